@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QByteArray>
+#include <exception>
+
+// Every failure of the program is one of these exceptions. The text is what the user sees;
+// MessageRow is the row of the message table it came from, or -1 for texts outside the table.
+class EQuorimaError : public std::exception {
+public:
+    explicit EQuorimaError(QString message, int messageRow = -1);
+
+    // The message-table row in the current language, its placeholders filled in order.
+    static EQuorimaError FromMessageRow(int row, const QStringList& args = {});
+
+    const QString& Message() const noexcept { return fMessage; }
+    int MessageRow() const noexcept { return fMessageRow; }
+    const char* what() const noexcept override { return fUtf8.constData(); }
+
+private:
+    QString fMessage;
+    int fMessageRow;
+    QByteArray fUtf8;
+};
+
+// Damaged or mistyped stored data ("Invalid property value", "Stream read error").
+class EReadError : public EQuorimaError {
+public:
+    using EQuorimaError::EQuorimaError;
+    static EReadError InvalidPropertyValue();
+    static EReadError StreamReadError();
+};
+
+// Text that should hold a number and does not.
+class EConvertError : public EQuorimaError {
+public:
+    using EQuorimaError::EQuorimaError;
+    static EConvertError NotAnInteger(const QString& text);
+};
+
+// A file that cannot be opened, created or written, or compressed data that cannot be inflated.
+class EFileError : public EQuorimaError {
+public:
+    using EQuorimaError::EQuorimaError;
+};

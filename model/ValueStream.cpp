@@ -1,0 +1,282 @@
+#include "model/ValueStream.h"
+
+#include "model/Extended.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+template <typename T>
+void TValueWriter::WriteLittleEndian(T value)
+{
+    using U = std::make_unsigned_t<T>;
+    const U bits = U(value);
+    for (size_t i = 0; i < sizeof(T); ++i)
+        fData.append(char(uint8_t(bits >> (8 * i))));
+}
+
+void TValueWriter::WriteInteger(int32_t value)
+{
+    if (value >= -128 && value <= 127) {
+        WriteValue(vaInt8);
+        WriteLittleEndian(int8_t(value));
+    } else if (value >= -32768 && value <= 32767) {
+        WriteValue(vaInt16);
+        WriteLittleEndian(int16_t(value));
+    } else {
+        WriteValue(vaInt32);
+        WriteLittleEndian(value);
+    }
+}
+
+void TValueWriter::WriteInt64(int64_t value)
+{
+    if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()) {
+        WriteInteger(int32_t(value));
+        return;
+    }
+    WriteValue(vaInt64);
+    WriteLittleEndian(value);
+}
+
+void TValueWriter::WriteString(const QString& value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    if (utf8.size() < 2 * value.size()) {
+        const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return uint8_t(c) < 128; });
+        if (!ascii) {
+            WriteValue(vaUTF8String);
+            WriteLittleEndian(int32_t(utf8.size()));
+        } else if (utf8.size() <= 255) {
+            WriteValue(vaString);
+            WriteByte(uint8_t(utf8.size()));
+        } else {
+            WriteValue(vaLString);
+            WriteLittleEndian(int32_t(utf8.size()));
+        }
+        fData.append(utf8);
+        return;
+    }
+    WriteValue(vaWString);
+    WriteLittleEndian(int32_t(value.size()));
+    for (const QChar c : value)
+        WriteLittleEndian(c.unicode());
+}
+
+void TValueWriter::WriteSingle(float value)
+{
+    WriteValue(vaSingle);
+    WriteRawSingle(value);
+}
+
+void TValueWriter::WriteDate(double value)
+{
+    WriteValue(vaDate);
+    WriteLittleEndian(std::bit_cast<uint64_t>(value));
+}
+
+void TValueWriter::WriteFloat(double value)
+{
+    WriteValue(vaExtended);
+    const TExtended80 bytes = DoubleToExtended(value);
+    WriteRaw(bytes.data(), qsizetype(bytes.size()));
+}
+
+void TValueWriter::WriteRawSingle(float value)
+{
+    WriteLittleEndian(std::bit_cast<uint32_t>(value));
+}
+
+void TValueWriter::WriteCardinal(uint32_t value)
+{
+    WriteLittleEndian(value);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TValueReader::Need(qint64 size) const
+{
+    if (size < 0 || size > Remaining())
+        throw EReadError::StreamReadError();
+}
+
+template <typename T>
+T TValueReader::ReadLittleEndian()
+{
+    Need(sizeof(T));
+    using U = std::make_unsigned_t<T>;
+    U bits = 0;
+    for (size_t i = 0; i < sizeof(T); ++i)
+        bits |= U(uint8_t(fData[fPosition + qsizetype(i)])) << (8 * i);
+    fPosition += sizeof(T);
+    return T(bits);
+}
+
+TValueType TValueReader::ReadValue()
+{
+    return TValueType(ReadByte());
+}
+
+TValueType TValueReader::NextValue() const
+{
+    Need(1);
+    return TValueType(uint8_t(fData[fPosition]));
+}
+
+void TValueReader::CheckValue(TValueType expected)
+{
+    if (ReadValue() != expected)
+        throw EReadError::InvalidPropertyValue();
+}
+
+bool TValueReader::TryReadIntegerPayload(TValueType tag, int32_t& value)
+{
+    switch (tag) {
+    case vaInt8: value = ReadLittleEndian<int8_t>(); return true;
+    case vaInt16: value = ReadLittleEndian<int16_t>(); return true;
+    case vaInt32: value = ReadLittleEndian<int32_t>(); return true;
+    default: return false;
+    }
+}
+
+int32_t TValueReader::ReadInteger()
+{
+    int32_t value = 0;
+    if (!TryReadIntegerPayload(ReadValue(), value))
+        throw EReadError::InvalidPropertyValue();
+    return value;
+}
+
+int64_t TValueReader::ReadInt64()
+{
+    const TValueType tag = ReadValue();
+    if (tag == vaInt64)
+        return ReadLittleEndian<int64_t>();
+    int32_t value = 0;
+    if (!TryReadIntegerPayload(tag, value))
+        throw EReadError::InvalidPropertyValue();
+    return value;
+}
+
+float TValueReader::ReadSingle()
+{
+    const TValueType tag = ReadValue();
+    if (tag == vaSingle)
+        return std::bit_cast<float>(ReadLittleEndian<uint32_t>());
+    int32_t value = 0;
+    if (!TryReadIntegerPayload(tag, value))
+        throw EReadError::InvalidPropertyValue();
+    return float(value);
+}
+
+double TValueReader::ReadDate()
+{
+    const TValueType tag = ReadValue();
+    if (tag == vaDate)
+        return std::bit_cast<double>(ReadLittleEndian<uint64_t>());
+    int32_t value = 0;
+    if (!TryReadIntegerPayload(tag, value))
+        throw EReadError::InvalidPropertyValue();
+    return value;
+}
+
+double TValueReader::ReadFloat()
+{
+    const TValueType tag = ReadValue();
+    if (tag == vaExtended) {
+        TExtended80 bytes;
+        ReadRaw(bytes.data(), qsizetype(bytes.size()));
+        return ExtendedToDouble(bytes);
+    }
+    if (tag == vaDouble)
+        return std::bit_cast<double>(ReadLittleEndian<uint64_t>());
+    int32_t value = 0;
+    if (!TryReadIntegerPayload(tag, value))
+        throw EReadError::InvalidPropertyValue();
+    return value;
+}
+
+QString TValueReader::ReadStringPayload(qint64 byteCount, bool utf8)
+{
+    Need(byteCount);
+    const char* data = fData.constData() + fPosition;
+    fPosition += qsizetype(byteCount);
+    return utf8 ? QString::fromUtf8(data, qsizetype(byteCount)) : DecodeAnsi(data, qsizetype(byteCount));
+}
+
+QString TValueReader::ReadString()
+{
+    switch (ReadValue()) {
+    case vaString:
+        return ReadStringPayload(ReadLittleEndian<uint8_t>(), false);
+    case vaLString:
+        return ReadStringPayload(ReadLittleEndian<int32_t>(), false);
+    case vaUTF8String:
+        return ReadStringPayload(ReadLittleEndian<int32_t>(), true);
+    case vaWString: {
+        const qint64 count = ReadLittleEndian<int32_t>();
+        Need(2 * count);
+        QString text(qsizetype(count), Qt::Uninitialized);
+        for (qsizetype i = 0; i < count; ++i)
+            text[i] = QChar(ReadLittleEndian<uint16_t>());
+        return text;
+    }
+    default:
+        throw EReadError::InvalidPropertyValue();
+    }
+}
+
+bool TValueReader::ReadBoolean()
+{
+    switch (ReadValue()) {
+    case vaTrue: return true;
+    case vaFalse: return false;
+    default: throw EReadError::InvalidPropertyValue();
+    }
+}
+
+uint8_t TValueReader::ReadByte()
+{
+    return ReadLittleEndian<uint8_t>();
+}
+
+float TValueReader::ReadRawSingle()
+{
+    return std::bit_cast<float>(ReadLittleEndian<uint32_t>());
+}
+
+uint32_t TValueReader::ReadCardinal()
+{
+    return ReadLittleEndian<uint32_t>();
+}
+
+void TValueReader::ReadRaw(void* target, qsizetype size)
+{
+    Need(size);
+    std::memcpy(target, fData.constData() + fPosition, size_t(size));
+    fPosition += size;
+}
+
+QByteArray TValueReader::ReadBytes(qsizetype size)
+{
+    Need(size);
+    QByteArray bytes = fData.mid(fPosition, size);
+    fPosition += size;
+    return bytes;
+}
+
+QString DecodeAnsi(const char* data, qsizetype size)
+{
+    // Bytes 0x80..0x9F differ from Latin-1; the five undefined ones map to themselves, as Windows does.
+    static const char16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) {
+        const uint8_t b = uint8_t(data[i]);
+        text[i] = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b));
+    }
+    return text;
+}

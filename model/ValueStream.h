@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+#include "model/Errors.h"
+
+// The tagged value stream that every stored record of the model uses: one tag byte and its
+// little-endian payload per value, raw untagged bytes for enumerations, colours, points and
+// rectangles.
+enum TValueType : uint8_t {
+    vaNull = 0, vaList = 1, vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaExtended = 5, vaString = 6,
+    vaIdent = 7, vaFalse = 8, vaTrue = 9, vaBinary = 10, vaSet = 11, vaLString = 12, vaNil = 13,
+    vaCollection = 14, vaSingle = 15, vaCurrency = 16, vaDate = 17, vaWString = 18, vaInt64 = 19,
+    vaUTF8String = 20, vaDouble = 21
+};
+
+// Appends values to a byte buffer.
+class TValueWriter {
+public:
+    void WriteValue(TValueType value) { WriteByte(value); }
+    void WriteListBegin() { WriteValue(vaList); }
+    void WriteListEnd() { WriteValue(vaNull); }
+
+    void WriteInteger(int32_t value);
+    void WriteInt64(int64_t value);
+    void WriteString(const QString& value);
+    void WriteBoolean(bool value) { WriteValue(value ? vaTrue : vaFalse); }
+    void WriteSingle(float value);
+    void WriteDate(double value);
+    void WriteFloat(double value);
+
+    void WriteByte(uint8_t value) { fData.append(char(value)); }
+    void WriteRawSingle(float value);
+    void WriteCardinal(uint32_t value);
+    void WriteRaw(const void* data, qsizetype size) { fData.append(static_cast<const char*>(data), size); }
+    template <typename E>
+    void WriteEnum(E value) { WriteByte(uint8_t(value)); }
+
+    const QByteArray& Data() const { return fData; }
+    QByteArray TakeData() { return std::move(fData); }
+
+private:
+    template <typename T>
+    void WriteLittleEndian(T value);
+
+    QByteArray fData;
+};
+
+// Reads values from a byte buffer that must outlive the reader. Stored data is untrusted: a
+// wrong tag raises "Invalid property value", reading past the end "Stream read error", and no
+// length is believed beyond the bytes that remain.
+class TValueReader {
+public:
+    explicit TValueReader(const QByteArray& data) : fData(data) {}
+    TValueReader(const QByteArray&&) = delete;
+
+    TValueType ReadValue();
+    TValueType NextValue() const;
+    void CheckValue(TValueType expected);
+    void ReadListBegin() { CheckValue(vaList); }
+    void ReadListEnd() { CheckValue(vaNull); }
+
+    int32_t ReadInteger();
+    int64_t ReadInt64();
+    QString ReadString();
+    bool ReadBoolean();
+    float ReadSingle();
+    double ReadDate();
+    double ReadFloat();
+
+    uint8_t ReadByte();
+    float ReadRawSingle();
+    uint32_t ReadCardinal();
+    void ReadRaw(void* target, qsizetype size);
+    QByteArray ReadBytes(qsizetype size);
+    // An enumeration byte; values above last raise "Invalid property value".
+    template <typename E>
+    E ReadEnum(E last)
+    {
+        const uint8_t value = ReadByte();
+        if (value > uint8_t(last))
+            throw EReadError::InvalidPropertyValue();
+        return E(value);
+    }
+
+    qsizetype Position() const { return fPosition; }
+    qsizetype Remaining() const { return fData.size() - fPosition; }
+    bool AtEnd() const { return Remaining() == 0; }
+
+private:
+    void Need(qint64 size) const;
+    template <typename T>
+    T ReadLittleEndian();
+    // The integer forms (vaInt8, vaInt16, vaInt32) whose tag was already read.
+    bool TryReadIntegerPayload(TValueType tag, int32_t& value);
+    QString ReadStringPayload(qint64 byteCount, bool utf8);
+
+    const QByteArray& fData;
+    qsizetype fPosition = 0;
+};
+
+// Windows-1252, the code page of the single-byte string tags.
+QString DecodeAnsi(const char* data, qsizetype size);

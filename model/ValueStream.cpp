@@ -93,6 +93,11 @@ void TValueWriter::WriteCardinal(uint32_t value)
     WriteLittleEndian(value);
 }
 
+void TValueWriter::WriteRawInt64(int64_t value)
+{
+    WriteLittleEndian(value);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void TValueReader::Need(qint64 size) const
@@ -249,6 +254,11 @@ float TValueReader::ReadRawSingle()
 uint32_t TValueReader::ReadCardinal()
 {
     return ReadLittleEndian<uint32_t>();
+}
+
+int64_t TValueReader::ReadRawInt64()
+{
+    return ReadLittleEndian<int64_t>();
 }
 
 void TValueReader::ReadRaw(void* target, qsizetype size)

@@ -34,6 +34,7 @@ public:
     void WriteByte(uint8_t value) { fData.append(char(value)); }
     void WriteRawSingle(float value);
     void WriteCardinal(uint32_t value);
+    void WriteRawInt64(int64_t value);
     void WriteRaw(const void* data, qsizetype size) { fData.append(static_cast<const char*>(data), size); }
     template <typename E>
     void WriteEnum(E value) { WriteByte(uint8_t(value)); }
@@ -73,6 +74,7 @@ public:
     uint8_t ReadByte();
     float ReadRawSingle();
     uint32_t ReadCardinal();
+    int64_t ReadRawInt64();
     void ReadRaw(void* target, qsizetype size);
     QByteArray ReadBytes(qsizetype size);
     // An enumeration byte; values above last raise "Invalid property value".

@@ -1,0 +1,457 @@
+#include "model/Container.h"
+
+#include "model/Errors.h"
+#include "model/Layer.h"
+#include "model/Page.h"
+#include "model/Project.h"
+#include "model/Quorima.h"
+#include "model/Style.h"
+#include "model/ValueStream.h"
+#include "model/VisualElement.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr float kMaxSingle = std::numeric_limits<float>::max();
+
+// Parses the whole text as a decimal integer, as the stored index links are written.
+int ParseIndex(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    const bool decimal = ok && !text.isEmpty()
+        && std::all_of(text.begin() + (text[0] == u'-' || text[0] == u'+' ? 1 : 0), text.end(),
+                       [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!decimal)
+        throw EConvertError::NotAnInteger(text);
+    return value;
+}
+
+} // namespace
+
+QString RootLinkName(TContainerType Type)
+{
+    switch (Type) {
+    case ctPages: return QStringLiteral("@Pages");
+    case ctTables: return QStringLiteral("@Tables");
+    case ctScripts: return QStringLiteral("@Scripts");
+    case ctLayers: return QStringLiteral("@Layers");
+    case ctColorStyles: return QStringLiteral("@ColorStyles");
+    case ctFontStyles: return QStringLiteral("@FontStyles");
+    case ctStringStyles: return QStringLiteral("@StringStyles");
+    case ctImageStyles: return QStringLiteral("@ImageStyles");
+    case ctElements: break;
+    }
+    return {};
+}
+
+TContainer::TContainer(TQuorima* Quorima, TPage* Page, TContainer* Container, TLayer* Layer,
+                       TQuorimaComponentType ctype, TContainerType ContainerType)
+    : TLayeredComponent(Quorima, ContainerType == ctElements ? Page : nullptr, Container, ctype,
+                        stNone, veElement),
+      fContainerType(ContainerType)
+{
+    fLayer = Layer;
+}
+
+TContainer::~TContainer() = default;
+
+TQuorimaComponent* TContainer::GetItem(int index) const
+{
+    return index >= 0 && index < Count() ? fList[size_t(index)].get() : nullptr;
+}
+
+int TContainer::IndexOf(const TQuorimaComponent* com) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (fList[size_t(i)].get() == com)
+            return i;
+    return -1;
+}
+
+void TContainer::AddChild(std::unique_ptr<TQuorimaComponent> Child)
+{
+    // Set directly, not through SetName: a new page registers no undo manager here.
+    Child->fName = GetNewName(Child.get());
+    MarkChanged();
+    AppendChild(std::move(Child));
+}
+
+void TContainer::AppendChild(std::unique_ptr<TQuorimaComponent> Child)
+{
+    Child->fContainer = this;
+    fList.push_back(std::move(Child));
+}
+
+std::unique_ptr<TQuorimaComponent> TContainer::Extract(TQuorimaComponent* Child)
+{
+    const int index = IndexOf(Child);
+    if (index < 0)
+        return nullptr;
+    std::unique_ptr<TQuorimaComponent> taken = std::move(fList[size_t(index)]);
+    fList.erase(fList.begin() + index);
+    taken->fContainer = nullptr;
+    return taken;
+}
+
+void TContainer::Delete(int Index)
+{
+    if (Index >= 0 && Index < Count())
+        fList.erase(fList.begin() + Index);
+}
+
+void TContainer::Clear()
+{
+    fList.clear();
+}
+
+// ---- flags ----------------------------------------------------------------------------------
+
+void TContainer::SetLocked(bool Value)
+{
+    TLayeredComponent::SetLocked(Value);
+    for (auto& child : fList)
+        if (auto* layered = dynamic_cast<TLayeredComponent*>(child.get()); layered && child->ComponentType() != ectPage)
+            layered->SetLocked(Value);
+}
+
+void TContainer::SetCanEdit(bool Value)
+{
+    TLayeredComponent::SetCanEdit(Value);
+    for (auto& child : fList)
+        if (auto* layered = dynamic_cast<TLayeredComponent*>(child.get()); layered && child->ComponentType() != ectPage)
+            layered->SetCanEdit(Value);
+}
+
+void TContainer::SetSelected(bool Value)
+{
+    TLayeredComponent::SetSelected(Value);
+    for (auto& child : fList)
+        if (auto* layered = dynamic_cast<TLayeredComponent*>(child.get()))
+            layered->SetSelected(Value);
+}
+
+void TContainer::SetLayer(TLayer* Value)
+{
+    if (Value == fLayer)
+        return;
+    fLayer = Value;
+    for (auto& child : fList) {
+        auto* layered = dynamic_cast<TLayeredComponent*>(child.get());
+        if (!layered)
+            continue;
+        if (auto* group = dynamic_cast<TContainer*>(layered)) {
+            if (group->IsElementContainer() && group->ComponentType() == ectContainer)
+                group->SetLayer(Value);
+        } else {
+            layered->SetLayer(Value);
+        }
+    }
+    MarkChanged();
+}
+
+// ---- names and lookups ----------------------------------------------------------------------
+
+bool TContainer::ExistsName(const QString& _name) const
+{
+    return GetComponentByName(_name) != nullptr;
+}
+
+bool TContainer::ExistsOtherName(const TQuorimaComponent* c, const QString& _name) const
+{
+    return std::any_of(fList.begin(), fList.end(),
+                       [&](const auto& child) { return child.get() != c && child->Name() == _name; });
+}
+
+bool TContainer::ExistsGlobalName(const QString& _name) const
+{
+    for (const auto& child : fList) {
+        if (child->Name() == _name)
+            return true;
+        if (auto* inner = dynamic_cast<const TContainer*>(child.get()); inner && inner->ExistsName(_name))
+            return true;
+    }
+    return false;
+}
+
+bool TContainer::ExistsGlobal(const TQuorimaComponent* c) const
+{
+    for (const auto& child : fList) {
+        if (child.get() == c)
+            return true;
+        if (auto* inner = dynamic_cast<const TContainer*>(child.get()); inner && inner->Exists(c))
+            return true;
+    }
+    return false;
+}
+
+QString TContainer::GetNewName(const QString& defaultname) const
+{
+    for (qint64 n = 1;; ++n) {
+        QString name = defaultname + QString::number(n);
+        if (!ExistsName(name))
+            return name;
+    }
+}
+
+QString TContainer::GetGlobalName(const TQuorimaComponent* c) const
+{
+    const QString base = c->GetDefaultName();
+    for (qint64 n = 1;; ++n) {
+        QString name = base + QString::number(n);
+        if (!ExistsGlobalName(name))
+            return name;
+    }
+}
+
+TQuorimaComponent* TContainer::GetComponentByName(const QString& _name) const
+{
+    for (const auto& child : fList)
+        if (child->Name() == _name)
+            return child.get();
+    return nullptr;
+}
+
+TQuorimaComponent* TContainer::GetComponentFromLink(const QString& Link) const
+{
+    if (Link.isEmpty())
+        return nullptr;
+    const qsizetype colon = Link.indexOf(u':');
+    TQuorimaComponent* found = GetComponentByName(colon < 0 ? Link : Link.left(colon));
+    if (!found)
+        return nullptr;
+    const QString rest = colon < 0 ? QString() : Link.mid(colon + 1);
+    auto* inner = dynamic_cast<TContainer*>(found);
+    if (inner && inner->IsElementContainer() && !rest.isEmpty())
+        return inner->GetComponentFromLink(rest);
+    return found;
+}
+
+TPage* TContainer::GetPageComponent() const
+{
+    if (auto* page = dynamic_cast<const TPage*>(this))
+        return const_cast<TPage*>(page);
+    return Page();
+}
+
+QString TContainer::LinkStep() const
+{
+    return IsRoot() ? RootLinkName(fContainerType) : Name();
+}
+
+// ---- index links ----------------------------------------------------------------------------
+
+QString TContainer::GetIndexLinkOfComponent(const TQuorimaComponent* com) const
+{
+    const int index = IndexOf(com);
+    if (index < 0)
+        return {};
+    if (!Container())
+        return QString::number(index);
+    return Container()->GetIndexLinkOfComponent(this) + u'.' + QString::number(index);
+}
+
+TQuorimaComponent* TContainer::GetComponentFromIndexLink(const QString& Link) const
+{
+    if (Link.isEmpty())
+        return nullptr;
+    const qsizetype colon = Link.indexOf(u':');
+    const int index = ParseIndex(colon < 0 ? Link : Link.left(colon));
+    TQuorimaComponent* found = GetItem(index);
+    if (!found)
+        return nullptr;
+    const QString rest = colon < 0 ? QString() : Link.mid(colon + 1);
+    auto* inner = dynamic_cast<TContainer*>(found);
+    if (inner && inner->IsElementContainer() && !rest.isEmpty())
+        return inner->GetComponentFromIndexLink(rest);
+    return found;
+}
+
+// ---- geometry -------------------------------------------------------------------------------
+
+void TContainer::CollectBounds(TBounds& Bounds, bool VisibleOnly) const
+{
+    for (const auto& child : fList) {
+        if (auto* group = dynamic_cast<const TContainer*>(child.get())) {
+            group->CollectBounds(Bounds, VisibleOnly);
+            continue;
+        }
+        auto* element = dynamic_cast<const TVisualElement*>(child.get());
+        if (!element || (VisibleOnly && !(element->Layer() && element->Layer()->Visible())))
+            continue;
+        const TRectF& r = element->Rect()->RectF();
+        Bounds.MinX = std::min(Bounds.MinX, r.X);
+        Bounds.MinY = std::min(Bounds.MinY, r.Y);
+        Bounds.MaxX = std::max(Bounds.MaxX, r.X + r.Width);
+        Bounds.MaxY = std::max(Bounds.MaxY, r.Y + r.Height);
+        Bounds.Any = true;
+    }
+}
+
+TRectF TContainer::Bounds(bool VisibleOnly) const
+{
+    TBounds b{kMaxSingle, kMaxSingle, -kMaxSingle, -kMaxSingle, false};
+    CollectBounds(b, VisibleOnly);
+    if (!b.Any)
+        return {kMaxSingle, kMaxSingle, 0, 0};
+    return {b.MinX, b.MinY, b.MaxX - b.MinX, b.MaxY - b.MinY};
+}
+
+bool TContainer::HasBounds(bool VisibleOnly) const
+{
+    TBounds b{kMaxSingle, kMaxSingle, -kMaxSingle, -kMaxSingle, false};
+    CollectBounds(b, VisibleOnly);
+    return b.Any;
+}
+
+TRectF TContainer::GetBoundsRect() const
+{
+    return Bounds(false);
+}
+
+// ---- drawing --------------------------------------------------------------------------------
+
+void TContainer::Draw(QPainter& g, TLayer* slayer, bool _print, bool _preview, bool _contour) const
+{
+    for (const auto& child : fList) {
+        if (auto* group = dynamic_cast<const TContainer*>(child.get()))
+            group->Draw(g, slayer, _print, _preview, _contour);
+        else if (auto* element = dynamic_cast<const TVisualElement*>(child.get()); element && (!slayer || element->Layer() == slayer))
+            element->Draw(g, _print);
+    }
+}
+
+void TContainer::Draw_JS(QString& sb, TLayer* slayer, bool _print) const
+{
+    for (const auto& child : fList) {
+        if (auto* group = dynamic_cast<const TContainer*>(child.get()))
+            group->Draw_JS(sb, slayer, _print);
+        else if (auto* element = dynamic_cast<const TVisualElement*>(child.get()); element && (!slayer || element->Layer() == slayer))
+            element->Draw_JS(sb, _print);
+    }
+}
+
+// ---- clones ---------------------------------------------------------------------------------
+
+TQuorimaComponent* TContainer::CloneInto(TContainer* Target) const
+{
+    auto* clone = Target->NewChild<TContainer>(Target->GetPageComponent(), Target->Layer(),
+                                               ectContainer, ctElements);
+    CopyTo(clone);
+    return clone;
+}
+
+std::unique_ptr<TContainer> TContainer::CloneRoot(TQuorima* Quorima) const
+{
+    auto clone = std::make_unique<TContainer>(Quorima, nullptr, nullptr, nullptr, ComponentType(), fContainerType);
+    CopyTo(clone.get());
+    return clone;
+}
+
+void TContainer::CopyTo(TContainer* Target) const
+{
+    if (!Target)
+        return;
+    TQuorimaComponent::CopyTo(Target);
+    Target->fContainerType = fContainerType;
+    Target->fLocked = fLocked;
+    Target->fSelected = fSelected;
+    Target->fCanEdit = fCanEdit;
+    Target->fLayer = fLayer;
+    for (const auto& child : fList)
+        child->CloneInto(Target);
+}
+
+// ---- records --------------------------------------------------------------------------------
+
+void TContainer::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
+{
+    WriteContainerData(Writer, Version);
+}
+
+void TContainer::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
+{
+    ReadContainerData(ReadHeaderToo, Reader, Version);
+}
+
+void TContainer::WriteContainerData(TValueWriter& Writer, TFileVersion Version) const
+{
+    WriteHeader(Writer);
+    Writer.WriteListBegin();
+    Writer.WriteEnum(fContainerType);
+    Writer.WriteBoolean(fLocked);
+    Writer.WriteBoolean(fCanEdit);
+    const TProject* project = Project();
+    Writer.WriteString(project && fLayer ? project->LayersContainer()->GetIndexLinkOfComponent(fLayer) : QString());
+    Writer.WriteInteger(Count());
+    Writer.WriteListEnd();
+    for (const auto& child : fList)
+        child->WriteDataToStream(Writer, Version);
+}
+
+void TContainer::ReadContainerData(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
+{
+    ReadHeader(ReadHeaderToo, Reader);
+    Reader.ReadListBegin();
+    // A root container keeps its kind and pages and groups hold elements: a record saying
+    // otherwise would put components where the model never expects them.
+    if (Reader.ReadByte() != fContainerType)
+        throw EReadError::InvalidPropertyValue();
+    fLocked = Reader.ReadBoolean();
+    fCanEdit = Reader.ReadBoolean();
+    const QString layerLink = Reader.ReadString();
+    if (const TProject* project = Project()) {
+        if (auto* layer = dynamic_cast<TLayer*>(project->LayersContainer()->GetComponentFromIndexLink(layerLink)))
+            fLayer = layer;
+    }
+    const int count = Reader.ReadInteger();
+    Reader.ReadListEnd();
+    // Every child record takes far more than one byte: a count beyond the bytes left is damage.
+    if (count < 0 || count > Reader.Remaining())
+        throw EReadError::InvalidPropertyValue();
+    if (count > 0 && NestingDepth() >= kMaxNestingDepth)
+        throw EReadError::InvalidPropertyValue();
+    for (int i = 0; i < count; ++i)
+        ReadChild(Reader, Version);
+}
+
+int TContainer::NestingDepth() const
+{
+    int depth = 0;
+    for (const TContainer* c = Container(); c; c = c->Container())
+        ++depth;
+    return depth;
+}
+
+void TContainer::ReadChild(TValueReader& Reader, TFileVersion Version)
+{
+    const TComponentTags tags = ReadTypeGroup(Reader);
+    TQuorimaComponent* child = NewChildForTags(tags);
+    if (!child || child->StyleType() != tags.StyleType || child->VisualElementType() != tags.VisualElementType)
+        throw EReadError::InvalidPropertyValue();
+    child->ReadDataFromStream(false, Reader, Version);
+}
+
+TQuorimaComponent* TContainer::NewChildForTags(const TComponentTags& Tags)
+{
+    // Each kind lives only in its own root container; pages and groups hold groups and elements.
+    const auto in = [this](TContainerType Type) { return fContainerType == Type; };
+    switch (Tags.ComponentType) {
+    case ectContainer:
+        return in(ctElements) ? NewChild<TContainer>(GetPageComponent(), Layer(), ectContainer, ctElements) : nullptr;
+    case ectLayer:
+        return in(ctLayers) ? NewChild<TLayer>(nullptr, false) : nullptr;
+    case ectStyle:
+        switch (Tags.StyleType) {
+        case stColor: return in(ctColorStyles) ? NewChild<TColorStyle>(nullptr) : nullptr;
+        case stFont: return in(ctFontStyles) ? NewChild<TFontStyle>(nullptr) : nullptr;
+        case stString: return in(ctStringStyles) ? NewChild<TStringStyle>(nullptr) : nullptr;
+        case stImage: return in(ctImageStyles) ? NewChild<TImageStyle>(nullptr) : nullptr;
+        default: return nullptr;
+        }
+    default:
+        return nullptr;
+    }
+}

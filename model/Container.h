@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "model/LayeredComponent.h"
+
+class QPainter;
+class TLayer;
+
+// The one class that holds components: the project's root containers, pages and element groups.
+// The children are owned and kept in order; the order is the drawing order (the last child lies
+// on top).
+class TContainer : public TLayeredComponent {
+public:
+    using TChildList = std::vector<std::unique_ptr<TQuorimaComponent>>;
+
+    // A root container (no parent), a page (see TPage) or a group (ctElements inside a page).
+    TContainer(TQuorima* Quorima, TPage* Page, TContainer* Container, TLayer* Layer,
+               TQuorimaComponentType ctype, TContainerType ContainerType);
+    ~TContainer() override;
+
+    TContainerType ContainerType() const { return fContainerType; }
+    int Count() const { return int(fList.size()); }
+    const TChildList& list() const { return fList; }
+    TQuorimaComponent* GetItem(int index) const;
+    int IndexOf(const TQuorimaComponent* com) const;
+    bool IsRoot() const { return !Container() && fContainerType != ctElements; }
+    // A page or a group below a page.
+    bool IsElementContainer() const { return fContainerType == ctElements; }
+
+    // Creates a component of class T as the last child: T(Quorima, Page, this, Args...).
+    template <typename T, typename... A>
+    T* NewChild(TPage* Page, A&&... Args)
+    {
+        auto child = std::make_unique<T>(Quorima(), Page, this, std::forward<A>(Args)...);
+        T* raw = child.get();
+        AddChild(std::move(child));
+        return raw;
+    }
+    // Names a new child with the first free default name of its kind and appends it.
+    void AddChild(std::unique_ptr<TQuorimaComponent> Child);
+    // Appends a child that already has its name (record readers, undo).
+    void AppendChild(std::unique_ptr<TQuorimaComponent> Child);
+    // Takes a child out of the list; the caller owns it.
+    std::unique_ptr<TQuorimaComponent> Extract(TQuorimaComponent* Child);
+    // Frees and removes the child at Index.
+    void Delete(int Index);
+    void Clear();
+
+    // Flags: stored masked by the layer, then handed on unmasked to the children.
+    void SetLocked(bool Value) override;
+    void SetCanEdit(bool Value) override;
+    void SetSelected(bool Value) override;
+    void SetLayer(TLayer* Value) override;
+
+    // Names and lookups; all name comparisons are exact.
+    bool ExistsName(const QString& _name) const;
+    bool ExistsOtherName(const TQuorimaComponent* c, const QString& _name) const;
+    bool ExistsOtherName(const TQuorimaComponent* c) const { return ExistsOtherName(c, c->Name()); }
+    bool ExistsGlobalName(const QString& _name) const;
+    bool Exists(const TQuorimaComponent* c) const { return IndexOf(c) >= 0; }
+    bool ExistsGlobal(const TQuorimaComponent* c) const;
+    QString GetNewName(const QString& defaultname) const;
+    QString GetNewName(const TQuorimaComponent* c) const { return GetNewName(c->GetDefaultName()); }
+    QString GetGlobalName(const TQuorimaComponent* c) const;
+    TQuorimaComponent* GetComponentByName(const QString& _name) const;
+    TQuorimaComponent* GetComponentFromLink(const QString& Link) const;
+    TPage* GetPageComponent() const;
+
+    // Index links: how stored records refer to components of root containers.
+    QString GetIndexLinkOfComponent(const TQuorimaComponent* com) const;
+    TQuorimaComponent* GetComponentFromIndexLink(const QString& Link) const;
+
+    // Geometry of the elements below. An empty container has no bounds: ask HasBounds first.
+    bool HasBounds(bool VisibleOnly = false) const;
+    TRectF GetBoundsRect() const;
+    float Actual_X() const { return Bounds(false).X; }
+    float Actual_Y() const { return Bounds(false).Y; }
+    float Actual_Width() const { return Bounds(false).Width; }
+    float Actual_Height() const { return Bounds(false).Height; }
+    float Actual_Visible_X() const { return Bounds(true).X; }
+    float Actual_Visible_Y() const { return Bounds(true).Y; }
+    float Actual_Visible_Width() const { return Bounds(true).Width; }
+    float Actual_Visible_Height() const { return Bounds(true).Height; }
+
+    // Drawing dispatch: groups draw themselves, elements when slayer is nil or their layer.
+    virtual void Draw(QPainter& g, TLayer* slayer, bool _print, bool _preview, bool _contour) const;
+    virtual void Draw_JS(QString& sb, TLayer* slayer, bool _print) const;
+
+    TQuorimaComponent* CloneInto(TContainer* Target) const override;
+    // A root container's copy outside any parent.
+    std::unique_ptr<TContainer> CloneRoot(TQuorima* Quorima) const;
+    void CopyTo(TContainer* Target) const;
+
+    void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const override;
+    void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
+
+    // Deeper nesting than this in a stored record is taken for damage.
+    static constexpr int kMaxNestingDepth = 64;
+
+protected:
+    QString LinkStep() const override;
+    // The container part of the record; a page continues with its own members.
+    void WriteContainerData(TValueWriter& Writer, TFileVersion Version) const;
+    void ReadContainerData(bool ReadHeader, TValueReader& Reader, TFileVersion Version);
+
+private:
+    // Creates the child class that the type tags of a stored record select.
+    TQuorimaComponent* NewChildForTags(const TComponentTags& Tags);
+    void ReadChild(TValueReader& Reader, TFileVersion Version);
+    int NestingDepth() const;
+    // Running bounds over the elements below; Width/Height undefined when nothing counted.
+    struct TBounds {
+        float MinX, MinY, MaxX, MaxY;
+        bool Any;
+    };
+    void CollectBounds(TBounds& Bounds, bool VisibleOnly) const;
+    TRectF Bounds(bool VisibleOnly) const;
+
+    TContainerType fContainerType;
+    TChildList fList;
+};
+
+// The root link name of a root container ("@Pages" ...).
+QString RootLinkName(TContainerType Type);
+
+// The clone pattern of the model's classes: a new object of the source's class, then the
+// source's CopyTo into it.
+template <typename T, typename... A>
+T* CloneChildInto(const T& Source, TContainer* Target, TPage* Page, A&&... Args)
+{
+    T* clone = Target->NewChild<T>(Page, std::forward<A>(Args)...);
+    Source.CopyTo(clone);
+    return clone;
+}
+
+template <typename T>
+std::unique_ptr<T> CloneFreeStanding(const T& Source, TQuorima* Quorima)
+{
+    auto clone = std::make_unique<T>(Quorima, nullptr, nullptr);
+    Source.CopyTo(clone.get());
+    return clone;
+}

@@ -1,0 +1,6 @@
+#include "model/Page.h"
+
+TPage::TPage(TQuorima* Quorima, TPage*, TContainer* Container, TLayer* Layer)
+    : TContainer(Quorima, nullptr, Container, Layer, ectPage, ctElements)
+{
+}

@@ -1,0 +1,186 @@
+#include "model/Project.h"
+
+#include "model/Container.h"
+#include "model/DateTime.h"
+#include "model/Layer.h"
+#include "model/Quorima.h"
+#include "model/Style.h"
+#include "model/ValueStream.h"
+
+#include <QRegularExpression>
+
+TProject::TProject(TQuorima* Quorima)
+    : TQuorimaComponent(Quorima, nullptr, nullptr, ectProject, stNone, veElement),
+      fExamDateTime(NowDays()),
+      fFillingColorStyle(std::make_unique<TColorStyle>(Quorima, nullptr, nullptr, 0xFF000000u)),
+      fDefaultLayer(std::make_unique<TLayer>(Quorima, nullptr, nullptr, true)),
+      fDefaultLineColorStyle(std::make_unique<TColorStyle>(Quorima, nullptr, nullptr, 0xFF000000u)),
+      fDefaultBrushColorStyle(std::make_unique<TColorStyle>(Quorima, nullptr, nullptr, 0xFFFFFFFFu)),
+      fDefaultFontStyle(std::make_unique<TFontStyle>(Quorima, nullptr, nullptr)),
+      fDefaultStringStyle(std::make_unique<TStringStyle>(Quorima, nullptr, nullptr)),
+      fDefaultImageStyle(std::make_unique<TImageStyle>(Quorima, nullptr, nullptr)),
+      fScriptsContainer(NewRoot(ctScripts, "Scripts")),
+      fPageContainer(NewRoot(ctPages, "Pages")),
+      fTablesContainer(NewRoot(ctTables, "Tables")),
+      fLayersContainer(NewRoot(ctLayers, "Layers")),
+      fColorStylesContainer(NewRoot(ctColorStyles, "Color styles")),
+      fFontStylesContainer(NewRoot(ctFontStyles, "Font styles")),
+      fStringStylesContainer(NewRoot(ctStringStyles, "String styles")),
+      fImageStylesContainer(NewRoot(ctImageStyles, "Image styles"))
+{
+    fDefaultLayer->AssignName(QStringLiteral("DefaultLayer"));
+}
+
+TProject::~TProject() = default;
+
+std::unique_ptr<TContainer> TProject::NewRoot(TContainerType Type, const char* Name)
+{
+    auto root = std::make_unique<TContainer>(Quorima(), nullptr, nullptr, nullptr, ectContainer, Type);
+    root->AssignName(QString::fromLatin1(Name));
+    return root;
+}
+
+TContainer* TProject::RootContainer(TContainerType Type) const
+{
+    switch (Type) {
+    case ctScripts: return ScriptsContainer();
+    case ctPages: return PageContainer();
+    case ctTables: return TablesContainer();
+    case ctLayers: return LayersContainer();
+    case ctColorStyles: return ColorStylesContainer();
+    case ctFontStyles: return FontStylesContainer();
+    case ctStringStyles: return StringStylesContainer();
+    case ctImageStyles: return ImageStylesContainer();
+    case ctElements: break;
+    }
+    return nullptr;
+}
+
+TQuorimaComponent* TProject::GetComponentFromLink_Global(const QString& Link) const
+{
+    if (Link.isEmpty())
+        return nullptr;
+    if (!Link.startsWith(u'@'))
+        return Link == u"project" ? const_cast<TProject*>(this) : nullptr;
+    const qsizetype colon = Link.indexOf(u':');
+    const QString rootName = colon < 0 ? Link : Link.left(colon);
+    for (int type = ctPages; type <= ctImageStyles; ++type) {
+        if (type == ctElements || RootLinkName(TContainerType(type)) != rootName)
+            continue;
+        TContainer* root = RootContainer(TContainerType(type));
+        return colon < 0 ? root : root->GetComponentFromLink(Link.mid(colon + 1));
+    }
+    return nullptr;
+}
+
+std::array<std::unique_ptr<TContainer>*, 8> TProject::RootsInRecordOrder()
+{
+    // Styles and layers come before the pages and tables that refer to them, scripts before the
+    // tables and buttons that name them.
+    return {&fColorStylesContainer, &fFontStylesContainer, &fStringStylesContainer, &fImageStylesContainer,
+            &fLayersContainer, &fScriptsContainer, &fPageContainer, &fTablesContainer};
+}
+
+std::unique_ptr<TProject> TProject::Clone(TQuorima* Quorima) const
+{
+    auto clone = std::make_unique<TProject>(Quorima);
+    CopyTo(clone.get());
+    return clone;
+}
+
+void TProject::CopyTo(TProject* Target) const
+{
+    if (!Target)
+        return;
+    TQuorimaComponent::CopyTo(Target);
+    Target->fExamName = fExamName;
+    Target->fExamDateTime = fExamDateTime;
+    Target->fReady = fReady;
+    TQuorima* q = Target->Quorima();
+    Target->fDefaultLayer = fDefaultLayer->Clone(q);
+    Target->fDefaultLineColorStyle = fDefaultLineColorStyle->Clone(q);
+    Target->fDefaultBrushColorStyle = fDefaultBrushColorStyle->Clone(q);
+    Target->fDefaultFontStyle = fDefaultFontStyle->Clone(q);
+    Target->fDefaultStringStyle = fDefaultStringStyle->Clone(q);
+    Target->fDefaultImageStyle = fDefaultImageStyle->Clone(q);
+    auto sourceRoots = const_cast<TProject*>(this)->RootsInRecordOrder();
+    auto targetRoots = Target->RootsInRecordOrder();
+    for (size_t i = 0; i < sourceRoots.size(); ++i)
+        *targetRoots[i] = (*sourceRoots[i])->CloneRoot(q);
+    Target->fFillingColorStyle = fFillingColorStyle->Clone(q);
+    Target->fFellingOfScan = fFellingOfScan;
+    Target->fScanRadiusPercent = fScanRadiusPercent;
+    Target->fResultPageOrientation = fResultPageOrientation;
+    Target->fTranslateChars = fTranslateChars;
+    Target->fExistsDesignKey = fExistsDesignKey;
+    Target->fDesignKey = fDesignKey;
+    Target->fExistsTotalResultTable = fExistsTotalResultTable;
+    Target->fTotalResultTableName = fTotalResultTableName;
+}
+
+void TProject::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
+{
+    WriteHeader(Writer);
+    Writer.WriteListBegin();
+    Writer.WriteString(fExamName);
+    Writer.WriteDate(fExamDateTime);
+    Writer.WriteBoolean(fReady);
+    Writer.WriteString(fGlobalExampleIdentifier);
+    Writer.WriteSingle(fFellingOfScan);
+    Writer.WriteSingle(fScanRadiusPercent);
+    if (Version == TFileVersion::v2_0) {
+        Writer.WriteBoolean(fExistsDesignKey);
+        Writer.WriteString(fDesignKey);
+        Writer.WriteBoolean(fExistsTotalResultTable);
+        Writer.WriteString(fTotalResultTableName);
+    }
+    Writer.WriteListEnd();
+    fFillingColorStyle->WriteDataToStream(Writer, Version);
+    fDefaultLayer->WriteDataToStream(Writer, Version);
+    fDefaultLineColorStyle->WriteDataToStream(Writer, Version);
+    fDefaultBrushColorStyle->WriteDataToStream(Writer, Version);
+    fDefaultFontStyle->WriteDataToStream(Writer, Version);
+    fDefaultStringStyle->WriteDataToStream(Writer, Version);
+    fDefaultImageStyle->WriteDataToStream(Writer, Version);
+    for (auto* root : const_cast<TProject*>(this)->RootsInRecordOrder())
+        (*root)->WriteDataToStream(Writer, Version);
+    Writer.WriteEnum(fResultPageOrientation);
+    QString lines;
+    for (const QString& line : fTranslateChars)
+        lines += line + QStringLiteral("\r\n");
+    Writer.WriteString(lines);
+}
+
+void TProject::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
+{
+    ReadHeader(ReadHeaderToo, Reader);
+    Reader.ReadListBegin();
+    fExamName = Reader.ReadString();
+    fExamDateTime = Reader.ReadDate();
+    fReady = Reader.ReadBoolean();
+    fGlobalExampleIdentifier = Reader.ReadString();
+    fFellingOfScan = Reader.ReadSingle();
+    fScanRadiusPercent = Reader.ReadSingle();
+    if (Version == TFileVersion::v2_0) {
+        fExistsDesignKey = Reader.ReadBoolean();
+        fDesignKey = Reader.ReadString();
+        fExistsTotalResultTable = Reader.ReadBoolean();
+        fTotalResultTableName = Reader.ReadString();
+    }
+    Reader.ReadListEnd();
+    fFillingColorStyle->ReadDataFromStream(true, Reader, Version);
+    fDefaultLayer->ReadDataFromStream(true, Reader, Version);
+    fDefaultLineColorStyle->ReadDataFromStream(true, Reader, Version);
+    fDefaultBrushColorStyle->ReadDataFromStream(true, Reader, Version);
+    fDefaultFontStyle->ReadDataFromStream(true, Reader, Version);
+    fDefaultStringStyle->ReadDataFromStream(true, Reader, Version);
+    fDefaultImageStyle->ReadDataFromStream(true, Reader, Version);
+    for (auto* root : RootsInRecordOrder())
+        (*root)->ReadDataFromStream(true, Reader, Version);
+    fResultPageOrientation = Reader.ReadEnum(poLandscape);
+    // Lines end with CR LF when written; any line break splits them when read.
+    QStringList lines = Reader.ReadString().split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    fTranslateChars = lines;
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QStringList>
+#include <array>
+#include <memory>
+
+#include "model/QuorimaComponent.h"
+
+class TColorStyle;
+class TFontStyle;
+class TImageStyle;
+class TLayer;
+class TStringStyle;
+
+enum TPrinterOrientation : uint8_t { poPortrait, poLandscape };
+
+// The root of one open document: the eight root containers under which every page, table,
+// script, layer and style lives, the default styles and layer, and the project's settings.
+class TProject : public TQuorimaComponent {
+public:
+    explicit TProject(TQuorima* Quorima);
+    ~TProject() override;
+
+    // The root containers, in the order the project creates them.
+    TContainer* ScriptsContainer() const { return fScriptsContainer.get(); }
+    TContainer* PageContainer() const { return fPageContainer.get(); }
+    TContainer* TablesContainer() const { return fTablesContainer.get(); }
+    TContainer* LayersContainer() const { return fLayersContainer.get(); }
+    TContainer* ColorStylesContainer() const { return fColorStylesContainer.get(); }
+    TContainer* FontStylesContainer() const { return fFontStylesContainer.get(); }
+    TContainer* StringStylesContainer() const { return fStringStylesContainer.get(); }
+    TContainer* ImageStylesContainer() const { return fImageStylesContainer.get(); }
+    // The root container of a kind.
+    TContainer* RootContainer(TContainerType Type) const;
+
+    TLayer* DefaultLayer() const { return fDefaultLayer.get(); }
+    TColorStyle* FillingColorStyle() const { return fFillingColorStyle.get(); }
+    TColorStyle* DefaultLineColorStyle() const { return fDefaultLineColorStyle.get(); }
+    TColorStyle* DefaultBrushColorStyle() const { return fDefaultBrushColorStyle.get(); }
+    TFontStyle* DefaultFontStyle() const { return fDefaultFontStyle.get(); }
+    TStringStyle* DefaultStringStyle() const { return fDefaultStringStyle.get(); }
+    TImageStyle* DefaultImageStyle() const { return fDefaultImageStyle.get(); }
+
+    const QString& examname() const { return fExamName; }
+    void Setexamname(const QString& Value) { fExamName = Value; }
+    double ExamDateTime() const { return fExamDateTime; }
+    void SetExamDateTime(double Value) { fExamDateTime = Value; }
+    bool Ready() const { return fReady; }
+    void SetReady(bool Value) { SetAndMarkChanged(fReady, Value); }
+    float FeelingOfScan() const { return fFellingOfScan; }
+    void SetFeelingOfScan(float Value) { fFellingOfScan = Value; }
+    float ScanRadiusPercent() const { return fScanRadiusPercent; }
+    void SetScanRadiusPercent(float Value) { fScanRadiusPercent = Value; }
+    TPrinterOrientation ResultPageOrientation() const { return fResultPageOrientation; }
+    void SetResultPageOrientation(TPrinterOrientation Value) { fResultPageOrientation = Value; }
+    const QStringList& TranslateChars() const { return fTranslateChars; }
+    void SetTranslateChars(const QStringList& Value) { fTranslateChars = Value; }
+    bool ExistsDesignKey() const { return fExistsDesignKey; }
+    void SetExistsDesignKey(bool Value) { fExistsDesignKey = Value; }
+    const QString& DesignKey() const { return fDesignKey; }
+    void SetDesignKey(const QString& Value) { fDesignKey = Value; }
+    bool ExistsTotalResultTable() const { return fExistsTotalResultTable; }
+    void SetExistsTotalResultTable(bool Value) { fExistsTotalResultTable = Value; }
+    const QString& TotalResultTableName() const { return fTotalResultTableName; }
+    void SetTotalResultTableName(const QString& Value) { fTotalResultTableName = Value; }
+    const QString& GlobalExampleIdentifier() const { return fGlobalExampleIdentifier; }
+
+    // The one resolver of links ("project", "@Pages", "@Pages:Page1:Set1" ...).
+    TQuorimaComponent* GetComponentFromLink_Global(const QString& Link) const;
+
+    std::unique_ptr<TProject> Clone(TQuorima* Quorima) const;
+    void CopyTo(TProject* Target) const;
+
+    void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const override;
+    void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
+
+private:
+    std::unique_ptr<TContainer> NewRoot(TContainerType Type, const char* Name);
+    std::array<std::unique_ptr<TContainer>*, 8> RootsInRecordOrder();
+
+    QString fExamName;
+    double fExamDateTime;
+    bool fReady = false;
+    QString fGlobalExampleIdentifier;
+    float fFellingOfScan = 80.0f;
+    float fScanRadiusPercent = 80.0f;
+    TPrinterOrientation fResultPageOrientation = poPortrait;
+    std::unique_ptr<TColorStyle> fFillingColorStyle;
+    std::unique_ptr<TLayer> fDefaultLayer;
+    std::unique_ptr<TColorStyle> fDefaultLineColorStyle;
+    std::unique_ptr<TColorStyle> fDefaultBrushColorStyle;
+    std::unique_ptr<TFontStyle> fDefaultFontStyle;
+    std::unique_ptr<TStringStyle> fDefaultStringStyle;
+    std::unique_ptr<TImageStyle> fDefaultImageStyle;
+    std::unique_ptr<TContainer> fScriptsContainer;
+    std::unique_ptr<TContainer> fPageContainer;
+    std::unique_ptr<TContainer> fTablesContainer;
+    std::unique_ptr<TContainer> fLayersContainer;
+    std::unique_ptr<TContainer> fColorStylesContainer;
+    std::unique_ptr<TContainer> fFontStylesContainer;
+    std::unique_ptr<TContainer> fStringStylesContainer;
+    std::unique_ptr<TContainer> fImageStylesContainer;
+    QStringList fTranslateChars;
+    bool fExistsDesignKey = false;
+    QString fDesignKey;
+    bool fExistsTotalResultTable = false;
+    QString fTotalResultTableName;
+};

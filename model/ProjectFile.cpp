@@ -1,0 +1,109 @@
+// The project file of the application object: a zlib stream holding the header (versions, maker,
+// title) and the project record.
+
+#include "model/Errors.h"
+#include "model/Project.h"
+#include "model/Quorima.h"
+#include "model/ValueStream.h"
+#include "model/WaitCursor.h"
+#include "model/ZlibFrame.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QString kMaker = QStringLiteral("Norlevanta");
+const QString kTitle = QStringLiteral("Quorima project file");
+
+bool IsKnownVersion(int Major, int Minor)
+{
+    return (Major == 1 || Major == 2) && Minor == 0;
+}
+
+TFileVersion VersionOf(int Major)
+{
+    return Major == 1 ? TFileVersion::v1_0 : TFileVersion::v2_0;
+}
+
+QByteArray ReadWholeFile(const QString& FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(FileName, file.errorString()));
+    return bytes;
+}
+
+} // namespace
+
+bool TQuorima::LoadFromFile(const QString& FileName)
+{
+    if (!QFileInfo(FileName).isFile())
+        return false;
+    TWaitCursor cursor(TWaitCursor::Hourglass);
+    ReadFromStream(InflateZlib(ReadWholeFile(FileName)));
+    return true;
+}
+
+void TQuorima::LoadFromStreamZip(const QByteArray& LInput)
+{
+    TWaitCursor cursor(TWaitCursor::Hourglass);
+    ReadFromStream(InflateZlib(LInput));
+}
+
+void TQuorima::ReadFromStream(const QByteArray& Inflated)
+{
+    TValueReader reader(Inflated);
+    reader.ReadListBegin();
+    const int major = reader.ReadInteger();
+    const int minor = reader.ReadInteger();
+    if (reader.ReadString() != kMaker || reader.ReadString() != kTitle)
+        throw EQuorimaError::FromMessageRow(12);
+    reader.ReadListEnd();
+    // A version this program cannot read is refused rather than loaded as nothing.
+    if (!IsKnownVersion(major, minor))
+        throw EQuorimaError::FromMessageRow(12);
+
+    // The new project replaces the open one only once its whole record was read.
+    auto project = std::make_unique<TProject>(this);
+    std::unique_ptr<TProject> previous = std::move(fProject);
+    fProject = std::move(project); // records resolve their references through the open project
+    try {
+        fProject->ReadDataFromStream(true, reader, VersionOf(major));
+    } catch (...) {
+        fProject = std::move(previous);
+        throw;
+    }
+}
+
+void TQuorima::WriteToStream(int _Major, int _Minor, TValueWriter& Stream) const
+{
+    Stream.WriteListBegin();
+    Stream.WriteInteger(_Major);
+    Stream.WriteInteger(_Minor);
+    Stream.WriteString(kMaker);
+    Stream.WriteString(kTitle);
+    Stream.WriteListEnd();
+    if (IsKnownVersion(_Major, _Minor) && fProject)
+        fProject->WriteDataToStream(Stream, VersionOf(_Major));
+}
+
+QByteArray TQuorima::SaveToStreamZip(int _Major, int _Minor) const
+{
+    TWaitCursor cursor(TWaitCursor::Hourglass);
+    TValueWriter writer;
+    WriteToStream(_Major, _Minor, writer);
+    return DeflateZlib(writer.Data());
+}
+
+void TQuorima::SaveToFile(int _Major, int _Minor, const QString& FileName) const
+{
+    const QByteArray bytes = SaveToStreamZip(_Major, _Minor);
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "model/ModelTypes.h"
+#include "model/OrderedDictionary.h"
+
+class TLayer;
+class TProject;
+class TValueReader;
+class TValueWriter;
+
+// The file kinds a scan takes, bits 0 to 6 of one byte.
+enum TFileMask : uint8_t { fmZWF, fmBMP, fmJPG, fmJPEG, fmPNG, fmTIFF, fmTIF };
+using TFileMasks = uint8_t;
+constexpr TFileMasks FileMaskBit(TFileMask Mask) { return TFileMasks(1u << Mask); }
+constexpr TFileMasks kAllFileMasks = 0x7F;
+
+enum TDocumentState : uint8_t { dsFolder, dsUnScanned, dsSuccess, dsUnSuccess, dsInapt };
+
+// The state of one scanned file and the key its readings are stored under.
+struct TDocumentNodeBridge {
+    TDocumentState state = dsUnScanned;
+    QString identifier;
+};
+
+// The settings store lives in the shell; the application object writes through this when its
+// undo depth changes.
+class TSettingsWriter {
+public:
+    virtual ~TSettingsWriter() = default;
+    virtual void WriteMaxUndoActionsCount(int Value) = 0;
+};
+
+// The one application object: settings of designing, rendering and scanning, the open project,
+// the states of scanned files, and the project file.
+class TQuorima {
+public:
+    TQuorima();
+    ~TQuorima();
+    TQuorima(const TQuorima&) = delete;
+    TQuorima& operator=(const TQuorima&) = delete;
+
+    bool Changed() const { return fChanged; }
+    void SetChanged(bool Value) { fChanged = Value; }
+    const QString& FullFileName() const { return fFullFileName; }
+    void SetFullFileName(const QString& Value) { fFullFileName = Value; }
+    TLayer* SelectionLayer() const { return fSelectionLayer; }
+    void SetSelectionLayer(TLayer* Value) { fSelectionLayer = Value; }
+
+    TFileMasks FileMasks() const { return fFileMasks; }
+    void SetFileMasks(TFileMasks Value) { fFileMasks = Value; }
+    const QString& ScanFolderLocation() const { return fScanFolderLocation; }
+    void SetScanFolderLocation(const QString& Value) { fScanFolderLocation = Value; }
+    bool AnalyzeSubFoders() const { return fAnalyzeSubFoders; }
+    void SetAnalyzeSubFoders(bool Value) { fAnalyzeSubFoders = Value; }
+    int MaxUndoActionsCount() const { return fMaxUndoActionsCount; }
+    // Ignores 0 and below; a new value also goes to the settings store at once.
+    void SetMaxUndoActionsCount(int Value);
+    bool GridVisible() const { return fGridVisible; }
+    void SetGridVisible(bool Value) { fGridVisible = Value; }
+    bool GridTop() const { return fGridTop; }
+    void SetGridTop(bool Value) { fGridTop = Value; }
+    bool SnapToGrid() const { return fSnapToGrid; }
+    void SetSnapToGrid(bool Value) { fSnapToGrid = Value; }
+    uint32_t GridColor() const { return fGridColor; }
+    void SetGridColor(uint32_t Value) { fGridColor = Value; }
+    const TPointF& GridSteps() const { return fGridSteps; }
+    void SetGridSteps(const TPointF& Value) { fGridSteps = Value; }
+    bool AskOnDelete() const { return fAskOnDelete; }
+    void SetAskOnDelete(bool Value) { fAskOnDelete = Value; }
+    int GSmoothingMode() const { return fGSmoothingMode; }
+    void SetGSmoothingMode(int Value) { fGSmoothingMode = Value; }
+    int GTextRenderingHint() const { return fGTextRenderingHint; }
+    void SetGTextRenderingHint(int Value) { fGTextRenderingHint = Value; }
+    bool RaizeConflictName() const { return fRaizeConflictName; }
+    void SetRaizeConflictName(bool Value) { fRaizeConflictName = Value; }
+    bool debug() const { return fDebug; }
+    void Setdebug(bool Value) { fDebug = Value; }
+    bool DebugTrace() const { return fDebugTrace; }
+    void SetDebugTrace(bool Value) { fDebugTrace = Value; }
+    const QString& DebugFolderLocation() const { return fDebugFolderLocation; }
+    void SetDebugFolderLocation(const QString& Value) { fDebugFolderLocation = Value; }
+    int MajorVersion() const { return fMajorVersion; }
+    int MinorVersion() const { return fMinorVersion; }
+
+    TProject* Project() const { return fProject.get(); }
+    // Replaces the open project (the main window opens a new one before reading a file).
+    void SetProject(std::unique_ptr<TProject> Project);
+
+    QString senderLink;
+    TOrderedDictionary<TDocumentNodeBridge> ScanDocumentsStates;
+
+    // The settings store of the shell, not owned; nil in headless use.
+    void SetSettingsWriter(TSettingsWriter* Writer) { fSettingsWriter = Writer; }
+
+    // The project file. LoadFromFile returns false, changing nothing, when no such file exists;
+    // every other failure raises and leaves the open project as it was.
+    bool LoadFromFile(const QString& FileName);
+    void LoadFromStreamZip(const QByteArray& LInput);
+    void ReadFromStream(const QByteArray& Inflated);
+    // Writes atomically: a failed save keeps the old file.
+    void SaveToFile(int _Major, int _Minor, const QString& FileName) const;
+    QByteArray SaveToStreamZip(int _Major, int _Minor) const;
+    void WriteToStream(int _Major, int _Minor, TValueWriter& Stream) const;
+
+    static TRect MakeDisplayRect(TPoint P1, TPoint P2);
+    static TRectF MakeZoomRect(const TRectF& SelectionRect);
+
+private:
+    bool fChanged = false;
+    QString fFullFileName;
+    TLayer* fSelectionLayer = nullptr;
+    TFileMasks fFileMasks = kAllFileMasks;
+    QString fScanFolderLocation;
+    bool fAnalyzeSubFoders = false;
+    int fMaxUndoActionsCount = 8;
+    bool fGridVisible = false;
+    bool fGridTop = true;
+    bool fSnapToGrid = false;
+    uint32_t fGridColor = 0x3F3F3F3Fu;
+    TPointF fGridSteps{1.0f, 1.0f};
+    bool fAskOnDelete = true;
+    int fGSmoothingMode = 5;
+    int fGTextRenderingHint = 4;
+    bool fRaizeConflictName = true;
+    bool fDebug = false;
+    bool fDebugTrace = false;
+    QString fDebugFolderLocation;
+    int fMajorVersion = 2;
+    int fMinorVersion = 0;
+    std::unique_ptr<TProject> fProject;
+    TSettingsWriter* fSettingsWriter = nullptr;
+};

@@ -1,0 +1,297 @@
+#include "model/Style.h"
+
+#include "model/Container.h"
+#include "model/ValueStream.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace {
+
+struct TStringFlagValue {
+    TStringFlag Flag;
+    int Value;
+};
+
+constexpr TStringFlagValue kStringFlagValues[] = {
+    {sfDirectionRightToLeft, 0x1}, {sfDirectionVertical, 0x2}, {sfNoFitBlackBox, 0x4},
+    {sfDisplayFormatControl, 0x20}, {sfNoFontFallback, 0x400}, {sfMeasureTrailingSpaces, 0x800},
+    {sfNoWrap, 0x1000}, {sfLineLimit, 0x2000}, {sfNoClip, 0x4000},
+};
+
+constexpr TStringFlags kAllStringFlags = TStringFlags((1u << (sfNoClip + 1)) - 1);
+
+} // namespace
+
+TStyle::TStyle(TQuorima* Quorima, TPage* Page, TContainer* Container, TStyleType stype)
+    : TQuorimaComponent(Quorima, Page, Container, ectStyle, stype, veElement)
+{
+}
+
+TQuorimaComponent* TStyle::CloneInto(TContainer* Target) const
+{
+    return CloneChildInto(*this, Target, nullptr, StyleType());
+}
+
+// ---- colour ---------------------------------------------------------------------------------
+
+TColorStyle::TColorStyle(TQuorima* Quorima, TPage* Page, TContainer* Container, uint32_t Color)
+    : TStyle(Quorima, Page, Container, stColor), fColor(Color)
+{
+}
+
+void TColorStyle::SetColor(uint32_t Value)
+{
+    fColor = Value;
+    MarkChanged();
+}
+
+TQuorimaComponent* TColorStyle::CloneInto(TContainer* Target) const { return CloneChildInto(*this, Target, nullptr); }
+std::unique_ptr<TColorStyle> TColorStyle::Clone(TQuorima* Quorima) const { return CloneFreeStanding(*this, Quorima); }
+
+void TColorStyle::CopyTo(TColorStyle* Target) const
+{
+    if (!Target)
+        return;
+    TStyle::CopyTo(Target);
+    Target->fColor = fColor;
+}
+
+void TColorStyle::WriteDataToStream(TValueWriter& Writer, TFileVersion) const
+{
+    WriteHeader(Writer);
+    Writer.WriteListBegin();
+    Writer.WriteCardinal(fColor);
+    Writer.WriteListEnd();
+}
+
+void TColorStyle::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion)
+{
+    ReadHeader(ReadHeaderToo, Reader);
+    Reader.ReadListBegin();
+    fColor = Reader.ReadCardinal();
+    Reader.ReadListEnd();
+}
+
+// ---- font -----------------------------------------------------------------------------------
+
+TFontStyle::TFontStyle(TQuorima* Quorima, TPage* Page, TContainer* Container)
+    : TStyle(Quorima, Page, Container, stFont)
+{
+}
+
+void TFontStyle::SetFamilyName(const QString& Value) { SetAndMarkChanged(fFamilyName, Value); }
+
+void TFontStyle::SetEmSize(float Value) { SetAndMarkChanged(fEmSize, Value); }
+
+void TFontStyle::SetStyle(TFontStyles Value) { SetAndMarkChanged(fStyle, Value); }
+
+void TFontStyle::SetColor(uint32_t Value) { SetAndMarkChanged(fColor, Value); }
+
+TQuorimaComponent* TFontStyle::CloneInto(TContainer* Target) const { return CloneChildInto(*this, Target, nullptr); }
+std::unique_ptr<TFontStyle> TFontStyle::Clone(TQuorima* Quorima) const { return CloneFreeStanding(*this, Quorima); }
+
+void TFontStyle::CopyTo(TFontStyle* Target) const
+{
+    if (!Target)
+        return;
+    TStyle::CopyTo(Target);
+    Target->fFamilyName = fFamilyName;
+    Target->fEmSize = fEmSize;
+    Target->fStyle = fStyle;
+    Target->fColor = fColor;
+}
+
+void TFontStyle::WriteDataToStream(TValueWriter& Writer, TFileVersion) const
+{
+    WriteHeader(Writer);
+    Writer.WriteListBegin();
+    Writer.WriteString(fFamilyName);
+    Writer.WriteSingle(fEmSize);
+    Writer.WriteByte(fStyle);
+    Writer.WriteCardinal(fColor);
+    Writer.WriteListEnd();
+}
+
+void TFontStyle::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion)
+{
+    ReadHeader(ReadHeaderToo, Reader);
+    Reader.ReadListBegin();
+    fFamilyName = Reader.ReadString();
+    fEmSize = Reader.ReadSingle();
+    fStyle = IntToFontStyles(Reader.ReadByte());
+    fColor = Reader.ReadCardinal();
+    Reader.ReadListEnd();
+}
+
+// ---- string layout --------------------------------------------------------------------------
+
+TStringStyle::TStringStyle(TQuorima* Quorima, TPage* Page, TContainer* Container)
+    : TStyle(Quorima, Page, Container, stString),
+      fIndent(std::make_unique<TQuorimaSize>(Quorima, this))
+{
+}
+
+int TStringStyle::StringFlagsToInt(TStringFlags Flags)
+{
+    int value = 0;
+    for (const auto& f : kStringFlagValues)
+        if (Flags & StringFlagBit(f.Flag))
+            value += f.Value;
+    return value;
+}
+
+TStringFlags TStringStyle::IntToStringFlags(int Value)
+{
+    TStringFlags flags = 0;
+    for (const auto& f : kStringFlagValues)
+        if (Value & f.Value)
+            flags |= StringFlagBit(f.Flag);
+    return flags;
+}
+
+void TStringStyle::SetFlags(TStringFlags Value) { SetAndMarkChanged(fFlags, Value); }
+void TStringStyle::SetTrimming(StringTrimming Value) { SetAndMarkChanged(fTrimming, Value); }
+void TStringStyle::SetHorizontalAlignment(StringAlignment Value) { SetAndMarkChanged(fHorizontalAlignment, Value); }
+void TStringStyle::SetVerticalAlignment(StringAlignment Value) { SetAndMarkChanged(fVerticalAlignment, Value); }
+void TStringStyle::SetAngle(float Value) { SetAndMarkChanged(fAngle, Value); }
+
+TQuorimaComponent* TStringStyle::CloneInto(TContainer* Target) const { return CloneChildInto(*this, Target, nullptr); }
+std::unique_ptr<TStringStyle> TStringStyle::Clone(TQuorima* Quorima) const { return CloneFreeStanding(*this, Quorima); }
+
+void TStringStyle::CopyTo(TStringStyle* Target) const
+{
+    if (!Target)
+        return;
+    TStyle::CopyTo(Target);
+    Target->fFlags = fFlags;
+    Target->fTrimming = fTrimming;
+    Target->fHorizontalAlignment = fHorizontalAlignment;
+    Target->fVerticalAlignment = fVerticalAlignment;
+    Target->fAngle = fAngle;
+    Target->fIndentType = fIndentType;
+    Target->fIndent = fIndent->Clone(Target->Quorima(), Target);
+}
+
+void TStringStyle::WriteDataToStream(TValueWriter& Writer, TFileVersion) const
+{
+    WriteHeader(Writer);
+    Writer.WriteListBegin();
+    Writer.WriteByte(uint8_t(fFlags));
+    Writer.WriteByte(uint8_t(fFlags >> 8));
+    Writer.WriteCardinal(fTrimming);
+    Writer.WriteCardinal(fHorizontalAlignment);
+    Writer.WriteCardinal(fVerticalAlignment);
+    Writer.WriteSingle(fAngle);
+    Writer.WriteEnum(fIndentType);
+    Writer.WriteListEnd();
+    fIndent->WriteDataToStream(Writer);
+}
+
+namespace {
+
+template <typename E>
+E ReadEnum32(TValueReader& Reader, E Last)
+{
+    const uint32_t value = Reader.ReadCardinal();
+    if (value > uint32_t(Last))
+        throw EReadError::InvalidPropertyValue();
+    return E(value);
+}
+
+} // namespace
+
+void TStringStyle::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion)
+{
+    ReadHeader(ReadHeaderToo, Reader);
+    Reader.ReadListBegin();
+    const uint8_t low = Reader.ReadByte();
+    fFlags = TStringFlags((low | (Reader.ReadByte() << 8)) & kAllStringFlags);
+    fTrimming = ReadEnum32(Reader, StringTrimmingEllipsisPath);
+    fHorizontalAlignment = ReadEnum32(Reader, StringAlignmentFar);
+    fVerticalAlignment = ReadEnum32(Reader, StringAlignmentFar);
+    fAngle = Reader.ReadSingle();
+    fIndentType = Reader.ReadEnum(itPercent);
+    Reader.ReadListEnd();
+    fIndent->ReadDataFromStream(Reader);
+}
+
+// ---- image ----------------------------------------------------------------------------------
+
+TImageStyle::TImageStyle(TQuorima* Quorima, TPage* Page, TContainer* Container)
+    : TStyle(Quorima, Page, Container, stImage)
+{
+}
+
+void TImageStyle::SetEmpty(bool Value)
+{
+    if (!Value)
+        return;
+    fEmpty = true;
+    fImageStream.clear();
+    fGPImage = QImage();
+}
+
+void TImageStyle::LoadFromBytes(const QByteArray& Bytes)
+{
+    fEmpty = false;
+    fImageStream = Bytes;
+    fGPImage = MakeGPImage(fImageStream, fEmpty);
+}
+
+QImage TImageStyle::MakeGPImage(const QByteArray& ImageStream, bool Empty)
+{
+    if (Empty)
+        return {};
+    QBuffer buffer;
+    buffer.setData(ImageStream);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    return reader.read(); // a null image when the bytes cannot be decoded
+}
+
+TQuorimaComponent* TImageStyle::CloneInto(TContainer* Target) const { return CloneChildInto(*this, Target, nullptr); }
+std::unique_ptr<TImageStyle> TImageStyle::Clone(TQuorima* Quorima) const { return CloneFreeStanding(*this, Quorima); }
+
+void TImageStyle::CopyTo(TImageStyle* Target) const
+{
+    if (!Target)
+        return;
+    TStyle::CopyTo(Target);
+    Target->fEmpty = fEmpty;
+    Target->fImageStream = fImageStream;
+    Target->fGPImage = fGPImage;
+}
+
+void TImageStyle::WriteDataToStream(TValueWriter& Writer, TFileVersion) const
+{
+    WriteHeader(Writer);
+    Writer.WriteListBegin();
+    Writer.WriteBoolean(fEmpty);
+    Writer.WriteListEnd();
+    if (fEmpty)
+        return;
+    Writer.WriteListBegin();
+    Writer.WriteRawInt64(fImageStream.size());
+    Writer.WriteRaw(fImageStream.constData(), fImageStream.size());
+    Writer.WriteListEnd();
+}
+
+void TImageStyle::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion)
+{
+    ReadHeader(ReadHeaderToo, Reader);
+    Reader.ReadListBegin();
+    const bool empty = Reader.ReadBoolean();
+    Reader.ReadListEnd();
+    if (empty) {
+        SetEmpty(true);
+        return;
+    }
+    Reader.ReadListBegin();
+    const int64_t size = Reader.ReadRawInt64();
+    if (size < 0 || size > Reader.Remaining())
+        throw EReadError::StreamReadError();
+    LoadFromBytes(Reader.ReadBytes(qsizetype(size)));
+    Reader.ReadListEnd();
+}

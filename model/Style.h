@@ -1,0 +1,153 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "model/Geometry.h"
+#include "model/QuorimaComponent.h"
+
+// Named, shared appearance values of a project: colours, fonts, text layouts and pictures.
+class TStyle : public TQuorimaComponent {
+public:
+    TStyle(TQuorima* Quorima, TPage* Page, TContainer* Container, TStyleType stype = stNone);
+
+    TQuorimaComponent* CloneInto(TContainer* Target) const override;
+    void CopyTo(TStyle* Target) const { TQuorimaComponent::CopyTo(Target); }
+};
+
+class TColorStyle : public TStyle {
+public:
+    TColorStyle(TQuorima* Quorima, TPage* Page, TContainer* Container, uint32_t Color = 0);
+
+    uint32_t Color() const { return fColor; }
+    // Marks the document changed every time, also for the current value.
+    void SetColor(uint32_t Value);
+
+    TQuorimaComponent* CloneInto(TContainer* Target) const override;
+    std::unique_ptr<TColorStyle> Clone(TQuorima* Quorima) const;
+    void CopyTo(TColorStyle* Target) const;
+    void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const override;
+    void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
+
+private:
+    uint32_t fColor = 0;
+};
+
+// The font-style set: bold, italic, underline, strike-out as bits 0 to 3.
+enum TFontStyleFlag : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = uint8_t;
+
+class TFontStyle : public TStyle {
+public:
+    TFontStyle(TQuorima* Quorima, TPage* Page, TContainer* Container);
+
+    const QString& FamilyName() const { return fFamilyName; }
+    float EmSize() const { return fEmSize; }
+    TFontStyles Style() const { return fStyle; }
+    uint32_t Color() const { return fColor; }
+    void SetFamilyName(const QString& Value);
+    void SetEmSize(float Value);
+    void SetStyle(TFontStyles Value);
+    void SetColor(uint32_t Value);
+
+    static int FontStylesToInt(TFontStyles FontStyles) { return FontStyles & 0x0F; }
+    static TFontStyles IntToFontStyles(int Value) { return TFontStyles(Value & 0x0F); }
+
+    TQuorimaComponent* CloneInto(TContainer* Target) const override;
+    std::unique_ptr<TFontStyle> Clone(TQuorima* Quorima) const;
+    void CopyTo(TFontStyle* Target) const;
+    void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const override;
+    void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
+
+private:
+    QString fFamilyName = QStringLiteral("Tahoma");
+    float fEmSize = 10.0f;
+    TFontStyles fStyle = 0;
+    uint32_t fColor = 0xFF000000u;
+};
+
+// Members of the string-flag set; member i is bit i of the stored two bytes.
+enum TStringFlag : uint8_t {
+    sfDirectionRightToLeft, sfDirectionVertical, sfNoFitBlackBox, sfDisplayFormatControl,
+    sfNoFontFallback, sfMeasureTrailingSpaces, sfNoWrap, sfLineLimit, sfNoClip
+};
+using TStringFlags = uint16_t;
+constexpr TStringFlags StringFlagBit(TStringFlag Flag) { return TStringFlags(1u << Flag); }
+
+enum StringTrimming : uint32_t {
+    StringTrimmingNone, StringTrimmingCharacter, StringTrimmingWord, StringTrimmingEllipsisCharacter,
+    StringTrimmingEllipsisWord, StringTrimmingEllipsisPath
+};
+enum StringAlignment : uint32_t { StringAlignmentNear, StringAlignmentCenter, StringAlignmentFar };
+enum TIndentType : uint8_t { itMeasure, itPercent };
+
+class TStringStyle : public TStyle {
+public:
+    TStringStyle(TQuorima* Quorima, TPage* Page, TContainer* Container);
+
+    TStringFlags Flags() const { return fFlags; }
+    StringTrimming Trimming() const { return fTrimming; }
+    StringAlignment HorizontalAlignment() const { return fHorizontalAlignment; }
+    StringAlignment VerticalAlignment() const { return fVerticalAlignment; }
+    float Angle() const { return fAngle; }
+    TIndentType IndentType() const { return fIndentType; }
+    TQuorimaSize* Indent() const { return fIndent.get(); }
+    void SetFlags(TStringFlags Value);
+    void SetTrimming(StringTrimming Value);
+    void SetHorizontalAlignment(StringAlignment Value);
+    void SetVerticalAlignment(StringAlignment Value);
+    void SetAngle(float Value);
+    void SetIndentType(TIndentType Value) { fIndentType = Value; }
+
+    // The set as the sum of the drawing library's string-format flag values, and back (bits of
+    // other flags are dropped).
+    static int StringFlagsToInt(TStringFlags Flags);
+    static TStringFlags IntToStringFlags(int Value);
+
+    TQuorimaComponent* CloneInto(TContainer* Target) const override;
+    std::unique_ptr<TStringStyle> Clone(TQuorima* Quorima) const;
+    void CopyTo(TStringStyle* Target) const;
+    void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const override;
+    void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
+
+private:
+    TStringFlags fFlags = 0;
+    StringTrimming fTrimming = StringTrimmingNone;
+    StringAlignment fHorizontalAlignment = StringAlignmentNear;
+    StringAlignment fVerticalAlignment = StringAlignmentNear;
+    float fAngle = 0;
+    TIndentType fIndentType = itMeasure;
+    std::unique_ptr<TQuorimaSize> fIndent;
+};
+
+// A picture kept as the bytes of its file, exactly as loaded, so that it is written back
+// unchanged whatever the picture decoder makes of it.
+class TImageStyle : public TStyle {
+public:
+    TImageStyle(TQuorima* Quorima, TPage* Page, TContainer* Container);
+
+    bool Empty() const { return fEmpty; }
+    // Setting true drops the picture; setting false does nothing (a picture comes from its bytes).
+    void SetEmpty(bool Value);
+    const QByteArray& ImageStream() const { return fImageStream; }
+    // Takes the bytes of a picture file (the style is then not empty).
+    void LoadFromBytes(const QByteArray& Bytes);
+
+    // The decoded picture; a null image when the style is empty or its bytes cannot be decoded.
+    const QImage& GetGPImage() const { return fGPImage; }
+    static QImage MakeGPImage(const QByteArray& ImageStream, bool Empty);
+
+    TQuorimaComponent* CloneInto(TContainer* Target) const override;
+    std::unique_ptr<TImageStyle> Clone(TQuorima* Quorima) const;
+    void CopyTo(TImageStyle* Target) const;
+    void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const override;
+    void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
+
+private:
+    bool fEmpty = true;
+    QByteArray fImageStream;
+    QImage fGPImage;
+};

@@ -1,0 +1,16 @@
+#include "model/WaitCursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+TWaitCursor::TWaitCursor(TKind Kind) : fShown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+{
+    if (fShown)
+        QGuiApplication::setOverrideCursor(QCursor(Kind == Hourglass ? Qt::WaitCursor : Qt::BusyCursor));
+}
+
+TWaitCursor::~TWaitCursor()
+{
+    if (fShown)
+        QGuiApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,185 @@
+#include "model/Container.h"
+#include "model/Errors.h"
+#include "model/Layer.h"
+#include "model/Page.h"
+#include "model/Style.h"
+#include "model/VisualElement.h"
+#include "support/ModelFixture.h"
+
+namespace {
+
+class Components : public TModelFixture {
+protected:
+    // A page on the pages root with a group holding one element.
+    void BuildPage()
+    {
+        Page = Project->PageContainer()->NewChild<TPage>(nullptr, Project->DefaultLayer());
+        Group = Page->NewChild<TContainer>(Page, Page->Layer(), ectContainer, ctElements);
+        Element = Group->NewChild<TVisualElement>(Page, Group->Layer(), veElement);
+    }
+
+    TPage* Page = nullptr;
+    TContainer* Group = nullptr;
+    TVisualElement* Element = nullptr;
+};
+
+} // namespace
+
+TEST_F(Components, DefaultNamesFillGaps)
+{
+    TContainer* layers = Project->LayersContainer();
+    auto* first = layers->NewChild<TLayer>(nullptr);
+    auto* second = layers->NewChild<TLayer>(nullptr);
+    layers->NewChild<TLayer>(nullptr);
+    EXPECT_EQ(first->Name(), "Layer1");
+    second->SetName("layer2"); // names compare case-sensitively
+    EXPECT_EQ(layers->NewChild<TLayer>(nullptr)->Name(), "Layer2");
+    EXPECT_EQ(layers->NewChild<TLayer>(nullptr)->Name(), "Layer4");
+
+    auto* free = new TLayer(&Quorima, nullptr, nullptr);
+    EXPECT_EQ(free->Name(), "");
+    delete free;
+}
+
+TEST_F(Components, CopyBesideItsOriginalGetsANumberedName)
+{
+    TContainer* styles = Project->ColorStylesContainer();
+    auto* original = styles->NewChild<TColorStyle>(nullptr);
+    original->SetName("Page1");
+    EXPECT_EQ(original->CloneInto(styles)->Name(), "Page11");
+    EXPECT_EQ(original->CloneInto(styles)->Name(), "Page12");
+}
+
+TEST_F(Components, RenamingFollowsTheConflictRule)
+{
+    TContainer* layers = Project->LayersContainer();
+    auto* a = layers->NewChild<TLayer>(nullptr);
+    auto* b = layers->NewChild<TLayer>(nullptr);
+    Quorima.SetChanged(false);
+    a->SetName(a->Name());
+    EXPECT_FALSE(Quorima.Changed());
+
+    try {
+        a->SetName(b->Name());
+        ADD_FAILURE() << "no error";
+    } catch (const EQuorimaError& e) {
+        EXPECT_EQ(e.MessageRow(), 11);
+        EXPECT_EQ(e.Message(), "The container contains a component of this name!");
+    }
+    Quorima.SetRaizeConflictName(false);
+    a->SetName(b->Name());
+    EXPECT_EQ(a->Name(), "Layer1");
+    EXPECT_FALSE(Quorima.Changed());
+
+    a->SetName("A:B"); // any text is a name
+    EXPECT_EQ(a->Name(), "A:B");
+    EXPECT_TRUE(Quorima.Changed());
+}
+
+TEST_F(Components, LinksResolveBackToTheirComponents)
+{
+    BuildPage();
+    EXPECT_EQ(Element->Link(), "@Pages:Page1:Container1:Unknown1");
+    for (TQuorimaComponent* c : std::initializer_list<TQuorimaComponent*>{Page, Group, Element})
+        EXPECT_EQ(Project->GetComponentFromLink_Global(c->Link()), c) << c->Link().toStdString();
+
+    auto* layer = Project->LayersContainer()->NewChild<TLayer>(nullptr);
+    const struct { const char* link; TQuorimaComponent* expected; } cases[] = {
+        {"", nullptr},
+        {"project", Project},
+        {"Project", nullptr},
+        {"@Pages", Project->PageContainer()},
+        {"@Pages:", nullptr},
+        {"@pages:Page1", nullptr},
+        {"@Layers:Layer1", layer},
+        {"@Layers:Layer1:Rest", layer}, // a layer is no container: the rest is ignored
+        {"@Pages:Page1:Container1", Group},
+        {"@Pages:Page1:Nothing", nullptr},
+        {"@Unknown:Page1", nullptr},
+        {"Pages:Page1", nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Project->GetComponentFromLink_Global(c.link), c.expected) << c.link;
+
+    // A name holding ":" is cut at it when resolved.
+    layer->SetName("A:B");
+    EXPECT_EQ(layer->Link(), "@Layers:A:B");
+    EXPECT_EQ(Project->GetComponentFromLink_Global(layer->Link()), nullptr);
+    Project->LayersContainer()->NewChild<TLayer>(nullptr)->SetName("A");
+    EXPECT_EQ(Project->GetComponentFromLink_Global("@Layers:A:B")->Name(), "A");
+}
+
+TEST_F(Components, IndexLinksAreStrictDecimalPositions)
+{
+    TContainer* layers = Project->LayersContainer();
+    for (int i = 0; i < 3; ++i)
+        layers->NewChild<TLayer>(nullptr);
+    TQuorimaComponent* third = layers->GetItem(2);
+    EXPECT_EQ(layers->GetIndexLinkOfComponent(third), "2");
+    EXPECT_EQ(layers->GetIndexLinkOfComponent(Project->DefaultLayer()), "");
+    EXPECT_EQ(layers->GetComponentFromIndexLink("2"), third);
+    EXPECT_EQ(layers->GetComponentFromIndexLink("3"), nullptr);
+    EXPECT_EQ(layers->GetComponentFromIndexLink("-1"), nullptr);
+    EXPECT_EQ(layers->GetComponentFromIndexLink(""), nullptr);
+    for (const char* bad : {"x", "2abc", " 2", "0x1", "1.0"})
+        EXPECT_THROW(layers->GetComponentFromIndexLink(bad), EConvertError) << bad;
+}
+
+TEST_F(Components, FlagsAreMaskedByTheLayer)
+{
+    BuildPage();
+    auto* layer = Project->LayersContainer()->NewChild<TLayer>(nullptr);
+    layer->SetLockable(false);
+    Group->SetLayer(layer);
+    EXPECT_EQ(Element->Layer(), layer);
+
+    auto* other = Project->LayersContainer()->NewChild<TLayer>(nullptr);
+    auto* element2 = Group->NewChild<TVisualElement>(Page, other, veElement);
+    Group->SetLocked(true);
+    EXPECT_FALSE(Group->Locked());
+    EXPECT_FALSE(Element->Locked());
+    EXPECT_TRUE(element2->Locked()); // its own layer is lockable
+    layer->SetLockable(true);
+    EXPECT_FALSE(Group->Locked()); // stored masked at the time it was set
+
+    other->SetVisible(false);
+    Page->SetSelected(true);
+    EXPECT_TRUE(Element->Selected());
+    EXPECT_FALSE(element2->Selected());
+}
+
+TEST_F(Components, BoundsCoverTheElementsBelow)
+{
+    BuildPage();
+    Element->Rect()->Assign({-5, 2, 10, 4});
+    auto* second = Page->NewChild<TVisualElement>(Page, Page->Layer(), veElement);
+    second->Rect()->Assign({20, -3, 5, 5});
+    EXPECT_TRUE(Page->HasBounds());
+    EXPECT_EQ(Page->GetBoundsRect(), (TRectF{-5, -3, 30, 9}));
+
+    auto* hidden = Project->LayersContainer()->NewChild<TLayer>(nullptr);
+    hidden->SetVisible(false);
+    second->SetLayer(hidden);
+    EXPECT_EQ(Page->Actual_Visible_Width(), 10);
+    EXPECT_EQ(Page->Actual_Width(), 30);
+
+    TContainer empty(&Quorima, nullptr, nullptr, nullptr, ectContainer, ctElements);
+    EXPECT_FALSE(empty.HasBounds());
+    EXPECT_EQ(empty.Actual_X(), 3.4028235e38f);
+}
+
+TEST_F(Components, CopyToAppendsClonesAfterTheTargetsChildren)
+{
+    BuildPage();
+    Group->NewChild<TVisualElement>(Page, Page->Layer(), veElement);
+    auto* target = Page->NewChild<TContainer>(Page, Page->Layer(), ectContainer, ctElements);
+    auto* old = target->NewChild<TVisualElement>(Page, Page->Layer(), veElement);
+    Group->CopyTo(target);
+    ASSERT_EQ(target->Count(), 3);
+    EXPECT_EQ(target->GetItem(0), old);
+    auto* copy = dynamic_cast<TVisualElement*>(target->GetItem(1));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->Rect(), Element->Rect());
+    copy->Rect()->SetRectValue(0, 99);
+    EXPECT_EQ(Element->Rect()->X(), 0);
+}

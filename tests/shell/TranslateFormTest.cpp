@@ -1,8 +1,9 @@
 #include "model/TextTables.h"
+#include "shell/ARGBColorDialog.h"
 #include "shell/GridTexts.h"
 #include "shell/TranslateForm.h"
 #include "support/LanguageScope.h"
-#include "support/TestApplication.h"
+#include "support/QtApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ T* AddChild(QWidget& form, const char* name)
 
 class TranslateFormTest : public ::testing::Test {
 protected:
-    void SetUp() override { TestApplication(); }
+    void SetUp() override { EnsureQtApplication(); }
 };
 
 } // namespace
@@ -74,6 +75,16 @@ TEST_F(TranslateFormTest, FirstMatchingClassWinsAndDerivedClassesMatch)
     EXPECT_EQ(applied[2], 0);
     TranslateForm(nullptr, table);
     EXPECT_EQ(applied[1], 1);
+}
+
+TEST_F(TranslateFormTest, AWindowOfTheProgramIsFoundByItsClass)
+{
+    TLanguageScope turkish(lgTurkish);
+    TARGBColorDialog dialog;
+    TranslateForm(&dialog);
+    EXPECT_EQ(dialog.windowTitle(), CaptionText(74, lgTurkish));
+    EXPECT_EQ(dialog.Button_Ok->text(), QStringLiteral("Tamam"));
+    EXPECT_EQ(dialog.Button_Cancel->text(), CaptionText(25, lgTurkish));
 }
 
 TEST_F(TranslateFormTest, WindowsOfUnknownClassesKeepTheirDesignTexts)

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QString>
-
 #include <ostream>
 
-// Lets GoogleTest show Qt strings as text in failure messages instead of raw bytes.
-inline void PrintTo(const QString& text, std::ostream* out)
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
 {
-    *out << '"' << text.toStdString() << '"';
+    *os << '"' << text.toStdString() << '"';
 }

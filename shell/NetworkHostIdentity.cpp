@@ -40,8 +40,9 @@ QList<TNetworkInterfaceInfo> SystemNetworkInterfaces()
 QString HostMacOf(const QList<TNetworkInterfaceInfo>& interfaces, int& ErrorCode)
 {
     for (const auto& candidate : interfaces) {
-        if (!candidate.flags.testFlag(QNetworkInterface::IsUp) || candidate.flags.testFlag(QNetworkInterface::IsLoopBack)
-            || !candidate.hasIPv4)
+        const bool usable = candidate.flags.testFlag(QNetworkInterface::IsUp)
+                            && !candidate.flags.testFlag(QNetworkInterface::IsLoopBack) && candidate.hasIPv4;
+        if (!usable)
             continue;
         const QString digits = MacDigits(candidate.hardwareAddress);
         if (!digits.isEmpty()) {

@@ -20,9 +20,8 @@ const QString kScan = QStringLiteral("Scan");
 const QString kMaskSection = QStringLiteral("interface");
 
 // In the order of the bits of TFileMasks.
-const std::array<QString, 7> kMaskNames = {
-    QStringLiteral("Mask_ZWF"), QStringLiteral("Mask_BMP"), QStringLiteral("Mask_JPG"), QStringLiteral("Mask_JPEG"),
-    QStringLiteral("Mask_PNG"), QStringLiteral("Mask_TIFF"), QStringLiteral("Mask_TIF")};
+const std::array<const char*, 7> kMaskNames = {
+    "Mask_ZWF", "Mask_BMP", "Mask_JPG", "Mask_JPEG", "Mask_PNG", "Mask_TIFF", "Mask_TIF"};
 
 QString CanonicalSection(const QString& Section)
 {
@@ -32,18 +31,19 @@ QString CanonicalSection(const QString& Section)
     return Section;
 }
 
-QString Key(const QString& Section, const QString& Name)
+QString Key(const QString& Section, const char* Name)
 {
-    return CanonicalSection(Section) + u'/' + Name;
+    return CanonicalSection(Section) + u'/' + QLatin1StringView(Name);
 }
 
 QSettings Store()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Norlevanta"), QStringLiteral("Zentavio"));
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Norlevanta"),
+                     QStringLiteral("Zentavio"));
 }
 
 // Only a text is a stored value; lists and typed variants are some other kind.
-std::optional<QString> StoredText(const QString& Section, const QString& Name)
+std::optional<QString> StoredText(const QString& Section, const char* Name)
 {
     const QVariant value = Store().value(Key(Section, Name));
     if (value.typeId() != QMetaType::QString)
@@ -53,7 +53,7 @@ std::optional<QString> StoredText(const QString& Section, const QString& Name)
 
 } // namespace
 
-std::optional<uint32_t> TQuorimaRegistry::ReadDword(const QString& Section, const QString& Name) const
+std::optional<uint32_t> TQuorimaRegistry::ReadDword(const QString& Section, const char* Name) const
 {
     const auto text = StoredText(Section, Name);
     if (!text)
@@ -66,7 +66,7 @@ std::optional<uint32_t> TQuorimaRegistry::ReadDword(const QString& Section, cons
     return static_cast<uint32_t>(value);
 }
 
-void TQuorimaRegistry::WriteText(const QString& Section, const QString& Name, const QString& Text)
+void TQuorimaRegistry::WriteText(const QString& Section, const char* Name, const QString& Text)
 {
     QSettings store = Store();
     store.setValue(Key(Section, Name), Text);
@@ -75,37 +75,37 @@ void TQuorimaRegistry::WriteText(const QString& Section, const QString& Name, co
         throw EFileError(QStringLiteral("Cannot write the settings file %1").arg(store.fileName()));
 }
 
-bool TQuorimaRegistry::ReadBoolValue(const QString& Section, const QString& Name) const
+bool TQuorimaRegistry::ReadBoolValue(const QString& Section, const char* Name) const
 {
     return ReadDword(Section, Name).value_or(0) != 0;
 }
 
-void TQuorimaRegistry::WriteBoolValue(const QString& Section, const QString& Name, bool Value)
+void TQuorimaRegistry::WriteBoolValue(const QString& Section, const char* Name, bool Value)
 {
     WriteIntValue(Section, Name, Value ? 1 : 0);
 }
 
-int TQuorimaRegistry::ReadIntValue(const QString& Section, const QString& Name) const
+int TQuorimaRegistry::ReadIntValue(const QString& Section, const char* Name) const
 {
     return static_cast<int32_t>(ReadDword(Section, Name).value_or(0));
 }
 
-void TQuorimaRegistry::WriteIntValue(const QString& Section, const QString& Name, int Value)
+void TQuorimaRegistry::WriteIntValue(const QString& Section, const char* Name, int Value)
 {
     WriteText(Section, Name, QString::number(Value));
 }
 
-uint32_t TQuorimaRegistry::ReadColorValue(const QString& Section, const QString& Name) const
+uint32_t TQuorimaRegistry::ReadColorValue(const QString& Section, const char* Name) const
 {
     return ReadDword(Section, Name).value_or(0);
 }
 
-void TQuorimaRegistry::WriteColorValue(const QString& Section, const QString& Name, uint32_t Value)
+void TQuorimaRegistry::WriteColorValue(const QString& Section, const char* Name, uint32_t Value)
 {
     WriteText(Section, Name, QString::number(Value));
 }
 
-double TQuorimaRegistry::ReadFloatValue(const QString& Section, const QString& Name) const
+double TQuorimaRegistry::ReadFloatValue(const QString& Section, const char* Name) const
 {
     const auto text = StoredText(Section, Name);
     bool ok = false;
@@ -113,52 +113,55 @@ double TQuorimaRegistry::ReadFloatValue(const QString& Section, const QString& N
     return ok ? value : 0.0;
 }
 
-void TQuorimaRegistry::WriteFloatValue(const QString& Section, const QString& Name, double Value)
+void TQuorimaRegistry::WriteFloatValue(const QString& Section, const char* Name, double Value)
 {
     // The shortest text that reads back to the same double.
     WriteText(Section, Name, QString::number(Value, 'g', QLocale::FloatingPointShortest));
 }
 
-QString TQuorimaRegistry::ReadStringValue(const QString& Section, const QString& Name) const
+QString TQuorimaRegistry::ReadStringValue(const QString& Section, const char* Name) const
 {
     return StoredText(Section, Name).value_or(QString());
 }
 
-void TQuorimaRegistry::WriteStringValue(const QString& Section, const QString& Name, const QString& Value)
+void TQuorimaRegistry::WriteStringValue(const QString& Section, const char* Name, const QString& Value)
 {
     WriteText(Section, Name, Value);
 }
 
-int TQuorimaRegistry::LanguageIndex() const { return ReadIntValue(kInterface, QStringLiteral("LanguageIndex")); }
-void TQuorimaRegistry::SetLanguageIndex(int Value) { WriteIntValue(kInterface, QStringLiteral("LanguageIndex"), Value); }
-bool TQuorimaRegistry::InterfaceSetup() const { return ReadBoolValue(kInterface, QStringLiteral("Setup")); }
-void TQuorimaRegistry::SetInterfaceSetup(bool Value) { WriteBoolValue(kInterface, QStringLiteral("Setup"), Value); }
-bool TQuorimaRegistry::GridVisible() const { return ReadBoolValue(kInterface, QStringLiteral("GridVisible")); }
-void TQuorimaRegistry::SetGridVisible(bool Value) { WriteBoolValue(kInterface, QStringLiteral("GridVisible"), Value); }
-bool TQuorimaRegistry::GridTop() const { return ReadBoolValue(kInterface, QStringLiteral("GridTop")); }
-void TQuorimaRegistry::SetGridTop(bool Value) { WriteBoolValue(kInterface, QStringLiteral("GridTop"), Value); }
-bool TQuorimaRegistry::SnapToGrid() const { return ReadBoolValue(kInterface, QStringLiteral("SnapToGrid")); }
-void TQuorimaRegistry::SetSnapToGrid(bool Value) { WriteBoolValue(kInterface, QStringLiteral("SnapToGrid"), Value); }
-double TQuorimaRegistry::GridStepsX() const { return ReadFloatValue(kInterface, QStringLiteral("GridStepX")); }
-void TQuorimaRegistry::SetGridStepsX(double Value) { WriteFloatValue(kInterface, QStringLiteral("GridStepX"), Value); }
-double TQuorimaRegistry::GridStepsY() const { return ReadFloatValue(kInterface, QStringLiteral("GridStepY")); }
-void TQuorimaRegistry::SetGridStepsY(double Value) { WriteFloatValue(kInterface, QStringLiteral("GridStepY"), Value); }
-uint32_t TQuorimaRegistry::GridColor() const { return ReadColorValue(kInterface, QStringLiteral("GridColor")); }
-void TQuorimaRegistry::SetGridColor(uint32_t Value) { WriteColorValue(kInterface, QStringLiteral("GridColor"), Value); }
-int TQuorimaRegistry::GSmoothingMode() const { return ReadIntValue(kInterface, QStringLiteral("GSmoothingMode")); }
-void TQuorimaRegistry::SetGSmoothingMode(int Value) { WriteIntValue(kInterface, QStringLiteral("GSmoothingMode"), Value); }
-int TQuorimaRegistry::GTextRenderingHint() const { return ReadIntValue(kInterface, QStringLiteral("GTextRenderingHint")); }
-void TQuorimaRegistry::SetGTextRenderingHint(int Value) { WriteIntValue(kInterface, QStringLiteral("GTextRenderingHint"), Value); }
-bool TQuorimaRegistry::AskOnDelete() const { return ReadBoolValue(kInterface, QStringLiteral("AskOnDelete")); }
-void TQuorimaRegistry::SetAskOnDelete(bool Value) { WriteBoolValue(kInterface, QStringLiteral("AskOnDelete"), Value); }
-bool TQuorimaRegistry::RaizeConflictName() const { return ReadBoolValue(kInterface, QStringLiteral("RaiseConflictName")); }
-void TQuorimaRegistry::SetRaizeConflictName(bool Value) { WriteBoolValue(kInterface, QStringLiteral("RaiseConflictName"), Value); }
-int TQuorimaRegistry::MaxUndoActionsCount() const { return ReadIntValue(kInterface, QStringLiteral("MaxUndoActionsCount")); }
-void TQuorimaRegistry::SetMaxUndoActionsCount(int Value) { WriteIntValue(kInterface, QStringLiteral("MaxUndoActionsCount"), Value); }
-QString TQuorimaRegistry::ScanFolderLocation() const { return ReadStringValue(kInterface, QStringLiteral("ScanFolderLocation")); }
-void TQuorimaRegistry::SetScanFolderLocation(const QString& Value) { WriteStringValue(kInterface, QStringLiteral("ScanFolderLocation"), Value); }
-bool TQuorimaRegistry::AnalyzeSubFolders() const { return ReadBoolValue(kInterface, QStringLiteral("AnalyzeSubFolders")); }
-void TQuorimaRegistry::SetAnalyzeSubFolders(bool Value) { WriteBoolValue(kInterface, QStringLiteral("AnalyzeSubFolders"), Value); }
+int TQuorimaRegistry::LanguageIndex() const { return ReadIntValue(kInterface, "LanguageIndex"); }
+void TQuorimaRegistry::SetLanguageIndex(int Value) { WriteIntValue(kInterface, "LanguageIndex", Value); }
+bool TQuorimaRegistry::InterfaceSetup() const { return ReadBoolValue(kInterface, "Setup"); }
+void TQuorimaRegistry::SetInterfaceSetup(bool Value) { WriteBoolValue(kInterface, "Setup", Value); }
+bool TQuorimaRegistry::GridVisible() const { return ReadBoolValue(kInterface, "GridVisible"); }
+void TQuorimaRegistry::SetGridVisible(bool Value) { WriteBoolValue(kInterface, "GridVisible", Value); }
+bool TQuorimaRegistry::GridTop() const { return ReadBoolValue(kInterface, "GridTop"); }
+void TQuorimaRegistry::SetGridTop(bool Value) { WriteBoolValue(kInterface, "GridTop", Value); }
+bool TQuorimaRegistry::SnapToGrid() const { return ReadBoolValue(kInterface, "SnapToGrid"); }
+void TQuorimaRegistry::SetSnapToGrid(bool Value) { WriteBoolValue(kInterface, "SnapToGrid", Value); }
+double TQuorimaRegistry::GridStepsX() const { return ReadFloatValue(kInterface, "GridStepX"); }
+void TQuorimaRegistry::SetGridStepsX(double Value) { WriteFloatValue(kInterface, "GridStepX", Value); }
+double TQuorimaRegistry::GridStepsY() const { return ReadFloatValue(kInterface, "GridStepY"); }
+void TQuorimaRegistry::SetGridStepsY(double Value) { WriteFloatValue(kInterface, "GridStepY", Value); }
+uint32_t TQuorimaRegistry::GridColor() const { return ReadColorValue(kInterface, "GridColor"); }
+void TQuorimaRegistry::SetGridColor(uint32_t Value) { WriteColorValue(kInterface, "GridColor", Value); }
+int TQuorimaRegistry::GSmoothingMode() const { return ReadIntValue(kInterface, "GSmoothingMode"); }
+void TQuorimaRegistry::SetGSmoothingMode(int Value) { WriteIntValue(kInterface, "GSmoothingMode", Value); }
+int TQuorimaRegistry::GTextRenderingHint() const { return ReadIntValue(kInterface, "GTextRenderingHint"); }
+void TQuorimaRegistry::SetGTextRenderingHint(int Value) { WriteIntValue(kInterface, "GTextRenderingHint", Value); }
+bool TQuorimaRegistry::AskOnDelete() const { return ReadBoolValue(kInterface, "AskOnDelete"); }
+void TQuorimaRegistry::SetAskOnDelete(bool Value) { WriteBoolValue(kInterface, "AskOnDelete", Value); }
+bool TQuorimaRegistry::RaizeConflictName() const { return ReadBoolValue(kInterface, "RaiseConflictName"); }
+void TQuorimaRegistry::SetRaizeConflictName(bool Value) { WriteBoolValue(kInterface, "RaiseConflictName", Value); }
+int TQuorimaRegistry::MaxUndoActionsCount() const { return ReadIntValue(kInterface, "MaxUndoActionsCount"); }
+void TQuorimaRegistry::SetMaxUndoActionsCount(int Value) { WriteIntValue(kInterface, "MaxUndoActionsCount", Value); }
+QString TQuorimaRegistry::ScanFolderLocation() const { return ReadStringValue(kInterface, "ScanFolderLocation"); }
+void TQuorimaRegistry::SetScanFolderLocation(const QString& Value)
+{
+    WriteStringValue(kInterface, "ScanFolderLocation", Value);
+}
+bool TQuorimaRegistry::AnalyzeSubFolders() const { return ReadBoolValue(kInterface, "AnalyzeSubFolders"); }
+void TQuorimaRegistry::SetAnalyzeSubFolders(bool Value) { WriteBoolValue(kInterface, "AnalyzeSubFolders", Value); }
 
 TFileMasks TQuorimaRegistry::FileMasks() const
 {
@@ -175,20 +178,23 @@ void TQuorimaRegistry::SetFileMasks(TFileMasks Value)
         WriteBoolValue(kMaskSection, kMaskNames[bit], (Value >> bit) & 1u);
 }
 
-bool TQuorimaRegistry::Debug() const { return ReadBoolValue(kDebugger, QStringLiteral("Debug")); }
-void TQuorimaRegistry::SetDebug(bool Value) { WriteBoolValue(kDebugger, QStringLiteral("Debug"), Value); }
-bool TQuorimaRegistry::DebugTrace() const { return ReadBoolValue(kDebugger, QStringLiteral("DebugTrace")); }
-void TQuorimaRegistry::SetDebugTrace(bool Value) { WriteBoolValue(kDebugger, QStringLiteral("DebugTrace"), Value); }
-QString TQuorimaRegistry::DebugFolderLocation() const { return ReadStringValue(kDebugger, QStringLiteral("DebugFolderLocation")); }
-void TQuorimaRegistry::SetDebugFolderLocation(const QString& Value) { WriteStringValue(kDebugger, QStringLiteral("DebugFolderLocation"), Value); }
+bool TQuorimaRegistry::Debug() const { return ReadBoolValue(kDebugger, "Debug"); }
+void TQuorimaRegistry::SetDebug(bool Value) { WriteBoolValue(kDebugger, "Debug", Value); }
+bool TQuorimaRegistry::DebugTrace() const { return ReadBoolValue(kDebugger, "DebugTrace"); }
+void TQuorimaRegistry::SetDebugTrace(bool Value) { WriteBoolValue(kDebugger, "DebugTrace", Value); }
+QString TQuorimaRegistry::DebugFolderLocation() const { return ReadStringValue(kDebugger, "DebugFolderLocation"); }
+void TQuorimaRegistry::SetDebugFolderLocation(const QString& Value)
+{
+    WriteStringValue(kDebugger, "DebugFolderLocation", Value);
+}
 
-QString TQuorimaRegistry::InstallPath() const { return ReadStringValue(kUpdate, QStringLiteral("InstallPath")); }
-void TQuorimaRegistry::SetInstallPath(const QString& Value) { WriteStringValue(kUpdate, QStringLiteral("InstallPath"), Value); }
-QString TQuorimaRegistry::ExecuteParam() const { return ReadStringValue(kUpdate, QStringLiteral("ExecuteParam")); }
-void TQuorimaRegistry::SetExecuteParam(const QString& Value) { WriteStringValue(kUpdate, QStringLiteral("ExecuteParam"), Value); }
+QString TQuorimaRegistry::InstallPath() const { return ReadStringValue(kUpdate, "InstallPath"); }
+void TQuorimaRegistry::SetInstallPath(const QString& Value) { WriteStringValue(kUpdate, "InstallPath", Value); }
+QString TQuorimaRegistry::ExecuteParam() const { return ReadStringValue(kUpdate, "ExecuteParam"); }
+void TQuorimaRegistry::SetExecuteParam(const QString& Value) { WriteStringValue(kUpdate, "ExecuteParam", Value); }
 
-bool TQuorimaRegistry::AutoMode() const { return ReadBoolValue(kScan, QStringLiteral("AutoMode")); }
-void TQuorimaRegistry::SetAutoMode(bool Value) { WriteBoolValue(kScan, QStringLiteral("AutoMode"), Value); }
+bool TQuorimaRegistry::AutoMode() const { return ReadBoolValue(kScan, "AutoMode"); }
+void TQuorimaRegistry::SetAutoMode(bool Value) { WriteBoolValue(kScan, "AutoMode", Value); }
 
 void TQuorimaRegistry::WriteMaxUndoActionsCount(int Value)
 {

@@ -80,20 +80,20 @@ public:
 
 private:
     // Writers raise EFileError when the settings file cannot be written.
-    bool ReadBoolValue(const QString& Section, const QString& Name) const;
-    void WriteBoolValue(const QString& Section, const QString& Name, bool Value);
-    int ReadIntValue(const QString& Section, const QString& Name) const;
-    void WriteIntValue(const QString& Section, const QString& Name, int Value);
-    uint32_t ReadColorValue(const QString& Section, const QString& Name) const;
-    void WriteColorValue(const QString& Section, const QString& Name, uint32_t Value);
-    double ReadFloatValue(const QString& Section, const QString& Name) const;
-    void WriteFloatValue(const QString& Section, const QString& Name, double Value);
-    QString ReadStringValue(const QString& Section, const QString& Name) const;
-    void WriteStringValue(const QString& Section, const QString& Name, const QString& Value);
+    bool ReadBoolValue(const QString& Section, const char* Name) const;
+    void WriteBoolValue(const QString& Section, const char* Name, bool Value);
+    int ReadIntValue(const QString& Section, const char* Name) const;
+    void WriteIntValue(const QString& Section, const char* Name, int Value);
+    uint32_t ReadColorValue(const QString& Section, const char* Name) const;
+    void WriteColorValue(const QString& Section, const char* Name, uint32_t Value);
+    double ReadFloatValue(const QString& Section, const char* Name) const;
+    void WriteFloatValue(const QString& Section, const char* Name, double Value);
+    QString ReadStringValue(const QString& Section, const char* Name) const;
+    void WriteStringValue(const QString& Section, const char* Name, const QString& Value);
 
     // The 32-bit value of a Boolean, Integer or colour; nothing for a missing or mistyped value.
-    std::optional<uint32_t> ReadDword(const QString& Section, const QString& Name) const;
-    void WriteText(const QString& Section, const QString& Name, const QString& Text);
+    std::optional<uint32_t> ReadDword(const QString& Section, const char* Name) const;
+    void WriteText(const QString& Section, const char* Name, const QString& Text);
 };
 
 // The main window's transfer of the application object's settings. LoadSettings on a store

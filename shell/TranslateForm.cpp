@@ -19,7 +19,7 @@ TTranslationStep FormattedCaptionStep(const QString& pattern, int row)
     return [pattern, row](QWidget& form) { form.setWindowTitle(FormatText(pattern, {CaptionText(row)})); };
 }
 
-TTranslationStep ChildTextStep(const char* name, int row)
+TTranslationStep TextStep(const char* name, int row)
 {
     return [name, row](QWidget& form) {
         QObject* child = form.findChild<QObject*>(QString::fromLatin1(name));
@@ -81,12 +81,12 @@ TSteps Steps(TParts&&... parts)
 }
 
 // Windows name their confirmation buttons in two ways; Cancel is always caption row 25.
-TSteps ButtonOkCancel(int okRow) { return Steps(ChildTextStep("ButtonOk", okRow), ChildTextStep("ButtonCancel", 25)); }
-TSteps Button_OkCancel(int okRow) { return Steps(ChildTextStep("Button_Ok", okRow), ChildTextStep("Button_Cancel", 25)); }
+TSteps ButtonOkCancel(int okRow) { return Steps(TextStep("ButtonOk", okRow), TextStep("ButtonCancel", 25)); }
+TSteps Button_OkCancel(int okRow) { return Steps(TextStep("Button_Ok", okRow), TextStep("Button_Cancel", 25)); }
 
 TFormTranslation StylePicker(const char* className, int captionRow)
 {
-    return {className, Steps(CaptionStep(captionRow), Button_OkCancel(24), ChildTextStep("ButtonClear", 43))};
+    return {className, Steps(CaptionStep(captionRow), Button_OkCancel(24), TextStep("ButtonClear", 43))};
 }
 
 // The twelve preset actions of the char-set editor take the consecutive rows from 185 on.
@@ -100,37 +100,37 @@ TSteps CharSetPresets()
     TSteps steps;
     int row = 185;
     for (const char* preset : kPresets)
-        steps.push_back(ChildTextStep(preset, row++));
+        steps.push_back(TextStep(preset, row++));
     return steps;
 }
 
 std::vector<TFormTranslation> BuildFormTranslations()
 {
     return {
-        {"TFormMain", Steps(FirstMenuStep(0), ChildTextStep("ActionOpen", 3), ChildTextStep("ActionExit", 8), GridTextsStep())},
+        {"TFormMain", Steps(FirstMenuStep(0), TextStep("ActionOpen", 3), TextStep("ActionExit", 8), GridTextsStep())},
         {"TFormEnter", Steps(CaptionStep(20), ButtonOkCancel(24))},
-        {"TARGBColorDialog", Steps(CaptionStep(74), ChildTextStep("Button_Cancel", 25), ChildTextStep("Button_Ok", 24))},
+        {"TARGBColorDialog", Steps(CaptionStep(74), TextStep("Button_Cancel", 25), TextStep("Button_Ok", 24))},
         StylePicker("TFormSelectColorStyle", 167),
         StylePicker("TFormSelectFontStyle", 170),
         StylePicker("TFormSelectStringStyle", 171),
         StylePicker("TFormSelectImageStyle", 172),
         {"TFormEditActions",
-         Steps(CaptionStep(180), Button_OkCancel(85), ChildTextStep("ActionAddCategory", 178),
-               ChildTextStep("ActionAddAction", 179), ChildTextStep("ActionDelete", 18), ChildTextStep("ActionClear", 43),
-               ChildTextStep("Newcategory1", 178), ChildTextStep("Newaction1", 179), ChildTextStep("Delete1", 18),
-               ChildTextStep("Clear1", 43))},
+         Steps(CaptionStep(180), Button_OkCancel(85), TextStep("ActionAddCategory", 178),
+               TextStep("ActionAddAction", 179), TextStep("ActionDelete", 18), TextStep("ActionClear", 43),
+               TextStep("Newcategory1", 178), TextStep("Newaction1", 179), TextStep("Delete1", 18),
+               TextStep("Clear1", 43))},
         {"TFormEditCharSet",
-         Steps(CaptionStep(183), FirstMenuStep(184), CharSetPresets(), ChildTextStep("ActionAddRow", 184),
-               ChildTextStep("ActionInsertRow", 197), ChildTextStep("ActionDeleteRow", 18), ChildTextStep("ActionClear", 43),
+         Steps(CaptionStep(183), FirstMenuStep(184), CharSetPresets(), TextStep("ActionAddRow", 184),
+               TextStep("ActionInsertRow", 197), TextStep("ActionDeleteRow", 18), TextStep("ActionClear", 43),
                ColumnTitleStep("ValueListEditor", 1, 198), Button_OkCancel(85))},
         {"TFormScan",
-         Steps(CaptionStep(212), ChildTextStep("CheckBoxAcceptInapt", 85), ChildTextStep("ButtonAcceptResults", 253),
-               ChildTextStep("CheckBoxOwnIdentifier", 339))},
+         Steps(CaptionStep(212), TextStep("CheckBoxAcceptInapt", 85), TextStep("ButtonAcceptResults", 253),
+               TextStep("CheckBoxOwnIdentifier", 339))},
         {"TFormGridShow", ButtonOkCancel(24)},
         {"TFormPageShow", ButtonOkCancel(24)},
         {"TFormSearchDataBaseTable", Steps(CaptionStep(264), EmptySelectionStep("cxCheckComboBox", 265))},
         {"TFormEditExamNameAndDateTime",
-         Steps(CaptionStep(321), ChildTextStep("GroupBoxExamName", 322), ChildTextStep("GroupBoxDateTime", 323),
+         Steps(CaptionStep(321), TextStep("GroupBoxExamName", 322), TextStep("GroupBoxDateTime", 323),
                ButtonOkCancel(24))},
         {"TFormZWF_Editor",
          Steps(FormattedCaptionStep(QStringLiteral("%s (zwf)"), 221), ColumnTitleStep("ValueListEditor", 0, 324),
@@ -138,9 +138,9 @@ std::vector<TFormTranslation> BuildFormTranslations()
         {"TFormFunctions", Steps(CaptionStep(327))},
         {"TFormInputItem", ButtonOkCancel(24)},
         {"TFormInputList",
-         Steps(ButtonOkCancel(24), ChildTextStep("ButtonSelectAll", 328), ChildTextStep("ButtonDeselectAll", 329))},
-        {"TFormUpLoadWebExam", Steps(CaptionStep(337), ChildTextStep("ButtonAbort", 248))},
-        {"TFormSelectScript", Steps(CaptionStep(352), ChildTextStep("ButtonClear", 43), Button_OkCancel(85))},
+         Steps(ButtonOkCancel(24), TextStep("ButtonSelectAll", 328), TextStep("ButtonDeselectAll", 329))},
+        {"TFormUpLoadWebExam", Steps(CaptionStep(337), TextStep("ButtonAbort", 248))},
+        {"TFormSelectScript", Steps(CaptionStep(352), TextStep("ButtonClear", 43), Button_OkCancel(85))},
         {"TFormPageRotation", Steps(CaptionStep(358), ButtonOkCancel(85))},
         {"TFormEyeLocation", Steps(CaptionStep(359))},
     };

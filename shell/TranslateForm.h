@@ -27,7 +27,7 @@ TTranslationStep CaptionStep(int row);
 // The window caption is the caption row filled into pattern ("%s (zwf)").
 TTranslationStep FormattedCaptionStep(const QString& pattern, int row);
 // The text of a named button, label, action or check box, or the title of a group box or menu.
-TTranslationStep ChildTextStep(const char* name, int row);
+TTranslationStep TextStep(const char* name, int row);
 // The first item of the window's menu bar.
 TTranslationStep FirstMenuStep(int row);
 // The horizontal header of a column of a named item view.

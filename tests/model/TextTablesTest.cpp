@@ -104,7 +104,8 @@ TEST(TextTables, FixedTextsStandExactlyAsGiven)
         {MessageText, 77, lgEnglish, u"The link component is not a font style!"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.read(c.row, c.language), QString::fromUtf16(c.text)) << "row " << c.row << ", language " << c.language;
+        EXPECT_EQ(c.read(c.row, c.language), QString::fromUtf16(c.text))
+            << "row " << c.row << ", language " << c.language;
 }
 
 TEST(TextTables, ReadsFollowTheCurrentLanguageAndCheckTheirBounds)

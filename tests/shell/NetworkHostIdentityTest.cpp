@@ -10,7 +10,8 @@ using Flag = QNetworkInterface::InterfaceFlag;
 const QNetworkInterface::InterfaceFlags kUp = Flag::IsUp | Flag::IsRunning;
 const QNetworkInterface::InterfaceFlags kLoopback = kUp | Flag::IsLoopBack;
 
-TNetworkInterfaceInfo Interface(const char* name, QNetworkInterface::InterfaceFlags flags, const char* mac, bool hasIPv4)
+TNetworkInterfaceInfo Interface(const char* name, QNetworkInterface::InterfaceFlags flags, const char* mac,
+                                bool hasIPv4)
 {
     return {QString::fromLatin1(name), flags, QString::fromLatin1(mac), hasIPv4};
 }

@@ -77,46 +77,44 @@ TPageType TPage::SetPageTypeForSize(float ValueX, float ValueY, TPageOrientation
     return ptUSER;
 }
 
-void TPage::SetPageType(TPageType Value)
+template <typename T, typename F>
+void TPage::SetAndReplace(T& Field, T Value, F AdjustSize)
 {
-    if (Value == fPageType)
+    if (Value == Field)
         return;
-    fPageType = Value;
-    TPointF size = fSize->PointF();
-    SetSizeForPageType(Value, fPageOrientation, size.X, size.Y);
-    fSize->Assign(size);
+    Field = Value;
+    AdjustSize();
     InitMatchPointsAndIdentifiers();
     MarkChanged();
+}
+
+void TPage::SetPageType(TPageType Value)
+{
+    SetAndReplace(fPageType, Value, [this] {
+        TPointF size = fSize->PointF();
+        SetSizeForPageType(fPageType, fPageOrientation, size.X, size.Y);
+        fSize->Assign(size);
+    });
 }
 
 void TPage::SetPageOrientation(TPageOrientation Value)
 {
-    if (Value == fPageOrientation)
-        return;
-    fPageOrientation = Value;
-    const TPointF size = fSize->PointF();
-    if ((Value == poPortrait && size.X > size.Y) || (Value == poLandscape && size.Y > size.X))
-        fSize->Assign({size.Y, size.X});
-    InitMatchPointsAndIdentifiers();
-    MarkChanged();
+    // A page that does not fit its new orientation turns; a square one or one that fits stays.
+    SetAndReplace(fPageOrientation, Value, [this] {
+        const TPointF size = fSize->PointF();
+        if ((fPageOrientation == poPortrait && size.X > size.Y) || (fPageOrientation == poLandscape && size.Y > size.X))
+            fSize->Assign({size.Y, size.X});
+    });
 }
 
 void TPage::SetMatchPointsMargin(float Value)
 {
-    if (Value == fMatchPointsMargin)
-        return;
-    fMatchPointsMargin = Value;
-    InitMatchPointsAndIdentifiers();
-    MarkChanged();
+    SetAndReplace(fMatchPointsMargin, Value, [] {});
 }
 
 void TPage::SetMatchPointsRadius(float Value)
 {
-    if (Value == fMatchPointsRadius)
-        return;
-    fMatchPointsRadius = Value;
-    InitMatchPointsAndIdentifiers();
-    MarkChanged();
+    SetAndReplace(fMatchPointsRadius, Value, [] {});
 }
 
 void TPage::SizeChanged()
@@ -197,8 +195,8 @@ void TPage::CopyTo(TPage* Target) const
     if (!Target)
         return;
     TContainer::CopyTo(Target);
-    // The clones of the children still name this page: they lie on the target now (a snapshot
-    // of the undo list must not leave the restored page's elements pointing at itself).
+    // The clones of the children still name this page as theirs; they lie on the target, which
+    // may well outlive this page (an undo snapshot restored, then dropped).
     SetPageBelow(Target, Target);
     Target->fPageType = fPageType;
     Target->fPageKind = fPageKind;

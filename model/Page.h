@@ -92,6 +92,10 @@ protected:
     void BeforeRename(const QString& NewName) override;
 
 private:
+    // The setter of a value the marks and codes are placed by: a different value is stored,
+    // AdjustSize lets the size follow it, then the marks and codes are re-placed.
+    template <typename T, typename F>
+    void SetAndReplace(T& Field, T Value, F AdjustSize);
     void SizeChanged();
 
     TPageType fPageType = ptA4;

@@ -59,13 +59,6 @@ void TVisual2DCODE::Draw_JS(QString& sb, bool _print) const
     });
 }
 
-std::unique_ptr<TVisual2DCODE> TVisual2DCODE::Clone(TQuorima* _Quorima, TPage* _Page) const
-{
-    auto clone = std::make_unique<TVisual2DCODE>(_Quorima, _Page);
-    CopyTo(clone.get());
-    return clone;
-}
-
 void TVisual2DCODE::CopyTo(TVisual2DCODE* Target) const
 {
     if (!Target)

@@ -27,7 +27,6 @@ public:
     void Draw(QPainter& g, bool _print) const;
     void Draw_JS(QString& sb, bool _print) const;
 
-    std::unique_ptr<TVisual2DCODE> Clone(TQuorima* _Quorima, TPage* _Page) const;
     // The target keeps its own page.
     void CopyTo(TVisual2DCODE* Target) const;
 

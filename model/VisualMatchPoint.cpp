@@ -84,13 +84,6 @@ void TVisualMatchPoint::Draw_JS(QString& sb, bool _print) const
                             double(fCenter.X), double(fCenter.Y), kDisc * R, kDisc * R);
 }
 
-std::unique_ptr<TVisualMatchPoint> TVisualMatchPoint::Clone(TQuorima* _Quorima, TPage* _Owner) const
-{
-    auto clone = std::make_unique<TVisualMatchPoint>(_Quorima, _Owner);
-    CopyTo(clone.get());
-    return clone;
-}
-
 void TVisualMatchPoint::CopyTo(TVisualMatchPoint* Target) const
 {
     if (!Target)

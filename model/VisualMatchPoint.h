@@ -30,7 +30,6 @@ public:
     void Draw(QPainter& g, bool _print) const;
     void Draw_JS(QString& sb, bool _print) const;
 
-    std::unique_ptr<TVisualMatchPoint> Clone(TQuorima* _Quorima, TPage* _Owner) const;
     void CopyTo(TVisualMatchPoint* Target) const;
 
     void WriteDataToStream(TValueWriter& Writer) const;

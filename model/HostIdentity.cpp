@@ -1,9 +1,25 @@
 #include "model/HostIdentity.h"
 
-// No lookup of the hardware address is available here yet: report a failure, so that new sheet
-// identifiers start with twelve zeros.
+namespace {
+
+THostMacProvider& InstalledProvider()
+{
+    static THostMacProvider provider;
+    return provider;
+}
+
+} // namespace
+
+void SetHostMacProvider(THostMacProvider Provider)
+{
+    InstalledProvider() = std::move(Provider);
+}
+
 QString GetHostMac(int& ErrorCode)
 {
-    ErrorCode = 1;
-    return {};
+    if (!InstalledProvider()) {
+        ErrorCode = HostMacNoProvider;
+        return {};
+    }
+    return InstalledProvider()(ErrorCode);
 }

@@ -2,19 +2,14 @@
 
 namespace {
 
-TModalWindows gCancellingWindows;
 TModalWindows* gInstalled = nullptr;
 
 } // namespace
 
-bool TModalWindows::ShowScanWindow(TQuorima&, const QString&)
-{
-    return false;
-}
-
 TModalWindows& ModalWindows()
 {
-    return gInstalled ? *gInstalled : gCancellingWindows;
+    static TModalWindows headless;
+    return gInstalled ? *gInstalled : headless;
 }
 
 void SetModalWindows(TModalWindows* Windows)

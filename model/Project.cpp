@@ -8,6 +8,7 @@
 #include "model/ModalWindows.h"
 #include "model/Page.h"
 #include "model/Quorima.h"
+#include "model/ScanDataTable.h"
 #include "model/Style.h"
 #include "model/TextTables.h"
 #include "model/ValueStream.h"
@@ -33,7 +34,8 @@ TProject::TProject(TQuorima* Quorima)
       fColorStylesContainer(NewRoot(ctColorStyles, "Color styles")),
       fFontStylesContainer(NewRoot(ctFontStyles, "Font styles")),
       fStringStylesContainer(NewRoot(ctStringStyles, "String styles")),
-      fImageStylesContainer(NewRoot(ctImageStyles, "Image styles"))
+      fImageStylesContainer(NewRoot(ctImageStyles, "Image styles")),
+      fScanDataTables(std::make_unique<TScanDataTables>(Quorima, this))
 {
     fDefaultLayer->AssignName(QStringLiteral("DefaultLayer"));
 }
@@ -129,6 +131,7 @@ void TProject::LuaScan()
     if (!ModalWindows().ShowScanWindow(quorima, examLabel)) {
         // The scripts must not read anything of a scan the user did not accept, nor of earlier
         // ones.
+        fScanDataTables->Clear();
         quorima.ScanDocumentsStates.Clear();
     }
 }

@@ -12,6 +12,7 @@ class TFontStyle;
 class TImageStyle;
 class TLayer;
 class TPage;
+class TScanDataTables;
 class TStringStyle;
 
 // The root of one open document: the eight root containers under which every page, table,
@@ -87,6 +88,8 @@ public:
     const TPoint& ActiveMoveOrEditVector() const { return fActiveMoveOrEditVector; }
     void SetActiveMoveOrEditVector(const TPoint& Value) { fActiveMoveOrEditVector = Value; }
 
+    // The result tables of the current scan, keyed by sheet, for the scripts to read.
+    TScanDataTables* ScanDataTables() const { return fScanDataTables.get(); }
     // The pages the result script asked to print for the current record (not owned).
     std::vector<TPage*> ResultPages;
 
@@ -148,4 +151,5 @@ private:
     QString fDesignKey;
     bool fExistsTotalResultTable = false;
     QString fTotalResultTableName;
+    std::unique_ptr<TScanDataTables> fScanDataTables;
 };

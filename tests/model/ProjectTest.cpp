@@ -2,8 +2,10 @@
 #include "model/MiniHash.h"
 #include "model/ModalWindows.h"
 #include "model/Page.h"
+#include "model/ScanDataTable.h"
 #include "model/TextTables.h"
 #include "model/Visual2DCODE.h"
+#include "support/LanguageScope.h"
 #include "support/ModelFixture.h"
 
 #include <QTemporaryDir>
@@ -54,11 +56,13 @@ TEST_F(Projects, RootsAreTranslatedButLinksStay)
     }
     TPage* page = NewPage();
 
-    const int language = LanguageIndex();
-    SetLanguageIndex(lgRussian);
     Quorima.SetChanged(false);
-    Project->Translate();
-    SetLanguageIndex(language);
+    {
+        TLanguageScope russian(lgRussian);
+        Project->Translate();
+    }
+    EXPECT_TRUE(Quorima.Changed());
+    EXPECT_EQ(Project->PageContainer()->Name(), QString::fromUtf8("Страницы"));
     for (const auto& r : roots) {
         EXPECT_EQ(r.root->Name(), CaptionText(r.row, lgRussian)) << r.name;
         EXPECT_EQ(r.root->Link(), r.link);
@@ -149,7 +153,7 @@ TEST_F(Projects, ScanNeedsAnExistingFolder)
             ADD_FAILURE() << "no error";
         } catch (const EQuorimaError& e) {
             EXPECT_EQ(e.MessageRow(), 104);
-            EXPECT_EQ(e.Message(), MessageText(104));
+            EXPECT_EQ(e.Message(), "The scan folder does not exist!");
         }
     }
     EXPECT_FALSE(window.Label.has_value());
@@ -164,6 +168,8 @@ TEST_F(Projects, ScanThatIsNotAcceptedLeavesNoResults)
     Project->SetExamDateTime(DateTimeToDays(QDateTime(QDate(2024, 5, 17), QTime(9, 30))));
     const auto scanOnce = [&](std::optional<bool> accept) {
         Quorima.ScanDocumentsStates.AddOrSetValue("a.png", {dsSuccess, "sheet"});
+        auto table = std::make_unique<TScanDataTable>();
+        Project->ScanDataTables()->WriteValue("sheet", table);
         if (!accept) {
             Project->LuaScan(); // no window installed: nothing can be accepted
             return QString();
@@ -173,12 +179,15 @@ TEST_F(Projects, ScanThatIsNotAcceptedLeavesNoResults)
         return window.Label.value_or(QString());
     };
 
-    EXPECT_EQ(scanOnce(true), FormatText(CaptionText(320), {"Final", "2024-05-17 09:30:00"}));
+    EXPECT_EQ(scanOnce(true), "Exam name: Final; Exam date: 2024-05-17 09:30:00");
     EXPECT_EQ(Quorima.ScanDocumentsStates.Count(), 1);
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 1);
     scanOnce(false);
     EXPECT_EQ(Quorima.ScanDocumentsStates.Count(), 0);
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 0);
     scanOnce(std::nullopt);
     EXPECT_EQ(Quorima.ScanDocumentsStates.Count(), 0);
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 0);
 }
 
 TEST(DateTimeText, TimeIsLeftOutAtMidnight)

@@ -1,4 +1,5 @@
 #include "model/DateTime.h"
+#include "model/HostIdentity.h"
 #include "model/MiniHash.h"
 #include "model/Page.h"
 #include "model/Visual2DCODE.h"
@@ -58,6 +59,22 @@ TEST(MiniHash, SheetIdentifiersAreWellFormedAndNeverRepeat)
     // The second part is the time: the bits of a date near now.
     const double stamp = std::bit_cast<double>(TMiniHash::GetExample().mid(13).toULongLong(nullptr, 16));
     EXPECT_LT(std::fabs(stamp - NowDays()), 1.0 / 24);
+}
+
+TEST(MiniHash, SheetIdentifiersStartWithTheHostAddressOrZeros)
+{
+    SetHostMacProvider([](int& ErrorCode) {
+        ErrorCode = 0;
+        return QStringLiteral("00155D0A1B2C");
+    });
+    EXPECT_TRUE(TMiniHash::GetExample().startsWith(QStringLiteral("00155D0A1B2C|")));
+    SetHostMacProvider([](int& ErrorCode) {
+        ErrorCode = HostMacNoAdapter;
+        return QStringLiteral("00155D0A1B2C"); // not to be used after a failure
+    });
+    EXPECT_TRUE(TMiniHash::GetExample().startsWith(QStringLiteral("000000000000|")));
+    SetHostMacProvider({});
+    EXPECT_TRUE(TMiniHash::GetExample().startsWith(QStringLiteral("000000000000|")));
 }
 
 namespace {

@@ -148,6 +148,18 @@ void TPage::BeforeRename(const QString& NewName)
 
 // ---- drawing --------------------------------------------------------------------------------
 
+template <typename F>
+void TPage::ForEachInputMark(F Action) const
+{
+    // Output pages only show results: they carry neither codes nor marks.
+    if (fPageKind != pkInput)
+        return;
+    Action(*fExampleIdentifier);
+    Action(*fProjectPageIdentifier);
+    for (const auto& point : fMatchPoints)
+        Action(*point);
+}
+
 void TPage::Draw(QPainter& g, TLayer* slayer, bool _print, bool _preview, bool _contour) const
 {
     TContainer::Draw(g, slayer, _print, _preview, _contour);
@@ -159,12 +171,7 @@ void TPage::Draw(QPainter& g, TLayer* slayer, bool _print, bool _preview, bool _
         g.drawRect(QRectF(-size.X / 2, -size.Y / 2, size.X, size.Y));
         g.restore();
     }
-    if (fPageKind != pkInput)
-        return;
-    fExampleIdentifier->Draw(g, _print);
-    fProjectPageIdentifier->Draw(g, _print);
-    for (const auto& point : fMatchPoints)
-        point->Draw(g, _print);
+    ForEachInputMark([&](const auto& mark) { mark.Draw(g, _print); });
 }
 
 void TPage::Draw_JS(QString& sb, TLayer* slayer, bool _print) const
@@ -175,12 +182,7 @@ void TPage::Draw_JS(QString& sb, TLayer* slayer, bool _print) const
                             "style=\"fill:none;stroke-width:%.2f;stroke:black\"/>\r\n",
                             -double(size.X) / 2, -double(size.Y) / 2, double(size.X), double(size.Y),
                             double(fReverseActualScale));
-    if (fPageKind != pkInput)
-        return;
-    fExampleIdentifier->Draw_JS(sb, _print);
-    fProjectPageIdentifier->Draw_JS(sb, _print);
-    for (const auto& point : fMatchPoints)
-        point->Draw_JS(sb, _print);
+    ForEachInputMark([&](const auto& mark) { mark.Draw_JS(sb, _print); });
 }
 
 // ---- clones ---------------------------------------------------------------------------------

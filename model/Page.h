@@ -97,6 +97,9 @@ private:
     template <typename T, typename F>
     void SetAndReplace(T& Field, T Value, F AdjustSize);
     void SizeChanged();
+    // On input pages: the sheet code, the page code, then the marks left top to left bottom.
+    template <typename F>
+    void ForEachInputMark(F Action) const;
 
     TPageType fPageType = ptA4;
     TPageKind fPageKind = pkInput;

@@ -8,6 +8,8 @@
 #include "model/Style.h"
 #include "model/ValueStream.h"
 #include "model/VisualElement.h"
+#include "model/VisualPanel.h"
+#include "model/VisualText.h"
 
 #include <algorithm>
 #include <limits>
@@ -451,6 +453,14 @@ TQuorimaComponent* TContainer::NewChildForTags(const TComponentTags& Tags)
         case stFont: return in(ctFontStyles) ? NewChild<TFontStyle>(nullptr) : nullptr;
         case stString: return in(ctStringStyles) ? NewChild<TStringStyle>(nullptr) : nullptr;
         case stImage: return in(ctImageStyles) ? NewChild<TImageStyle>(nullptr) : nullptr;
+        default: return nullptr;
+        }
+    case ectVisualElement:
+        if (!in(ctElements))
+            return nullptr;
+        switch (Tags.VisualElementType) {
+        case vePanel: return NewChild<TVisualPanel>(GetPageComponent(), Layer());
+        case veText: return NewChild<TVisualText>(GetPageComponent(), Layer());
         default: return nullptr;
         }
     default:

@@ -1,12 +1,13 @@
 #include "model/Page.h"
 
 #include "model/Project.h"
+#include "model/SvgFormat.h"
 #include "model/ValueStream.h"
 #include "model/Visual2DCODE.h"
 #include "model/VisualMatchPoint.h"
 
 #include <QPainter>
-#include <utility>
+#include <iterator>
 
 namespace {
 
@@ -178,10 +179,10 @@ void TPage::Draw_JS(QString& sb, TLayer* slayer, bool _print) const
 {
     TContainer::Draw_JS(sb, slayer, _print);
     const TPointF size = fSize->PointF();
-    sb += QString::asprintf("<rect x = \"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" "
-                            "style=\"fill:none;stroke-width:%.2f;stroke:black\"/>\r\n",
-                            -double(size.X) / 2, -double(size.Y) / 2, double(size.X), double(size.Y),
-                            double(fReverseActualScale));
+    sb += QStringLiteral("<rect x = \"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
+                         "style=\"fill:none;stroke-width:%5;stroke:black\"/>\r\n")
+              .arg(SvgNumber(-double(size.X) / 2), SvgNumber(-double(size.Y) / 2), SvgNumber(size.X),
+                   SvgNumber(size.Y), SvgNumber(fReverseActualScale));
     ForEachInputMark([&](const auto& mark) { mark.Draw_JS(sb, _print); });
 }
 

@@ -1,6 +1,7 @@
 #include "model/Visual2DCODE.h"
 
 #include "model/Page.h"
+#include "model/SvgFormat.h"
 #include "model/ValueStream.h"
 
 #include <QPainter>
@@ -53,9 +54,10 @@ void TVisual2DCODE::Draw_JS(QString& sb, bool _print) const
     const float w = r.Width / 8;
     const float h = r.Height / 8;
     ForEachSetCell([&](int i, int j) {
-        sb += QString::asprintf("<rect x = \"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" "
-                                "style=\"fill:black;stroke-width:0\"/>\r\n",
-                                double(r.X) + j * double(w), double(r.Y) + i * double(h), double(w), double(h));
+        sb += QStringLiteral("<rect x = \"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
+                             "style=\"fill:black;stroke-width:0\"/>\r\n")
+                  .arg(SvgNumber(double(r.X) + j * double(w)), SvgNumber(double(r.Y) + i * double(h)),
+                       SvgNumber(w), SvgNumber(h));
     });
 }
 

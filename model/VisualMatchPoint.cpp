@@ -2,6 +2,7 @@
 
 #include "model/Geometry.h"
 #include "model/Page.h"
+#include "model/SvgFormat.h"
 #include "model/ValueStream.h"
 
 #include <QPainter>
@@ -77,11 +78,11 @@ void TVisualMatchPoint::Draw_JS(QString& sb, bool _print) const
     const double R = page->MatchPointsRadius();
     const double lineWidth = page->MatchPointsLineWidth();
     for (const double radius : {R, kInnerRing * R})
-        sb += QString::asprintf("<ellipse cx = \"%.2f\" cy=\"%.2f\" rx=\"%.2f\" ry=\"%.2f\" "
-                                "style=\"fill:none;stroke-width:%.2f;stroke:black\"/>\r\n",
-                                double(fCenter.X), double(fCenter.Y), radius, radius, lineWidth);
-    sb += QString::asprintf("<ellipse cx = \"%.2f\" cy=\"%.2f\" rx=\"%.2f\" ry=\"%.2f\" style=\"fill:black\"/>\r\n",
-                            double(fCenter.X), double(fCenter.Y), kDisc * R, kDisc * R);
+        sb += QStringLiteral("<ellipse cx = \"%1\" cy=\"%2\" rx=\"%3\" ry=\"%3\" "
+                             "style=\"fill:none;stroke-width:%4;stroke:black\"/>\r\n")
+                  .arg(SvgNumber(fCenter.X), SvgNumber(fCenter.Y), SvgNumber(radius), SvgNumber(lineWidth));
+    sb += QStringLiteral("<ellipse cx = \"%1\" cy=\"%2\" rx=\"%3\" ry=\"%3\" style=\"fill:black\"/>\r\n")
+              .arg(SvgNumber(fCenter.X), SvgNumber(fCenter.Y), SvgNumber(kDisc * R));
 }
 
 void TVisualMatchPoint::CopyTo(TVisualMatchPoint* Target) const

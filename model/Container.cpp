@@ -441,6 +441,8 @@ TQuorimaComponent* TContainer::NewChildForTags(const TComponentTags& Tags)
     // Each kind lives only in its own root container; pages and groups hold groups and elements.
     const auto in = [this](TContainerType Type) { return fContainerType == Type; };
     switch (Tags.ComponentType) {
+    case ectPage:
+        return in(ctPages) ? NewChild<TPage>(nullptr) : nullptr;
     case ectContainer:
         return in(ctElements) ? NewChild<TContainer>(GetPageComponent(), Layer(), ectContainer, ctElements) : nullptr;
     case ectLayer:

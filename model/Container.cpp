@@ -11,7 +11,9 @@
 #include "model/VisualDigit.h"
 #include "model/VisualElement.h"
 #include "model/VisualImage.h"
+#include "model/VisualPanel.h"
 #include "model/VisualSet.h"
+#include "model/VisualText.h"
 
 #include <algorithm>
 #include <limits>
@@ -469,6 +471,8 @@ TQuorimaComponent* TContainer::NewChildForTags(const TComponentTags& Tags)
     // Each kind lives only in its own root container; pages and groups hold groups and elements.
     const auto in = [this](TContainerType Type) { return fContainerType == Type; };
     switch (Tags.ComponentType) {
+    case ectPage:
+        return in(ctPages) ? NewChild<TPage>(nullptr) : nullptr;
     case ectContainer:
         return in(ctElements) ? NewChild<TContainer>(GetPageComponent(), Layer(), ectContainer, ctElements) : nullptr;
     case ectLayer:
@@ -485,6 +489,8 @@ TQuorimaComponent* TContainer::NewChildForTags(const TComponentTags& Tags)
         if (!in(ctElements))
             return nullptr;
         switch (Tags.VisualElementType) {
+        case vePanel: return NewChild<TVisualPanel>(GetPageComponent(), Layer());
+        case veText: return NewChild<TVisualText>(GetPageComponent(), Layer());
         case veSet: return NewChild<TVisualSet>(GetPageComponent(), Layer());
         case veDigit: return NewChild<TVisualDigit>(GetPageComponent(), Layer());
         case veImage: return NewChild<TVisualImage>(GetPageComponent(), Layer());

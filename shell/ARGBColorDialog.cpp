@@ -7,13 +7,9 @@
 #include <QVBoxLayout>
 
 #include "model/ColorConverter.h"
-#include "model/TextTables.h"
+#include "shell/TranslateForm.h"
 
 namespace {
-
-constexpr int kCaptionRow = 74;
-constexpr int kOkRow = 24;
-constexpr int kCancelRow = 25;
 
 QPushButton* NewButton(QWidget* Owner, const char* Name, const QString& Text)
 {
@@ -53,17 +49,10 @@ TARGBColorDialog::TARGBColorDialog(QWidget* Owner)
     layout->addLayout(buttons);
 }
 
-void TARGBColorDialog::TranslateTexts()
-{
-    setWindowTitle(CaptionText(kCaptionRow));
-    Button_Ok->setText(CaptionText(kOkRow));
-    Button_Cancel->setText(CaptionText(kCancelRow));
-}
-
 bool TARGBColorDialog::Execute(uint32_t& gpcolor)
 {
     TARGBColorDialog dialog(QApplication::activeWindow());
-    dialog.TranslateTexts();
+    TranslateForm(&dialog);
     dialog.ColorPicker->setCurrentColor(QColor::fromRgba(gpcolor));
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -13,9 +13,6 @@ class TARGBColorDialog : public QDialog {
 public:
     explicit TARGBColorDialog(QWidget* Owner = nullptr);
 
-    // The window's texts in the current language (caption-table rows).
-    void TranslateTexts();
-
     // Shows the dialog on gpcolor; true and the picked colour in gpcolor when confirmed with Ok.
     static bool Execute(uint32_t& gpcolor);
 

@@ -37,12 +37,12 @@ int Alignment(const TStringStyle& Layout)
     }
 }
 
-int TextFlags(const TStringStyle& Layout)
+int TextFlags(const TStringStyle& Layout, const QRectF& Rect)
 {
     int flags = Alignment(Layout);
-    if (!Has(Layout, sfNoWrap))
+    if (!Has(Layout, sfNoWrap) && Rect.width() > 0)
         flags |= Qt::TextWordWrap;
-    if (Has(Layout, sfNoClip))
+    if (Has(Layout, sfNoClip) || !(Rect.width() > 0 && Rect.height() > 0))
         flags |= Qt::TextDontClip;
     if (Has(Layout, sfDirectionRightToLeft))
         flags |= Qt::TextForceRightToLeft;
@@ -65,7 +65,7 @@ QFont FontOf(const TFontStyle& Style, double PixelSize)
 // A single line that does not fit is shortened with an ellipsis where the layout asks for it.
 QString Trimmed(const QString& Text, const TStringStyle& Layout, const QFont& Font, double Width)
 {
-    if (!Has(Layout, sfNoWrap))
+    if (!Has(Layout, sfNoWrap) || !(Width > 0))
         return Text;
     switch (Layout.Trimming()) {
     case StringTrimmingEllipsisCharacter:
@@ -83,6 +83,12 @@ QString Trimmed(const QString& Text, const TStringStyle& Layout, const QFont& Fo
 void DrawStyledString(QPainter& g, const QString& Text, const TFontStyle& Font, const TStringStyle& Layout,
                       const QRectF& Rect)
 {
+    DrawStyledString(g, Text, Font, Layout, Rect, Font.Color());
+}
+
+void DrawStyledString(QPainter& g, const QString& Text, const TFontStyle& Font, const TStringStyle& Layout,
+                      const QRectF& Rect, uint32_t Color)
+{
     const double pixelSize = std::nearbyint(double(Font.EmSize()) * kFontScale);
     if (!(pixelSize >= 1))
         return;
@@ -95,7 +101,15 @@ void DrawStyledString(QPainter& g, const QString& Text, const TFontStyle& Font, 
     g.save();
     g.scale(1 / kFontScale, 1 / kFontScale);
     g.setFont(font);
-    g.setPen(QColor::fromRgba(Font.Color()));
-    g.drawText(scaled, TextFlags(Layout), text);
+    g.setPen(QColor::fromRgba(Color));
+    g.drawText(scaled, TextFlags(Layout, scaled), text);
     g.restore();
+}
+
+TPointF StringIndent(const TStringStyle& Layout, float Width, float Height)
+{
+    const TQuorimaSize& indent = *Layout.Indent();
+    if (Layout.IndentType() == itPercent)
+        return {indent.X() * Width / 100, indent.Y() * Height / 100};
+    return {indent.X(), indent.Y()};
 }

@@ -93,14 +93,32 @@ uint32_t TVisualElement::ColorOf(const TColorStyleBridge& Bridge)
     return Bridge.ColorStyle() ? Bridge.ColorStyle()->Color() : 0;
 }
 
+uint32_t TVisualElement::FillingColor() const
+{
+    const TProject* project = Project();
+    return project ? project->FillingColorStyle()->Color() : 0xFF000000u;
+}
+
+QPen TVisualElement::LinePen(uint32_t Line, float LineWidth)
+{
+    // Outlines are centred on the edge with square corners, the way the designs were drawn.
+    return QPen(QBrush(QColor::fromRgba(Line)), LineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+}
+
 void TVisualElement::DrawBox(QPainter& g, const TRectF& Rect, uint32_t Brush, uint32_t Line, float LineWidth)
 {
-    const QRectF rect(Rect.X, Rect.Y, Rect.Width, Rect.Height);
+    const QRectF rect = ToQRectF(Rect);
     g.fillRect(rect, QColor::fromRgba(Brush));
-    // Outlines are centred on the edge with square corners, the way the designs were drawn.
-    g.setPen(QPen(QBrush(QColor::fromRgba(Line)), LineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    g.setPen(LinePen(Line, LineWidth));
     g.setBrush(Qt::NoBrush);
     g.drawRect(rect);
+}
+
+void TVisualElement::RotateAbout(QPainter& g, const QPointF& Centre, float Degrees)
+{
+    g.translate(Centre);
+    g.rotate(Degrees);
+    g.translate(-Centre);
 }
 
 QString TVisualElement::SvgBox(const TRectF& Rect, const QString& Transform, uint32_t Brush, float LineWidth, uint32_t Line)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPen>
+#include <QRectF>
 #include <QString>
 #include <memory>
 
@@ -38,8 +40,15 @@ public:
 protected:
     // The colour a colour reference points at; transparent when it points at nothing.
     static uint32_t ColorOf(const TColorStyleBridge& Bridge);
+    // The project's colour of filled-in cells and segments; opaque black outside a project.
+    uint32_t FillingColor() const;
+    static QRectF ToQRectF(const TRectF& Rect) { return QRectF(Rect.X, Rect.Y, Rect.Width, Rect.Height); }
+    // A pen of Line and LineWidth (millimetres), centred on the edge with square corners.
+    static QPen LinePen(uint32_t Line, float LineWidth);
     // A rectangle filled with Brush and outlined with a pen of Line and LineWidth (millimetres).
     static void DrawBox(QPainter& g, const TRectF& Rect, uint32_t Brush, uint32_t Line, float LineWidth);
+    // Turns the drawing by Degrees (clockwise on the sheet) about Centre.
+    static void RotateAbout(QPainter& g, const QPointF& Centre, float Degrees);
     // The SVG rectangle line of such a box; Transform is a complete attribute with its leading
     // blank, or empty.
     static QString SvgBox(const TRectF& Rect, const QString& Transform, uint32_t Brush, float LineWidth, uint32_t Line);

@@ -1,7 +1,6 @@
 #include "model/VisualImage.h"
 
 #include "model/Container.h"
-#include "model/ElementPainting.h"
 #include "model/Style.h"
 #include "model/StyleBridge.h"
 #include "model/ValueStream.h"
@@ -58,7 +57,7 @@ void TVisualImage::SetProportional(TVisualImageProportional Value)
 
 void TVisualImage::Draw(QPainter& g, bool _print) const
 {
-    if (!IsLayerVisible(*this))
+    if (!LayerVisible())
         return;
     const QRectF rect = ToQRectF(Rect()->RectF());
     g.save();
@@ -68,7 +67,7 @@ void TVisualImage::Draw(QPainter& g, bool _print) const
     else if (!_print)
         DrawCheckerboard(g);
     if (fOutLine) {
-        g.setPen(LinePen(BridgeColor(*fOutLineColorStyleBridge), fOutLineWidth));
+        g.setPen(LinePen(ColorOf(*fOutLineColorStyleBridge), fOutLineWidth));
         g.setBrush(Qt::NoBrush);
         g.drawRect(rect);
     }

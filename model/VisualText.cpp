@@ -64,10 +64,9 @@ TVisualText::~TVisualText() = default;
 
 TRectF TVisualText::TextRect(const TRectF& Rect, const TStringStyle& Layout)
 {
-    const TQuorimaSize& indent = *Layout.Indent();
-    const bool percent = Layout.IndentType() == itPercent;
-    const float dx = percent ? indent.X() * Rect.Width / 100 : indent.X();
-    const float dy = percent ? indent.Y() * Rect.Height / 100 : indent.Y();
+    const TPointF indent = StringIndent(Layout, Rect.Width, Rect.Height);
+    const float dx = indent.X;
+    const float dy = indent.Y;
     const bool farX = Layout.HorizontalAlignment() == StringAlignmentFar;
     const bool farY = Layout.VerticalAlignment() == StringAlignmentFar;
     return {Rect.X + dx, Rect.Y + dy, farX ? Rect.Width + dx : Rect.Width - dx,
@@ -82,10 +81,7 @@ void TVisualText::Draw(QPainter& g, bool) const
     const TStringStyle* layout = fStringStyleBridge->StringStyle();
     const TFontStyle* font = fFontStyleBridge->FontStyle();
     g.save();
-    const QPointF centre = CentreOf(rect);
-    g.translate(centre);
-    g.rotate(layout ? layout->Angle() : 0);
-    g.translate(-centre);
+    RotateAbout(g, CentreOf(rect), layout ? layout->Angle() : 0);
     if (fBox)
         DrawBox(g, rect, ColorOf(*fBrushColorStyleBridge), ColorOf(*fLineColorStyleBridge), fLineWidth);
     if (layout && font) {

@@ -8,6 +8,7 @@
 #include "model/VisualSet.h"
 #include "support/ElementFixture.h"
 #include "support/Hex.h"
+#include "support/RecordingPaintDevice.h"
 
 #include <cmath>
 
@@ -292,6 +293,26 @@ TEST_F(VisualSets, LabelsShowOverFilledCellsOnlyOnScreen)
     EXPECT_GT(redIn(screen, 0), 100);
     EXPECT_EQ(redIn(paper, 0), 0);
     EXPECT_GT(redIn(paper, 80), 100);
+}
+
+TEST_F(VisualSets, LabelsOfZeroSizeFiguresStandAtTheirCentres)
+{
+    Project->DefaultStringStyle()->SetHorizontalAlignment(StringAlignmentCenter);
+    auto* set = NewSet("AB");
+    set->SetSetType(vstCircle);
+    set->SetIntermediate(8);
+    TRecordingPaintDevice device;
+    {
+        QPainter g(&device);
+        g.scale(kPixelsPerMm, kPixelsPerMm);
+        set->Draw(g, false);
+    }
+    ASSERT_EQ(device.Texts().size(), 2u);
+    EXPECT_EQ(device.Texts()[1].Text, "B");
+    const TRecordedText& b = device.Texts()[1];
+    // Centred on the point (12, 4): the middle of the second slot.
+    EXPECT_NEAR((b.Start.x() + b.End.x()) / 2, 120, 1);
+    EXPECT_NEAR(b.Top.y(), 40, 1);
 }
 
 TEST_F(VisualSets, HiddenLayerAndDamagedFiguresDrawNothingHarmful)

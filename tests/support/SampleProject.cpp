@@ -6,6 +6,10 @@
 #include "model/Project.h"
 #include "model/Quorima.h"
 #include "model/Style.h"
+#include "model/StyleBridge.h"
+#include "model/VisualDigit.h"
+#include "model/VisualImage.h"
+#include "model/VisualSet.h"
 
 void FillSampleProject(TQuorima& Quorima)
 {
@@ -33,13 +37,26 @@ void FillSampleProject(TQuorima& Quorima)
     auto* strings = project->StringStylesContainer()->NewChild<TStringStyle>(nullptr);
     strings->SetFlags(StringFlagBit(sfNoWrap));
     strings->Indent()->SetSizeValue(0, 2.5f);
-    project->ImageStylesContainer()->NewChild<TImageStyle>(nullptr)->LoadFromBytes("not a picture");
+    auto* picture = project->ImageStylesContainer()->NewChild<TImageStyle>(nullptr);
+    picture->LoadFromBytes("not a picture");
 
     auto* page = project->PageContainer()->NewChild<TPage>(nullptr);
     page->SetName("Math");
     page->SetPageOrientation(poLandscape);
     page->SetPageType(ptB5_JIS);
     page->SetLayer(layer);
-    page->NewChild<TContainer>(page, layer, ectContainer, ctElements);
+    auto* group = page->NewChild<TContainer>(page, layer, ectContainer, ctElements);
+    auto* set = group->NewChild<TVisualSet>(page, layer);
+    set->CharSet().AddChars(cstAzerbaijanUpperCase);
+    set->CharSet().SetFilledCells("01");
+    set->SetSetType(vstPolygon);
+    set->SetSetOrientation(soVertical);
+    set->SetSetDirection(sdInvert);
+    set->FontStyleBridge()->SetFontStyle(font);
+    set->StringStyleBridge()->SetStringStyle(strings);
+    auto* digit = page->NewChild<TVisualDigit>(page, layer);
+    digit->SetVisualDigitType(vdtAll);
+    digit->SetFillingValue("12:3.-");
+    page->NewChild<TVisualImage>(page, layer)->ImageStyleBridge()->SetImageStyle(picture);
     project->PageContainer()->NewChild<TPage>(nullptr)->SetPageKind(pkOutput);
 }

@@ -104,11 +104,7 @@ TEST_F(VisualDigits, DamagedRecordsRaiseReadErrors)
     const QByteArray record = RecordOf(*digit);
     ExpectDamageRaisesReadErrors<TVisualDigit>(record);
 
-    QByteArray badType = record;
-    const qsizetype at = record.indexOf(HexBytes("00 01 00 0F"));
-    ASSERT_GT(at, 0);
-    badType[at + 2] = char(vdtAll + 1);
-    EXPECT_THROW(ReadNew<TVisualDigit>(badType), EReadError);
+    ExpectByteRejected<TVisualDigit>(record, HexBytes("00 01 00 0F"), 2, char(vdtAll + 1));
 }
 
 TEST_F(VisualDigits, SettersFollowTheType)

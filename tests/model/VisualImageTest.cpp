@@ -65,11 +65,7 @@ TEST_F(VisualImages, RecordsRoundTripAndDamageRaisesReadErrors)
     EXPECT_EQ(ToHex(RecordOf(*image, TFileVersion::v1_0)), ToHex(record));
     ExpectDamageRaisesReadErrors<TVisualImage>(record);
 
-    QByteArray badRule = record;
-    const qsizetype at = record.indexOf(HexBytes("00 01 01 0F"));
-    ASSERT_GT(at, 0);
-    badRule[at + 2] = char(vipProportionalY + 1);
-    EXPECT_THROW(ReadNew<TVisualImage>(badRule), EReadError);
+    ExpectByteRejected<TVisualImage>(record, HexBytes("00 01 01 0F"), 2, char(vipProportionalY + 1));
 
     auto* clone = dynamic_cast<TVisualImage*>(image->CloneInto(Page));
     ASSERT_NE(clone, nullptr);

@@ -217,18 +217,9 @@ TEST_F(VisualSets, DamagedRecordsRaiseReadErrors)
     const QByteArray record = RecordOf(*set);
     ExpectDamageRaisesReadErrors<TVisualSet>(record);
 
-    QByteArray badEnum = record;
-    const qsizetype at = record.indexOf(HexBytes("01 01 00 00 0F"));
-    ASSERT_GT(at, 0);
-    badEnum[at + 1] = char(vstPolygon + 1);
-    TVisualSet element(&Quorima, Page, nullptr, Page->Layer());
-    TValueReader reader(badEnum);
-    try {
-        element.ReadDataFromStream(true, reader, TFileVersion::v2_0);
-        ADD_FAILURE() << "an unknown figure was accepted";
-    } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(), "Invalid property value");
-    }
+    ExpectByteRejected<TVisualSet>(record, HexBytes("01 01 00 00 0F"), 1, char(vstPolygon + 1));
+    ExpectByteRejected<TVisualSet>(record, HexBytes("01 01 00 00 0F"), 2, char(soVertical + 1));
+    ExpectByteRejected<TVisualSet>(record, HexBytes("01 01 00 00 0F"), 3, char(sdInvert + 1));
 }
 
 TEST_F(VisualSets, ClonesCopyEverySetting)

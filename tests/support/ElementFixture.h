@@ -85,5 +85,23 @@ protected:
         }
     }
 
+    // The record with the byte after Marker changed to Value is rejected as an invalid value.
+    template <typename T>
+    void ExpectByteRejected(const QByteArray& Record, const QByteArray& Marker, qsizetype Offset, char Value)
+    {
+        const qsizetype at = Record.indexOf(Marker);
+        ASSERT_GE(at, 0);
+        QByteArray damaged = Record;
+        damaged[at + Offset] = Value;
+        T element(&Quorima, Page, nullptr, Page->Layer());
+        TValueReader reader(damaged);
+        try {
+            element.ReadDataFromStream(true, reader, TFileVersion::v2_0);
+            ADD_FAILURE() << "byte " << int(Value) << " accepted";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), "Invalid property value");
+        }
+    }
+
     TPage* Page;
 };

@@ -1,24 +1,28 @@
 #include "model/Project.h"
 
+#include "model/Actions.h"
 #include "model/Container.h"
 #include "model/DateTime.h"
 #include "model/Layer.h"
 #include "model/Quorima.h"
+#include "model/ScriptBridge.h"
 #include "model/Style.h"
+#include "model/Table.h"
+#include "model/TextConvert.h"
 #include "model/ValueStream.h"
-
-#include <QRegularExpression>
 
 TProject::TProject(TQuorima* Quorima)
     : TQuorimaComponent(Quorima, nullptr, nullptr, ectProject, stNone, veElement),
       fExamDateTime(NowDays()),
       fFillingColorStyle(std::make_unique<TColorStyle>(Quorima, nullptr, nullptr, 0xFF000000u)),
+      fActions(std::make_unique<TActions>(Quorima, this)),
       fDefaultLayer(std::make_unique<TLayer>(Quorima, nullptr, nullptr, true)),
       fDefaultLineColorStyle(std::make_unique<TColorStyle>(Quorima, nullptr, nullptr, 0xFF000000u)),
       fDefaultBrushColorStyle(std::make_unique<TColorStyle>(Quorima, nullptr, nullptr, 0xFFFFFFFFu)),
       fDefaultFontStyle(std::make_unique<TFontStyle>(Quorima, nullptr, nullptr)),
       fDefaultStringStyle(std::make_unique<TStringStyle>(Quorima, nullptr, nullptr)),
       fDefaultImageStyle(std::make_unique<TImageStyle>(Quorima, nullptr, nullptr)),
+      fResultScriptBridge(std::make_unique<TScriptBridge>(Quorima, this)),
       fScriptsContainer(NewRoot(ctScripts, "Scripts")),
       fPageContainer(NewRoot(ctPages, "Pages")),
       fTablesContainer(NewRoot(ctTables, "Tables")),
@@ -81,6 +85,43 @@ std::array<std::unique_ptr<TContainer>*, 8> TProject::RootsInRecordOrder()
             &fLayersContainer, &fScriptsContainer, &fPageContainer, &fTablesContainer};
 }
 
+namespace {
+
+template <typename F>
+void ForEachTable(const TContainer* Tables, F Action)
+{
+    for (const auto& child : Tables->list())
+        if (auto* table = dynamic_cast<TTable*>(child.get()))
+            Action(*table);
+}
+
+} // namespace
+
+void TProject::DestroyScriptsRefrencesFromActions(const TScript* Script)
+{
+    fActions->DestroyScriptsRefrences(Script);
+}
+
+void TProject::DestroyScriptsRefrencesFromTableEvents(const TScript* Script)
+{
+    ForEachTable(TablesContainer(), [&](TTable& table) { table.Events()->Forget(Script); });
+}
+
+void TProject::DestroyScriptsRefrencesFromTableFunctions(const TScript* Script)
+{
+    ForEachTable(TablesContainer(), [&](TTable& table) { table.DestroyScriptsRefrencesFromFunctions(Script); });
+}
+
+void TProject::DestroyImageStyleRefrencesFromTableFunctions(const TImageStyle* ImageStyle)
+{
+    ForEachTable(TablesContainer(), [&](TTable& table) { table.DestroyImageStyleRefrencesFromFunctions(ImageStyle); });
+}
+
+void TProject::DestroyImageStyleRefrencesFromActions(const TImageStyle* ImageStyle)
+{
+    fActions->DestroyImageStyleRefrences(ImageStyle);
+}
+
 std::unique_ptr<TProject> TProject::Clone(TQuorima* Quorima) const
 {
     auto clone = std::make_unique<TProject>(Quorima);
@@ -107,6 +148,8 @@ void TProject::CopyTo(TProject* Target) const
     auto targetRoots = Target->RootsInRecordOrder();
     for (size_t i = 0; i < sourceRoots.size(); ++i)
         *targetRoots[i] = (*sourceRoots[i])->CloneRoot(q);
+    Target->fActions = fActions->Clone(q, Target);
+    Target->fResultScriptBridge->AssignScript(fResultScriptBridge->Script());
     Target->fFillingColorStyle = fFillingColorStyle->Clone(q);
     Target->fFellingOfScan = fFellingOfScan;
     Target->fScanRadiusPercent = fScanRadiusPercent;
@@ -144,11 +187,10 @@ void TProject::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) con
     fDefaultImageStyle->WriteDataToStream(Writer, Version);
     for (auto* root : const_cast<TProject*>(this)->RootsInRecordOrder())
         (*root)->WriteDataToStream(Writer, Version);
+    fActions->WriteDataToStream(Writer);
+    fResultScriptBridge->WriteDataToStream(Writer);
     Writer.WriteEnum(fResultPageOrientation);
-    QString lines;
-    for (const QString& line : fTranslateChars)
-        lines += line + QStringLiteral("\r\n");
-    Writer.WriteString(lines);
+    Writer.WriteString(LinesToText(fTranslateChars));
 }
 
 void TProject::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
@@ -177,10 +219,8 @@ void TProject::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFil
     fDefaultImageStyle->ReadDataFromStream(true, Reader, Version);
     for (auto* root : RootsInRecordOrder())
         (*root)->ReadDataFromStream(true, Reader, Version);
+    fActions->ReadDataFromStream(Reader);
+    fResultScriptBridge->ReadDataFromStream(Reader);
     fResultPageOrientation = Reader.ReadEnum(poLandscape);
-    // Lines end with CR LF when written; any line break splits them when read.
-    QStringList lines = Reader.ReadString().split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    fTranslateChars = lines;
+    fTranslateChars = TextToLines(Reader.ReadString());
 }

@@ -1,6 +1,8 @@
 #include "model/Quorima.h"
 
 #include "model/Project.h"
+#include "model/Table.h"
+#include "model/WebExam.h"
 
 #include <algorithm>
 
@@ -20,6 +22,19 @@ void TQuorima::SetMaxUndoActionsCount(int Value)
 void TQuorima::SetProject(std::unique_ptr<TProject> Project)
 {
     fProject = std::move(Project);
+}
+
+bool TQuorima::LuaExecute(const QString& sender_link, const QString& code)
+{
+    senderLink = sender_link;
+    insert_table = nullptr;
+    insert_fields_count = 0;
+    // The buffer belongs to this run alone, however it ends.
+    struct TRunEnd {
+        TQuorima* Quorima;
+        ~TRunEnd() { Quorima->WebExam.reset(); }
+    } runEnd{this};
+    return fScriptHost && fScriptHost->RunScript(code);
 }
 
 TRect TQuorima::MakeDisplayRect(TPoint P1, TPoint P2)

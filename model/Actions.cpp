@@ -56,28 +56,28 @@ void TActionButton::CopyTo(TActionButton* Target) const
         return;
     Target->fText = fText;
     Target->fViewStatus = fViewStatus;
-    Target->fImageStyleBridge->SetImageStyle(fImageStyleBridge->ImageStyle());
+    fImageStyleBridge->CopyTo(Target->fImageStyleBridge.get());
     Target->fScriptBridge->AssignScript(fScriptBridge->Script());
 }
 
-void TActionButton::WriteDataToStream(TValueWriter& Writer) const
+void TActionButton::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
 {
     Writer.WriteListBegin();
     Writer.WriteString(fText);
     Writer.WriteEnum(fViewStatus);
     Writer.WriteListEnd();
-    fImageStyleBridge->WriteDataToStream(Writer);
-    fScriptBridge->WriteDataToStream(Writer);
+    fImageStyleBridge->WriteDataToStream(Writer, Version);
+    fScriptBridge->WriteDataToStream(Writer, Version);
 }
 
-void TActionButton::ReadDataFromStream(TValueReader& Reader)
+void TActionButton::ReadDataFromStream(TValueReader& Reader, TFileVersion Version)
 {
     Reader.ReadListBegin();
     fText = Reader.ReadString();
     fViewStatus = Reader.ReadEnum(vsAll);
     Reader.ReadListEnd();
-    fImageStyleBridge->ReadDataFromStream(Reader);
-    fScriptBridge->ReadDataFromStream(Reader);
+    fImageStyleBridge->ReadDataFromStream(Reader, Version);
+    fScriptBridge->ReadDataFromStream(Reader, Version);
 }
 
 // ---- category -------------------------------------------------------------------------------
@@ -108,7 +108,7 @@ void TActionsCategory::CopyTo(TActionsCategory* Target) const
     CopyList(fButtons, Target->fButtons, Target->Quorima(), Target->Owner());
 }
 
-void TActionsCategory::WriteDataToStream(TValueWriter& Writer) const
+void TActionsCategory::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
 {
     Writer.WriteListBegin();
     Writer.WriteString(fText);
@@ -116,10 +116,10 @@ void TActionsCategory::WriteDataToStream(TValueWriter& Writer) const
     Writer.WriteInteger(int32_t(fButtons.size()));
     Writer.WriteListEnd();
     for (const auto& button : fButtons)
-        button->WriteDataToStream(Writer);
+        button->WriteDataToStream(Writer, Version);
 }
 
-void TActionsCategory::ReadDataFromStream(TValueReader& Reader)
+void TActionsCategory::ReadDataFromStream(TValueReader& Reader, TFileVersion Version)
 {
     Reader.ReadListBegin();
     fText = Reader.ReadString();
@@ -127,7 +127,7 @@ void TActionsCategory::ReadDataFromStream(TValueReader& Reader)
     const int32_t count = Reader.ReadCount();
     Reader.ReadListEnd();
     for (int32_t i = 0; i < count; ++i)
-        AddButton()->ReadDataFromStream(Reader);
+        AddButton()->ReadDataFromStream(Reader, Version);
 }
 
 // ---- panel ----------------------------------------------------------------------------------
@@ -154,7 +154,7 @@ TActionsCategory* TActions::AddCategory()
 void TActions::Clear()
 {
     fCategories.clear();
-    fFontStyleBridge->SetFontStyle(nullptr);
+    fFontStyleBridge->Clear();
 }
 
 template <typename F>
@@ -174,7 +174,7 @@ void TActions::DestroyImageStyleRefrences(const TImageStyle* ImageStyle)
 {
     ForEachButton([&](TActionButton& button) {
         if (button.ImageStyleBridge()->ImageStyle() == ImageStyle)
-            button.ImageStyleBridge()->SetImageStyle(nullptr);
+            button.ImageStyleBridge()->Clear();
     });
 }
 
@@ -196,10 +196,10 @@ void TActions::CopyTo(TActions* Target) const
     Target->fVerticalCategory = fVerticalCategory;
     Target->fUsePlusMinus = fUsePlusMinus;
     CopyList(fCategories, Target->fCategories, Target->Quorima(), Target->Owner());
-    Target->fFontStyleBridge->SetFontStyle(fFontStyleBridge->FontStyle());
+    fFontStyleBridge->CopyTo(Target->fFontStyleBridge.get());
 }
 
-void TActions::WriteDataToStream(TValueWriter& Writer) const
+void TActions::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
 {
     Writer.WriteListBegin();
     Writer.WriteInteger(fButtonsWidth);
@@ -210,11 +210,11 @@ void TActions::WriteDataToStream(TValueWriter& Writer) const
     Writer.WriteInteger(int32_t(fCategories.size()));
     Writer.WriteListEnd();
     for (const auto& category : fCategories)
-        category->WriteDataToStream(Writer);
-    fFontStyleBridge->WriteDataToStream(Writer);
+        category->WriteDataToStream(Writer, Version);
+    fFontStyleBridge->WriteDataToStream(Writer, Version);
 }
 
-void TActions::ReadDataFromStream(TValueReader& Reader)
+void TActions::ReadDataFromStream(TValueReader& Reader, TFileVersion Version)
 {
     Reader.ReadListBegin();
     fButtonsWidth = Reader.ReadInteger();
@@ -225,6 +225,6 @@ void TActions::ReadDataFromStream(TValueReader& Reader)
     const int32_t count = Reader.ReadCount();
     Reader.ReadListEnd();
     for (int32_t i = 0; i < count; ++i)
-        AddCategory()->ReadDataFromStream(Reader);
-    fFontStyleBridge->ReadDataFromStream(Reader);
+        AddCategory()->ReadDataFromStream(Reader, Version);
+    fFontStyleBridge->ReadDataFromStream(Reader, Version);
 }

@@ -32,8 +32,8 @@ public:
     // Caption, status, and the same picture and script.
     void CopyTo(TActionButton* Target) const;
 
-    void WriteDataToStream(TValueWriter& Writer) const;
-    void ReadDataFromStream(TValueReader& Reader);
+    void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const;
+    void ReadDataFromStream(TValueReader& Reader, TFileVersion Version);
 
 private:
     QString fText;
@@ -62,9 +62,9 @@ public:
     // Caption and status; the target's buttons are replaced by copies of these.
     void CopyTo(TActionsCategory* Target) const;
 
-    void WriteDataToStream(TValueWriter& Writer) const;
+    void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const;
     // Appends a button for every stored one.
-    void ReadDataFromStream(TValueReader& Reader);
+    void ReadDataFromStream(TValueReader& Reader, TFileVersion Version);
 
 private:
     QString fText;
@@ -108,9 +108,10 @@ public:
     std::unique_ptr<TActions> Clone(TQuorima* Quorima, TQuorimaComponent* Owner) const;
     void CopyTo(TActions* Target) const;
 
-    void WriteDataToStream(TValueWriter& Writer) const;
+    // The records of both file versions are the same.
+    void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const;
     // Appends a category for every stored one; the sizes are taken as stored.
-    void ReadDataFromStream(TValueReader& Reader);
+    void ReadDataFromStream(TValueReader& Reader, TFileVersion Version);
 
 private:
     void SetInRange(int32_t& Field, int32_t Value, int32_t Low, int32_t High);

@@ -187,8 +187,8 @@ void TProject::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) con
     fDefaultImageStyle->WriteDataToStream(Writer, Version);
     for (auto* root : const_cast<TProject*>(this)->RootsInRecordOrder())
         (*root)->WriteDataToStream(Writer, Version);
-    fActions->WriteDataToStream(Writer);
-    fResultScriptBridge->WriteDataToStream(Writer);
+    fActions->WriteDataToStream(Writer, Version);
+    fResultScriptBridge->WriteDataToStream(Writer, Version);
     Writer.WriteEnum(fResultPageOrientation);
     Writer.WriteString(LinesToText(fTranslateChars));
 }
@@ -219,8 +219,8 @@ void TProject::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFil
     fDefaultImageStyle->ReadDataFromStream(true, Reader, Version);
     for (auto* root : RootsInRecordOrder())
         (*root)->ReadDataFromStream(true, Reader, Version);
-    fActions->ReadDataFromStream(Reader);
-    fResultScriptBridge->ReadDataFromStream(Reader);
+    fActions->ReadDataFromStream(Reader, Version);
+    fResultScriptBridge->ReadDataFromStream(Reader, Version);
     fResultPageOrientation = Reader.ReadEnum(poLandscape);
     fTranslateChars = TextToLines(Reader.ReadString());
 }

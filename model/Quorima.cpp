@@ -1,7 +1,6 @@
 #include "model/Quorima.h"
 
 #include "model/Project.h"
-#include "model/Table.h"
 #include "model/WebExam.h"
 
 #include <algorithm>

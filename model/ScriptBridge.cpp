@@ -1,9 +1,21 @@
 #include "model/ScriptBridge.h"
 
+#include "model/Container.h"
 #include "model/Errors.h"
+#include "model/Project.h"
 #include "model/Quorima.h"
 #include "model/Script.h"
 #include "model/ValueStream.h"
+
+namespace {
+
+const TContainer* ScriptsOf(const TQuorima* Quorima)
+{
+    const TProject* project = Quorima ? Quorima->Project() : nullptr;
+    return project ? project->ScriptsContainer() : nullptr;
+}
+
+} // namespace
 
 void TScriptBridge::Forget(const TScript* Script)
 {
@@ -19,17 +31,20 @@ void TScriptBridge::ExecuteScript(const QString& SenderLink) const
         throw EQuorimaError::FromMessageRow(47, {fScript->Name()});
 }
 
-void TScriptBridge::WriteDataToStream(TValueWriter& Writer) const
+void TScriptBridge::WriteDataToStream(TValueWriter& Writer, TFileVersion) const
 {
+    const TContainer* scripts = ScriptsOf(Quorima());
     Writer.WriteListBegin();
-    Writer.WriteString(IndexLinkOf(fScript, ctScripts));
+    Writer.WriteString(scripts && fScript ? scripts->GetIndexLinkOfComponent(fScript) : QString());
     Writer.WriteListEnd();
 }
 
-void TScriptBridge::ReadDataFromStream(TValueReader& Reader)
+void TScriptBridge::ReadDataFromStream(TValueReader& Reader, TFileVersion)
 {
     Reader.ReadListBegin();
-    if (auto* script = dynamic_cast<TScript*>(ReadTarget(Reader, ctScripts)))
+    const QString link = Reader.ReadString();
+    const TContainer* scripts = ScriptsOf(Quorima());
+    if (auto* script = dynamic_cast<TScript*>(scripts ? scripts->GetComponentFromIndexLink(link) : nullptr))
         fScript = script;
     Reader.ReadListEnd();
 }
@@ -67,11 +82,11 @@ void TTableEvents::CopyTo(TTableEvents* Target) const
 void TTableEvents::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
 {
     for (size_t i = 0; i < StoredCount(Version); ++i)
-        fBridges[i]->WriteDataToStream(Writer);
+        fBridges[i]->WriteDataToStream(Writer, Version);
 }
 
 void TTableEvents::ReadDataFromStream(TValueReader& Reader, TFileVersion Version)
 {
     for (size_t i = 0; i < StoredCount(Version); ++i)
-        fBridges[i]->ReadDataFromStream(Reader);
+        fBridges[i]->ReadDataFromStream(Reader, Version);
 }

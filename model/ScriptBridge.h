@@ -3,14 +3,15 @@
 #include <array>
 #include <memory>
 
-#include "model/Bridge.h"
+#include "model/QuorimaComponent.h"
 
 class TScript;
 
-// A reference to one project script: a table event, an action button, the result script.
-class TScriptBridge : public TComponentBridge {
+// A reference to one project script: a table event, an action button, the result script. It
+// never owns the script; in records it is the script's index link in the scripts root container.
+class TScriptBridge : public TQuorimaObject {
 public:
-    using TComponentBridge::TComponentBridge;
+    using TQuorimaObject::TQuorimaObject;
 
     TScript* Script() const { return fScript; }
     // Marks the project changed when the script differs.
@@ -24,9 +25,9 @@ public:
     // with the script's name. Every caller of an event or button runs its script this way.
     void ExecuteScript(const QString& SenderLink) const;
 
-    void WriteDataToStream(TValueWriter& Writer) const;
+    void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const;
     // A link that names no script keeps the current reference.
-    void ReadDataFromStream(TValueReader& Reader);
+    void ReadDataFromStream(TValueReader& Reader, TFileVersion Version);
 
 private:
     TScript* fScript = nullptr;

@@ -1,5 +1,6 @@
 #include "model/StyleBridge.h"
 
+#include "model/Container.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
 #include "model/Style.h"
@@ -7,55 +8,159 @@
 
 namespace {
 
-const TProject* ProjectOf(const TQuorima* Quorima)
+TProject* ProjectOf(const TQuorima* Quorima)
 {
     return Quorima ? Quorima->Project() : nullptr;
 }
 
 } // namespace
 
-TFontStyleBridge::TFontStyleBridge(TQuorima* _Quorima, TQuorimaComponent* _Owner, bool HasDefault)
-    : TComponentBridge(_Quorima, _Owner)
+TStyleBridge::TStyleBridge(TQuorima* Quorima, TQuorimaComponent* Owner, TContainerType RootType)
+    : TQuorimaObject(Quorima, Owner), fRootType(RootType)
 {
-    if (const TProject* project = ProjectOf(_Quorima); project && HasDefault)
-        fFontStyle = project->DefaultFontStyle();
 }
 
-void TFontStyleBridge::WriteDataToStream(TValueWriter& Writer) const
+TContainer* TStyleBridge::RootContainer() const
+{
+    const TProject* project = ProjectOf(fQuorima);
+    return project ? project->RootContainer(fRootType) : nullptr;
+}
+
+void TStyleBridge::CopyStyleTo(TStyleBridge* Target) const
+{
+    if (Target)
+        Target->fStyle = fStyle;
+}
+
+void TStyleBridge::WriteDataToStream(TValueWriter& Writer, TFileVersion) const
 {
     Writer.WriteListBegin();
-    Writer.WriteString(IndexLinkOf(fFontStyle, ctFontStyles));
+    WriteOwnMembers(Writer);
+    // The project's defaults live outside the root containers: they are written as no link.
+    const TContainer* root = RootContainer();
+    Writer.WriteString(root && fStyle ? root->GetIndexLinkOfComponent(fStyle) : QString());
     Writer.WriteListEnd();
 }
 
-void TFontStyleBridge::ReadDataFromStream(TValueReader& Reader)
+void TStyleBridge::ReadDataFromStream(TValueReader& Reader, TFileVersion)
 {
     Reader.ReadListBegin();
-    if (auto* style = dynamic_cast<TFontStyle*>(ReadTarget(Reader, ctFontStyles)))
-        fFontStyle = style;
+    ReadOwnMembers(Reader);
+    const QString link = Reader.ReadString();
+    const TContainer* root = RootContainer();
+    // A style that went missing, or a link to some other kind, leaves the element drawing with the
+    // project's default instead of failing the whole project.
+    auto* found = dynamic_cast<TStyle*>(root ? root->GetComponentFromIndexLink(link) : nullptr);
+    fStyle = found && Accepts(found) ? found : DefaultStyle();
     Reader.ReadListEnd();
 }
+
+// ---- colour ---------------------------------------------------------------------------------
+
+TColorStyleBridge::TColorStyleBridge(TQuorima* _Quorima, TQuorimaComponent* _Owner, TColorBridgeType _ColorBridgeType)
+    : TStyleBridge(_Quorima, _Owner, ctColorStyles), fColorBridgeType(_ColorBridgeType)
+{
+    fStyle = DefaultStyle();
+}
+
+TColorStyle* TColorStyleBridge::ColorStyle() const { return static_cast<TColorStyle*>(fStyle); }
+void TColorStyleBridge::SetColorStyle(TColorStyle* Value) { SetStyle(Value); }
+
+std::unique_ptr<TColorStyleBridge> TColorStyleBridge::Clone(TQuorima* _Quorima, TQuorimaComponent* _Owner) const
+{
+    auto clone = std::make_unique<TColorStyleBridge>(_Quorima, _Owner, fColorBridgeType);
+    CopyTo(clone.get());
+    return clone;
+}
+
+TStyle* TColorStyleBridge::DefaultStyle() const
+{
+    const TProject* project = ProjectOf(fQuorima);
+    if (!project)
+        return nullptr;
+    return fColorBridgeType == cbtLine ? project->DefaultLineColorStyle() : project->DefaultBrushColorStyle();
+}
+
+bool TColorStyleBridge::Accepts(const TStyle* Style) const { return dynamic_cast<const TColorStyle*>(Style); }
+void TColorStyleBridge::WriteOwnMembers(TValueWriter& Writer) const { Writer.WriteEnum(fColorBridgeType); }
+void TColorStyleBridge::ReadOwnMembers(TValueReader& Reader) { fColorBridgeType = Reader.ReadEnum(cbtBrush); }
+
+// ---- font -----------------------------------------------------------------------------------
+
+TFontStyleBridge::TFontStyleBridge(TQuorima* _Quorima, TQuorimaComponent* _Owner, bool HasDefault)
+    : TStyleBridge(_Quorima, _Owner, ctFontStyles), fHasDefault(HasDefault)
+{
+    fStyle = DefaultStyle();
+}
+
+TFontStyle* TFontStyleBridge::FontStyle() const { return static_cast<TFontStyle*>(fStyle); }
+void TFontStyleBridge::SetFontStyle(TFontStyle* Value) { SetStyle(Value); }
+
+std::unique_ptr<TFontStyleBridge> TFontStyleBridge::Clone(TQuorima* _Quorima, TQuorimaComponent* _Owner) const
+{
+    auto clone = std::make_unique<TFontStyleBridge>(_Quorima, _Owner, fHasDefault);
+    CopyTo(clone.get());
+    return clone;
+}
+
+TStyle* TFontStyleBridge::DefaultStyle() const
+{
+    const TProject* project = ProjectOf(fQuorima);
+    return project && fHasDefault ? project->DefaultFontStyle() : nullptr;
+}
+
+bool TFontStyleBridge::Accepts(const TStyle* Style) const { return dynamic_cast<const TFontStyle*>(Style); }
+
+// ---- string ---------------------------------------------------------------------------------
+
+TStringStyleBridge::TStringStyleBridge(TQuorima* _Quorima, TQuorimaComponent* _Owner)
+    : TStyleBridge(_Quorima, _Owner, ctStringStyles)
+{
+    fStyle = DefaultStyle();
+}
+
+TStringStyle* TStringStyleBridge::StringStyle() const { return static_cast<TStringStyle*>(fStyle); }
+void TStringStyleBridge::SetStringStyle(TStringStyle* Value) { SetStyle(Value); }
+
+std::unique_ptr<TStringStyleBridge> TStringStyleBridge::Clone(TQuorima* _Quorima, TQuorimaComponent* _Owner) const
+{
+    auto clone = std::make_unique<TStringStyleBridge>(_Quorima, _Owner);
+    CopyTo(clone.get());
+    return clone;
+}
+
+TStyle* TStringStyleBridge::DefaultStyle() const
+{
+    const TProject* project = ProjectOf(fQuorima);
+    return project ? project->DefaultStringStyle() : nullptr;
+}
+
+bool TStringStyleBridge::Accepts(const TStyle* Style) const { return dynamic_cast<const TStringStyle*>(Style); }
+
+// ---- image ----------------------------------------------------------------------------------
 
 TImageStyleBridge::TImageStyleBridge(TQuorima* _Quorima, TQuorimaComponent* _Owner, bool _IsPageBridge)
-    : TComponentBridge(_Quorima, _Owner), fIsPageBridge(_IsPageBridge)
+    : TStyleBridge(_Quorima, _Owner, ctImageStyles), fIsPageBridge(_IsPageBridge)
 {
-    if (const TProject* project = ProjectOf(_Quorima))
-        fImageStyle = project->DefaultImageStyle();
+    fStyle = DefaultStyle();
 }
 
-void TImageStyleBridge::WriteDataToStream(TValueWriter& Writer) const
+TImageStyle* TImageStyleBridge::ImageStyle() const { return static_cast<TImageStyle*>(fStyle); }
+void TImageStyleBridge::SetImageStyle(TImageStyle* Value) { SetStyle(Value); }
+
+std::unique_ptr<TImageStyleBridge> TImageStyleBridge::Clone(TQuorima* _Quorima, TQuorimaComponent* _Owner) const
 {
-    Writer.WriteListBegin();
-    Writer.WriteBoolean(fIsPageBridge);
-    Writer.WriteString(IndexLinkOf(fImageStyle, ctImageStyles));
-    Writer.WriteListEnd();
+    auto clone = std::make_unique<TImageStyleBridge>(_Quorima, _Owner, fIsPageBridge);
+    CopyTo(clone.get());
+    return clone;
 }
 
-void TImageStyleBridge::ReadDataFromStream(TValueReader& Reader)
+TStyle* TImageStyleBridge::DefaultStyle() const
 {
-    Reader.ReadListBegin();
-    fIsPageBridge = Reader.ReadBoolean();
-    if (auto* style = dynamic_cast<TImageStyle*>(ReadTarget(Reader, ctImageStyles)))
-        fImageStyle = style;
-    Reader.ReadListEnd();
+    const TProject* project = ProjectOf(fQuorima);
+    return project ? project->DefaultImageStyle() : nullptr;
 }
+
+bool TImageStyleBridge::Accepts(const TStyle* Style) const { return dynamic_cast<const TImageStyle*>(Style); }
+void TImageStyleBridge::WriteOwnMembers(TValueWriter& Writer) const { Writer.WriteBoolean(fIsPageBridge); }
+void TImageStyleBridge::ReadOwnMembers(TValueReader& Reader) { fIsPageBridge = Reader.ReadBoolean(); }

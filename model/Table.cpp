@@ -278,7 +278,7 @@ void TTable::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
     Writer.WriteInteger(fStateTopRow);
     Writer.WriteInteger(FieldsCount());
     Writer.WriteListEnd();
-    fFunctions->WriteDataToStream(Writer);
+    fFunctions->WriteDataToStream(Writer, Version);
     for (const auto& field : fFields)
         field->WriteDataToStream(Writer);
 }
@@ -292,7 +292,7 @@ void TTable::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileV
     fStateTopRow = Reader.ReadInteger();
     const int32_t count = Reader.ReadCount();
     Reader.ReadListEnd();
-    fFunctions->ReadDataFromStream(Reader);
+    fFunctions->ReadDataFromStream(Reader, Version);
     // Also a record that breaks off leaves every row with every field.
     struct TPadOnExit {
         TTable* Table;

@@ -1,34 +1,23 @@
 #include "model/TextTables.h"
 
-#include <array>
+#include "model/TextTableData.h"
+
 #include <stdexcept>
 
-// Placeholder tables holding only the rows the document model raises so far; the full tables
-// replace them.
 namespace {
 
 int gLanguageIndex = lgEnglish;
 
-struct TTextRow {
-    int row;
-    std::array<const char*, LanguageCount> texts;
-};
-
-const TTextRow kMessages[] = {
-    {11, {"The container contains a component of this name!", "The container contains a component of this name!",
-          "The container contains a component of this name!", "The container contains a component of this name!"}},
-    {12, {"Project identification error!", "Project identification error!", "Project identification error!",
-          "Project identification error!"}},
-};
-
-QString Lookup(const TTextRow* begin, const TTextRow* end, int rowCount, int row, int language)
+template <std::size_t RowCount>
+QString Lookup(const std::array<TTextRowTexts, RowCount>& table, int row, int language)
 {
-    if (row < 0 || row >= rowCount || language < 0 || language >= LanguageCount)
+    if (row < 0 || static_cast<std::size_t>(row) >= RowCount || language < 0 || language >= LanguageCount)
         throw std::out_of_range("text table row out of range");
-    for (auto* r = begin; r != end; ++r)
-        if (r->row == row)
-            return QString::fromUtf8(r->texts[language]);
-    return {};
+    // The tables are static data: wrap them instead of copying on every read.
+    const char16_t* text = table[row][language];
+    return text ? QString::fromRawData(reinterpret_cast<const QChar*>(text),
+                                       std::char_traits<char16_t>::length(text))
+                : QString();
 }
 
 } // namespace
@@ -44,15 +33,8 @@ void SetLanguageIndex(int index)
 QString CaptionText(int row) { return CaptionText(row, gLanguageIndex); }
 QString MessageText(int row) { return MessageText(row, gLanguageIndex); }
 
-QString CaptionText(int row, int language)
-{
-    return Lookup(nullptr, nullptr, CaptionRowCount, row, language);
-}
-
-QString MessageText(int row, int language)
-{
-    return Lookup(std::begin(kMessages), std::end(kMessages), MessageRowCount, row, language);
-}
+QString CaptionText(int row, int language) { return Lookup(CaptionTable, row, language); }
+QString MessageText(int row, int language) { return Lookup(MessageTable, row, language); }
 
 QString FormatText(const QString& pattern, const QStringList& args)
 {

@@ -1,3 +1,5 @@
+#include "shell/NetworkHostIdentity.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -6,6 +8,7 @@
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    InstallNetworkHostIdentity();
     QTextStream(stdout)
         << "Zentavio " << ZENTAVIO_VERSION << "\n"
         << "This build holds the document model's value stream and project-file frame.\n"

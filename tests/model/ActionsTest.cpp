@@ -14,7 +14,7 @@ protected:
     QByteArray PanelRecord(const TActions& Panel)
     {
         TValueWriter writer;
-        Panel.WriteDataToStream(writer);
+        Panel.WriteDataToStream(writer, TFileVersion::v2_0);
         return writer.TakeData();
     }
 
@@ -95,7 +95,7 @@ TEST_F(Actions, FilledPanelReadsBackWithItsReferences)
 
     TActions back(&Quorima, Project);
     TValueReader reader(record);
-    back.ReadDataFromStream(reader);
+    back.ReadDataFromStream(reader, TFileVersion::v2_0);
     EXPECT_TRUE(reader.AtEnd());
     ASSERT_EQ(back.Categories().size(), 3u);
     int buttons = 0;
@@ -120,7 +120,7 @@ TEST_F(Actions, ReadingTakesStoredSizesAsTheyAre)
     const QByteArray record = HexBytes("01 02 0A 03 E8 03 02 00 08 08 08 08 02 00 00 01 12 00 00 00 00 00");
     TActions panel(&Quorima, Project);
     TValueReader reader(record);
-    panel.ReadDataFromStream(reader);
+    panel.ReadDataFromStream(reader, TFileVersion::v2_0);
     EXPECT_EQ(panel.ButtonsWidth(), 10);
     EXPECT_EQ(panel.ButtonsHeight(), 1000);
     EXPECT_EQ(panel.ImageMargin(), 0);
@@ -140,7 +140,7 @@ TEST_F(Actions, DamagedPanelsRaiseReadErrors)
         TActions read(&Quorima, Project);
         TValueReader reader(bad);
         try {
-            read.ReadDataFromStream(reader);
+            read.ReadDataFromStream(reader, TFileVersion::v2_0);
             ADD_FAILURE() << "no error";
         } catch (const EReadError& e) {
             EXPECT_EQ(e.Message(), "Invalid property value");
@@ -150,7 +150,7 @@ TEST_F(Actions, DamagedPanelsRaiseReadErrors)
         TActions read(&Quorima, Project);
         const QByteArray cut = good.left(size);
         TValueReader reader(cut);
-        EXPECT_THROW(read.ReadDataFromStream(reader), EReadError) << size;
+        EXPECT_THROW(read.ReadDataFromStream(reader, TFileVersion::v2_0), EReadError) << size;
     }
 }
 

@@ -92,7 +92,7 @@ TEST_F(Scripts, ReferencesResolveOnlyToScripts)
     bridge.SetScript(second);
     EXPECT_TRUE(Quorima.Changed());
     TValueWriter writer;
-    bridge.WriteDataToStream(writer);
+    bridge.WriteDataToStream(writer, TFileVersion::v2_0);
     EXPECT_EQ(ToHex(writer.Data()), ToHex(HexBytes("01 06 01 \"1\" 00")));
 
     // A link that names nothing keeps the current reference.
@@ -101,14 +101,14 @@ TEST_F(Scripts, ReferencesResolveOnlyToScripts)
         read.AssignScript(first);
         const QByteArray bytes = HexBytes(record);
         TValueReader reader(bytes);
-        read.ReadDataFromStream(reader);
+        read.ReadDataFromStream(reader, TFileVersion::v2_0);
         EXPECT_EQ(read.Script(), first) << record;
     }
 
     // A script that left its container is written as an empty link.
     auto taken = second->RemoveSelfFromContainer();
     TValueWriter detached;
-    bridge.WriteDataToStream(detached);
+    bridge.WriteDataToStream(detached, TFileVersion::v2_0);
     EXPECT_EQ(ToHex(detached.Data()), ToHex(HexBytes("01 12 00 00 00 00 00")));
 }
 

@@ -8,6 +8,7 @@
 #include "model/Project.h"
 #include "model/Quorima.h"
 #include "model/ValueStream.h"
+#include "support/QtPrinters.h"
 
 // An application object with a new, empty project open.
 class TModelFixture : public ::testing::Test {

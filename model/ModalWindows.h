@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPointF>
+#include <array>
+#include <cstdint>
+
+class QImage;
+
+// The modal windows of the program belong to the shell. The lower layers open them through
+// this interface, which the shell installs at start-up and tests replace with fakes. Without an
+// installed implementation (headless use) every window answers as if it had been cancelled.
+class TModalWindows {
+public:
+    virtual ~TModalWindows() = default;
+
+    // The results a window closes with.
+    enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAutoMode = 3 };
+
+    // The ARGB colour dialog: true, with the picked colour in Color, when the user confirms;
+    // false with Color unchanged otherwise.
+    virtual bool ExecuteColorDialog(uint32_t& /*Color*/) { return false; }
+
+    // The corner dialog of the mark finder: the user clicks the centres of the four corner marks
+    // (left-top, right-top, right-bottom, left-bottom) on Bitmap. Points holds the positions so
+    // far and Placed which of them are known; on mrOk all four are set. mrAutoMode (the user gave
+    // up on placing marks by hand) is recorded in the settings store by the implementation.
+    virtual int ExecuteEyeLocation(QImage& /*Bitmap*/, std::array<QPointF, 4>& /*Points*/,
+                                   const std::array<bool, 4>& /*Placed*/)
+    {
+        return mrCancel;
+    }
+};
+
+// The installed implementation, or the headless one.
+TModalWindows& ModalWindows();
+// Installs Windows (not owned; nil restores the headless implementation).
+void SetModalWindows(TModalWindows* Windows);

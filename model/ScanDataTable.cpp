@@ -1,0 +1,194 @@
+#include "model/ScanDataTable.h"
+
+#include "model/Errors.h"
+#include "model/ValueStream.h"
+#include "model/WaitCursor.h"
+#include "model/ZlibFrame.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <optional>
+
+namespace {
+
+void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes)
+{
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(Bytes) != Bytes.size() || !file.commit())
+        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+}
+
+// The inflated content of a file, or nothing when there is no such file.
+std::optional<QByteArray> ReadZippedFile(const QString& FileName)
+{
+    if (!QFileInfo(FileName).isFile())
+        return std::nullopt;
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+    return InflateZlib(file.readAll());
+}
+
+// Every entry takes at least two bytes: a count beyond that is damage.
+int ReadEntryCount(TValueReader& Reader)
+{
+    const int count = Reader.ReadInteger();
+    if (count < 0 || count > Reader.Remaining() / 2)
+        throw EReadError::InvalidPropertyValue();
+    return count;
+}
+
+EReadError DuplicateKey()
+{
+    return EReadError(QStringLiteral("Duplicates not allowed"));
+}
+
+} // namespace
+
+bool TScanDataTable::WriteValue(const QString& Key, const QString& Value)
+{
+    if (fDataTable.ContainsKey(Key))
+        return false;
+    fDataTable.AddOrSetValue(Key, Value);
+    return true;
+}
+
+QString TScanDataTable::ReadValue(const QString& Key) const
+{
+    const QString* value = fDataTable.Find(Key);
+    return value ? *value : QString();
+}
+
+void TScanDataTable::UpdateValue(const QString& Key, const QString& Value)
+{
+    if (QString* value = fDataTable.Find(Key))
+        *value = Value;
+}
+
+void TScanDataTable::WriteToStream(TValueWriter& Writer) const
+{
+    Writer.WriteListBegin();
+    Writer.WriteInteger(fDataTable.Count());
+    for (int i = 0; i < fDataTable.Count(); ++i) {
+        Writer.WriteString(fDataTable.KeyAt(i));
+        Writer.WriteString(fDataTable.ValueAt(i));
+    }
+    Writer.WriteListEnd();
+}
+
+void TScanDataTable::ReadFromStream(TValueReader& Reader)
+{
+    Reader.ReadListBegin();
+    const int count = ReadEntryCount(Reader);
+    TOrderedDictionary<QString> table;
+    for (int i = 0; i < count; ++i) {
+        QString key = Reader.ReadString();
+        QString value = Reader.ReadString();
+        if (table.ContainsKey(key))
+            throw DuplicateKey();
+        table.AddOrSetValue(key, value);
+    }
+    Reader.ReadListEnd();
+    fDataTable = std::move(table);
+}
+
+QByteArray TScanDataTable::Write_ZWF_ToStream(const QString& identifier) const
+{
+    TValueWriter writer;
+    writer.WriteString(identifier);
+    WriteToStream(writer);
+    return DeflateZlib(writer.Data());
+}
+
+QString TScanDataTable::Read_ZWF_FromStream(const QByteArray& Zipped)
+{
+    const QByteArray content = InflateZlib(Zipped);
+    TValueReader reader(content);
+    QString identifier = reader.ReadString();
+    ReadFromStream(reader);
+    return identifier;
+}
+
+void TScanDataTable::SaveToFile(const QString& FileName, const QString& identifier)
+{
+    TWaitCursor cursor(TWaitCursor::Hourglass);
+    WriteFileAtomically(FileName, Write_ZWF_ToStream(identifier));
+    FullFileName = FileName;
+}
+
+QString TScanDataTable::LoadFromFile(const QString& FileName)
+{
+    TWaitCursor cursor(TWaitCursor::Hourglass);
+    const std::optional<QByteArray> content = ReadZippedFile(FileName);
+    if (!content)
+        return {};
+    TValueReader reader(*content);
+    QString identifier = reader.ReadString();
+    ReadFromStream(reader);
+    FullFileName = FileName;
+    return identifier;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool TScanDataTables::WriteValue(const QString& Key, std::unique_ptr<TScanDataTable>& ScanDataTable)
+{
+    if (fDataTables.ContainsKey(Key))
+        return false;
+    fDataTables.AddOrSetValue(Key, std::move(ScanDataTable));
+    return true;
+}
+
+TScanDataTable* TScanDataTables::ReadValue(const QString& Key) const
+{
+    const auto* table = fDataTables.Find(Key);
+    return table ? table->get() : nullptr;
+}
+
+void TScanDataTables::UpdateValue(const QString& Key, std::unique_ptr<TScanDataTable> ScanDataTable)
+{
+    if (auto* table = fDataTables.Find(Key); table && table->get() != ScanDataTable.get())
+        *table = std::move(ScanDataTable);
+}
+
+void TScanDataTables::WriteToStream(TValueWriter& Writer) const
+{
+    Writer.WriteInteger(fDataTables.Count());
+    for (int i = 0; i < fDataTables.Count(); ++i) {
+        Writer.WriteString(fDataTables.KeyAt(i));
+        fDataTables.ValueAt(i)->WriteToStream(Writer);
+    }
+}
+
+void TScanDataTables::ReadFromStream(TValueReader& Reader)
+{
+    TScanDataTables read(Quorima(), Owner());
+    const int count = ReadEntryCount(Reader);
+    for (int i = 0; i < count; ++i) {
+        const QString key = Reader.ReadString();
+        auto table = std::make_unique<TScanDataTable>();
+        table->ReadFromStream(Reader);
+        if (!read.WriteValue(key, table))
+            throw DuplicateKey();
+    }
+    fDataTables = std::move(read.fDataTables);
+}
+
+void TScanDataTables::SaveToFile(const QString& FileName) const
+{
+    TWaitCursor cursor(TWaitCursor::Hourglass);
+    TValueWriter writer;
+    WriteToStream(writer);
+    WriteFileAtomically(FileName, DeflateZlib(writer.Data()));
+}
+
+void TScanDataTables::LoadFromFile(const QString& FileName)
+{
+    TWaitCursor cursor(TWaitCursor::Hourglass);
+    if (const std::optional<QByteArray> content = ReadZippedFile(FileName)) {
+        TValueReader reader(*content);
+        ReadFromStream(reader);
+    }
+}

@@ -1,0 +1,339 @@
+#include "reading/CornerMarkFinder.h"
+
+#include "model/ModalWindows.h"
+
+#include <QPainter>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+constexpr double kTwoSqrt2 = 2.8284271247461903;
+constexpr double kSqrt2 = 1.4142135623730951;
+constexpr double kTwoPi = 6.283185307179586;
+
+int Nearest(double Value)
+{
+    return int(std::nearbyint(Value));
+}
+
+// A straight walk over the map with a fixed step, measuring runs of one class.
+class TWalk {
+public:
+    TWalk(TNV_BitMap& Map, int X, int Y, int dx, int dy) : fMap(Map), fX(X), fY(Y), fdx(dx), fdy(dy) {}
+
+    int X() const { return fX; }
+    int Y() const { return fY; }
+
+    // Counts the pixels up to the next pixel of class Stop (the start pixel counts as one). Fails
+    // beyond Max pixels, at the edge of the map or on an unclassified pixel.
+    std::optional<int> Run(TNV_PixelType Stop, int Max)
+    {
+        int count = 0;
+        for (;;) {
+            const TNV_PixelType p = fMap.GetPixelT(fX, fY);
+            if (p == ptNone)
+                return std::nullopt;
+            if (p == Stop)
+                return count;
+            if (++count > Max || !Step())
+                return std::nullopt;
+        }
+    }
+
+private:
+    bool Step()
+    {
+        fX += fdx;
+        fY += fdy;
+        return !(fdx < 0 && fX <= 0) && !(fdx > 0 && fX >= fMap.Width() - 1)
+            && !(fdy < 0 && fY <= 0) && !(fdy > 0 && fY >= fMap.Height() - 1);
+    }
+
+    TNV_BitMap& fMap;
+    int fX;
+    int fY;
+    int fdx;
+    int fdy;
+};
+
+// Five runs from the centre outwards: disc half, gap, inner ring, gap, outer ring.
+using THalfLine = std::array<int, 5>;
+
+int Sum(const THalfLine& Runs)
+{
+    return Runs[0] + Runs[1] + Runs[2] + Runs[3] + Runs[4];
+}
+
+// The runs of one half-line, each bounded (black runs by MaxBlack, white by MaxWhite) and, when
+// Mirror is given, within the tolerance of its mirrored run.
+std::optional<THalfLine> MeasureHalfLine(TNV_BitMap& Map, int X, int Y, int dx, int dy, const TEyeRunLimits& L,
+                                         const THalfLine* Mirror)
+{
+    TWalk walk(Map, X, Y, dx, dy);
+    THalfLine runs{};
+    for (int i = 0; i < 5; ++i) {
+        const bool black = i % 2 == 0;
+        const std::optional<int> run = walk.Run(black ? ptWhite : ptBlack, black ? L.MaxBlack : L.MaxWhite);
+        if (!run || (Mirror && std::abs(*run - (*Mirror)[i]) > (black ? L.TolBlack : L.TolWhite)))
+            return std::nullopt;
+        runs[i] = *run;
+    }
+    return runs;
+}
+
+struct TCandidate {
+    int Xc;
+    int Yc;
+    int RadiusX;
+    int RadiusY;
+    int QuietRadius;
+};
+
+// The vertical walk through the whole mark from its outer ring (a1 to a9), then the three
+// crossings through the centre; nothing when any run is out of bounds or out of symmetry.
+std::optional<TCandidate> VerifyCandidate(TNV_BitMap& Map, int Xc, int Yw, int sy, const TEyeRunLimits& L)
+{
+    TWalk vertical(Map, Xc, Yw, 0, sy);
+    std::array<int, 9> a{};
+    const int limits[5] = {L.MaxBlack, L.MaxWhite, L.MaxBlack, L.MaxWhite, 2 * L.MaxBlack};
+    for (int i = 0; i < 5; ++i) {
+        const std::optional<int> run = vertical.Run(i % 2 == 0 ? ptWhite : ptBlack, limits[i]);
+        if (!run)
+            return std::nullopt;
+        a[size_t(i)] = *run;
+    }
+    const int Yc = vertical.Y() - sy * (a[4] / 2);
+    for (int i = 5; i < 9; ++i) {
+        const bool black = i % 2 == 0;
+        const std::optional<int> run = vertical.Run(black ? ptWhite : ptBlack, black ? L.MaxBlack : L.MaxWhite);
+        if (!run || std::abs(*run - a[size_t(8 - i)]) > (black ? L.TolBlack : L.TolWhite))
+            return std::nullopt;
+        a[size_t(i)] = *run;
+    }
+
+    int quiet = std::max(a[0] + a[1] + a[2] + a[3] + a[4] / 2, a[4] / 2 + a[5] + a[6] + a[7] + a[8]);
+    THalfLine d{};
+    THalfLine f{};
+    const int crossings[3][2] = {{-1, 0}, {-1, -1}, {-1, 1}};
+    for (const auto& c : crossings) {
+        const std::optional<THalfLine> out = MeasureHalfLine(Map, Xc, Yc, c[0], c[1], L, nullptr);
+        if (!out)
+            return std::nullopt;
+        const std::optional<THalfLine> back = MeasureHalfLine(Map, Xc, Yc, -c[0], -c[1], L, &*out);
+        if (!back)
+            return std::nullopt;
+        quiet = std::max({quiet, Sum(*out), Sum(*back)});
+        if (c[1] == -1)
+            d = *out;
+        else if (c[1] == 1)
+            f = *out;
+    }
+    return TCandidate{Xc, Yc, (d[0] + f[0]) / 2, a[4] / 2, quiet};
+}
+
+// Moves the centre to the offset within 5 pixels where the ellipse of the disc's radii is
+// blackest. Where several offsets share the best fraction the centre goes to the middle of them:
+// taking the first in scan order would pull every centre towards the left and the top, by more
+// than a pixel at 150 dpi. When no offset sees black the centre stays.
+void RefineCentre(TNV_BitMap& Map, TCandidate& C)
+{
+    double best = 0.0;
+    int sumDx = 0, sumDy = 0, ties = 0;
+    for (int dx = -5; dx <= 5; ++dx)
+        for (int dy = -5; dy <= 5; ++dy) {
+            const double fraction = RingFraction(Map, C.RadiusX, C.RadiusY, C.Xc + dx, C.Yc + dy, ptBlack);
+            if (fraction > best) {
+                best = fraction;
+                sumDx = sumDy = ties = 0;
+            }
+            if (fraction == best && best > 0) {
+                sumDx += dx;
+                sumDy += dy;
+                ++ties;
+            }
+        }
+    if (ties == 0)
+        return;
+    C.Xc += Nearest(double(sumDx) / ties);
+    C.Yc += Nearest(double(sumDy) / ties);
+}
+
+// Rings just outside the mark must be almost all white.
+bool HasQuietZone(TNV_BitMap& Map, const TCandidate& C)
+{
+    for (int k = 5; k <= 9; ++k)
+        if (RingFraction(Map, C.QuietRadius + k, C.QuietRadius + k, C.Xc, C.Yc, ptWhite) <= 0.9)
+            return false;
+    return true;
+}
+
+// The row-by-row scan from the outer corner of a map inwards.
+class TScan {
+public:
+    TScan(TNV_BitMap& Map, TNV_LocationPointOrientation Corner)
+        : fMap(Map),
+          fsx(Corner == lpo_LEFT_TOP || Corner == lpo_LEFT_BOTTOM ? 1 : -1),
+          fsy(Corner == lpo_LEFT_TOP || Corner == lpo_RIGHT_TOP ? 1 : -1),
+          fOuterX(fsx > 0 ? 0 : Map.Width() - 1),
+          X(fOuterX),
+          Y(fsy > 0 ? 0 : Map.Height() - 1)
+    {
+    }
+
+    enum TAdvance { aSameRow, aNextRow, aEnd };
+
+    TAdvance Advance()
+    {
+        X += fsx;
+        if (fsx > 0 ? X < fMap.Width() - 1 : X > 0)
+            return aSameRow;
+        X = fOuterX;
+        Y += fsy;
+        return (fsy > 0 ? Y >= fMap.Height() - 1 : Y <= 0) ? aEnd : aNextRow;
+    }
+
+    int sx() const { return fsx; }
+    int sy() const { return fsy; }
+
+private:
+    TNV_BitMap& fMap;
+    int fsx;
+    int fsy;
+    int fOuterX;
+
+public:
+    int X;
+    int Y;
+};
+
+} // namespace
+
+TEyeRunLimits EyeRunLimits(int D, double RingRatio, double GapRatio)
+{
+    return {Nearest(kTwoSqrt2 * RingRatio * D), Nearest(kTwoSqrt2 * GapRatio * D), Nearest(kSqrt2 * RingRatio * D),
+            Nearest(kSqrt2 * GapRatio * D)};
+}
+
+double RingFraction(TNV_BitMap& Map, int rx, int ry, int cx, int cy, TNV_PixelType Class)
+{
+    const int n = 6 * std::max(rx, ry);
+    if (n <= 0)
+        return 0.0;
+    const double step = kTwoPi / n;
+    double angle = 0;
+    int count = 0;
+    int inside = 0;
+    for (int i = 0; i <= n; ++i, angle += step) {
+        const int px = Nearest(std::cos(angle) * rx + cx);
+        const int py = Nearest(std::sin(angle) * ry + cy);
+        if (px >= 0 && px < Map.Width() && py >= 0 && py < Map.Height()) {
+            ++inside;
+            if (Map.GetPixelT(px, py) == Class)
+                ++count;
+        }
+    }
+    // Points beyond the edge of the map carry no ink either way: the fraction is taken over the
+    // points inside, scaled so that a ring wholly inside gives the usual count / N. (Counting
+    // outside points against the ring failed the quiet zone of the default corner marks at 150
+    // dpi, whose outer rings come within 1.5 mm of the sheet's edge.)
+    return inside > 0 ? double(count) * (n + 1) / (double(inside) * n) : 0.0;
+}
+
+bool FindEye(TNV_BitMap& Map, TNV_FloatPoint2D& Point, bool Trace, TNV_LocationPointOrientation Corner,
+             double RingRatio, double GapRatio, bool Portrait)
+{
+    if (Map.Width() < 3 || Map.Height() < 3)
+        return false;
+    const TEyeRunLimits limits = EyeRunLimits(Portrait ? Map.Height() : Map.Width(), RingRatio, GapRatio);
+    TScan scan(Map, Corner);
+    Map.SetDebug(false);
+    enum { sWaitWhite, sWaitBlack, sMeasure } state = sWaitWhite;
+    int n = 0;
+    for (;;) {
+        const TNV_PixelType p = Map.GetPixelT(scan.X, scan.Y);
+        if (p == ptNone)
+            state = sWaitWhite;
+        else if (state == sWaitWhite && p == ptWhite)
+            state = sWaitBlack;
+        else if (state == sWaitBlack && p == ptBlack) {
+            state = sMeasure;
+            n = 0;
+        }
+        if (state == sMeasure && p == ptWhite) {
+            const int Xw = scan.X;
+            const int Yw = scan.Y;
+            Map.SetDebug(Trace);
+            std::optional<TCandidate> candidate = VerifyCandidate(Map, Xw - scan.sx() * (n / 2), Yw, scan.sy(), limits);
+            if (candidate) {
+                RefineCentre(Map, *candidate);
+                if (HasQuietZone(Map, *candidate)) {
+                    Point = FloatPoint2D(Map.Offset().x() + candidate->Xc, Map.Offset().y() + candidate->Yc);
+                    return true;
+                }
+            }
+            // Abandoned: go on from the white pixel after the run, which waits for the next black run.
+            Map.SetDebug(false);
+            scan.X = Xw;
+            scan.Y = Yw;
+            state = sWaitBlack;
+        }
+        if (state == sMeasure)
+            ++n;
+        const TScan::TAdvance advance = scan.Advance();
+        if (advance == TScan::aEnd)
+            return false;
+        if (advance == TScan::aNextRow && state == sMeasure)
+            state = sWaitWhite; // a run cut by the row end is no candidate
+    }
+}
+
+void DrawEyeMark(QImage& Bitmap, const TNV_FloatPoint2D& Point)
+{
+    QPainter painter(&Bitmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor::fromRgba(0xFFFF0000u), 3.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(Point.X - 3, Point.Y - 3, 6, 6));
+}
+
+bool FindEyes(QImage& Bitmap, TNV_FloatPoint2D& LT, TNV_FloatPoint2D& RT, TNV_FloatPoint2D& RB,
+              TNV_FloatPoint2D& LB, bool Debug, bool DebugTrace, bool Portrait, double RingRatio,
+              double GapRatio, bool EyeMode)
+{
+    if (Bitmap.format() != QImage::Format_RGB32 && Bitmap.format() != QImage::Format_ARGB32
+        && Bitmap.format() != QImage::Format_ARGB32_Premultiplied)
+        Bitmap.convertTo(QImage::Format_ARGB32);
+    const int w = Bitmap.width();
+    const int h = Bitmap.height();
+    // All four quadrants are classified before any search, so marks drawn later change nothing.
+    TNV_BitMap maps[4] = {
+        TNV_BitMap(Bitmap, QRect(QPoint(0, 0), QPoint(w / 2 - 1, h / 2 - 1)), false),
+        TNV_BitMap(Bitmap, QRect(QPoint(w / 2, 0), QPoint(w - 1, h / 2 - 1)), false),
+        TNV_BitMap(Bitmap, QRect(QPoint(w / 2, h / 2), QPoint(w - 1, h - 1)), false),
+        TNV_BitMap(Bitmap, QRect(QPoint(0, h / 2), QPoint(w / 2 - 1, h - 1)), false),
+    };
+    TNV_FloatPoint2D* points[4] = {&LT, &RT, &RB, &LB};
+    bool found[4];
+    for (int i = 0; i < 4; ++i) {
+        found[i] = FindEye(maps[i], *points[i], DebugTrace, TNV_LocationPointOrientation(i), RingRatio, GapRatio, Portrait);
+        if (found[i] && Debug)
+            DrawEyeMark(Bitmap, *points[i]);
+    }
+    if (found[0] && found[1] && found[2] && found[3])
+        return true;
+    if (!EyeMode)
+        return false;
+    std::array<QPointF, 4> placed;
+    for (int i = 0; i < 4; ++i)
+        placed[size_t(i)] = QPointF(points[i]->X, points[i]->Y);
+    const std::array<bool, 4> known{found[0], found[1], found[2], found[3]};
+    if (ModalWindows().ExecuteEyeLocation(Bitmap, placed, known) != TModalWindows::mrOk)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        *points[i] = FloatPoint2D(placed[size_t(i)].x(), placed[size_t(i)].y());
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QPoint>
+#include <vector>
+
+#include "model/QuickPixel.h"
+#include "reading/ReadingTypes.h"
+
+// A rectangle of an image classified once into white and black pixels, so that the corner-mark
+// finder, which visits many pixels several times, reads one byte per pixel.
+class TNV_BitMap {
+public:
+    // Classifies Rect (which lies inside B) row by row. B becomes a 32-bit image.
+    TNV_BitMap(QImage& B, const QRect& Rect, bool _debug);
+
+    // Luma 0.299 R + 0.587 G + 0.114 B of the raw word above 107.5 is white, else black. Computed
+    // exactly in integers (the three weights are thousandths), so 107.5 itself is black.
+    static TNV_PixelType GetPixelType(uint32_t pix)
+    {
+        return 299 * PixelRed(pix) + 587 * PixelGreen(pix) + 114 * PixelBlue(pix) > 107500 ? ptWhite : ptBlack;
+    }
+
+    int Width() const { return fWidth; }
+    int Height() const { return fHeight; }
+    QPoint Offset() const { return fOffset; }
+    // The class of map pixel (X, Y); with the debug switch on it is also painted back into the
+    // image in its binarised colour, so a debug image shows every pixel a search visited.
+    TNV_PixelType GetPixelT(int X, int Y);
+    void SetPixelT(int X, int Y, TNV_PixelType Value) { Map[Index(X, Y)] = Value; }
+    void SetDebug(bool Value) { fDebug = Value; }
+
+private:
+    size_t Index(int X, int Y) const { return size_t(X) + size_t(Y) * size_t(fWidth); }
+
+    bool fDebug;
+    TQuickPixel Q;
+    int fWidth;
+    int fHeight;
+    std::vector<TNV_PixelType> Map;
+    QPoint fOffset;
+};

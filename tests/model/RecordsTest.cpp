@@ -1,0 +1,181 @@
+#include "model/Container.h"
+#include "model/Errors.h"
+#include "model/Layer.h"
+#include "model/Style.h"
+#include "support/Hex.h"
+#include "support/ModelFixture.h"
+
+namespace {
+
+class Records : public TModelFixture {
+protected:
+    template <typename C>
+    void ReadInto(C& Component, const QByteArray& Bytes, bool ReadHeader = true)
+    {
+        TValueReader reader(Bytes);
+        Component.ReadDataFromStream(ReadHeader, reader, TFileVersion::v2_0);
+        EXPECT_TRUE(reader.AtEnd());
+    }
+};
+
+} // namespace
+
+TEST_F(Records, LayerAndStylesMatchTheirStoredForm)
+{
+    auto* layer = Project->LayersContainer()->NewChild<TLayer>(nullptr);
+    EXPECT_EQ(ToHex(RecordOf(*layer)),
+              ToHex(HexBytes("01 07 00 00 00 01 06 06 \"Layer1\" 09 00 01 09 09 09 09 09 08 00")));
+
+    const QByteArray colourBody = RecordOf(*Project->DefaultLineColorStyle()).mid(13);
+    EXPECT_EQ(ToHex(colourBody), "01 00 00 00 FF 00");
+    EXPECT_EQ(ToHex(RecordOf(*Project->DefaultImageStyle()).right(3)), "01 09 00");
+
+    auto* font = Project->FontStylesContainer()->NewChild<TFontStyle>(nullptr);
+    EXPECT_EQ(ToHex(RecordOf(*font)),
+              ToHex(HexBytes("01 06 02 00 00 01 06 0A \"FontStyle1\" 09 00 01 06 06 \"Tahoma\" 0F 00 00 20 41 00 00 00 00 FF 00")));
+
+    auto* strings = Project->StringStylesContainer()->NewChild<TStringStyle>(nullptr);
+    strings->SetFlags(StringFlagBit(sfNoClip) | StringFlagBit(sfDirectionVertical));
+    strings->SetHorizontalAlignment(StringAlignmentFar);
+    EXPECT_EQ(ToHex(RecordOf(*strings)),
+              ToHex(HexBytes("01 06 03 00 00 01 06 0C \"StringStyle1\" 09 00 01 02 01 00 00 00 00 02 00 00 00 "
+                             "00 00 00 00 0F 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00")));
+}
+
+TEST_F(Records, StylesReadBackTheirMembers)
+{
+    auto* image = Project->ImageStylesContainer()->NewChild<TImageStyle>(nullptr);
+    image->LoadFromBytes(QByteArray("\x89PNG damaged", 12));
+    TImageStyle imageCopy(&Quorima, nullptr, nullptr);
+    ReadInto(imageCopy, RecordOf(*image));
+    EXPECT_FALSE(imageCopy.Empty());
+    EXPECT_EQ(imageCopy.ImageStream(), image->ImageStream());
+    image->SetEmpty(true);
+    EXPECT_EQ(ToHex(RecordOf(*image).right(3)), "01 09 00");
+
+    TStringStyle strings(&Quorima, nullptr, nullptr);
+    strings.SetAngle(-30);
+    strings.SetIndentType(itPercent);
+    strings.Indent()->SetSizeValue(1, 12.5f);
+    TStringStyle stringsCopy(&Quorima, nullptr, nullptr);
+    ReadInto(stringsCopy, RecordOf(strings));
+    EXPECT_EQ(stringsCopy.Angle(), -30);
+    EXPECT_EQ(stringsCopy.IndentType(), itPercent);
+    EXPECT_EQ(stringsCopy.Indent()->Y(), 12.5f);
+    EXPECT_EQ(ToHex(RecordOf(stringsCopy)), ToHex(RecordOf(strings)));
+}
+
+TEST_F(Records, FlagConversions)
+{
+    EXPECT_EQ(TStringStyle::StringFlagsToInt(StringFlagBit(sfDisplayFormatControl) | StringFlagBit(sfNoWrap)), 0x1020);
+    EXPECT_EQ(TStringStyle::IntToStringFlags(0x1028), StringFlagBit(sfDisplayFormatControl) | StringFlagBit(sfNoWrap));
+    EXPECT_EQ(TFontStyle::IntToFontStyles(21), fsBold | fsUnderline);
+    EXPECT_EQ(TFontStyle::FontStylesToInt(fsItalic | fsStrikeOut), 10);
+}
+
+TEST_F(Records, SettersMarkChangesAsEachKindDoes)
+{
+    auto* colour = Project->ColorStylesContainer()->NewChild<TColorStyle>(nullptr);
+    auto* font = Project->FontStylesContainer()->NewChild<TFontStyle>(nullptr);
+    Quorima.SetChanged(false);
+    font->SetEmSize(font->EmSize());
+    EXPECT_FALSE(Quorima.Changed());
+    colour->SetColor(colour->Color()); // a colour style marks every time
+    EXPECT_TRUE(Quorima.Changed());
+    EXPECT_EQ(colour->Color(), 0u);
+}
+
+TEST_F(Records, StringStyleCopiesOwnTheirIndent)
+{
+    TStringStyle source(&Quorima, nullptr, nullptr);
+    auto copy = source.Clone(&Quorima);
+    copy->Indent()->SetSizeValue(0, 5);
+    EXPECT_EQ(source.Indent()->X(), 0);
+}
+
+TEST_F(Records, NestedGroupsOnThreeLayersRoundTrip)
+{
+    TContainer* layers = Project->LayersContainer();
+    TLayer* l1 = layers->NewChild<TLayer>(nullptr);
+    TLayer* l2 = layers->NewChild<TLayer>(nullptr);
+    TLayer* l3 = layers->NewChild<TLayer>(nullptr);
+    TContainer tree(&Quorima, nullptr, nullptr, l1, ectContainer, ctElements);
+    auto* g1 = tree.NewChild<TContainer>(nullptr, l2, ectContainer, ctElements);
+    auto* g2 = g1->NewChild<TContainer>(nullptr, l3, ectContainer, ctElements);
+    g2->NewChild<TContainer>(nullptr, l1, ectContainer, ctElements)->SetLocked(true);
+    auto* g4 = tree.NewChild<TContainer>(nullptr, l3, ectContainer, ctElements);
+    g4->SetCanEdit(false);
+    g4->SetSelected(true);
+
+    const QByteArray bytes = RecordOf(tree);
+    TContainer back(&Quorima, nullptr, nullptr, nullptr, ectContainer, ctElements);
+    ReadInto(back, bytes);
+    EXPECT_EQ(back.Layer(), l1);
+    ASSERT_EQ(back.Count(), 2);
+    auto* b1 = dynamic_cast<TContainer*>(back.GetItem(0));
+    auto* b4 = dynamic_cast<TContainer*>(back.GetItem(1));
+    ASSERT_TRUE(b1 && b4);
+    EXPECT_EQ(b1->Layer(), l2);
+    EXPECT_EQ(b4->Layer(), l3);
+    EXPECT_FALSE(b4->CanEdit());
+    EXPECT_FALSE(b4->Selected()); // not stored
+    auto* b2 = dynamic_cast<TContainer*>(b1->GetItem(0));
+    ASSERT_TRUE(b2);
+    auto* b3 = dynamic_cast<TContainer*>(b2->GetItem(0));
+    ASSERT_TRUE(b3);
+    EXPECT_EQ(b3->Layer(), l1);
+    EXPECT_TRUE(b3->Locked());
+    EXPECT_EQ(ToHex(RecordOf(back)), ToHex(bytes));
+}
+
+TEST_F(Records, GroupOnTheDefaultLayerComesBackOnItsParentsLayer)
+{
+    TLayer* layer = Project->LayersContainer()->NewChild<TLayer>(nullptr);
+    TContainer tree(&Quorima, nullptr, nullptr, layer, ectContainer, ctElements);
+    tree.NewChild<TContainer>(nullptr, Project->DefaultLayer(), ectContainer, ctElements);
+    TContainer back(&Quorima, nullptr, nullptr, nullptr, ectContainer, ctElements);
+    ReadInto(back, RecordOf(tree));
+    EXPECT_EQ(dynamic_cast<TContainer*>(back.GetItem(0))->Layer(), layer);
+}
+
+TEST_F(Records, DamagedContainerRecordsRaiseReadErrors)
+{
+    TContainer group(&Quorima, nullptr, nullptr, nullptr, ectContainer, ctElements);
+    group.NewChild<TContainer>(nullptr, nullptr, ectContainer, ctElements);
+    const QByteArray good = RecordOf(group);
+    // The body: list, type, locked, can-edit, empty layer link, count 1, null, then the child.
+    const qsizetype body = good.indexOf(HexBytes("01 04 08 09 12 00 00 00 00 02 01 00"));
+    ASSERT_GT(body, 0);
+    const qsizetype count = body + 9;
+    const qsizetype child = body + 12;
+    const struct { const char* what; QByteArray bytes; const char* message; } cases[] = {
+        {"root type in a group", QByteArray(good).replace(body + 1, 1, "\x02"), "Invalid property value"},
+        {"negative count", QByteArray(good).replace(count, 2, HexBytes("02 FF")), "Invalid property value"},
+        {"huge count", QByteArray(good).replace(count, 2, HexBytes("04 FF FF FF 7F")), "Invalid property value"},
+        {"child of unknown kind", QByteArray(good).replace(child, 5, HexBytes("01 09 00 00 00")), "Invalid property value"},
+        {"layer in a group", QByteArray(good).replace(child, 5, HexBytes("01 07 00 00 00")), "Invalid property value"},
+        {"cut short", good.left(good.size() - 3), "Stream read error"},
+    };
+    for (const auto& c : cases) {
+        TContainer target(&Quorima, nullptr, nullptr, nullptr, ectContainer, ctElements);
+        TValueReader reader(c.bytes);
+        try {
+            target.ReadDataFromStream(true, reader, TFileVersion::v2_0);
+            ADD_FAILURE() << c.what;
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), c.message) << c.what;
+        }
+    }
+}
+
+TEST_F(Records, DeepNestingIsRefused)
+{
+    TContainer tree(&Quorima, nullptr, nullptr, nullptr, ectContainer, ctElements);
+    TContainer* inner = &tree;
+    for (int i = 0; i < TContainer::kMaxNestingDepth + 2; ++i)
+        inner = inner->NewChild<TContainer>(nullptr, nullptr, ectContainer, ctElements);
+    const QByteArray bytes = RecordOf(tree);
+    TContainer back(&Quorima, nullptr, nullptr, nullptr, ectContainer, ctElements);
+    TValueReader reader(bytes);
+    EXPECT_THROW(back.ReadDataFromStream(true, reader, TFileVersion::v2_0), EReadError);
+}

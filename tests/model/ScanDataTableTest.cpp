@@ -1,0 +1,118 @@
+#include "model/Errors.h"
+#include "model/ScanDataTable.h"
+#include "model/ValueStream.h"
+#include "model/ZlibFrame.h"
+#include "support/Hex.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(ScanDataTable, FirstReadingOfALinkWins)
+{
+    TScanDataTable table;
+    EXPECT_TRUE(table.WriteValue("@Pages:Page1:Set1", "0100"));
+    EXPECT_FALSE(table.WriteValue("@Pages:Page1:Set1", "1111"));
+    EXPECT_EQ(table.ReadValue("@Pages:Page1:Set1"), "0100");
+    EXPECT_EQ(table.ReadValue("@Pages:Page1:Set2"), "");
+    table.UpdateValue("@Pages:Page1:Set1", "0010");
+    table.UpdateValue("@Pages:Page1:Set9", "1");
+    EXPECT_EQ(table.ReadValue("@Pages:Page1:Set1"), "0010");
+    EXPECT_EQ(table.DataTable().Count(), 1);
+}
+
+TEST(ScanDataTable, ZwfFileHoldsTheIdentifierAndTheTable)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.zwf");
+    TScanDataTable table;
+    table.WriteValue("@Pages:Page1:Set1", "0100");
+    table.SaveToFile(path, "Exam|Page1|ABC");
+    EXPECT_EQ(table.FullFileName, path);
+    const QByteArray file = ReadFile(path);
+    EXPECT_EQ(ToHex(file.left(2)), "78 01");
+    EXPECT_EQ(ToHex(InflateZlib(file)),
+              ToHex(HexBytes("06 0E \"Exam|Page1|ABC\" 01 02 01 06 11 \"@Pages:Page1:Set1\" 06 04 \"0100\" 00")));
+
+    TScanDataTable back;
+    back.WriteValue("old", "entry");
+    EXPECT_EQ(back.LoadFromFile(path), "Exam|Page1|ABC");
+    EXPECT_EQ(back.FullFileName, path);
+    EXPECT_EQ(back.DataTable().Count(), 1);
+    EXPECT_EQ(back.ReadValue("@Pages:Page1:Set1"), "0100");
+
+    TScanDataTable empty;
+    empty.SaveToFile(path, "");
+    EXPECT_EQ(ToHex(InflateZlib(ReadFile(path))), "12 00 00 00 00 01 02 00 00");
+}
+
+TEST(ScanDataTable, DamagedFilesRaiseAndChangeNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bad.zwf");
+    TScanDataTable kept;
+    kept.WriteValue("link", "1");
+    kept.FullFileName = "before.zwf";
+    EXPECT_EQ(kept.LoadFromFile(dir.filePath("missing.zwf")), "");
+
+    const QByteArray good = HexBytes("06 01 \"X\" 01 02 02 06 01 \"a\" 06 01 \"1\" 06 01 \"b\" 06 01 \"0\" 00");
+    const QByteArray zipped = DeflateZlib(good);
+    const struct { const char* what; QByteArray bytes; } cases[] = {
+        {"cut record", DeflateZlib(good.left(good.size() - 4))},
+        {"cut zlib stream", zipped.left(zipped.size() - 5)},
+        {"not zlib", "hello"},
+        {"empty file", QByteArray()},
+        {"duplicate key", DeflateZlib(HexBytes("06 01 \"X\" 01 02 02 06 01 \"a\" 06 01 \"1\" 06 01 \"a\" 06 01 \"0\" 00"))},
+        {"negative count", DeflateZlib(HexBytes("06 01 \"X\" 01 02 FF 00"))},
+        {"huge count", DeflateZlib(HexBytes("06 01 \"X\" 01 04 FF FF FF 7F 00"))},
+        {"wrong tag", DeflateZlib(HexBytes("06 01 \"X\" 01 02 01 02 01 06 01 \"1\" 00"))},
+    };
+    for (const auto& c : cases) {
+        WriteFile(path, c.bytes);
+        EXPECT_THROW(kept.LoadFromFile(path), EQuorimaError) << c.what;
+        EXPECT_EQ(kept.FullFileName, "before.zwf") << c.what;
+        EXPECT_EQ(kept.ReadValue("link"), "1") << c.what;
+    }
+}
+
+TEST(ScanDataTables, SetOwnsItsTablesUnderUniqueKeys)
+{
+    TScanDataTables set(nullptr, nullptr);
+    auto first = std::make_unique<TScanDataTable>();
+    first->WriteValue("k", "v");
+    TScanDataTable* firstRaw = first.get();
+    EXPECT_TRUE(set.WriteValue("Exam|0011", first));
+    EXPECT_EQ(first, nullptr);
+    auto second = std::make_unique<TScanDataTable>();
+    EXPECT_FALSE(set.WriteValue("Exam|0011", second));
+    EXPECT_NE(second, nullptr); // the caller keeps a table the set refused
+    EXPECT_EQ(set.ReadValue("Exam|0011"), firstRaw);
+    EXPECT_EQ(set.ReadValue("other"), nullptr);
+
+    QTemporaryDir dir;
+    set.SaveToFile(dir.filePath("set.bin"));
+    TScanDataTables back(nullptr, nullptr);
+    back.LoadFromFile(dir.filePath("set.bin"));
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(back.ReadValue("Exam|0011")->ReadValue("k"), "v");
+    set.DeleteKey("Exam|0011");
+    EXPECT_EQ(set.Count(), 0);
+}

@@ -1,0 +1,202 @@
+#include "model/ModalWindows.h"
+#include "reading/CornerMarkFinder.h"
+#include "reading/Homography.h"
+#include "reading/NV_BitMap.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTransform>
+#include <cmath>
+
+namespace {
+
+constexpr double kW = 210, kH = 297, kMargin = 2, kRadius = 4, kLine = 0.8;
+
+// An A4 sheet at dpi with the four corner marks drawn as pages draw them (rings of radius R and
+// 0.6 R with the line width, a disc of 0.2 R), turned by Angle degrees about the sheet's centre.
+struct TMarkedSheet {
+    QImage Image;
+    std::array<QPointF, 4> Centres; // true centres in pixel-index coordinates: LT, RT, RB, LB
+};
+
+TMarkedSheet DrawSheet(double Dpi, double Angle = 0, QSize Size = {})
+{
+    const double s = Dpi / 25.4;
+    // A turned sheet lies on a larger scan, as on a scanner's bed.
+    const double border = Angle == 0 ? 0 : 20;
+    if (Size.isEmpty())
+        Size = QSize(int(std::lround((kW + border) * s)), int(std::lround((kH + border) * s)));
+    TMarkedSheet sheet{QImage(Size, QImage::Format_ARGB32), {}};
+    sheet.Image.fill(Qt::white);
+    QTransform t;
+    t.translate(Size.width() / 2.0, Size.height() / 2.0);
+    t.rotate(Angle);
+    t.scale(s, s);
+    QPainter p(&sheet.Image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setTransform(t);
+    const double cx = kW / 2 - kMargin - kRadius, cy = kH / 2 - kMargin - kRadius;
+    const QPointF centres[4] = {{-cx, -cy}, {cx, -cy}, {cx, cy}, {-cx, cy}};
+    for (int i = 0; i < 4; ++i) {
+        const QPointF c = centres[i];
+        p.setPen(QPen(Qt::black, kLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(c, kRadius, kRadius);
+        p.drawEllipse(c, 0.6 * kRadius, 0.6 * kRadius);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(c, 0.2 * kRadius, 0.2 * kRadius);
+        sheet.Centres[size_t(i)] = t.map(c) - QPointF(0.5, 0.5);
+    }
+    return sheet;
+}
+
+bool Find(QImage& Image, std::array<TNV_FloatPoint2D, 4>& Found, bool EyeMode = false)
+{
+    const double L = kH; // portrait: the page's height
+    return FindEyes(Image, Found[0], Found[1], Found[2], Found[3], false, false, true, 2 * kLine / L,
+                    (kRadius - 3 * kLine) / L, EyeMode);
+}
+
+} // namespace
+
+TEST(CornerMarkFinder, FindsTheFourMarksAtEveryResolution)
+{
+    for (const double dpi : {150.0, 200.0, 300.0, 600.0})
+        for (const double angle : {0.0, 3.0, -3.0}) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, " << angle << " degrees");
+            TMarkedSheet sheet = DrawSheet(dpi, angle);
+            std::array<TNV_FloatPoint2D, 4> found{};
+            ASSERT_TRUE(Find(sheet.Image, found));
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_LE(std::abs(found[size_t(i)].X - sheet.Centres[size_t(i)].x()), 1.0) << i;
+                EXPECT_LE(std::abs(found[size_t(i)].Y - sheet.Centres[size_t(i)].y()), 1.0) << i;
+            }
+        }
+}
+
+TEST(CornerMarkFinder, FindsNothingOnABlankPageAndKeepsThePoints)
+{
+    QImage blank(1240, 1754, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    std::array<TNV_FloatPoint2D, 4> found{{{1, 2}, {3, 4}, {5, 6}, {7, 8}}};
+    EXPECT_FALSE(Find(blank, found));
+    EXPECT_EQ(found[2], FloatPoint2D(5, 6));
+
+    QImage tiny(2, 1, QImage::Format_RGB32);
+    tiny.fill(Qt::black);
+    EXPECT_FALSE(Find(tiny, found));
+}
+
+TEST(CornerMarkFinder, MissingMarksGoToTheCornerDialog)
+{
+    struct TFake : TModalWindows {
+        int calls = 0;
+        std::array<bool, 4> placed{};
+        int ExecuteEyeLocation(QImage&, std::array<QPointF, 4>& Points, const std::array<bool, 4>& Placed) override
+        {
+            ++calls;
+            placed = Placed;
+            Points[3] = QPointF(10, 20);
+            return mrOk;
+        }
+    } fake;
+    SetModalWindows(&fake);
+    TMarkedSheet sheet = DrawSheet(150);
+    QPainter(&sheet.Image).fillRect(0, sheet.Image.height() - 200, 200, 200, Qt::white); // no left-bottom mark
+    std::array<TNV_FloatPoint2D, 4> found{};
+    EXPECT_FALSE(Find(sheet.Image, found, false));
+    EXPECT_EQ(fake.calls, 0);
+    EXPECT_TRUE(Find(sheet.Image, found, true));
+    EXPECT_EQ(fake.calls, 1);
+    EXPECT_EQ(fake.placed, (std::array<bool, 4>{true, true, true, false}));
+    EXPECT_EQ(found[3], FloatPoint2D(10, 20));
+    SetModalWindows(nullptr);
+    EXPECT_FALSE(Find(sheet.Image, found, true)); // headless: the dialog is cancelled
+}
+
+TEST(CornerMarkFinder, OddSizedImagesSplitAtTheirHalves)
+{
+    // A mark centred in the right half of a 7-pixel-wide image is searched in the 4-pixel quadrant.
+    TMarkedSheet sheet = DrawSheet(150, 0, QSize(1241, 1755));
+    std::array<TNV_FloatPoint2D, 4> found{};
+    ASSERT_TRUE(Find(sheet.Image, found));
+    EXPECT_LE(std::abs(found[1].X - sheet.Centres[1].x()), 1.0);
+}
+
+TEST(PixelClasses, LumaThresholdIsExact)
+{
+    const struct { uint32_t pixel; TNV_PixelType type; } cases[] = {
+        {0xFF000000u, ptBlack}, {0x00FFFFFFu, ptWhite},
+        {0x00FF0000u, ptBlack},  // pure red: luma 76.245
+        {0x0000FF00u, ptWhite},  // pure green: luma 149.685
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TNV_BitMap::GetPixelType(c.pixel), c.type) << std::hex << c.pixel;
+    // 0.299*3 + 0.587*155 + 0.114*137 = 107.5 exactly: black; one more blue step (107.614) is white.
+    EXPECT_EQ(TNV_BitMap::GetPixelType(0x00039B89u), ptBlack);
+    EXPECT_EQ(TNV_BitMap::GetPixelType(0x00039B8Au), ptWhite);
+    // The top byte never matters.
+    EXPECT_EQ(TNV_BitMap::GetPixelType(0xFF039B89u), ptBlack);
+}
+
+TEST(PixelClasses, DebugReadsPaintTheBinarisedColour)
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(QColor(128, 128, 128));
+    TNV_BitMap map(image, QRect(1, 0, 2, 2), true);
+    EXPECT_EQ(map.Width(), 2);
+    EXPECT_EQ(map.GetPixelT(0, 1), ptWhite);
+    EXPECT_EQ(image.pixel(1, 1) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(image.pixel(0, 1) & 0xFFFFFFu, 0x808080u);
+    TNV_BitMap empty(image, QRect(0, 0, 0, 2), false);
+    EXPECT_EQ(empty.Width(), 0);
+}
+
+TEST(Homography, MapsEachPointOntoItsImage)
+{
+    const std::array<TNV_FloatPoint2D, 4> page{{{-99, -142.5}, {99, -142.5}, {99, 142.5}, {-99, 142.5}}};
+    // Scaled by 2, shifted by (10, 20): affine, so W stays constant.
+    std::array<TNV_FloatPoint2D, 4> image;
+    for (int i = 0; i < 4; ++i)
+        image[size_t(i)] = {2 * page[size_t(i)].X + 10, 2 * page[size_t(i)].Y + 20};
+    auto m = ComputeHomography(page, image);
+    ASSERT_TRUE(m);
+    const TNV_FloatPoint2D centre = MapPoint(*m, {0, 0});
+    EXPECT_NEAR(centre.X, 10, 1e-9);
+    EXPECT_NEAR(centre.Y, 20, 1e-9);
+
+    // A general perspective: every corner lands on its image point.
+    const std::array<TNV_FloatPoint2D, 4> tilted{{{101, 96}, {1150, 110}, {1190, 1700}, {80, 1650}}};
+    m = ComputeHomography(page, tilted);
+    ASSERT_TRUE(m);
+    for (int i = 0; i < 4; ++i) {
+        const TNV_FloatPoint2D q = MapPoint(*m, page[size_t(i)]);
+        EXPECT_NEAR(q.X, tilted[size_t(i)].X, 1e-7);
+        EXPECT_NEAR(q.Y, tilted[size_t(i)].Y, 1e-7);
+    }
+    // A cyclic shift of the image points turns the page by 90 degrees.
+    const std::array<TNV_FloatPoint2D, 4> square{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
+    const std::array<TNV_FloatPoint2D, 4> shifted{{square[1], square[2], square[3], square[0]}};
+    m = ComputeHomography(square, shifted);
+    ASSERT_TRUE(m);
+    const TNV_FloatPoint2D turned = MapPoint(*m, {0.5, 0});
+    EXPECT_NEAR(turned.X, 0, 1e-12);
+    EXPECT_NEAR(turned.Y, 0.5, 1e-12);
+}
+
+TEST(Homography, DegeneratePointsGiveNoTransform)
+{
+    const std::array<TNV_FloatPoint2D, 4> page{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+    const std::array<std::array<TNV_FloatPoint2D, 4>, 4> bad{{
+        {{{0, 0}, {0, 0}, {1, 1}, {0, 1}}},  // coincident
+        {{{0, 0}, {1, 0}, {2, 0}, {0, 1}}},  // three collinear
+        {{{0, 0}, {1, 0}, {1, 1}, {0, 0}}},  // the fourth on the first
+        {{{0, 0}, {1, 0}, {1, 1}, {2, 2}}},  // the fourth on a line through two others
+    }};
+    for (const auto& q : bad) {
+        EXPECT_FALSE(ComputeHomography(page, q));
+        EXPECT_FALSE(ComputeHomography(q, page));
+    }
+}

@@ -34,10 +34,30 @@ std::unique_ptr<T> CloneOf(const T& Source, TQuorima* Quorima, TQuorimaComponent
 
 } // namespace
 
+// ---- item -----------------------------------------------------------------------------------
+
+void TActionsItem::CopyItemTo(TActionsItem* Target) const
+{
+    Target->fText = fText;
+    Target->fViewStatus = fViewStatus;
+}
+
+void TActionsItem::WriteItem(TValueWriter& Writer) const
+{
+    Writer.WriteString(fText);
+    Writer.WriteEnum(fViewStatus);
+}
+
+void TActionsItem::ReadItem(TValueReader& Reader)
+{
+    fText = Reader.ReadString();
+    fViewStatus = Reader.ReadEnum(vsAll);
+}
+
 // ---- button ---------------------------------------------------------------------------------
 
 TActionButton::TActionButton(TQuorima* Quorima, TQuorimaComponent* Owner)
-    : TQuorimaObject(Quorima, Owner),
+    : TActionsItem(Quorima, Owner),
       fImageStyleBridge(std::make_unique<TImageStyleBridge>(Quorima, Owner, false)),
       fScriptBridge(std::make_unique<TScriptBridge>(Quorima, Owner))
 {
@@ -54,8 +74,7 @@ void TActionButton::CopyTo(TActionButton* Target) const
 {
     if (!Target)
         return;
-    Target->fText = fText;
-    Target->fViewStatus = fViewStatus;
+    CopyItemTo(Target);
     fImageStyleBridge->CopyTo(Target->fImageStyleBridge.get());
     Target->fScriptBridge->AssignScript(fScriptBridge->Script());
 }
@@ -63,8 +82,7 @@ void TActionButton::CopyTo(TActionButton* Target) const
 void TActionButton::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
 {
     Writer.WriteListBegin();
-    Writer.WriteString(fText);
-    Writer.WriteEnum(fViewStatus);
+    WriteItem(Writer);
     Writer.WriteListEnd();
     fImageStyleBridge->WriteDataToStream(Writer, Version);
     fScriptBridge->WriteDataToStream(Writer, Version);
@@ -73,8 +91,7 @@ void TActionButton::WriteDataToStream(TValueWriter& Writer, TFileVersion Version
 void TActionButton::ReadDataFromStream(TValueReader& Reader, TFileVersion Version)
 {
     Reader.ReadListBegin();
-    fText = Reader.ReadString();
-    fViewStatus = Reader.ReadEnum(vsAll);
+    ReadItem(Reader);
     Reader.ReadListEnd();
     fImageStyleBridge->ReadDataFromStream(Reader, Version);
     fScriptBridge->ReadDataFromStream(Reader, Version);
@@ -83,7 +100,7 @@ void TActionButton::ReadDataFromStream(TValueReader& Reader, TFileVersion Versio
 // ---- category -------------------------------------------------------------------------------
 
 TActionsCategory::TActionsCategory(TQuorima* Quorima, TQuorimaComponent* Owner)
-    : TQuorimaObject(Quorima, Owner)
+    : TActionsItem(Quorima, Owner)
 {
 }
 
@@ -103,16 +120,14 @@ void TActionsCategory::CopyTo(TActionsCategory* Target) const
 {
     if (!Target)
         return;
-    Target->fText = fText;
-    Target->fViewStatus = fViewStatus;
+    CopyItemTo(Target);
     CopyList(fButtons, Target->fButtons, Target->Quorima(), Target->Owner());
 }
 
 void TActionsCategory::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
 {
     Writer.WriteListBegin();
-    Writer.WriteString(fText);
-    Writer.WriteEnum(fViewStatus);
+    WriteItem(Writer);
     Writer.WriteInteger(int32_t(fButtons.size()));
     Writer.WriteListEnd();
     for (const auto& button : fButtons)
@@ -122,8 +137,7 @@ void TActionsCategory::WriteDataToStream(TValueWriter& Writer, TFileVersion Vers
 void TActionsCategory::ReadDataFromStream(TValueReader& Reader, TFileVersion Version)
 {
     Reader.ReadListBegin();
-    fText = Reader.ReadString();
-    fViewStatus = Reader.ReadEnum(vsAll);
+    ReadItem(Reader);
     const int32_t count = Reader.ReadCount();
     Reader.ReadListEnd();
     for (int32_t i = 0; i < count; ++i)

@@ -15,16 +15,33 @@ class TScriptBridge;
 // Where a category or button shows: on the desktop, on mobile devices, or everywhere.
 enum TViewStatus : uint8_t { vsMachine, vsMobile, vsAll };
 
-// A button that runs a project script, with a caption and a picture.
-class TActionButton : public TQuorimaObject {
+// What categories and buttons share: a caption and the views it shows in.
+class TActionsItem : public TQuorimaObject {
 public:
-    TActionButton(TQuorima* Quorima, TQuorimaComponent* Owner);
-    ~TActionButton() override;
+    using TQuorimaObject::TQuorimaObject;
 
     const QString& Text() const { return fText; }
     void SetText(const QString& Value) { fText = Value; }
     TViewStatus ViewStatus() const { return fViewStatus; }
     void SetViewStatus(TViewStatus Value) { fViewStatus = Value; }
+
+protected:
+    void CopyItemTo(TActionsItem* Target) const;
+    // The caption and the status byte, the first members of both records.
+    void WriteItem(TValueWriter& Writer) const;
+    void ReadItem(TValueReader& Reader);
+
+private:
+    QString fText;
+    TViewStatus fViewStatus = vsMachine;
+};
+
+// A button that runs a project script, with a caption and a picture.
+class TActionButton : public TActionsItem {
+public:
+    TActionButton(TQuorima* Quorima, TQuorimaComponent* Owner);
+    ~TActionButton() override;
+
     TImageStyleBridge* ImageStyleBridge() const { return fImageStyleBridge.get(); }
     TScriptBridge* ScriptBridge() const { return fScriptBridge.get(); }
 
@@ -36,24 +53,18 @@ public:
     void ReadDataFromStream(TValueReader& Reader, TFileVersion Version);
 
 private:
-    QString fText;
-    TViewStatus fViewStatus = vsMachine;
     std::unique_ptr<TImageStyleBridge> fImageStyleBridge;
     std::unique_ptr<TScriptBridge> fScriptBridge;
 };
 
 // A titled group of buttons.
-class TActionsCategory : public TQuorimaObject {
+class TActionsCategory : public TActionsItem {
 public:
     using TButtonList = std::vector<std::unique_ptr<TActionButton>>;
 
     TActionsCategory(TQuorima* Quorima, TQuorimaComponent* Owner);
     ~TActionsCategory() override;
 
-    const QString& Text() const { return fText; }
-    void SetText(const QString& Value) { fText = Value; }
-    TViewStatus ViewStatus() const { return fViewStatus; }
-    void SetViewStatus(TViewStatus Value) { fViewStatus = Value; }
     const TButtonList& Buttons() const { return fButtons; }
     TActionButton* AddButton();
     void Clear() { fButtons.clear(); }
@@ -67,8 +78,6 @@ public:
     void ReadDataFromStream(TValueReader& Reader, TFileVersion Version);
 
 private:
-    QString fText;
-    TViewStatus fViewStatus = vsMachine;
     TButtonList fButtons;
 };
 

@@ -3,13 +3,23 @@
 #include "model/Actions.h"
 #include "model/Container.h"
 #include "model/DateTime.h"
+#include "model/Errors.h"
 #include "model/Layer.h"
+#include "model/MiniHash.h"
+#include "model/ModalWindows.h"
+#include "model/Page.h"
 #include "model/Quorima.h"
+#include "model/ScanDataTable.h"
+#include "model/Script.h"
 #include "model/ScriptBridge.h"
 #include "model/Style.h"
 #include "model/Table.h"
 #include "model/TextConvert.h"
+#include "model/TextTables.h"
 #include "model/ValueStream.h"
+#include "model/Visual2DCODE.h"
+
+#include <QFileInfo>
 
 TProject::TProject(TQuorima* Quorima)
     : TQuorimaComponent(Quorima, nullptr, nullptr, ectProject, stNone, veElement),
@@ -30,7 +40,8 @@ TProject::TProject(TQuorima* Quorima)
       fColorStylesContainer(NewRoot(ctColorStyles, "Color styles")),
       fFontStylesContainer(NewRoot(ctFontStyles, "Font styles")),
       fStringStylesContainer(NewRoot(ctStringStyles, "String styles")),
-      fImageStylesContainer(NewRoot(ctImageStyles, "Image styles"))
+      fImageStylesContainer(NewRoot(ctImageStyles, "Image styles")),
+      fScanDataTables(std::make_unique<TScanDataTables>(Quorima, this))
 {
     fDefaultLayer->AssignName(QStringLiteral("DefaultLayer"));
 }
@@ -75,6 +86,60 @@ TQuorimaComponent* TProject::GetComponentFromLink_Global(const QString& Link) co
         return colon < 0 ? root : root->GetComponentFromLink(Link.mid(colon + 1));
     }
     return nullptr;
+}
+
+std::vector<TPage*> TProject::Pages() const
+{
+    std::vector<TPage*> pages;
+    for (const auto& child : fPageContainer->list())
+        if (auto* page = dynamic_cast<TPage*>(child.get()))
+            pages.push_back(page);
+    return pages;
+}
+
+void TProject::SetGlobalExampleIdentifier(const QString& Value)
+{
+    fGlobalExampleIdentifier = Value;
+    for (TPage* page : Pages())
+        page->ExampleIdentifier()->Setidentifier(Value);
+}
+
+void TProject::SetExampleLock(bool Value)
+{
+    fExampleLock = Value;
+    if (Value)
+        fExampleLockIdentifier = TMiniHash::GetExample();
+}
+
+void TProject::Translate()
+{
+    static constexpr struct {
+        TContainerType Type;
+        int CaptionRow;
+    } kCaptions[] = {{ctScripts, 48},     {ctPages, 46},      {ctTables, 47},        {ctLayers, 49},
+                     {ctColorStyles, 58}, {ctFontStyles, 59}, {ctStringStyles, 60}, {ctImageStyles, 169}};
+    for (const auto& caption : kCaptions)
+        RootContainer(caption.Type)->SetName(CaptionText(caption.CaptionRow));
+}
+
+void TProject::AdaptPagesIDS()
+{
+    for (TPage* page : Pages())
+        page->ProjectPageIdentifier()->Setidentifier(Name() + u'|' + page->Name());
+}
+
+void TProject::LuaScan()
+{
+    TQuorima& quorima = *Quorima();
+    if (!QFileInfo(quorima.ScanFolderLocation()).isDir())
+        throw EQuorimaError::FromMessageRow(104);
+    const QString examLabel = FormatText(CaptionText(320), {fExamName, DateTimeToText(fExamDateTime)});
+    if (!ModalWindows().ShowScanWindow(quorima, examLabel)) {
+        // The scripts must not read anything of a scan the user did not accept, nor of earlier
+        // ones.
+        fScanDataTables->Clear();
+        quorima.ScanDocumentsStates.Clear();
+    }
 }
 
 std::array<std::unique_ptr<TContainer>*, 8> TProject::RootsInRecordOrder()
@@ -149,7 +214,10 @@ void TProject::CopyTo(TProject* Target) const
     for (size_t i = 0; i < sourceRoots.size(); ++i)
         *targetRoots[i] = (*sourceRoots[i])->CloneRoot(q);
     Target->fActions = fActions->Clone(q, Target);
-    Target->fResultScriptBridge->AssignScript(fResultScriptBridge->Script());
+    // The copy's result script is its own script at the same place in its scripts root, never
+    // the source's, which goes when the source goes.
+    const int resultIndex = fScriptsContainer->IndexOf(fResultScriptBridge->Script());
+    Target->fResultScriptBridge->AssignScript(dynamic_cast<TScript*>(Target->fScriptsContainer->GetItem(resultIndex)));
     Target->fFillingColorStyle = fFillingColorStyle->Clone(q);
     Target->fFellingOfScan = fFellingOfScan;
     Target->fScanRadiusPercent = fScanRadiusPercent;

@@ -3,11 +3,13 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "model/ModelTypes.h"
 #include "model/OrderedDictionary.h"
 
+class TContainer;
 class TLayer;
 class TProject;
 class TTable;
@@ -112,8 +114,8 @@ public:
     TOrderedDictionary<TDocumentNodeBridge> ScanDocumentsStates;
 
     // Runs one script with sender_link as the sender; true when the run reports success. The run
-    // state (sender, insert target) is set first; the web-exam buffer of the run is freed
-    // afterwards, also when the run raises. Without a script host nothing runs and the result is
+    // state (sender, insert target, the project's example lock) is set first; the lock is
+    // released and the web-exam buffer of the run freed afterwards, also when the run raises. Without a script host nothing runs and the result is
     // false.
     bool LuaExecute(const QString& sender_link, const QString& code);
     void SetScriptHost(TScriptHost* Host) { fScriptHost = Host; }
@@ -136,6 +138,18 @@ public:
 
     static TRect MakeDisplayRect(TPoint P1, TPoint P2);
     static TRectF MakeZoomRect(const TRectF& SelectionRect);
+
+    // Designer operations on the selection of the open project's active page. A group can be made
+    // of the selection when all of it lies on one layer (selected children without a layer do
+    // not count); that layer is the selection's layer.
+    bool CanMakeVisualGroup() const;
+    TLayer* GetSelectionsLayer() const;
+    // Moves the selected children of Container, as copies, into Group; the originals are freed.
+    void MoveSelectionsToGroup(TContainer* Container, TContainer* Group);
+    void SelectAll();
+
+    // Asks the view of the active page to redraw.
+    std::function<void()> OnPaint;
 
 private:
     bool fChanged = false;

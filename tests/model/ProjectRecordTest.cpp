@@ -85,7 +85,9 @@ TEST_F(ProjectRecord, CopiedProjectKeepsActionsAndResultScript)
     EXPECT_EQ(copy->Actions()->Categories().size(), 1u);
     EXPECT_TRUE(copy->Actions()->VerticalCategory());
     EXPECT_NE(copy->Actions(), Project->Actions());
-    EXPECT_EQ(copy->ResultScriptBridge()->Script(), Project->ResultScriptBridge()->Script());
+    // The copy's result script is the copy's own script of that place, not the source's.
+    EXPECT_EQ(copy->ResultScriptBridge()->Script(), ScriptNamed(copy.get(), "Result"));
+    EXPECT_NE(copy->ResultScriptBridge()->Script(), Project->ResultScriptBridge()->Script());
 }
 
 TEST_F(ProjectRecord, DeletedScriptLeavesEventsAndButtonsEmpty)

@@ -1,3 +1,4 @@
+#include "model/Project.h"
 #include "model/Quorima.h"
 #include "model/WebExam.h"
 
@@ -87,15 +88,26 @@ TEST(WebExam, UploadGoesThroughTheInstalledTransport)
 TEST(WebExam, TheBufferLivesForOneScriptRun)
 {
     TQuorima quorima;
+    quorima.SetProject(std::make_unique<TProject>(&quorima));
+    // The script locks the sheet identifier, then one of its functions fails.
     class TThrowingHost : public TScriptHost {
     public:
-        bool RunScript(const QString&) override { throw std::runtime_error("script function failed"); }
-    } host;
+        explicit TThrowingHost(TProject* Project) : fProject(Project) {}
+        bool RunScript(const QString&) override
+        {
+            fProject->SetExampleLock(true);
+            throw std::runtime_error("script function failed");
+        }
+
+    private:
+        TProject* fProject;
+    } host(quorima.Project());
     quorima.SetScriptHost(&host);
     quorima.insert_fields_count = 3;
     quorima.WebExam = std::make_unique<TWebExam>("Final", 45000, "", 0);
     EXPECT_THROW(quorima.LuaExecute("@Tables:T", "x()"), std::runtime_error);
     EXPECT_EQ(quorima.WebExam, nullptr);
+    EXPECT_FALSE(quorima.Project()->ExampleLock());
     EXPECT_EQ(quorima.insert_fields_count, 0);
     EXPECT_EQ(quorima.senderLink, "@Tables:T");
 

@@ -1,0 +1,61 @@
+#include "model/VisualPanel.h"
+
+#include "model/Container.h"
+#include "model/StyleBridge.h"
+#include "model/ValueStream.h"
+
+TVisualPanel::TVisualPanel(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer)
+    : TVisualElement(_Quorima, _Page, _Container, _Layer, vePanel),
+      fLineColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtLine)),
+      fBrushColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtBrush))
+{
+}
+
+TVisualPanel::~TVisualPanel() = default;
+
+void TVisualPanel::Draw(QPainter& g, bool) const
+{
+    if (LayerVisible())
+        DrawBox(g, Rect()->RectF(), ColorOf(*fBrushColorStyleBridge), ColorOf(*fLineColorStyleBridge), fLineWidth);
+}
+
+void TVisualPanel::Draw_JS(QString& sb, bool) const
+{
+    if (LayerVisible())
+        sb += SvgBox(Rect()->RectF(), QString(), ColorOf(*fBrushColorStyleBridge), fLineWidth, ColorOf(*fLineColorStyleBridge));
+}
+
+TQuorimaComponent* TVisualPanel::CloneInto(TContainer* Target) const
+{
+    return CloneChildInto(*this, Target, Target->GetPageComponent(), Target->Layer());
+}
+
+void TVisualPanel::CopyTo(TVisualPanel* Target) const
+{
+    if (!Target)
+        return;
+    TVisualElement::CopyTo(Target);
+    Target->fLineWidth = fLineWidth;
+    fLineColorStyleBridge->CopyTo(Target->fLineColorStyleBridge.get());
+    fBrushColorStyleBridge->CopyTo(Target->fBrushColorStyleBridge.get());
+}
+
+void TVisualPanel::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
+{
+    WriteElementData(Writer);
+    Writer.WriteListBegin();
+    Writer.WriteSingle(fLineWidth);
+    Writer.WriteListEnd();
+    fLineColorStyleBridge->WriteDataToStream(Writer, Version);
+    fBrushColorStyleBridge->WriteDataToStream(Writer, Version);
+}
+
+void TVisualPanel::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
+{
+    ReadElementData(ReadHeaderToo, Reader);
+    Reader.ReadListBegin();
+    fLineWidth = Reader.ReadSingle();
+    Reader.ReadListEnd();
+    fLineColorStyleBridge->ReadDataFromStream(Reader, Version);
+    fBrushColorStyleBridge->ReadDataFromStream(Reader, Version);
+}

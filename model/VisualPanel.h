@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include "model/VisualElement.h"
+
+class TColorStyleBridge;
+
+// A filled and outlined rectangle of a sheet.
+class TVisualPanel : public TVisualElement {
+public:
+    TVisualPanel(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer);
+    ~TVisualPanel() override;
+
+    float LineWidth() const { return fLineWidth; }
+    void SetLineWidth(float Value) { SetAndMarkChanged(fLineWidth, Value); }
+    TColorStyleBridge* LineColorStyleBridge() const { return fLineColorStyleBridge.get(); }
+    TColorStyleBridge* BrushColorStyleBridge() const { return fBrushColorStyleBridge.get(); }
+
+    void Draw(QPainter& g, bool _print) const override;
+    void Draw_JS(QString& sb, bool _print) const override;
+
+    TQuorimaComponent* CloneInto(TContainer* Target) const override;
+    void CopyTo(TVisualPanel* Target) const;
+
+    void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const override;
+    void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
+
+private:
+    float fLineWidth = 0.1f;
+    std::unique_ptr<TColorStyleBridge> fLineColorStyleBridge;
+    std::unique_ptr<TColorStyleBridge> fBrushColorStyleBridge;
+};

@@ -1,0 +1,180 @@
+#include "model/VisualText.h"
+
+#include <QPainter>
+
+#include "model/Container.h"
+#include "model/Style.h"
+#include "model/StyleBridge.h"
+#include "model/StyledText.h"
+#include "model/SvgFormat.h"
+#include "model/TextTables.h"
+#include "model/ValueStream.h"
+
+namespace {
+
+constexpr int kDefaultTextRow = 165;
+
+QPointF CentreOf(const TRectF& Rect)
+{
+    return {Rect.X + Rect.Width / 2, Rect.Y + Rect.Height / 2};
+}
+
+QString SvgBaseline(StringAlignment Alignment)
+{
+    switch (Alignment) {
+    case StringAlignmentCenter: return QStringLiteral("middle");
+    case StringAlignmentFar: return QStringLiteral("baseline");
+    default: return QStringLiteral("hanging");
+    }
+}
+
+QString SvgAnchor(StringAlignment Alignment)
+{
+    switch (Alignment) {
+    case StringAlignmentCenter: return QStringLiteral("middle");
+    case StringAlignmentFar: return QStringLiteral("end");
+    default: return QStringLiteral("start");
+    }
+}
+
+QString SvgDecoration(TFontStyles Bits)
+{
+    QString decoration;
+    if (Bits & fsUnderline)
+        decoration += QStringLiteral("underline ");
+    if (Bits & fsStrikeOut)
+        decoration += QStringLiteral("line-through");
+    return decoration.isEmpty() ? QString() : QStringLiteral(";text-decoration:\"%1\"").arg(decoration);
+}
+
+} // namespace
+
+TVisualText::TVisualText(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer)
+    : TVisualElement(_Quorima, _Page, _Container, _Layer, veText),
+      fText(CaptionText(kDefaultTextRow)),
+      fLineColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtLine)),
+      fBrushColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtBrush)),
+      fFontStyleBridge(std::make_unique<TFontStyleBridge>(_Quorima, this, true)),
+      fStringStyleBridge(std::make_unique<TStringStyleBridge>(_Quorima, this))
+{
+    Rect()->Assign({0, 0, 48, 16});
+}
+
+TVisualText::~TVisualText() = default;
+
+TRectF TVisualText::TextRect(const TRectF& Rect, const TStringStyle& Layout)
+{
+    const TQuorimaSize& indent = *Layout.Indent();
+    const bool percent = Layout.IndentType() == itPercent;
+    const float dx = percent ? indent.X() * Rect.Width / 100 : indent.X();
+    const float dy = percent ? indent.Y() * Rect.Height / 100 : indent.Y();
+    const bool farX = Layout.HorizontalAlignment() == StringAlignmentFar;
+    const bool farY = Layout.VerticalAlignment() == StringAlignmentFar;
+    return {Rect.X + dx, Rect.Y + dy, farX ? Rect.Width + dx : Rect.Width - dx,
+            farY ? Rect.Height + dy : Rect.Height - dy};
+}
+
+void TVisualText::Draw(QPainter& g, bool) const
+{
+    if (!LayerVisible())
+        return;
+    const TRectF& rect = Rect()->RectF();
+    const TStringStyle* layout = fStringStyleBridge->StringStyle();
+    const TFontStyle* font = fFontStyleBridge->FontStyle();
+    g.save();
+    const QPointF centre = CentreOf(rect);
+    g.translate(centre);
+    g.rotate(layout ? layout->Angle() : 0);
+    g.translate(-centre);
+    if (fBox)
+        DrawBox(g, rect, ColorOf(*fBrushColorStyleBridge), ColorOf(*fLineColorStyleBridge), fLineWidth);
+    if (layout && font) {
+        const TRectF text = TextRect(rect, *layout);
+        DrawStyledString(g, fText, *font, *layout, QRectF(text.X, text.Y, text.Width, text.Height));
+    }
+    g.restore();
+}
+
+void TVisualText::Draw_JS(QString& sb, bool) const
+{
+    const TStringStyle* layout = fStringStyleBridge->StringStyle();
+    if (!LayerVisible() || !layout)
+        return;
+    if (fBox) {
+        const QPointF centre = CentreOf(Rect()->RectF());
+        const QString rotation = QStringLiteral(" transform=\"rotate(%1,%2,%3)\"")
+                                     .arg(SvgNumber(layout->Angle()), SvgNumber(centre.x()), SvgNumber(centre.y()));
+        sb += SvgBox(Rect()->RectF(), rotation, ColorOf(*fBrushColorStyleBridge), fLineWidth, ColorOf(*fLineColorStyleBridge));
+    }
+    sb += SvgText(*layout);
+}
+
+QString TVisualText::SvgText(const TStringStyle& Layout) const
+{
+    const TFontStyle* font = fFontStyleBridge->FontStyle();
+    if (!font)
+        return {};
+    const QString className = SvgEscaped(font->Name().isEmpty() ? QStringLiteral("DefaultPageFontStyleName") : font->Name());
+    const TFontStyles bits = font->Style();
+    const QString style = QStringLiteral("<style> .%1 { font-family:\"%2\";font-size:%3px;font-weight:\"%4\";font-style:\"%5\"%6} </style>\r\n")
+                              .arg(className, SvgEscaped(font->FamilyName()), SvgNumber(font->EmSize()),
+                                   bits & fsBold ? QStringLiteral("bold") : QStringLiteral("normal"),
+                                   bits & fsItalic ? QStringLiteral("italic") : QStringLiteral("normal"),
+                                   SvgDecoration(bits));
+    const QPointF centre = CentreOf(Rect()->RectF());
+    const QString x = SvgNumber(centre.x());
+    const QString y = SvgNumber(centre.y());
+    const QString text = QStringLiteral("<text alignment-baseline=\"%1\" text-anchor=\"%2\" x=\"%3\" y=\"%4\" "
+                                        "style=\"fill:%5;fill-opacity:%6\" transform=\"rotate(%7,%3,%4)\" class=\"%8\">%9</text>\r\n")
+                             .arg(SvgBaseline(Layout.VerticalAlignment()), SvgAnchor(Layout.HorizontalAlignment()), x, y,
+                                  SvgRgb(font->Color()), SvgOpacity(font->Color()), SvgNumber(Layout.Angle()), className,
+                                  SvgEscaped(fText));
+    return style + text;
+}
+
+TQuorimaComponent* TVisualText::CloneInto(TContainer* Target) const
+{
+    return CloneChildInto(*this, Target, Target->GetPageComponent(), Target->Layer());
+}
+
+void TVisualText::CopyTo(TVisualText* Target) const
+{
+    if (!Target)
+        return;
+    TVisualElement::CopyTo(Target);
+    Target->fLineWidth = fLineWidth;
+    Target->fBox = fBox;
+    Target->fText = fText;
+    fLineColorStyleBridge->CopyTo(Target->fLineColorStyleBridge.get());
+    fBrushColorStyleBridge->CopyTo(Target->fBrushColorStyleBridge.get());
+    fFontStyleBridge->CopyTo(Target->fFontStyleBridge.get());
+    fStringStyleBridge->CopyTo(Target->fStringStyleBridge.get());
+}
+
+void TVisualText::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
+{
+    WriteElementData(Writer);
+    Writer.WriteListBegin();
+    Writer.WriteSingle(fLineWidth);
+    Writer.WriteBoolean(fBox);
+    Writer.WriteString(fText);
+    Writer.WriteListEnd();
+    fLineColorStyleBridge->WriteDataToStream(Writer, Version);
+    fBrushColorStyleBridge->WriteDataToStream(Writer, Version);
+    fFontStyleBridge->WriteDataToStream(Writer, Version);
+    fStringStyleBridge->WriteDataToStream(Writer, Version);
+}
+
+void TVisualText::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
+{
+    ReadElementData(ReadHeaderToo, Reader);
+    Reader.ReadListBegin();
+    fLineWidth = Reader.ReadSingle();
+    fBox = Reader.ReadBoolean();
+    fText = Reader.ReadString();
+    Reader.ReadListEnd();
+    fLineColorStyleBridge->ReadDataFromStream(Reader, Version);
+    fBrushColorStyleBridge->ReadDataFromStream(Reader, Version);
+    fFontStyleBridge->ReadDataFromStream(Reader, Version);
+    fStringStyleBridge->ReadDataFromStream(Reader, Version);
+}

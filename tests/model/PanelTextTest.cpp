@@ -1,0 +1,348 @@
+#include <QPainter>
+#include <QtMath>
+
+#include "model/Container.h"
+#include "model/Errors.h"
+#include "model/Layer.h"
+#include "model/Page.h"
+#include "model/Style.h"
+#include "model/StyleBridge.h"
+#include "model/TextTables.h"
+#include "model/VisualPanel.h"
+#include "model/VisualText.h"
+#include "support/Hex.h"
+#include "support/ModelFixture.h"
+#include "support/QtApplication.h"
+#include "support/RecordingPaintDevice.h"
+
+namespace {
+
+// Drawing is checked at 10 display pixels per millimetre.
+constexpr double kPixelsPerMm = 10;
+
+class PanelsAndTexts : public TModelFixture {
+protected:
+    PanelsAndTexts()
+    {
+        EnsureQtApplication();
+        Page = Project->PageContainer()->NewChild<TPage>(nullptr, Project->DefaultLayer());
+        Layout = Project->StringStylesContainer()->NewChild<TStringStyle>(nullptr);
+        Font = Project->FontStylesContainer()->NewChild<TFontStyle>(nullptr);
+    }
+
+    TVisualText* NewText()
+    {
+        auto* text = Page->NewChild<TVisualText>(Page, Page->Layer());
+        text->StringStyleBridge()->SetStringStyle(Layout);
+        text->FontStyleBridge()->SetFontStyle(Font);
+        return text;
+    }
+
+    // Draws the element on a recording device under a millimetre transform.
+    static void Record(const TVisualElement& Element, TRecordingPaintDevice& Device)
+    {
+        QPainter g(&Device);
+        g.scale(kPixelsPerMm, kPixelsPerMm);
+        Element.Draw(g, false);
+    }
+
+    static QString Svg(const TVisualElement& Element)
+    {
+        QString sb;
+        Element.Draw_JS(sb, false);
+        return sb;
+    }
+
+    TPage* Page;
+    TStringStyle* Layout;
+    TFontStyle* Font;
+};
+
+void ExpectNear(QPointF Actual, QPointF Expected, double Tolerance, const char* What)
+{
+    EXPECT_NEAR(Actual.x(), Expected.x(), Tolerance) << What;
+    EXPECT_NEAR(Actual.y(), Expected.y(), Tolerance) << What;
+}
+
+} // namespace
+
+TEST_F(PanelsAndTexts, DefaultPanelRecordAndSvg)
+{
+    auto* panel = Page->NewChild<TVisualPanel>(Page, Page->Layer());
+    EXPECT_EQ(ToHex(RecordOf(*panel)),
+              ToHex(HexBytes("01 08 00 01 00 01 06 06 \"Panel1\" 09 00"
+                             " 01 08 08 09 12 00 00 00 00 00"
+                             " 01 00 00 00 00 00 00 00 00 00 00 20 41 00 00 20 41 00"
+                             " 01 0F CD CC CC 3D 00"
+                             " 01 00 12 00 00 00 00 00"
+                             " 01 01 12 00 00 00 00 00")));
+    EXPECT_EQ(RecordOf(*panel, TFileVersion::v1_0), RecordOf(*panel));
+    EXPECT_EQ(Svg(*panel), "<rect x = \"0.00\" y=\"0.00\" width=\"10.00\" height=\"10.00\" "
+                           "style=\"fill:rgb(255,255,255);stroke-width:0.10;stroke:rgb(0,0,0);"
+                           "fill-opacity:1.00;stroke-opacity:1.00\"/>\r\n");
+}
+
+TEST_F(PanelsAndTexts, ElementsComeBackFromTheirPageRecord)
+{
+    auto* brush = Project->ColorStylesContainer()->NewChild<TColorStyle>(nullptr, 0x80FF0000u);
+    auto* layer = Project->LayersContainer()->NewChild<TLayer>(nullptr);
+    auto* panel = Page->NewChild<TVisualPanel>(Page, layer);
+    panel->SetLineWidth(0.5f);
+    panel->BrushColorStyleBridge()->SetColorStyle(brush);
+    panel->Rect()->Assign({-3, 4, 20, 5});
+    auto* text = NewText();
+    text->SetBox(true);
+    text->SetText("Name \u0259");
+    text->SetLocked(true);
+    const QByteArray record = RecordOf(*Page);
+
+    auto* copy = Project->PageContainer()->NewChild<TPage>(nullptr, Project->DefaultLayer());
+    TValueReader reader(record);
+    copy->ReadDataFromStream(true, reader, TFileVersion::v2_0);
+    EXPECT_TRUE(reader.AtEnd());
+    ASSERT_EQ(copy->Count(), 2);
+    auto* panel2 = dynamic_cast<TVisualPanel*>(copy->GetItem(0));
+    auto* text2 = dynamic_cast<TVisualText*>(copy->GetItem(1));
+    ASSERT_TRUE(panel2 && text2);
+    EXPECT_EQ(panel2->LineWidth(), 0.5f);
+    EXPECT_EQ(panel2->Layer(), layer);
+    EXPECT_EQ(panel2->Rect()->RectF(), (TRectF{-3, 4, 20, 5}));
+    EXPECT_EQ(panel2->BrushColorStyleBridge()->ColorStyle(), brush);
+    EXPECT_EQ(panel2->LineColorStyleBridge()->ColorStyle(), Project->DefaultLineColorStyle());
+    EXPECT_TRUE(text2->Box());
+    EXPECT_EQ(text2->Text(), "Name \u0259");
+    EXPECT_TRUE(text2->Locked());
+    EXPECT_EQ(text2->Page(), copy);
+    EXPECT_EQ(text2->FontStyleBridge()->FontStyle(), Font);
+    EXPECT_EQ(text2->StringStyleBridge()->StringStyle(), Layout);
+    EXPECT_EQ(RecordOf(*text2), RecordOf(*text));
+
+    // Elements belong in pages and groups only.
+    TValueWriter writer;
+    writer.WriteListBegin();
+    writer.WriteEnum(ctLayers);
+    writer.WriteBoolean(false);
+    writer.WriteBoolean(true);
+    writer.WriteString("");
+    writer.WriteInteger(1);
+    writer.WriteListEnd();
+    const QByteArray bytes = HexBytes("01 06 00 00 00 01 06 06 \"Layers\" 09 00") + writer.Data() + RecordOf(*panel);
+    TValueReader layersReader(bytes);
+    TContainer layers(&Quorima, nullptr, nullptr, nullptr, ectContainer, ctLayers);
+    layers.AssignName("Layers");
+    EXPECT_THROW(layers.ReadDataFromStream(true, layersReader, TFileVersion::v2_0), EReadError);
+}
+
+TEST_F(PanelsAndTexts, NewTextDefaultsAndCopies)
+{
+    auto* text = Page->NewChild<TVisualText>(Page, Page->Layer());
+    EXPECT_EQ(text->Name(), "Text1");
+    EXPECT_EQ(text->Rect()->RectF(), (TRectF{0, 0, 48, 16}));
+    EXPECT_EQ(text->Text(), CaptionText(165));
+    EXPECT_EQ(text->LineWidth(), 0.1f);
+    EXPECT_FALSE(text->Box());
+    EXPECT_EQ(text->FontStyleBridge()->FontStyle(), Project->DefaultFontStyle());
+    EXPECT_EQ(text->StringStyleBridge()->StringStyle(), Project->DefaultStringStyle());
+
+    text->SetText("Copy me");
+    text->FontStyleBridge()->SetFontStyle(Font);
+    auto* copy = dynamic_cast<TVisualText*>(text->CloneInto(Page));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Text(), "Copy me");
+    EXPECT_EQ(copy->FontStyleBridge()->FontStyle(), Font);
+    EXPECT_NE(copy->FontStyleBridge(), text->FontStyleBridge());
+    EXPECT_EQ(copy->FontStyleBridge()->Owner(), copy);
+    copy->FontStyleBridge()->SetDefault();
+    EXPECT_EQ(text->FontStyleBridge()->FontStyle(), Font);
+}
+
+TEST_F(PanelsAndTexts, HiddenLayerDrawsNothing)
+{
+    auto* hidden = Project->LayersContainer()->NewChild<TLayer>(nullptr);
+    hidden->SetVisible(false);
+    auto* panel = Page->NewChild<TVisualPanel>(Page, hidden);
+    auto* text = NewText();
+    text->SetBox(true);
+    text->SetLayer(hidden);
+    for (const TVisualElement* element : {static_cast<TVisualElement*>(panel), static_cast<TVisualElement*>(text)}) {
+        TRecordingPaintDevice device;
+        Record(*element, device);
+        EXPECT_TRUE(device.Shapes().empty());
+        EXPECT_TRUE(device.Texts().empty());
+        EXPECT_EQ(Svg(*element), "");
+    }
+}
+
+TEST_F(PanelsAndTexts, PanelFillsThenOutlines)
+{
+    auto* panel = Page->NewChild<TVisualPanel>(Page, Page->Layer());
+    panel->Rect()->Assign({-5, 2, 10, 4});
+    panel->SetLineWidth(0.3f);
+    panel->BrushColorStyleBridge()->SetColorStyle(Project->ColorStylesContainer()->NewChild<TColorStyle>(nullptr, 0x8000FF00u));
+    TRecordingPaintDevice device;
+    Record(*panel, device);
+    ASSERT_EQ(device.Shapes().size(), 2u);
+    const TRecordedShape& fill = device.Shapes()[0];
+    const TRecordedShape& outline = device.Shapes()[1];
+    EXPECT_EQ(fill.Outline.boundingRect(), QRectF(-50, 20, 100, 40));
+    EXPECT_EQ(fill.Brush.color().rgba(), 0x8000FF00u);
+    EXPECT_EQ(fill.Pen.style(), Qt::NoPen);
+    EXPECT_EQ(outline.Outline.boundingRect(), QRectF(-50, 20, 100, 40));
+    EXPECT_EQ(outline.Brush.style(), Qt::NoBrush);
+    EXPECT_EQ(outline.Pen.color().rgba(), 0xFF000000u);
+    EXPECT_FLOAT_EQ(float(outline.Pen.widthF()), 0.3f);
+}
+
+TEST_F(PanelsAndTexts, TextRectangleFollowsIndentAndAlignment)
+{
+    const TRectF rect{10, 20, 50, 40};
+    const struct {
+        TIndentType type;
+        StringAlignment h, v;
+        TRectF expected;
+    } cases[] = {
+        {itMeasure, StringAlignmentNear, StringAlignmentNear, {12, 24, 48, 36}},
+        {itMeasure, StringAlignmentCenter, StringAlignmentCenter, {12, 24, 48, 36}},
+        {itMeasure, StringAlignmentFar, StringAlignmentFar, {12, 24, 52, 44}},
+        {itPercent, StringAlignmentNear, StringAlignmentNear, {11, 21.6f, 49, 38.4f}},
+        {itPercent, StringAlignmentFar, StringAlignmentNear, {11, 21.6f, 51, 38.4f}},
+    };
+    for (const auto& c : cases) {
+        Layout->SetIndentType(c.type);
+        Layout->Indent()->Assign({2, 4});
+        Layout->SetHorizontalAlignment(c.h);
+        Layout->SetVerticalAlignment(c.v);
+        const TRectF r = TVisualText::TextRect(rect, *Layout);
+        EXPECT_FLOAT_EQ(r.X, c.expected.X);
+        EXPECT_FLOAT_EQ(r.Y, c.expected.Y);
+        EXPECT_FLOAT_EQ(r.Width, c.expected.Width);
+        EXPECT_FLOAT_EQ(r.Height, c.expected.Height);
+    }
+}
+
+TEST_F(PanelsAndTexts, TextLandsWhereItsAlignmentPutsIt)
+{
+    auto* text = NewText();
+    text->SetText("Wide");
+    text->Rect()->Assign({0, 0, 48, 16});
+    Font->SetEmSize(5);
+    const double left = 0, right = 480, top = 0, bottom = 160;
+    const struct {
+        StringAlignment h, v;
+    } cases[] = {
+        {StringAlignmentNear, StringAlignmentNear},
+        {StringAlignmentCenter, StringAlignmentCenter},
+        {StringAlignmentFar, StringAlignmentFar},
+    };
+    for (const auto& c : cases) {
+        Layout->SetHorizontalAlignment(c.h);
+        Layout->SetVerticalAlignment(c.v);
+        TRecordingPaintDevice device;
+        Record(*text, device);
+        ASSERT_EQ(device.Texts().size(), 1u);
+        const TRecordedText& run = device.Texts()[0];
+        EXPECT_EQ(run.Text, "Wide");
+        const double x = c.h == StringAlignmentNear ? run.Start.x() - left
+            : c.h == StringAlignmentFar              ? right - run.End.x()
+                                                     : (run.Start.x() + run.End.x()) / 2 - (left + right) / 2;
+        const double y = c.v == StringAlignmentNear ? run.Top.y() - top
+            : c.v == StringAlignmentFar              ? bottom - run.Bottom.y()
+                                                     : (run.Top.y() + run.Bottom.y()) / 2 - (top + bottom) / 2;
+        EXPECT_NEAR(x, 0, 1.5) << c.h;
+        EXPECT_NEAR(y, 0, 3) << c.v;
+        // The em size is in millimetres: a 5 mm font is roughly 50 pixels from ascent to descent.
+        EXPECT_NEAR(run.Bottom.y() - run.Top.y(), 50, 15);
+        EXPECT_EQ(run.Pen.color().rgba(), Font->Color());
+    }
+}
+
+TEST_F(PanelsAndTexts, RotatedTextTurnsBoxAndTextAboutTheCentre)
+{
+    auto* text = NewText();
+    text->SetBox(true);
+    text->SetText("Up");
+    Layout->SetAngle(90);
+    Font->SetEmSize(4);
+    Font->SetStyle(fsBold | fsItalic | fsUnderline);
+    TRecordingPaintDevice device;
+    Record(*text, device);
+    ASSERT_GE(device.Shapes().size(), 2u); // the box, then its outline, then the underline
+    // The 48 x 16 box turned clockwise about (24, 8) spans 16 x 48 around the same centre.
+    const QRectF box = device.Shapes()[0].Outline.boundingRect();
+    ExpectNear(box.topLeft(), {160, -160}, 1e-3, "box top left");
+    ExpectNear(box.bottomRight(), {320, 320}, 1e-3, "box bottom right");
+    EXPECT_EQ(device.Shapes()[1].Outline.boundingRect(), box);
+
+    ASSERT_EQ(device.Texts().size(), 1u);
+    const TRecordedText& run = device.Texts()[0];
+    const QPointF direction = run.End - run.Start;
+    EXPECT_NEAR(qRadiansToDegrees(std::atan2(direction.y(), direction.x())), 90, 1e-6);
+    // Top of the turned text rectangle is the box's right edge; near alignment starts at its top.
+    EXPECT_NEAR(run.Top.x(), 320, 1.5);
+    EXPECT_NEAR(run.Start.y(), -160, 1.5);
+    EXPECT_TRUE(run.Font.bold());
+    EXPECT_TRUE(run.Font.italic());
+    EXPECT_TRUE(run.Font.underline());
+    EXPECT_FALSE(run.Font.strikeOut());
+}
+
+TEST_F(PanelsAndTexts, WrappingTrimmingAndTheTerminatingZero)
+{
+    auto* text = NewText();
+    text->Rect()->Assign({0, 0, 20, 40});
+    Font->SetEmSize(4);
+    text->SetText(QStringLiteral("one two three four five six"));
+    TRecordingPaintDevice wrapped;
+    Record(*text, wrapped);
+    EXPECT_GT(wrapped.Texts().size(), 1u);
+
+    Layout->SetFlags(StringFlagBit(sfNoWrap));
+    Layout->SetTrimming(StringTrimmingEllipsisCharacter);
+    TRecordingPaintDevice trimmed;
+    Record(*text, trimmed);
+    ASSERT_EQ(trimmed.Texts().size(), 1u);
+    EXPECT_TRUE(trimmed.Texts()[0].Text.endsWith(QChar(0x2026)));
+    EXPECT_LE(trimmed.Texts()[0].End.x(), 200.5);
+
+    text->SetText(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"));
+    Layout->SetTrimming(StringTrimmingNone);
+    TRecordingPaintDevice cut;
+    Record(*text, cut);
+    ASSERT_EQ(cut.Texts().size(), 1u);
+    EXPECT_EQ(cut.Texts()[0].Text, "ab");
+}
+
+TEST_F(PanelsAndTexts, TextSvgLines)
+{
+    auto* text = NewText();
+    text->Rect()->Assign({10, 20, 40, 10});
+    text->SetText("a<b & c");
+    Font->SetName("Title");
+    Font->SetFamilyName("Arial");
+    Font->SetEmSize(3.5f);
+    Font->SetStyle(fsBold | fsUnderline | fsStrikeOut);
+    Font->SetColor(0x800000FFu);
+    Layout->SetAngle(90);
+    Layout->SetHorizontalAlignment(StringAlignmentFar);
+    Layout->SetVerticalAlignment(StringAlignmentCenter);
+    EXPECT_EQ(Svg(*text),
+              "<style> .Title { font-family:\"Arial\";font-size:3.50px;font-weight:\"bold\";font-style:\"normal\";"
+              "text-decoration:\"underline line-through\"} </style>\r\n"
+              "<text alignment-baseline=\"middle\" text-anchor=\"end\" x=\"30.00\" y=\"25.00\" "
+              "style=\"fill:rgb(0,0,255);fill-opacity:0.50\" transform=\"rotate(90.00,30.00,25.00)\" class=\"Title\">"
+              "a&lt;b &amp; c</text>\r\n");
+
+    text->SetBox(true);
+    text->FontStyleBridge()->SetDefault();
+    Layout->SetHorizontalAlignment(StringAlignmentNear);
+    Layout->SetVerticalAlignment(StringAlignmentNear);
+    text->SetText("x");
+    const QString svg = Svg(*text);
+    EXPECT_TRUE(svg.startsWith("<rect x = \"10.00\" y=\"20.00\" width=\"40.00\" height=\"10.00\" "
+                               "transform=\"rotate(90.00,30.00,25.00)\" style=\"fill:rgb(255,255,255);"
+                               "stroke-width:0.10;stroke:rgb(0,0,0);fill-opacity:1.00;stroke-opacity:1.00\"/>\r\n<style> "
+                               ".DefaultPageFontStyleName { font-family:\"Tahoma\";font-size:10.00px;"
+                               "font-weight:\"normal\";font-style:\"normal\"} </style>\r\n"
+                               "<text alignment-baseline=\"hanging\" text-anchor=\"start\""))
+        << svg.toStdString();
+}

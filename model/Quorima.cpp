@@ -3,6 +3,7 @@
 #include "model/Container.h"
 #include "model/Page.h"
 #include "model/Project.h"
+#include "model/WebExam.h"
 
 #include <algorithm>
 
@@ -22,6 +23,26 @@ void TQuorima::SetMaxUndoActionsCount(int Value)
 void TQuorima::SetProject(std::unique_ptr<TProject> Project)
 {
     fProject = std::move(Project);
+}
+
+bool TQuorima::LuaExecute(const QString& sender_link, const QString& code)
+{
+    senderLink = sender_link;
+    insert_table = nullptr;
+    insert_fields_count = 0;
+    if (fProject)
+        fProject->ReleaseExampleLock();
+    // The lock and the buffer belong to this run alone, however it ends.
+    struct TRunEnd {
+        TQuorima* Quorima;
+        ~TRunEnd()
+        {
+            if (Quorima->fProject)
+                Quorima->fProject->ReleaseExampleLock();
+            Quorima->WebExam.reset();
+        }
+    } runEnd{this};
+    return fScriptHost && fScriptHost->RunScript(code);
 }
 
 TRect TQuorima::MakeDisplayRect(TPoint P1, TPoint P2)

@@ -19,6 +19,9 @@ enum TContainerType : uint8_t {
     ctStringStyles, ctImageStyles
 };
 
+// Paper orientation of printed pages and of a page's paper.
+enum TPrinterOrientation : uint8_t { poPortrait, poLandscape };
+
 // The version of the project file a record is written in or read from.
 enum class TFileVersion { v1_0, v2_0 };
 

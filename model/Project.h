@@ -12,8 +12,6 @@ class TImageStyle;
 class TLayer;
 class TStringStyle;
 
-enum TPrinterOrientation : uint8_t { poPortrait, poLandscape };
-
 // The root of one open document: the eight root containers under which every page, table,
 // script, layer and style lives, the default styles and layer, and the project's settings.
 class TProject : public TQuorimaComponent {

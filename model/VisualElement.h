@@ -8,6 +8,7 @@
 
 class QPainter;
 class TColorStyleBridge;
+class TQuickPixel;
 
 // The base of the drawable and readable page elements: a rectangle on the page in millimetres,
 // a layer, and the lock, selection and edit flags masked by that layer.
@@ -28,6 +29,11 @@ public:
     bool LayerVisible() const;
 
     static void SplitARGB(uint32_t Color, uint8_t& A, uint8_t& R, uint8_t& G, uint8_t& B);
+    // Paints the selection frame of _Rect (page millimetres, placed by the view of Page) straight
+    // into the view's bitmap: eight handles 7 pixels outside the corners and edge middles and a
+    // mark at the centre, each pixel inverted and XORed with _Color, so that painting the same
+    // frame again removes it. A handle of an item that may not be edited has a white inside.
+    static void DrawSelectionRect(const TPage& Page, TQuickPixel& q, const TRectF& _Rect, uint32_t _Color, bool _Edit);
 
     TQuorimaComponent* CloneInto(TContainer* Target) const override;
     void CopyTo(TVisualElement* Target) const;

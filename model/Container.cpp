@@ -6,9 +6,13 @@
 #include "model/Project.h"
 #include "model/Quorima.h"
 #include "model/Style.h"
+#include "model/ScanDataTable.h"
 #include "model/ValueStream.h"
+#include "model/VisualDigit.h"
 #include "model/VisualElement.h"
+#include "model/VisualImage.h"
 #include "model/VisualPanel.h"
+#include "model/VisualSet.h"
 #include "model/VisualText.h"
 
 #include <algorithm>
@@ -335,6 +339,32 @@ void TContainer::Draw_JS(QString& sb, TLayer* slayer, bool _print) const
     }
 }
 
+// ---- cell values ----------------------------------------------------------------------------
+
+void TContainer::clearAllFilledCells()
+{
+    for (auto& child : fList) {
+        if (auto* group = dynamic_cast<TContainer*>(child.get()))
+            group->clearAllFilledCells();
+        else if (auto* set = dynamic_cast<TVisualSet*>(child.get()))
+            set->CharSet().ClearFilledCells();
+        else if (auto* digit = dynamic_cast<TVisualDigit*>(child.get()))
+            digit->ClearFillingValue();
+    }
+}
+
+void TContainer::WriteValuesToScanDataTable(TScanDataTable& ScanDataTable) const
+{
+    for (const auto& child : fList) {
+        if (auto* group = dynamic_cast<const TContainer*>(child.get()))
+            group->WriteValuesToScanDataTable(ScanDataTable);
+        else if (auto* set = dynamic_cast<const TVisualSet*>(child.get()))
+            ScanDataTable.WriteValue(set->Link(), set->CharSet().FilledCells());
+        else if (auto* digit = dynamic_cast<const TVisualDigit*>(child.get()))
+            ScanDataTable.WriteValue(digit->Link(), digit->FillingValue());
+    }
+}
+
 // ---- clones ---------------------------------------------------------------------------------
 
 TQuorimaComponent* TContainer::CloneInto(TContainer* Target) const
@@ -441,6 +471,8 @@ TQuorimaComponent* TContainer::NewChildForTags(const TComponentTags& Tags)
     // Each kind lives only in its own root container; pages and groups hold groups and elements.
     const auto in = [this](TContainerType Type) { return fContainerType == Type; };
     switch (Tags.ComponentType) {
+    case ectPage:
+        return in(ctPages) ? NewChild<TPage>(nullptr) : nullptr;
     case ectContainer:
         return in(ctElements) ? NewChild<TContainer>(GetPageComponent(), Layer(), ectContainer, ctElements) : nullptr;
     case ectLayer:
@@ -459,6 +491,9 @@ TQuorimaComponent* TContainer::NewChildForTags(const TComponentTags& Tags)
         switch (Tags.VisualElementType) {
         case vePanel: return NewChild<TVisualPanel>(GetPageComponent(), Layer());
         case veText: return NewChild<TVisualText>(GetPageComponent(), Layer());
+        case veSet: return NewChild<TVisualSet>(GetPageComponent(), Layer());
+        case veDigit: return NewChild<TVisualDigit>(GetPageComponent(), Layer());
+        case veImage: return NewChild<TVisualImage>(GetPageComponent(), Layer());
         default: return nullptr;
         }
     default:

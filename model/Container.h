@@ -9,6 +9,7 @@
 class QPainter;
 class TLayer;
 class TQuickPixel;
+class TScanDataTable;
 
 // The one class that holds components: the project's root containers, pages and element groups.
 // The children are owned and kept in order; the order is the drawing order (the last child lies
@@ -89,6 +90,11 @@ public:
     // Drawing dispatch: groups draw themselves, elements when slayer is nil or their layer.
     virtual void Draw(QPainter& g, TLayer* slayer, bool _print, bool _preview, bool _contour) const;
     virtual void Draw_JS(QString& sb, TLayer* slayer, bool _print) const;
+
+    // The cells of the sets and digit boxes below: all emptied (without marking a change), or
+    // written into a scan result table under the elements' links (a link already there is kept).
+    void clearAllFilledCells();
+    void WriteValuesToScanDataTable(TScanDataTable& ScanDataTable) const;
 
     // Editing in the page view (PageView.cpp). The selected children that are visible, not
     // locked, editable and on slayer (any layer when nil) are moved or resized by VectorF in

@@ -34,3 +34,12 @@ TDateTime NowDays()
 {
     return DateTimeToDays(QDateTime::currentDateTime());
 }
+
+QString DateTimeToText(TDateTime Value)
+{
+    const QDateTime dateTime = DaysToDateTime(Value);
+    const QString date = dateTime.date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (dateTime.time() == QTime(0, 0))
+        return date;
+    return date + u' ' + dateTime.time().toString(QStringLiteral("HH:mm:ss"));
+}

@@ -9,3 +9,5 @@ TDateTime DateTimeToDays(const QDateTime& Value);
 QDateTime DaysToDateTime(TDateTime Value);
 // The current local date and time.
 TDateTime NowDays();
+// The program's fixed text form: "yyyy-MM-dd HH:mm:ss", the time left out at exactly midnight.
+QString DateTimeToText(TDateTime Value);

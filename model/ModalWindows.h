@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QPointF>
+#include <QString>
 #include <array>
 #include <cstdint>
 
 class QImage;
+class TQuorima;
 
 // The modal windows of the program belong to the shell. The lower layers open them through
 // this interface, which the shell installs at start-up and tests replace with fakes. Without an
@@ -29,6 +31,10 @@ public:
     {
         return mrCancel;
     }
+
+    // The scan window over the open project, translated, its name-and-date label set to
+    // ExamLabel: true when the user accepted the scan's results (closed with OK).
+    virtual bool ShowScanWindow(TQuorima& /*Quorima*/, const QString& /*ExamLabel*/) { return false; }
 };
 
 // The installed implementation, or the headless one.

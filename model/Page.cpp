@@ -1,9 +1,280 @@
 #include "model/Page.h"
 
+#include "model/Project.h"
+#include "model/SvgFormat.h"
+#include "model/ValueStream.h"
+#include "model/Visual2DCODE.h"
+#include "model/VisualMatchPoint.h"
+
+#include <QPainter>
+#include <iterator>
+
+namespace {
+
+// Portrait width and height in millimetres, indexed by TPageType (ptUSER has none).
+struct TPaperSize {
+    float Width;
+    float Height;
+};
+constexpr TPaperSize kPaperSizes[] = {
+    {0, 0},           {420, 594},       {297, 420},     {210, 297},       {148, 210},
+    {105, 148},       {250, 354},       {182, 257},     {304.8f, 330.2f}, {304.8f, 355.6f},
+    {279.4f, 304.8f}, {215, 275},       {279.4f, 431.8f},
+};
+constexpr int kPaperTypeCount = int(std::size(kPaperSizes));
+
+TLayer* DefaultLayerOf(const TProject* Project)
+{
+    return Project ? Project->DefaultLayer() : nullptr;
+}
+
+// Elements and groups carry the page they lie on.
+void SetPageBelow(TContainer* Container, TPage* Page)
+{
+    for (const auto& child : Container->list()) {
+        child->SetPage(Page);
+        if (auto* group = dynamic_cast<TContainer*>(child.get()))
+            SetPageBelow(group, Page);
+    }
+}
+
+} // namespace
+
 TPage::TPage(TQuorima* Quorima, TPage*, TContainer* Container, TLayer* Layer)
     : TContainer(Quorima, nullptr, Container, Layer, ectPage, ctElements),
-      fSize(std::make_unique<TQuorimaSize>(Quorima, this))
+      fSize(std::make_unique<TQuorimaSize>(Quorima, this)),
+      fMatchPoints{std::make_unique<TVisualMatchPoint>(Quorima, this, mpaLeftTop),
+                   std::make_unique<TVisualMatchPoint>(Quorima, this, mpaRightTop),
+                   std::make_unique<TVisualMatchPoint>(Quorima, this, mpaRightBottom),
+                   std::make_unique<TVisualMatchPoint>(Quorima, this, mpaLeftBottom)},
+      fProjectPageIdentifier(std::make_unique<TVisual2DCODE>(Quorima, this)),
+      fExampleIdentifier(std::make_unique<TVisual2DCODE>(Quorima, this))
 {
+    if (!fLayer)
+        fLayer = DefaultLayerOf(Project());
+    fSize->OnChanged = [this] { SizeChanged(); };
 }
 
 TPage::~TPage() = default;
+
+// ---- paper ----------------------------------------------------------------------------------
+
+void TPage::SetSizeForPageType(TPageType Value, TPageOrientation Orient, float& X, float& Y)
+{
+    if (Value == ptUSER || Value >= kPaperTypeCount)
+        return;
+    const TPaperSize& paper = kPaperSizes[Value];
+    X = Orient == poLandscape ? paper.Height : paper.Width;
+    Y = Orient == poLandscape ? paper.Width : paper.Height;
+}
+
+TPageType TPage::SetPageTypeForSize(float ValueX, float ValueY, TPageOrientation Orient)
+{
+    const float w = Orient == poLandscape ? ValueY : ValueX;
+    const float h = Orient == poLandscape ? ValueX : ValueY;
+    for (int type = ptA2; type < kPaperTypeCount; ++type)
+        if (kPaperSizes[type].Width == w && kPaperSizes[type].Height == h)
+            return TPageType(type);
+    return ptUSER;
+}
+
+template <typename T, typename F>
+void TPage::SetAndReplace(T& Field, T Value, F AdjustSize)
+{
+    if (Value == Field)
+        return;
+    Field = Value;
+    AdjustSize();
+    InitMatchPointsAndIdentifiers();
+    MarkChanged();
+}
+
+void TPage::SetPageType(TPageType Value)
+{
+    SetAndReplace(fPageType, Value, [this] {
+        TPointF size = fSize->PointF();
+        SetSizeForPageType(fPageType, fPageOrientation, size.X, size.Y);
+        fSize->Assign(size);
+    });
+}
+
+void TPage::SetPageOrientation(TPageOrientation Value)
+{
+    // A page that does not fit its new orientation turns; a square one or one that fits stays.
+    SetAndReplace(fPageOrientation, Value, [this] {
+        const TPointF size = fSize->PointF();
+        if ((fPageOrientation == poPortrait && size.X > size.Y) || (fPageOrientation == poLandscape && size.Y > size.X))
+            fSize->Assign({size.Y, size.X});
+    });
+}
+
+void TPage::SetMatchPointsMargin(float Value)
+{
+    SetAndReplace(fMatchPointsMargin, Value, [] {});
+}
+
+void TPage::SetMatchPointsRadius(float Value)
+{
+    SetAndReplace(fMatchPointsRadius, Value, [] {});
+}
+
+void TPage::SizeChanged()
+{
+    fPageType = SetPageTypeForSize(fSize->X(), fSize->Y(), fPageOrientation);
+    InitMatchPointsAndIdentifiers();
+    MarkChanged();
+}
+
+void TPage::InitMatchPointsAndIdentifiers()
+{
+    for (const auto& point : fMatchPoints)
+        point->InitCenter();
+    // Page code, gap, sheet code, gap, mark: squares as large as a mark on the mark's line.
+    const TPointF c = MatchPointRightBottom()->Center();
+    const double R = fMatchPointsRadius;
+    const auto square = [&](double left) {
+        return TRectF{float(c.X - left), float(c.Y - R), float(2 * R), float(2 * R)};
+    };
+    fProjectPageIdentifier->Rect()->Assign(square(9 * R));
+    fExampleIdentifier->Rect()->Assign(square(5 * R));
+}
+
+// ---- names ----------------------------------------------------------------------------------
+
+void TPage::BeforeRename(const QString& NewName)
+{
+    const TProject* project = Project();
+    fProjectPageIdentifier->Setidentifier((project ? project->Name() : QString()) + u'|' + NewName);
+}
+
+// ---- drawing --------------------------------------------------------------------------------
+
+template <typename F>
+void TPage::ForEachInputMark(F Action) const
+{
+    // Output pages only show results: they carry neither codes nor marks.
+    if (fPageKind != pkInput)
+        return;
+    Action(*fExampleIdentifier);
+    Action(*fProjectPageIdentifier);
+    for (const auto& point : fMatchPoints)
+        Action(*point);
+}
+
+void TPage::Draw(QPainter& g, TLayer* slayer, bool _print, bool _preview, bool _contour) const
+{
+    TContainer::Draw(g, slayer, _print, _preview, _contour);
+    const TPointF size = fSize->PointF();
+    if (_contour) {
+        g.save();
+        g.setPen(QPen(QColor::fromRgba(0xFF000000u), fReverseActualScale));
+        g.setBrush(Qt::NoBrush);
+        g.drawRect(QRectF(-size.X / 2, -size.Y / 2, size.X, size.Y));
+        g.restore();
+    }
+    ForEachInputMark([&](const auto& mark) { mark.Draw(g, _print); });
+}
+
+void TPage::Draw_JS(QString& sb, TLayer* slayer, bool _print) const
+{
+    TContainer::Draw_JS(sb, slayer, _print);
+    const TPointF size = fSize->PointF();
+    sb += QStringLiteral("<rect x = \"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
+                         "style=\"fill:none;stroke-width:%5;stroke:black\"/>\r\n")
+              .arg(SvgNumber(-double(size.X) / 2), SvgNumber(-double(size.Y) / 2), SvgNumber(size.X),
+                   SvgNumber(size.Y), SvgNumber(fReverseActualScale));
+    ForEachInputMark([&](const auto& mark) { mark.Draw_JS(sb, _print); });
+}
+
+// ---- clones ---------------------------------------------------------------------------------
+
+TQuorimaComponent* TPage::CloneInto(TContainer* Target) const
+{
+    return CloneChildInto(*this, Target, nullptr, Layer());
+}
+
+void TPage::CopyTo(TPage* Target) const
+{
+    if (!Target)
+        return;
+    TContainer::CopyTo(Target);
+    // The clones of the children still name this page as theirs; they lie on the target, which
+    // may well outlive this page (an undo snapshot restored, then dropped).
+    SetPageBelow(Target, Target);
+    Target->fPageType = fPageType;
+    Target->fPageKind = fPageKind;
+    Target->fPageOrientation = fPageOrientation;
+    Target->fShowIdentifiers = fShowIdentifiers;
+    Target->fMatchPointsMargin = fMatchPointsMargin;
+    Target->fMatchPointsRadius = fMatchPointsRadius;
+    Target->fMatchPointsLineWidth = fMatchPointsLineWidth;
+    Target->fShowMatchPoints = fShowMatchPoints;
+    // Copied into the target's own objects, which stay bound to the target page.
+    fSize->CopyTo(Target->fSize.get());
+    for (size_t i = 0; i < fMatchPoints.size(); ++i)
+        fMatchPoints[i]->CopyTo(Target->fMatchPoints[i].get());
+    fProjectPageIdentifier->CopyTo(Target->fProjectPageIdentifier.get());
+    fExampleIdentifier->CopyTo(Target->fExampleIdentifier.get());
+    Target->fOrigin = fOrigin;
+    Target->fScale = fScale;
+    Target->fActualScale = fActualScale;
+    Target->fActualTranslate = fActualTranslate;
+    Target->fReverseActualScale = fReverseActualScale;
+    Target->fViewRect = fViewRect;
+}
+
+// ---- records --------------------------------------------------------------------------------
+
+void TPage::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
+{
+    WriteContainerData(Writer, Version);
+    Writer.WriteListBegin();
+    Writer.WriteEnum(fPageType);
+    Writer.WriteEnum(fPageKind);
+    Writer.WriteEnum(fPageOrientation);
+    Writer.WriteBoolean(fShowIdentifiers);
+    Writer.WriteSingle(fMatchPointsMargin);
+    Writer.WriteSingle(fMatchPointsRadius);
+    Writer.WriteSingle(fMatchPointsLineWidth);
+    Writer.WriteBoolean(fShowMatchPoints);
+    WritePointF(Writer, fOrigin);
+    Writer.WriteSingle(fScale);
+    Writer.WriteSingle(fActualScale);
+    WritePointF(Writer, fActualTranslate);
+    Writer.WriteSingle(fReverseActualScale);
+    WriteRectF(Writer, fViewRect);
+    Writer.WriteListEnd();
+    fSize->WriteDataToStream(Writer);
+    for (const auto& point : fMatchPoints)
+        point->WriteDataToStream(Writer);
+    fProjectPageIdentifier->WriteDataToStream(Writer, Version);
+    fExampleIdentifier->WriteDataToStream(Writer, Version);
+}
+
+void TPage::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
+{
+    // Every member is stored as read: nothing is re-derived or re-placed.
+    ReadContainerData(ReadHeaderToo, Reader, Version);
+    Reader.ReadListBegin();
+    // Scripts may store any byte here; it is kept so that it is written back unchanged.
+    fPageType = TPageType(Reader.ReadByte());
+    fPageKind = TPageKind(Reader.ReadByte());
+    fPageOrientation = TPageOrientation(Reader.ReadByte());
+    fShowIdentifiers = Reader.ReadBoolean();
+    fMatchPointsMargin = Reader.ReadSingle();
+    fMatchPointsRadius = Reader.ReadSingle();
+    fMatchPointsLineWidth = Reader.ReadSingle();
+    fShowMatchPoints = Reader.ReadBoolean();
+    fOrigin = ReadPointF(Reader);
+    fScale = Reader.ReadSingle();
+    fActualScale = Reader.ReadSingle();
+    fActualTranslate = ReadPointF(Reader);
+    fReverseActualScale = Reader.ReadSingle();
+    fViewRect = ReadRectF(Reader);
+    Reader.ReadListEnd();
+    fSize->ReadDataFromStream(Reader);
+    for (const auto& point : fMatchPoints)
+        point->ReadDataFromStream(Reader);
+    fProjectPageIdentifier->ReadDataFromStream(true, Reader, Version);
+    fExampleIdentifier->ReadDataFromStream(true, Reader, Version);
+}

@@ -1,23 +1,60 @@
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "model/Container.h"
 #include "model/Geometry.h"
 #include "model/PageView.h"
 
+class TVisual2DCODE;
+class TVisualMatchPoint;
+
+// Paper types; the values are stored. Bytes beyond the table are kept as stored and size nothing.
+enum TPageType : uint8_t {
+    ptUSER, ptA2, ptA3, ptA4, ptA5, ptA6, ptB4_JIS, ptB5_JIS, ptFOLIO_8, ptLEGAL, ptLETTER_8,
+    ptQUARTO, ptTABLOID
+};
+// An input sheet is filled in and scanned and carries codes and marks; an output page shows
+// results only.
+enum TPageKind : uint8_t { pkInput, pkOutput };
 using TPageOrientation = TPrinterOrientation;
 
-// A sheet page: a container of groups and visual elements with its paper and identifier codes.
+// A sheet page: a container of groups and elements on paper of a size in millimetres (origin at
+// the centre of the page, Y downwards), with the four registration marks and the two identifier
+// codes that let a scanned copy be registered and recognised, and the state of its view.
 class TPage : public TContainer {
 public:
-    TPage(TQuorima* Quorima, TPage* Page, TContainer* Container, TLayer* Layer);
+    // A page on Layer, or on the open project's default layer when none is given.
+    TPage(TQuorima* Quorima, TPage* Page, TContainer* Container, TLayer* Layer = nullptr);
     ~TPage() override;
 
+    TPageType PageType() const { return fPageType; }
+    void SetPageType(TPageType Value);
+    TPageKind PageKind() const { return fPageKind; }
+    void SetPageKind(TPageKind Value) { SetAndMarkChanged(fPageKind, Value); }
     TPageOrientation PageOrientation() const { return fPageOrientation; }
-    void SetPageOrientation(TPageOrientation Value) { SetAndMarkChanged(fPageOrientation, Value); }
-    // Width (X) and height (Y).
+    void SetPageOrientation(TPageOrientation Value);
+    // Width (X) and height (Y); changing either re-derives the paper type.
     TQuorimaSize* Size() const { return fSize.get(); }
+    bool ShowIdentifiers() const { return fShowIdentifiers; }
+    void SetShowIdentifiers(bool Value) { SetAndMarkChanged(fShowIdentifiers, Value); }
+    float MatchPointsMargin() const { return fMatchPointsMargin; }
+    void SetMatchPointsMargin(float Value);
+    float MatchPointsRadius() const { return fMatchPointsRadius; }
+    void SetMatchPointsRadius(float Value);
+    float MatchPointsLineWidth() const { return fMatchPointsLineWidth; }
+    void SetMatchPointsLineWidth(float Value) { SetAndMarkChanged(fMatchPointsLineWidth, Value); }
+    bool ShowMatchPoints() const { return fShowMatchPoints; }
+    void SetShowMatchPoints(bool Value) { SetAndMarkChanged(fShowMatchPoints, Value); }
+
+    TVisualMatchPoint* MatchPointLeftTop() const { return fMatchPoints[0].get(); }
+    TVisualMatchPoint* MatchPointRightTop() const { return fMatchPoints[1].get(); }
+    TVisualMatchPoint* MatchPointRightBottom() const { return fMatchPoints[2].get(); }
+    TVisualMatchPoint* MatchPointLeftBottom() const { return fMatchPoints[3].get(); }
+    // The page code (project and page name) and the sheet code (which printed copy).
+    TVisual2DCODE* ProjectPageIdentifier() const { return fProjectPageIdentifier.get(); }
+    TVisual2DCODE* ExampleIdentifier() const { return fExampleIdentifier.get(); }
 
     // The state of the page's view, kept with the page; the view sets it up.
     const TPointF& Origin() const { return fOrigin; }
@@ -70,9 +107,51 @@ public:
     // The only selected item; nil when none or several are selected.
     TLayeredComponent* GetSimpleSelectionObject() const;
 
+    // The paper table both ways. A type beyond the table (ptUSER too) leaves X and Y alone; a
+    // size matches a type only when both values equal the table's singles exactly.
+    static void SetSizeForPageType(TPageType Value, TPageOrientation Orient, float& X, float& Y);
+    static TPageType SetPageTypeForSize(float ValueX, float ValueY, TPageOrientation Orient);
+
+    // Places the four marks in their corners and the two codes left of the right-bottom mark.
+    void InitMatchPointsAndIdentifiers();
+
+    // The elements; then, on input pages, the sheet code, the page code and the four marks.
+    void Draw(QPainter& g, TLayer* slayer, bool _print, bool _preview, bool _contour) const override;
+    void Draw_JS(QString& sb, TLayer* slayer, bool _print) const override;
+
+    TQuorimaComponent* CloneInto(TContainer* Target) const override;
+    void CopyTo(TPage* Target) const;
+
+    void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const override;
+    void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
+
+protected:
+    // The page code names the project and the page.
+    void BeforeRename(const QString& NewName) override;
+
 private:
+    // The setter of a value the marks and codes are placed by: a different value is stored,
+    // AdjustSize lets the size follow it, then the marks and codes are re-placed.
+    template <typename T, typename F>
+    void SetAndReplace(T& Field, T Value, F AdjustSize);
+    void SizeChanged();
+    // On input pages: the sheet code, the page code, then the marks left top to left bottom.
+    template <typename F>
+    void ForEachInputMark(F Action) const;
+
+    TPageType fPageType = ptA4;
+    TPageKind fPageKind = pkInput;
     TPageOrientation fPageOrientation = poPortrait;
     std::unique_ptr<TQuorimaSize> fSize;
+    bool fShowIdentifiers = true;
+    float fMatchPointsMargin = 2.0f;
+    float fMatchPointsRadius = 4.0f;
+    float fMatchPointsLineWidth = 0.8f;
+    bool fShowMatchPoints = true;
+    // Left top, right top, right bottom, left bottom: the order of drawing and of the record.
+    std::array<std::unique_ptr<TVisualMatchPoint>, 4> fMatchPoints;
+    std::unique_ptr<TVisual2DCODE> fProjectPageIdentifier;
+    std::unique_ptr<TVisual2DCODE> fExampleIdentifier;
     TPointF fOrigin;
     float fScale = 1.0f;
     float fActualScale = 0;

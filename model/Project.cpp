@@ -2,11 +2,19 @@
 
 #include "model/Container.h"
 #include "model/DateTime.h"
+#include "model/Errors.h"
 #include "model/Layer.h"
+#include "model/MiniHash.h"
+#include "model/ModalWindows.h"
+#include "model/Page.h"
 #include "model/Quorima.h"
+#include "model/ScanDataTable.h"
 #include "model/Style.h"
+#include "model/TextTables.h"
 #include "model/ValueStream.h"
+#include "model/Visual2DCODE.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 TProject::TProject(TQuorima* Quorima)
@@ -26,7 +34,8 @@ TProject::TProject(TQuorima* Quorima)
       fColorStylesContainer(NewRoot(ctColorStyles, "Color styles")),
       fFontStylesContainer(NewRoot(ctFontStyles, "Font styles")),
       fStringStylesContainer(NewRoot(ctStringStyles, "String styles")),
-      fImageStylesContainer(NewRoot(ctImageStyles, "Image styles"))
+      fImageStylesContainer(NewRoot(ctImageStyles, "Image styles")),
+      fScanDataTables(std::make_unique<TScanDataTables>(Quorima, this))
 {
     fDefaultLayer->AssignName(QStringLiteral("DefaultLayer"));
 }
@@ -73,6 +82,60 @@ TQuorimaComponent* TProject::GetComponentFromLink_Global(const QString& Link) co
     return nullptr;
 }
 
+std::vector<TPage*> TProject::Pages() const
+{
+    std::vector<TPage*> pages;
+    for (const auto& child : fPageContainer->list())
+        if (auto* page = dynamic_cast<TPage*>(child.get()))
+            pages.push_back(page);
+    return pages;
+}
+
+void TProject::SetGlobalExampleIdentifier(const QString& Value)
+{
+    fGlobalExampleIdentifier = Value;
+    for (TPage* page : Pages())
+        page->ExampleIdentifier()->Setidentifier(Value);
+}
+
+void TProject::SetExampleLock(bool Value)
+{
+    fExampleLock = Value;
+    if (Value)
+        fExampleLockIdentifier = TMiniHash::GetExample();
+}
+
+void TProject::Translate()
+{
+    static constexpr struct {
+        TContainerType Type;
+        int CaptionRow;
+    } kCaptions[] = {{ctScripts, 48},     {ctPages, 46},      {ctTables, 47},        {ctLayers, 49},
+                     {ctColorStyles, 58}, {ctFontStyles, 59}, {ctStringStyles, 60}, {ctImageStyles, 169}};
+    for (const auto& caption : kCaptions)
+        RootContainer(caption.Type)->SetName(CaptionText(caption.CaptionRow));
+}
+
+void TProject::AdaptPagesIDS()
+{
+    for (TPage* page : Pages())
+        page->ProjectPageIdentifier()->Setidentifier(Name() + u'|' + page->Name());
+}
+
+void TProject::LuaScan()
+{
+    TQuorima& quorima = *Quorima();
+    if (!QFileInfo(quorima.ScanFolderLocation()).isDir())
+        throw EQuorimaError::FromMessageRow(104);
+    const QString examLabel = FormatText(CaptionText(320), {fExamName, DateTimeToText(fExamDateTime)});
+    if (!ModalWindows().ShowScanWindow(quorima, examLabel)) {
+        // The scripts must not read anything of a scan the user did not accept, nor of earlier
+        // ones.
+        fScanDataTables->Clear();
+        quorima.ScanDocumentsStates.Clear();
+    }
+}
+
 std::array<std::unique_ptr<TContainer>*, 8> TProject::RootsInRecordOrder()
 {
     // Styles and layers come before the pages and tables that refer to them, scripts before the
@@ -107,6 +170,8 @@ void TProject::CopyTo(TProject* Target) const
     auto targetRoots = Target->RootsInRecordOrder();
     for (size_t i = 0; i < sourceRoots.size(); ++i)
         *targetRoots[i] = (*sourceRoots[i])->CloneRoot(q);
+    // The result script reference of the copy is to name the copy's own script at the same place
+    // in its scripts root, never the source's.
     Target->fFillingColorStyle = fFillingColorStyle->Clone(q);
     Target->fFellingOfScan = fFellingOfScan;
     Target->fScanRadiusPercent = fScanRadiusPercent;

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "model/QuorimaComponent.h"
 
@@ -10,6 +11,8 @@ class TColorStyle;
 class TFontStyle;
 class TImageStyle;
 class TLayer;
+class TPage;
+class TScanDataTables;
 class TStringStyle;
 
 // The root of one open document: the eight root containers under which every page, table,
@@ -62,6 +65,41 @@ public:
     const QString& TotalResultTableName() const { return fTotalResultTableName; }
     void SetTotalResultTableName(const QString& Value) { fTotalResultTableName = Value; }
     const QString& GlobalExampleIdentifier() const { return fGlobalExampleIdentifier; }
+    // Stores it and gives it to the sheet code of every page.
+    void SetGlobalExampleIdentifier(const QString& Value);
+    bool ExampleLock() const { return fExampleLock; }
+    // Switching the lock on makes a new lock identifier; switching it off keeps the last one.
+    void SetExampleLock(bool Value);
+    // Script runs start unlocked: the member alone, without a new identifier.
+    void ReleaseExampleLock() { fExampleLock = false; }
+    const QString& ExampleLockIdentifier() const { return fExampleLockIdentifier; }
+    const QString& ResultId() const { return fResultId; }
+    void SetResultId(const QString& Value) { fResultId = Value; }
+
+    // The designer's state: the page it works on and the drags in progress (display pixels).
+    TPage* ActivePage() const { return fActivePage; }
+    void SetActivePage(TPage* Value) { fActivePage = Value; }
+    bool StartActiveCursorSelectionRect() const { return fStartActiveCursorSelectionRect; }
+    void SetStartActiveCursorSelectionRect(bool Value) { fStartActiveCursorSelectionRect = Value; }
+    const TRectF& ActiveCursorSelectionRect() const { return fActiveCursorSelectionRect; }
+    void SetActiveCursorSelectionRect(const TRectF& Value) { fActiveCursorSelectionRect = Value; }
+    bool StartActiveMoveOrEditVector() const { return fStartActiveMoveOrEditVector; }
+    void SetStartActiveMoveOrEditVector(bool Value) { fStartActiveMoveOrEditVector = Value; }
+    const TPoint& ActiveMoveOrEditVector() const { return fActiveMoveOrEditVector; }
+    void SetActiveMoveOrEditVector(const TPoint& Value) { fActiveMoveOrEditVector = Value; }
+
+    // The result tables of the current scan, keyed by sheet, for the scripts to read.
+    TScanDataTables* ScanDataTables() const { return fScanDataTables.get(); }
+    // The pages the result script asked to print for the current record (not owned).
+    std::vector<TPage*> ResultPages;
+
+    // Renames the root containers into the current interface language.
+    void Translate();
+    // Gives every page code the text "project name|page name".
+    void AdaptPagesIDS();
+    // The scan window of the script function "scan". Fails with message row 104 when the scan
+    // folder does not exist; a scan that is not accepted leaves no results behind.
+    void LuaScan();
 
     // The one resolver of links ("project", "@Pages", "@Pages:Page1:Set1" ...).
     TQuorimaComponent* GetComponentFromLink_Global(const QString& Link) const;
@@ -74,8 +112,18 @@ public:
 
 private:
     std::unique_ptr<TContainer> NewRoot(TContainerType Type, const char* Name);
+    // The pages of the pages root.
+    std::vector<TPage*> Pages() const;
     std::array<std::unique_ptr<TContainer>*, 8> RootsInRecordOrder();
 
+    TPage* fActivePage = nullptr;
+    bool fStartActiveCursorSelectionRect = false;
+    TRectF fActiveCursorSelectionRect;
+    bool fStartActiveMoveOrEditVector = false;
+    TPoint fActiveMoveOrEditVector;
+    QString fResultId;
+    bool fExampleLock = false;
+    QString fExampleLockIdentifier;
     QString fExamName;
     double fExamDateTime;
     bool fReady = false;
@@ -103,4 +151,5 @@ private:
     QString fDesignKey;
     bool fExistsTotalResultTable = false;
     QString fTotalResultTableName;
+    std::unique_ptr<TScanDataTables> fScanDataTables;
 };

@@ -3,11 +3,13 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "model/ModelTypes.h"
 #include "model/OrderedDictionary.h"
 
+class TContainer;
 class TLayer;
 class TProject;
 class TValueReader;
@@ -109,6 +111,18 @@ public:
 
     static TRect MakeDisplayRect(TPoint P1, TPoint P2);
     static TRectF MakeZoomRect(const TRectF& SelectionRect);
+
+    // Designer operations on the selection of the open project's active page. A group can be made
+    // of the selection when all of it lies on one layer (selected children without a layer do
+    // not count); that layer is the selection's layer.
+    bool CanMakeVisualGroup() const;
+    TLayer* GetSelectionsLayer() const;
+    // Moves the selected children of Container, as copies, into Group; the originals are freed.
+    void MoveSelectionsToGroup(TContainer* Container, TContainer* Group);
+    void SelectAll();
+
+    // Asks the view of the active page to redraw.
+    std::function<void()> OnPaint;
 
 private:
     bool fChanged = false;

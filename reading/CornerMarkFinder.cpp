@@ -309,12 +309,15 @@ bool FindEyes(QImage& Bitmap, TNV_FloatPoint2D& LT, TNV_FloatPoint2D& RT, TNV_Fl
         Bitmap.convertTo(QImage::Format_ARGB32);
     const int w = Bitmap.width();
     const int h = Bitmap.height();
-    // All four quadrants are classified before any search, so marks drawn later change nothing.
+    // The searches read only the rows near the corners, so the maps classify rows as they are
+    // first read. Marks drawn for debugging must not change what a later search sees: then every
+    // quadrant is classified before any search.
+    const bool eager = Debug || DebugTrace;
     TNV_BitMap maps[4] = {
-        TNV_BitMap(Bitmap, QRect(QPoint(0, 0), QPoint(w / 2 - 1, h / 2 - 1)), false),
-        TNV_BitMap(Bitmap, QRect(QPoint(w / 2, 0), QPoint(w - 1, h / 2 - 1)), false),
-        TNV_BitMap(Bitmap, QRect(QPoint(w / 2, h / 2), QPoint(w - 1, h - 1)), false),
-        TNV_BitMap(Bitmap, QRect(QPoint(0, h / 2), QPoint(w / 2 - 1, h - 1)), false),
+        TNV_BitMap(Bitmap, QRect(QPoint(0, 0), QPoint(w / 2 - 1, h / 2 - 1)), false, eager),
+        TNV_BitMap(Bitmap, QRect(QPoint(w / 2, 0), QPoint(w - 1, h / 2 - 1)), false, eager),
+        TNV_BitMap(Bitmap, QRect(QPoint(w / 2, h / 2), QPoint(w - 1, h - 1)), false, eager),
+        TNV_BitMap(Bitmap, QRect(QPoint(0, h / 2), QPoint(w / 2 - 1, h - 1)), false, eager),
     };
     TNV_FloatPoint2D* points[4] = {&LT, &RT, &RB, &LB};
     bool found[4];

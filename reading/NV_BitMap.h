@@ -12,8 +12,10 @@
 // finder, which visits many pixels several times, reads one byte per pixel.
 class TNV_BitMap {
 public:
-    // Classifies Rect (which lies inside B) row by row. B becomes a 32-bit image.
-    TNV_BitMap(QImage& B, const QRect& Rect, bool _debug);
+    // The map of Rect (which lies inside B); B becomes a 32-bit image. An eager map classifies
+    // every row at once; a lazy one classifies a row when a pixel of it is first read, which spares
+    // the rows a search never reaches but sees paint that lands on the image before that.
+    TNV_BitMap(QImage& B, const QRect& Rect, bool _debug, bool Eager = true);
 
     // Luma 0.299 R + 0.587 G + 0.114 B of the raw word above 107.5 is white, else black. Computed
     // exactly in integers (the three weights are thousandths), so 107.5 itself is black.
@@ -27,17 +29,33 @@ public:
     QPoint Offset() const { return fOffset; }
     // The class of map pixel (X, Y); with the debug switch on it is also painted back into the
     // image in its binarised colour, so a debug image shows every pixel a search visited.
-    TNV_PixelType GetPixelT(int X, int Y);
-    void SetPixelT(int X, int Y, TNV_PixelType Value) { Map[Index(X, Y)] = Value; }
+    TNV_PixelType GetPixelT(int X, int Y)
+    {
+        if (!fClassified[size_t(Y)])
+            ClassifyRow(Y);
+        const TNV_PixelType type = Map[Index(X, Y)];
+        if (fDebug)
+            Paint(X, Y, type);
+        return type;
+    }
+    void SetPixelT(int X, int Y, TNV_PixelType Value)
+    {
+        if (!fClassified[size_t(Y)])
+            ClassifyRow(Y);
+        Map[Index(X, Y)] = Value;
+    }
     void SetDebug(bool Value) { fDebug = Value; }
 
 private:
     size_t Index(int X, int Y) const { return size_t(X) + size_t(Y) * size_t(fWidth); }
+    void ClassifyRow(int Y);
+    void Paint(int X, int Y, TNV_PixelType Type);
 
     bool fDebug;
     TQuickPixel Q;
     int fWidth;
     int fHeight;
     std::vector<TNV_PixelType> Map;
+    std::vector<bool> fClassified;
     QPoint fOffset;
 };

@@ -17,3 +17,6 @@ enum TNV_PixelType : uint8_t { ptWhite, ptNone, ptBlack };
 
 // The corner being searched or edited; the four corners are always handled in this order.
 enum TNV_LocationPointOrientation : uint8_t { lpo_LEFT_TOP, lpo_RIGHT_TOP, lpo_RIGHT_BOTTOM, lpo_LEFT_BOTTOM };
+
+// A clockwise turn applied to a scanned image before it is read.
+enum TPageRotation : uint8_t { prCW0, prCW90, prCW180, prCW270 };

@@ -1,8 +1,26 @@
 #include "shell/ShellModalWindows.h"
 
 #include "shell/ARGBColorDialog.h"
+#include "shell/FormEyeLocation.h"
+#include "shell/QuorimaRegistry.h"
+#include "shell/TranslateForm.h"
+
+#include <QApplication>
 
 bool TShellModalWindows::ExecuteColorDialog(uint32_t& Color)
 {
     return TARGBColorDialog::Execute(Color);
+}
+
+int TShellModalWindows::ExecuteEyeLocation(QImage& Bitmap, std::array<QPointF, 4>& Points,
+                                           const std::array<bool, 4>& Placed)
+{
+    TFormEyeLocation form(Bitmap, Points, Placed, QApplication::activeWindow());
+    TranslateForm(&form);
+    const int result = form.exec();
+    if (result == mrOk)
+        Points = form.Points();
+    else if (result == mrAutoMode && fRegistry)
+        fRegistry->SetAutoMode(true); // later files go without the dialog
+    return result;
 }

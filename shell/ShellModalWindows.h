@@ -4,7 +4,16 @@
 
 // The modal windows of the lower layers' interface, opened as the shell's own windows. The
 // start-up installs one with SetModalWindows.
+class TQuorimaRegistry;
+
 class TShellModalWindows : public TModalWindows {
 public:
+    // Registry: the settings store that some windows write to (not owned; may be nil).
+    explicit TShellModalWindows(TQuorimaRegistry* Registry = nullptr) : fRegistry(Registry) {}
+
     bool ExecuteColorDialog(uint32_t& Color) override;
+    int ExecuteEyeLocation(QImage& Bitmap, std::array<QPointF, 4>& Points, const std::array<bool, 4>& Placed) override;
+
+private:
+    TQuorimaRegistry* fRegistry;
 };

@@ -2,61 +2,19 @@
 #include "reading/CornerMarkFinder.h"
 #include "reading/Homography.h"
 #include "reading/NV_BitMap.h"
+#include "support/MarkedSheet.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
-#include <QTransform>
 #include <cmath>
 
 namespace {
 
-constexpr double kW = 210, kH = 297, kMargin = 2, kRadius = 4, kLine = 0.8;
-
-// An A4 sheet at dpi with the four corner marks drawn as pages draw them (rings of radius R and
-// 0.6 R with the line width, a disc of 0.2 R), turned by Angle degrees about the sheet's centre.
-struct TMarkedSheet {
-    QImage Image;
-    std::array<QPointF, 4> Centres; // true centres in pixel-index coordinates: LT, RT, RB, LB
-};
-
-TMarkedSheet DrawSheet(double Dpi, double Angle = 0, QSize Size = {})
-{
-    const double s = Dpi / 25.4;
-    // A turned sheet lies on a larger scan, as on a scanner's bed.
-    const double border = Angle == 0 ? 0 : 20;
-    if (Size.isEmpty())
-        Size = QSize(int(std::lround((kW + border) * s)), int(std::lround((kH + border) * s)));
-    TMarkedSheet sheet{QImage(Size, QImage::Format_ARGB32), {}};
-    sheet.Image.fill(Qt::white);
-    QTransform t;
-    t.translate(Size.width() / 2.0, Size.height() / 2.0);
-    t.rotate(Angle);
-    t.scale(s, s);
-    QPainter p(&sheet.Image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setTransform(t);
-    const double cx = kW / 2 - kMargin - kRadius, cy = kH / 2 - kMargin - kRadius;
-    const QPointF centres[4] = {{-cx, -cy}, {cx, -cy}, {cx, cy}, {-cx, cy}};
-    for (int i = 0; i < 4; ++i) {
-        const QPointF c = centres[i];
-        p.setPen(QPen(Qt::black, kLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(c, kRadius, kRadius);
-        p.drawEllipse(c, 0.6 * kRadius, 0.6 * kRadius);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawEllipse(c, 0.2 * kRadius, 0.2 * kRadius);
-        sheet.Centres[size_t(i)] = t.map(c) - QPointF(0.5, 0.5);
-    }
-    return sheet;
-}
-
 bool Find(QImage& Image, std::array<TNV_FloatPoint2D, 4>& Found, bool EyeMode = false)
 {
-    const double L = kH; // portrait: the page's height
-    return FindEyes(Image, Found[0], Found[1], Found[2], Found[3], false, false, true, 2 * kLine / L,
-                    (kRadius - 3 * kLine) / L, EyeMode);
+    return FindEyes(Image, Found[0], Found[1], Found[2], Found[3], false, false, true, kA4RingRatio, kA4GapRatio,
+                    EyeMode);
 }
 
 } // namespace
@@ -66,7 +24,7 @@ TEST(CornerMarkFinder, FindsTheFourMarksAtEveryResolution)
     for (const double dpi : {150.0, 200.0, 300.0, 600.0})
         for (const double angle : {0.0, 3.0, -3.0}) {
             SCOPED_TRACE(testing::Message() << dpi << " dpi, " << angle << " degrees");
-            TMarkedSheet sheet = DrawSheet(dpi, angle);
+            TMarkedSheet sheet = DrawMarkedSheet(dpi, angle);
             std::array<TNV_FloatPoint2D, 4> found{};
             ASSERT_TRUE(Find(sheet.Image, found));
             for (int i = 0; i < 4; ++i) {
@@ -103,7 +61,7 @@ TEST(CornerMarkFinder, MissingMarksGoToTheCornerDialog)
         }
     } fake;
     SetModalWindows(&fake);
-    TMarkedSheet sheet = DrawSheet(150);
+    TMarkedSheet sheet = DrawMarkedSheet(150);
     QPainter(&sheet.Image).fillRect(0, sheet.Image.height() - 200, 200, 200, Qt::white); // no left-bottom mark
     std::array<TNV_FloatPoint2D, 4> found{};
     EXPECT_FALSE(Find(sheet.Image, found, false));
@@ -119,7 +77,7 @@ TEST(CornerMarkFinder, MissingMarksGoToTheCornerDialog)
 TEST(CornerMarkFinder, OddSizedImagesSplitAtTheirHalves)
 {
     // A mark centred in the right half of a 7-pixel-wide image is searched in the 4-pixel quadrant.
-    TMarkedSheet sheet = DrawSheet(150, 0, QSize(1241, 1755));
+    TMarkedSheet sheet = DrawMarkedSheet(150, 0, QSize(1241, 1755));
     std::array<TNV_FloatPoint2D, 4> found{};
     ASSERT_TRUE(Find(sheet.Image, found));
     EXPECT_LE(std::abs(found[1].X - sheet.Centres[1].x()), 1.0);

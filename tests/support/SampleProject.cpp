@@ -2,6 +2,7 @@
 
 #include "model/Container.h"
 #include "model/Layer.h"
+#include "model/Page.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
 #include "model/Style.h"
@@ -33,4 +34,12 @@ void FillSampleProject(TQuorima& Quorima)
     strings->SetFlags(StringFlagBit(sfNoWrap));
     strings->Indent()->SetSizeValue(0, 2.5f);
     project->ImageStylesContainer()->NewChild<TImageStyle>(nullptr)->LoadFromBytes("not a picture");
+
+    auto* page = project->PageContainer()->NewChild<TPage>(nullptr);
+    page->SetName("Math");
+    page->SetPageOrientation(poLandscape);
+    page->SetPageType(ptB5_JIS);
+    page->SetLayer(layer);
+    page->NewChild<TContainer>(page, layer, ectContainer, ctElements);
+    project->PageContainer()->NewChild<TPage>(nullptr)->SetPageKind(pkOutput);
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+#include "model/QuickPixel.h"
+
+// Three channel weights with which the readers turn a pixel into a brightness. A sheet's weights
+// come from sampling its calibration set, so that a sheet printed in colour reads as well as a
+// black one. (-1, -1, -1) stands for a missing calibration.
+struct TCalibrationVector {
+    double _rc = 0;
+    double _gc = 0;
+    double _bc = 0;
+
+    void SetVector(double _r, double _g, double _b) { _rc = _r; _gc = _g; _bc = _b; }
+    void AddVector(const TCalibrationVector& _vector) { _rc += _vector._rc; _gc += _vector._gc; _bc += _vector._bc; }
+    void MultiplyNumber(double _number) { _rc *= _number; _gc *= _number; _bc *= _number; }
+    void DivideCount(int _count) { _rc /= _count; _gc /= _count; _bc /= _count; }
+    double GetValue() const { return (_rc + _gc + _bc) / 3; }
+};
+
+inline constexpr TCalibrationVector kMissingCalibration{-1, -1, -1};
+// What a page without a usable calibration set reads with: the plain mean of the channels.
+inline constexpr TCalibrationVector kNeutralCalibration{1.0 / 3, 1.0 / 3, 1.0 / 3};
+
+inline double WeightedRGB(uint32_t pixel, double wR, double wG, double wB)
+{
+    return PixelRed(pixel) * wR + PixelGreen(pixel) * wG + PixelBlue(pixel) * wB;
+}
+
+inline double WeightedRGB(uint32_t pixel, const TCalibrationVector& Vector)
+{
+    return WeightedRGB(pixel, Vector._rc, Vector._gc, Vector._bc);
+}
+
+// How far each channel lies below its share of the pixel's sum: the weights that make the ink
+// of this colour dark. The components add up to 1; a black pixel gives the luma weights.
+TCalibrationVector ChromaDeviation(uint32_t pixel);

@@ -1,0 +1,57 @@
+#include "reading/CodeReader.h"
+
+#include "model/QuickPixel.h"
+#include "model/Visual2DCODE.h"
+#include "reading/Calibration.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kWhite = 0x00FFFFFFu;
+
+// The pixel at a mapped page point, truncated towards zero; white beyond the image.
+uint32_t SampleAt(TQuickPixel& Q, const TQuorimaMatris3D& M, float X, float Y, bool Debug)
+{
+    const TNV_FloatPoint2D p = MapPoint(M, {X, Y});
+    // Truncation of values beyond the int range is undefined: such points lie off the image anyway.
+    if (!(std::fabs(p.X) < 1e9 && std::fabs(p.Y) < 1e9))
+        return kWhite;
+    const int x = int(p.X), y = int(p.Y);
+    if (x < 0 || y < 0 || x >= Q.Width() || y >= Q.Height())
+        return kWhite;
+    const uint32_t pixel = Q.GetPixel(x, y);
+    if (Debug)
+        Q.SetPixel(x, y, WeightedRGB(pixel, 0.299, 0.587, 0.114) < 127.5 ? 0u : kWhite);
+    return pixel;
+}
+
+} // namespace
+
+THashArray ScanCode(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug)
+{
+    const TRectF& r = Code.Rect()->RectF();
+    const float w = r.Width / 8, h = r.Height / 8;
+    const float ws = w / 4, hs = h / 4;
+    THashArray code{};
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k)
+                for (int m = 0; m < 4; ++m) {
+                    const uint32_t pixel = SampleAt(QuickPixel, Homogen, r.X + j * w + m * ws, r.Y + i * h + k * hs, Debug);
+                    sum += WeightedRGB(pixel, 0.299, 0.587, 0.114);
+                }
+            if (sum / 16 < 127.5)
+                code[size_t(i)] |= uint8_t(1u << j);
+        }
+    return code;
+}
+
+bool IsIDEqualence(const TVisual2DCODE& Code, const THashArray& _IdValue, bool OwnIdentifier)
+{
+    if (OwnIdentifier)
+        return std::any_of(_IdValue.begin(), _IdValue.end(), [](uint8_t b) { return b != 0; });
+    return _IdValue == Code.IdValue();
+}

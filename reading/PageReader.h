@@ -1,0 +1,19 @@
+#pragma once
+
+#include "reading/Calibration.h"
+#include "reading/Homography.h"
+
+class TContainer;
+class TPage;
+class TQuickPixel;
+class TScanDataTable;
+
+// The page's calibration vector: that of its first calibration set (depth-first) that yields one
+// with a mean of 0 or more; kMissingCalibration when none does.
+TCalibrationVector GetCalibrationValue(const TContainer& Container, const TQuorimaMatris3D& Homogen,
+                                       TQuickPixel& QuickPixel, bool debug);
+
+// Reads every bubble set and digit box of the page (groups included) into the table. The page
+// calibrates itself; without a usable calibration set it reads with the neutral vector.
+void BuildScanDataTable(const TPage& Page, TScanDataTable& ScanDataTable, const TQuorimaMatris3D& Homogen,
+                        TQuickPixel& QuickPixel, bool debug);

@@ -1,0 +1,145 @@
+#include "model/DateTime.h"
+#include "model/HostIdentity.h"
+#include "model/MiniHash.h"
+#include "model/Page.h"
+#include "model/Visual2DCODE.h"
+#include "support/Hex.h"
+#include "support/ModelFixture.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <bit>
+#include <cmath>
+
+// Codes printed on sheets are recomputed from their texts when the sheets are read, so these
+// values must never change. They were computed apart from the program.
+TEST(MiniHash, CodesOfTextsStayFixed)
+{
+    const struct { const char* text; const char* hex; } cases[] = {
+        {"", "07693BDF7933FD89"},          // padded with the whole key
+        {"1234567", "2A5C461967452B71"},   // one key character
+        {"12345678", "DC3F12B7520DD865"},  // a multiple of eight: the whole key again
+        {"Exam|Math", "96C9CC93C1BC92D0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TMiniHash::GetHashHex(c.text), c.hex) << c.text;
+        EXPECT_EQ(TMiniHash::HashArrayToHex(TMiniHash::GetHashArray(c.text)), c.hex) << c.text;
+        EXPECT_EQ(TMiniHash::GetHash(c.text), QString(c.hex).toULongLong(nullptr, 16)) << c.text;
+    }
+}
+
+TEST(MiniHash, OnlyTheLowByteOfACharacterCounts)
+{
+    // U+0141 and "A" share the low byte 0x41.
+    EXPECT_EQ(TMiniHash::GetHashArray(QString::fromUtf16(u"x\u0141y")), TMiniHash::GetHashArray("xAy"));
+    EXPECT_NE(TMiniHash::GetHashArray("xBy"), TMiniHash::GetHashArray("xAy"));
+}
+
+TEST(MiniHash, HexAndNumberPutByteZeroFirst)
+{
+    EXPECT_EQ(TMiniHash::HashArrayToHex({1, 2, 3, 4, 5, 6, 7, 8}), "0102030405060708");
+    EXPECT_EQ(TMiniHash::HashArrayToHex({0xAB, 0, 0, 0, 0, 0, 0, 0xFF}), "AB000000000000FF");
+    const THashArray code = TMiniHash::GetHashArray("Exam|Page1");
+    const uint64_t hash = TMiniHash::GetHash("Exam|Page1");
+    EXPECT_EQ(hash >> 56, code[0]);
+    EXPECT_EQ(hash & 0xFF, code[7]);
+}
+
+TEST(MiniHash, SheetIdentifiersAreWellFormedAndNeverRepeat)
+{
+    const QRegularExpression form(QStringLiteral("^[0-9A-F]{12}\\|[0-9A-F]{16}$"));
+    QSet<QString> seen;
+    for (int i = 0; i < 1000; ++i) {
+        const QString id = TMiniHash::GetExample();
+        ASSERT_TRUE(form.match(id).hasMatch()) << id.toStdString();
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 1000); // many fall within one tick of the clock
+
+    // The second part is the time: the bits of a date near now.
+    const double stamp = std::bit_cast<double>(TMiniHash::GetExample().mid(13).toULongLong(nullptr, 16));
+    EXPECT_LT(std::fabs(stamp - NowDays()), 1.0 / 24);
+}
+
+TEST(MiniHash, SheetIdentifiersStartWithTheHostAddressOrZeros)
+{
+    SetHostMacProvider([](int& ErrorCode) {
+        ErrorCode = 0;
+        return QStringLiteral("00155D0A1B2C");
+    });
+    EXPECT_TRUE(TMiniHash::GetExample().startsWith(QStringLiteral("00155D0A1B2C|")));
+    SetHostMacProvider([](int& ErrorCode) {
+        ErrorCode = HostMacNoAdapter;
+        return QStringLiteral("00155D0A1B2C"); // not to be used after a failure
+    });
+    EXPECT_TRUE(TMiniHash::GetExample().startsWith(QStringLiteral("000000000000|")));
+    SetHostMacProvider({});
+    EXPECT_TRUE(TMiniHash::GetExample().startsWith(QStringLiteral("000000000000|")));
+}
+
+namespace {
+
+class IdentifierCodes : public TModelFixture {};
+
+} // namespace
+
+TEST_F(IdentifierCodes, IdentifierSetterKeepsTheCodeInStep)
+{
+    TVisual2DCODE code(&Quorima, nullptr);
+    EXPECT_EQ(code.IdValue(), TMiniHash::GetHashArray(""));
+    EXPECT_EQ(code.Rect()->RectF(), (TRectF{0, 0, 10, 10}));
+    Quorima.SetChanged(false);
+    code.Setidentifier("Exam|Math");
+    EXPECT_EQ(code.IdValue(), TMiniHash::GetHashArray("Exam|Math"));
+    EXPECT_FALSE(Quorima.Changed()); // printing swaps texts in and out
+}
+
+TEST_F(IdentifierCodes, RecordCarriesHeaderTextAndRectangle)
+{
+    TVisual2DCODE code(&Quorima, nullptr);
+    code.Setidentifier("AB");
+    code.Rect()->Assign({1, 2, 3, 4});
+    const QByteArray expected = HexBytes("01 00 00 00 00  01 12 00 00 00 00 09 00  01 06 02 \"AB\""
+                                         " 01 00 00 80 3F 00 00 00 40 00 00 40 40 00 00 80 40 00  00");
+    EXPECT_EQ(ToHex(RecordOf(code)), ToHex(expected));
+
+    TVisual2DCODE back(&Quorima, nullptr);
+    TValueReader reader(expected);
+    back.ReadDataFromStream(false, reader, TFileVersion::v2_0); // the tag group is read regardless
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_EQ(back.identifier(), "AB");
+    EXPECT_EQ(back.IdValue(), TMiniHash::GetHashArray("AB"));
+    EXPECT_EQ(back.Rect()->RectF(), (TRectF{1, 2, 3, 4}));
+
+    QByteArray otherKind = expected;
+    otherKind[1] = char(ectPage);
+    TValueReader wrong(otherKind);
+    EXPECT_THROW(back.ReadDataFromStream(true, wrong, TFileVersion::v2_0), EReadError);
+}
+
+TEST_F(IdentifierCodes, SvgHasOneSquarePerSetBitAndFollowsTheViewSwitch)
+{
+    auto* page = Project->PageContainer()->NewChild<TPage>(nullptr);
+    TVisual2DCODE* code = page->ExampleIdentifier();
+    code->Setidentifier("Exam|Math");
+    code->Rect()->Assign({10, 20, 8, 4});
+
+    QString svg;
+    code->Draw_JS(svg, false);
+    int setBits = 0;
+    for (const uint8_t b : code->IdValue())
+        setBits += std::popcount(b);
+    EXPECT_EQ(svg.count(QStringLiteral("\r\n")), setBits);
+    // Byte 0 is 0x96: bits 1, 2, 4 and 7; the first square is row 0, column 1.
+    EXPECT_TRUE(svg.startsWith(QStringLiteral(
+        "<rect x = \"11.00\" y=\"20.00\" width=\"1.00\" height=\"0.50\" style=\"fill:black;stroke-width:0\"/>\r\n")))
+        << svg.left(120).toStdString();
+
+    page->SetShowIdentifiers(false);
+    QString hidden;
+    code->Draw_JS(hidden, false);
+    EXPECT_EQ(hidden, "");
+    QString printed;
+    code->Draw_JS(printed, true);
+    EXPECT_EQ(printed, svg);
+}

@@ -1,0 +1,197 @@
+#include "model/DateTime.h"
+#include "model/MiniHash.h"
+#include "model/ModalWindows.h"
+#include "model/Page.h"
+#include "model/ScanDataTable.h"
+#include "model/TextTables.h"
+#include "model/Visual2DCODE.h"
+#include "support/LanguageScope.h"
+#include "support/ModelFixture.h"
+
+#include <QTemporaryDir>
+#include <optional>
+
+namespace {
+
+class Projects : public TModelFixture {
+protected:
+    TPage* NewPage() { return Project->PageContainer()->NewChild<TPage>(nullptr); }
+};
+
+// A scan window that closes at once with the answer it was given, remembering its label.
+class TFakeScanWindow : public TModalWindows {
+public:
+    explicit TFakeScanWindow(bool Accept) : fAccept(Accept) { SetModalWindows(this); }
+    ~TFakeScanWindow() override { SetModalWindows(nullptr); }
+
+    bool ShowScanWindow(TQuorima&, const QString& ExamLabel) override
+    {
+        Label = ExamLabel;
+        return fAccept;
+    }
+
+    std::optional<QString> Label;
+
+private:
+    bool fAccept;
+};
+
+} // namespace
+
+TEST_F(Projects, RootsAreTranslatedButLinksStay)
+{
+    const struct { TContainer* root; const char* name; int row; const char* link; } roots[] = {
+        {Project->ScriptsContainer(), "Scripts", 48, "@Scripts"},
+        {Project->PageContainer(), "Pages", 46, "@Pages"},
+        {Project->TablesContainer(), "Tables", 47, "@Tables"},
+        {Project->LayersContainer(), "Layers", 49, "@Layers"},
+        {Project->ColorStylesContainer(), "Color styles", 58, "@ColorStyles"},
+        {Project->FontStylesContainer(), "Font styles", 59, "@FontStyles"},
+        {Project->StringStylesContainer(), "String styles", 60, "@StringStyles"},
+        {Project->ImageStylesContainer(), "Image styles", 169, "@ImageStyles"},
+    };
+    for (const auto& r : roots) {
+        EXPECT_EQ(r.root->Name(), r.name);
+        EXPECT_EQ(r.root->Count(), 0);
+    }
+    TPage* page = NewPage();
+
+    Quorima.SetChanged(false);
+    {
+        TLanguageScope russian(lgRussian);
+        Project->Translate();
+    }
+    EXPECT_TRUE(Quorima.Changed());
+    EXPECT_EQ(Project->PageContainer()->Name(), QString::fromUtf8("Страницы"));
+    for (const auto& r : roots) {
+        EXPECT_EQ(r.root->Name(), CaptionText(r.row, lgRussian)) << r.name;
+        EXPECT_EQ(r.root->Link(), r.link);
+        EXPECT_EQ(Project->GetComponentFromLink_Global(r.link), r.root);
+    }
+    EXPECT_EQ(page->Link(), "@Pages:Page1");
+    EXPECT_EQ(Project->GetComponentFromLink_Global("@Pages:Page1"), page);
+}
+
+TEST_F(Projects, ExampleLockMakesANewIdentifierEachTimeItIsSwitchedOn)
+{
+    EXPECT_FALSE(Project->ExampleLock());
+    EXPECT_EQ(Project->ExampleLockIdentifier(), "");
+    Project->SetExampleLock(true);
+    const QString first = Project->ExampleLockIdentifier();
+    Project->SetExampleLock(true);
+    const QString second = Project->ExampleLockIdentifier();
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_NE(first, second);
+    Project->SetExampleLock(false);
+    EXPECT_FALSE(Project->ExampleLock());
+    EXPECT_EQ(Project->ExampleLockIdentifier(), second);
+
+    Project->SetExampleLock(true);
+    const QString third = Project->ExampleLockIdentifier();
+    Project->ReleaseExampleLock();
+    EXPECT_FALSE(Project->ExampleLock());
+    EXPECT_EQ(Project->ExampleLockIdentifier(), third);
+}
+
+TEST_F(Projects, GlobalExampleIdentifierGoesToEverySheetCode)
+{
+    TPage* first = NewPage();
+    TPage* second = NewPage();
+    const QString id = TMiniHash::GetExample();
+    Project->SetGlobalExampleIdentifier(id);
+    EXPECT_EQ(Project->GlobalExampleIdentifier(), id);
+    for (const TPage* page : {first, second}) {
+        EXPECT_EQ(page->ExampleIdentifier()->identifier(), id);
+        EXPECT_EQ(page->ExampleIdentifier()->IdValue(), TMiniHash::GetHashArray(id));
+        EXPECT_EQ(page->ProjectPageIdentifier()->identifier(), "");
+    }
+}
+
+TEST_F(Projects, ReadyMarksChangesOnly)
+{
+    Quorima.SetChanged(false);
+    Project->SetReady(false);
+    EXPECT_FALSE(Quorima.Changed());
+    Project->SetReady(true);
+    EXPECT_TRUE(Quorima.Changed());
+}
+
+TEST_F(Projects, CopyLeavesTheSheetIdentifiersBehind)
+{
+    Project->SetName("Exam");
+    Project->Setexamname("Final exam");
+    Project->SetReady(true);
+    TPage* page = NewPage();
+    page->SetPageType(ptA3);
+    Project->SetGlobalExampleIdentifier("sheet");
+    Project->SetExampleLock(true);
+    Project->SetActivePage(page);
+
+    auto copy = Project->Clone(&Quorima);
+    EXPECT_EQ(copy->Name(), "Exam");
+    EXPECT_EQ(copy->examname(), "Final exam");
+    EXPECT_TRUE(copy->Ready());
+    EXPECT_EQ(copy->ExamDateTime(), Project->ExamDateTime());
+    auto* copiedPage = dynamic_cast<TPage*>(copy->PageContainer()->GetItem(0));
+    ASSERT_NE(copiedPage, nullptr);
+    EXPECT_NE(copiedPage, page);
+    EXPECT_EQ(copiedPage->Size()->PointF(), (TPointF{297, 420}));
+    EXPECT_EQ(copiedPage->ExampleIdentifier()->identifier(), "sheet"); // the page's own text
+    EXPECT_EQ(copy->GlobalExampleIdentifier(), "");
+    EXPECT_FALSE(copy->ExampleLock());
+    EXPECT_EQ(copy->ExampleLockIdentifier(), "");
+    EXPECT_EQ(copy->ActivePage(), nullptr);
+}
+
+TEST_F(Projects, ScanNeedsAnExistingFolder)
+{
+    TFakeScanWindow window(true);
+    for (const QString& folder : {QString(), QStringLiteral("/nonexistent/scan/folder")}) {
+        Quorima.SetScanFolderLocation(folder);
+        try {
+            Project->LuaScan();
+            ADD_FAILURE() << "no error";
+        } catch (const EQuorimaError& e) {
+            EXPECT_EQ(e.MessageRow(), 104);
+            EXPECT_EQ(e.Message(), "The scan folder does not exist!");
+        }
+    }
+    EXPECT_FALSE(window.Label.has_value());
+}
+
+TEST_F(Projects, ScanThatIsNotAcceptedLeavesNoResults)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Quorima.SetScanFolderLocation(folder.path());
+    Project->Setexamname("Final");
+    Project->SetExamDateTime(DateTimeToDays(QDateTime(QDate(2024, 5, 17), QTime(9, 30))));
+    const auto scanOnce = [&](std::optional<bool> accept) {
+        Quorima.ScanDocumentsStates.AddOrSetValue("a.png", {dsSuccess, "sheet"});
+        auto table = std::make_unique<TScanDataTable>();
+        Project->ScanDataTables()->WriteValue("sheet", table);
+        if (!accept) {
+            Project->LuaScan(); // no window installed: nothing can be accepted
+            return QString();
+        }
+        TFakeScanWindow window(*accept);
+        Project->LuaScan();
+        return window.Label.value_or(QString());
+    };
+
+    EXPECT_EQ(scanOnce(true), "Exam name: Final; Exam date: 2024-05-17 09:30:00");
+    EXPECT_EQ(Quorima.ScanDocumentsStates.Count(), 1);
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 1);
+    scanOnce(false);
+    EXPECT_EQ(Quorima.ScanDocumentsStates.Count(), 0);
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 0);
+    scanOnce(std::nullopt);
+    EXPECT_EQ(Quorima.ScanDocumentsStates.Count(), 0);
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 0);
+}
+
+TEST(DateTimeText, TimeIsLeftOutAtMidnight)
+{
+    EXPECT_EQ(DateTimeToText(DateTimeToDays(QDateTime(QDate(2024, 5, 17), QTime(0, 0)))), "2024-05-17");
+    EXPECT_EQ(DateTimeToText(DateTimeToDays(QDateTime(QDate(2024, 5, 17), QTime(23, 59, 58)))), "2024-05-17 23:59:58");
+}

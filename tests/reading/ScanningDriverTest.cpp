@@ -1,0 +1,171 @@
+#include "model/MiniHash.h"
+#include "model/Page.h"
+#include "model/ScanDataTable.h"
+#include "model/Visual2DCODE.h"
+#include "reading/ScanningDriver.h"
+#include "support/ModelFixture.h"
+#include "support/QtApplication.h"
+#include "support/SheetRendering.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QTransform>
+
+namespace {
+
+class ScanningDriver : public TModelFixture {
+protected:
+    void SetUp() override
+    {
+        EnsureQtApplication();
+        Project->AssignName("Exam");
+        Page = NewA4Page(*Project);
+        Page->ExampleIdentifier()->Setidentifier(TMiniHash::GetExample());
+        SheetKey = "Exam|" + TMiniHash::HashArrayToHex(Page->ExampleIdentifier()->IdValue());
+    }
+
+    QString Write(const QImage& Image, const QString& Name, int Quality = 90)
+    {
+        const QString path = Dir.filePath(Name);
+        SaveImage(Image, path, Quality);
+        return path;
+    }
+
+    TDocumentNodeBridge Scan(const QString& File, TPageRotation Rotation = prCW0, bool AcceptInapt = false,
+                             bool OwnIdentifier = false)
+    {
+        return ScanFile(Quorima, File, Rotation, AcceptInapt, OwnIdentifier, false);
+    }
+
+    QTemporaryDir Dir;
+    TPage* Page = nullptr;
+    QString SheetKey;
+};
+
+QImage Turned(const QImage& Image, int Degrees)
+{
+    return Image.transformed(QTransform().rotate(Degrees));
+}
+
+} // namespace
+
+TEST_F(ScanningDriver, ReadsTheSheetKeyUprightAndTurned)
+{
+    const QImage sheet = RenderSheet(*Page, 150);
+    const TDocumentNodeBridge upright = Scan(Write(sheet, "upright.png"));
+    EXPECT_EQ(upright.state, dsSuccess);
+    EXPECT_EQ(upright.identifier, SheetKey);
+    ASSERT_NE(Project->ScanDataTables()->ReadValue(SheetKey), nullptr);
+
+    // A sheet fed turned is found by the order of the corners; the chosen turn undoes it as well.
+    for (const int degrees : {90, 180, 270}) {
+        SCOPED_TRACE(degrees);
+        const QString file = Write(Turned(sheet, degrees), QStringLiteral("turned%1.png").arg(degrees));
+        EXPECT_EQ(Scan(file).identifier, SheetKey);
+        EXPECT_EQ(Scan(file, TPageRotation((4 - degrees / 90) % 4)).identifier, SheetKey);
+    }
+}
+
+TEST_F(ScanningDriver, FilesThatAreNoSheetEndInTheirStates)
+{
+    QImage blank(1240, 1754, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_EQ(Scan(Write(blank, "blank.png")).state, dsUnSuccess);
+
+    const QString truncated = Write(RenderSheet(*Page, 150), "cut.jpg");
+    QFile cut(truncated);
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    cut.resize(cut.size() / 3);
+    cut.close();
+    const QString empty = Dir.filePath("empty.png");
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QString text = Dir.filePath("text.png");
+    QFile textFile(text);
+    textFile.open(QIODevice::WriteOnly);
+    textFile.write("not a picture at all");
+    textFile.close();
+    for (const QString& file : {truncated, empty, text, Dir.filePath("missing.png")})
+        EXPECT_EQ(Scan(file).state, dsUnSuccess) << file.toStdString();
+
+    // Another project's sheet: marks, but no page code of ours.
+    TQuorima otherQuorima;
+    otherQuorima.SetProject(std::make_unique<TProject>(&otherQuorima));
+    otherQuorima.Project()->AssignName("Other");
+    auto* otherPage = NewA4Page(*otherQuorima.Project());
+    const QString other = Write(RenderSheet(*otherPage, 150), "other.png");
+    EXPECT_EQ(Scan(other).state, dsInapt);
+    const TDocumentNodeBridge accepted = Scan(other, prCW0, true);
+    EXPECT_EQ(accepted.state, dsSuccess);
+}
+
+TEST_F(ScanningDriver, SheetsShareATableUnlessPersonal)
+{
+    const QImage sheet = RenderSheet(*Page, 150);
+    const QString first = Write(sheet, "first.png");
+    const QString second = Write(sheet, "second.jpg", 75);
+    Scan(first);
+    Scan(second);
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 1);
+    EXPECT_EQ(Project->ScanDataTables()->ReadValue(SheetKey)->FullFileName, second);
+
+    Project->ScanDataTables()->Clear();
+    const TDocumentNodeBridge a = Scan(first, prCW0, false, true);
+    const TDocumentNodeBridge b = Scan(first, prCW0, false, true);
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 2);
+    EXPECT_NE(a.identifier, b.identifier);
+    EXPECT_TRUE(QRegularExpression("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}$").match(a.identifier).hasMatch());
+}
+
+TEST_F(ScanningDriver, ZwfFilesMatchByTheirIdentifier)
+{
+    TScanDataTable table;
+    table.WriteValue("@Pages:Page1:Set1", "0100");
+    const QString file = Dir.filePath("SHEET.ZWF");
+    table.SaveToFile(file, "Exam|Page1|" + Page->ExampleIdentifier()->identifier());
+    const TDocumentNodeBridge bridge = Scan(file);
+    EXPECT_EQ(bridge.state, dsSuccess);
+    EXPECT_EQ(bridge.identifier, "Exam|" + Page->ExampleIdentifier()->identifier());
+    TScanDataTable* read = Project->ScanDataTables()->ReadValue(bridge.identifier);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->ReadValue("@Pages:Page1:Set1"), "0100");
+    EXPECT_EQ(read->FullFileName, file);
+
+    table.SaveToFile(file, "Exam|Page2|X");
+    EXPECT_EQ(Scan(file).state, dsInapt);
+    table.SaveToFile(file, "Exam-Page1");
+    EXPECT_EQ(Scan(file).state, dsInapt);
+    QFile damaged(file);
+    damaged.open(QIODevice::WriteOnly);
+    damaged.write("\x78\x01garbage");
+    damaged.close();
+    EXPECT_EQ(Scan(file).state, dsUnSuccess);
+}
+
+TEST_F(ScanningDriver, DebugImageKeepsTheScannedFilesName)
+{
+    Quorima.Setdebug(true);
+    Quorima.SetDebugFolderLocation(Dir.filePath("debug/deeper"));
+    Scan(Write(RenderSheet(*Page, 150), "a.png"));
+    QFile image(Dir.filePath("debug/deeper/a.png"));
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    EXPECT_EQ(image.read(2), "BM");
+}
+
+TEST(ScanFiles, MasksAndFolderListing)
+{
+    EXPECT_EQ(FileMasksToMasksString(kAllFileMasks), "*.zwf;*.bmp;*.jpg;*.jpeg;*.png;*.tiff;*.tif");
+    EXPECT_EQ(FileMasksToMasksString(0), "");
+    EXPECT_EQ(FileMasksToMasksString(FileMaskBit(fmPNG) | FileMaskBit(fmZWF)), "*.zwf;*.png");
+
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("sub");
+    for (const char* name : {"a.PNG", "b.jpg", "c.txt", "sub/d.png"})
+        QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+    QStringList top = GetFiles(dir.path(), "*.png;*.jpg", false);
+    top.sort();
+    EXPECT_EQ(top, (QStringList{dir.filePath("a.PNG"), dir.filePath("b.jpg")}));
+    EXPECT_EQ(GetFiles(dir.path(), "*.png", true).size(), 2);
+    EXPECT_TRUE(GetFiles("", "*.png", true).isEmpty());
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class TPage;
+class TProject;
+
+// A new A4 portrait input page at the end of the project's pages, its page code set.
+TPage* NewA4Page(TProject& Project);
+
+// The page drawn as printed, on white paper at Dpi, the page's centre at the image's centre.
+QImage RenderSheet(const TPage& Page, double Dpi);
+
+// Encodes Image into the file in the format its extension names (JPEG at Quality).
+void SaveImage(const QImage& Image, const QString& FileName, int Quality = 90);

@@ -6,12 +6,9 @@
 #include "model/Page.h"
 #include "model/Project.h"
 #include "model/QuickPixel.h"
-#include "model/Style.h"
-#include "model/StyleBridge.h"
 #include "model/SvgFormat.h"
 #include "model/ValueStream.h"
 
-#include <QPainter>
 #include <cstdlib>
 
 namespace {
@@ -128,11 +125,6 @@ void TVisualElement::ReadElementData(bool ReadHeaderToo, TValueReader& Reader)
     fRect->ReadDataFromStream(Reader);
 }
 
-bool TVisualElement::LayerVisible() const
-{
-    return !fLayer || fLayer->Visible();
-}
-
 void TVisualElement::SplitARGB(uint32_t Color, uint8_t& A, uint8_t& R, uint8_t& G, uint8_t& B)
 {
     A = TNV_LLP_ColorConverter::GetAlpha(Color);
@@ -159,21 +151,6 @@ void TVisualElement::DrawSelectionRect(const TPage& Page, TQuickPixel& q, const 
     DrawHandle(q, l, b, c, _Edit);
     DrawHandle(q, cx, b, c, _Edit);
     DrawHandle(q, r, b, c, _Edit);
-}
-
-uint32_t TVisualElement::ColorOf(const TColorStyleBridge& Bridge)
-{
-    return Bridge.ColorStyle() ? Bridge.ColorStyle()->Color() : 0;
-}
-
-void TVisualElement::DrawBox(QPainter& g, const TRectF& Rect, uint32_t Brush, uint32_t Line, float LineWidth)
-{
-    const QRectF rect(Rect.X, Rect.Y, Rect.Width, Rect.Height);
-    g.fillRect(rect, QColor::fromRgba(Brush));
-    // Outlines are centred on the edge with square corners, the way the designs were drawn.
-    g.setPen(QPen(QBrush(QColor::fromRgba(Line)), LineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    g.setBrush(Qt::NoBrush);
-    g.drawRect(rect);
 }
 
 QString TVisualElement::SvgBox(const TRectF& Rect, const QString& Transform, uint32_t Brush, float LineWidth, uint32_t Line)

@@ -122,7 +122,10 @@ void DrawStyledString(QPainter& g, const QString& Text, const QRectF& Box, const
                       const TStringStyle& Layout, const QColor& Color)
 {
     const float em = Font.EmSize();
-    if (Text.isEmpty() || !(em > 0 && em <= kMaxEmSize) || !IsFiniteBox(Box))
+    // The text ends at its first NUL character, as stored texts always did.
+    const qsizetype end = Text.indexOf(QChar(0));
+    const QString visible = end < 0 ? Text : Text.left(end);
+    if (visible.isEmpty() || !(em > 0 && em <= kMaxEmSize) || !IsFiniteBox(Box))
         return;
     const TStringFlags stringFlags = Layout.Flags();
     g.save();
@@ -149,9 +152,11 @@ void DrawStyledString(QPainter& g, const QString& Text, const QRectF& Box, const
         flags |= Qt::TextWordWrap;
     if ((stringFlags & StringFlagBit(sfNoClip)) || local.width() <= 0 || local.height() <= 0)
         flags |= Qt::TextDontClip;
-    QString text = Text;
+    if (stringFlags & StringFlagBit(sfDirectionRightToLeft))
+        flags |= Qt::TextForceRightToLeft;
+    QString text = visible;
     if (const Qt::TextElideMode elide = ElideMode(Layout.Trimming()); elide != Qt::ElideNone && !wraps && local.width() > 0)
-        text = QFontMetricsF(font).elidedText(Text, elide, local.width());
+        text = QFontMetricsF(font).elidedText(visible, elide, local.width());
     g.drawText(local, flags, text);
     g.restore();
 }

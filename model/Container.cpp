@@ -5,8 +5,10 @@
 #include "model/Page.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
+#include "model/Script.h"
 #include "model/Style.h"
 #include "model/ScanDataTable.h"
+#include "model/Table.h"
 #include "model/ValueStream.h"
 #include "model/VisualDigit.h"
 #include "model/VisualElement.h"
@@ -477,6 +479,10 @@ TQuorimaComponent* TContainer::NewChildForTags(const TComponentTags& Tags)
         return in(ctElements) ? NewChild<TContainer>(GetPageComponent(), Layer(), ectContainer, ctElements) : nullptr;
     case ectLayer:
         return in(ctLayers) ? NewChild<TLayer>(nullptr, false) : nullptr;
+    case ectTable:
+        return in(ctTables) ? NewChild<TTable>(nullptr) : nullptr;
+    case ectScript:
+        return in(ctScripts) ? NewChild<TScript>(nullptr) : nullptr;
     case ectStyle:
         switch (Tags.StyleType) {
         case stColor: return in(ctColorStyles) ? NewChild<TColorStyle>(nullptr) : nullptr;

@@ -8,6 +8,7 @@
 
 class QPainter;
 class TLayer;
+class TQuickPixel;
 class TScanDataTable;
 
 // The one class that holds components: the project's root containers, pages and element groups.
@@ -94,6 +95,16 @@ public:
     // written into a scan result table under the elements' links (a link already there is kept).
     void clearAllFilledCells();
     void WriteValuesToScanDataTable(TScanDataTable& ScanDataTable) const;
+
+    // Editing in the page view (PageView.cpp). The selected children that are visible, not
+    // locked, editable and on slayer (any layer when nil) are moved or resized by VectorF in
+    // millimetres, by the handle of the current graphic cursor; a group passes it to its children.
+    void Do_MoveOrEditObjects(const TPointF& VectorF, TLayer* slayer);
+    // The outlines the same operation would give for Vector in display pixels, drawn dotted and
+    // not-xor on Canvas (display pixels) by the view of this container's page.
+    void Draw_MoveOrEditObjects(QPainter& Canvas, TLayer* slayer, const TPoint& Vector) const;
+    // The selection frames of the selected children on slayer, into the page view's bitmap.
+    void Draw_Select(TQuickPixel& q, TLayer* slayer) const;
 
     TQuorimaComponent* CloneInto(TContainer* Target) const override;
     // A root container's copy outside any parent.

@@ -26,3 +26,8 @@ EConvertError EConvertError::NotAnInteger(const QString& text)
 {
     return EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
+
+EConvertError EConvertError::NotAFloat(const QString& text)
+{
+    return EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+}

@@ -37,6 +37,7 @@ class EConvertError : public EQuorimaError {
 public:
     using EQuorimaError::EQuorimaError;
     static EConvertError NotAnInteger(const QString& text);
+    static EConvertError NotAFloat(const QString& text);
 };
 
 // A file that cannot be opened, created or written, or compressed data that cannot be inflated.

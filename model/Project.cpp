@@ -1,5 +1,6 @@
 #include "model/Project.h"
 
+#include "model/Actions.h"
 #include "model/Container.h"
 #include "model/DateTime.h"
 #include "model/Errors.h"
@@ -9,24 +10,29 @@
 #include "model/Page.h"
 #include "model/Quorima.h"
 #include "model/ScanDataTable.h"
+#include "model/Script.h"
+#include "model/ScriptBridge.h"
 #include "model/Style.h"
+#include "model/Table.h"
+#include "model/TextConvert.h"
 #include "model/TextTables.h"
 #include "model/ValueStream.h"
 #include "model/Visual2DCODE.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 TProject::TProject(TQuorima* Quorima)
     : TQuorimaComponent(Quorima, nullptr, nullptr, ectProject, stNone, veElement),
       fExamDateTime(NowDays()),
       fFillingColorStyle(std::make_unique<TColorStyle>(Quorima, nullptr, nullptr, 0xFF000000u)),
+      fActions(std::make_unique<TActions>(Quorima, this)),
       fDefaultLayer(std::make_unique<TLayer>(Quorima, nullptr, nullptr, true)),
       fDefaultLineColorStyle(std::make_unique<TColorStyle>(Quorima, nullptr, nullptr, 0xFF000000u)),
       fDefaultBrushColorStyle(std::make_unique<TColorStyle>(Quorima, nullptr, nullptr, 0xFFFFFFFFu)),
       fDefaultFontStyle(std::make_unique<TFontStyle>(Quorima, nullptr, nullptr)),
       fDefaultStringStyle(std::make_unique<TStringStyle>(Quorima, nullptr, nullptr)),
       fDefaultImageStyle(std::make_unique<TImageStyle>(Quorima, nullptr, nullptr)),
+      fResultScriptBridge(std::make_unique<TScriptBridge>(Quorima, this)),
       fScriptsContainer(NewRoot(ctScripts, "Scripts")),
       fPageContainer(NewRoot(ctPages, "Pages")),
       fTablesContainer(NewRoot(ctTables, "Tables")),
@@ -144,6 +150,43 @@ std::array<std::unique_ptr<TContainer>*, 8> TProject::RootsInRecordOrder()
             &fLayersContainer, &fScriptsContainer, &fPageContainer, &fTablesContainer};
 }
 
+namespace {
+
+template <typename F>
+void ForEachTable(const TContainer* Tables, F Action)
+{
+    for (const auto& child : Tables->list())
+        if (auto* table = dynamic_cast<TTable*>(child.get()))
+            Action(*table);
+}
+
+} // namespace
+
+void TProject::DestroyScriptsRefrencesFromActions(const TScript* Script)
+{
+    fActions->DestroyScriptsRefrences(Script);
+}
+
+void TProject::DestroyScriptsRefrencesFromTableEvents(const TScript* Script)
+{
+    ForEachTable(TablesContainer(), [&](TTable& table) { table.Events()->Forget(Script); });
+}
+
+void TProject::DestroyScriptsRefrencesFromTableFunctions(const TScript* Script)
+{
+    ForEachTable(TablesContainer(), [&](TTable& table) { table.DestroyScriptsRefrencesFromFunctions(Script); });
+}
+
+void TProject::DestroyImageStyleRefrencesFromTableFunctions(const TImageStyle* ImageStyle)
+{
+    ForEachTable(TablesContainer(), [&](TTable& table) { table.DestroyImageStyleRefrencesFromFunctions(ImageStyle); });
+}
+
+void TProject::DestroyImageStyleRefrencesFromActions(const TImageStyle* ImageStyle)
+{
+    fActions->DestroyImageStyleRefrences(ImageStyle);
+}
+
 std::unique_ptr<TProject> TProject::Clone(TQuorima* Quorima) const
 {
     auto clone = std::make_unique<TProject>(Quorima);
@@ -170,8 +213,11 @@ void TProject::CopyTo(TProject* Target) const
     auto targetRoots = Target->RootsInRecordOrder();
     for (size_t i = 0; i < sourceRoots.size(); ++i)
         *targetRoots[i] = (*sourceRoots[i])->CloneRoot(q);
-    // The result script reference of the copy is to name the copy's own script at the same place
-    // in its scripts root, never the source's.
+    Target->fActions = fActions->Clone(q, Target);
+    // The copy's result script is its own script at the same place in its scripts root, never
+    // the source's, which goes when the source goes.
+    const int resultIndex = fScriptsContainer->IndexOf(fResultScriptBridge->Script());
+    Target->fResultScriptBridge->AssignScript(dynamic_cast<TScript*>(Target->fScriptsContainer->GetItem(resultIndex)));
     Target->fFillingColorStyle = fFillingColorStyle->Clone(q);
     Target->fFellingOfScan = fFellingOfScan;
     Target->fScanRadiusPercent = fScanRadiusPercent;
@@ -209,11 +255,10 @@ void TProject::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) con
     fDefaultImageStyle->WriteDataToStream(Writer, Version);
     for (auto* root : const_cast<TProject*>(this)->RootsInRecordOrder())
         (*root)->WriteDataToStream(Writer, Version);
+    fActions->WriteDataToStream(Writer, Version);
+    fResultScriptBridge->WriteDataToStream(Writer, Version);
     Writer.WriteEnum(fResultPageOrientation);
-    QString lines;
-    for (const QString& line : fTranslateChars)
-        lines += line + QStringLiteral("\r\n");
-    Writer.WriteString(lines);
+    Writer.WriteString(LinesToText(fTranslateChars));
 }
 
 void TProject::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
@@ -242,10 +287,8 @@ void TProject::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFil
     fDefaultImageStyle->ReadDataFromStream(true, Reader, Version);
     for (auto* root : RootsInRecordOrder())
         (*root)->ReadDataFromStream(true, Reader, Version);
+    fActions->ReadDataFromStream(Reader, Version);
+    fResultScriptBridge->ReadDataFromStream(Reader, Version);
     fResultPageOrientation = Reader.ReadEnum(poLandscape);
-    // Lines end with CR LF when written; any line break splits them when read.
-    QStringList lines = Reader.ReadString().split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    fTranslateChars = lines;
+    fTranslateChars = TextToLines(Reader.ReadString());
 }

@@ -7,12 +7,15 @@
 
 #include "model/QuorimaComponent.h"
 
+class TActions;
 class TColorStyle;
 class TFontStyle;
 class TImageStyle;
 class TLayer;
 class TPage;
 class TScanDataTables;
+class TScript;
+class TScriptBridge;
 class TStringStyle;
 
 // The root of one open document: the eight root containers under which every page, table,
@@ -41,6 +44,8 @@ public:
     TFontStyle* DefaultFontStyle() const { return fDefaultFontStyle.get(); }
     TStringStyle* DefaultStringStyle() const { return fDefaultStringStyle.get(); }
     TImageStyle* DefaultImageStyle() const { return fDefaultImageStyle.get(); }
+    TActions* Actions() const { return fActions.get(); }
+    TScriptBridge* ResultScriptBridge() const { return fResultScriptBridge.get(); }
 
     const QString& examname() const { return fExamName; }
     void Setexamname(const QString& Value) { fExamName = Value; }
@@ -104,6 +109,14 @@ public:
     // The one resolver of links ("project", "@Pages", "@Pages:Page1:Set1" ...).
     TQuorimaComponent* GetComponentFromLink_Global(const QString& Link) const;
 
+    // Removal of the references to a script or image style that is being deleted; none marks
+    // the project changed.
+    void DestroyScriptsRefrencesFromActions(const TScript* Script);
+    void DestroyScriptsRefrencesFromTableEvents(const TScript* Script);
+    void DestroyScriptsRefrencesFromTableFunctions(const TScript* Script);
+    void DestroyImageStyleRefrencesFromTableFunctions(const TImageStyle* ImageStyle);
+    void DestroyImageStyleRefrencesFromActions(const TImageStyle* ImageStyle);
+
     std::unique_ptr<TProject> Clone(TQuorima* Quorima) const;
     void CopyTo(TProject* Target) const;
 
@@ -132,12 +145,14 @@ private:
     float fScanRadiusPercent = 80.0f;
     TPrinterOrientation fResultPageOrientation = poPortrait;
     std::unique_ptr<TColorStyle> fFillingColorStyle;
+    std::unique_ptr<TActions> fActions;
     std::unique_ptr<TLayer> fDefaultLayer;
     std::unique_ptr<TColorStyle> fDefaultLineColorStyle;
     std::unique_ptr<TColorStyle> fDefaultBrushColorStyle;
     std::unique_ptr<TFontStyle> fDefaultFontStyle;
     std::unique_ptr<TStringStyle> fDefaultStringStyle;
     std::unique_ptr<TImageStyle> fDefaultImageStyle;
+    std::unique_ptr<TScriptBridge> fResultScriptBridge;
     std::unique_ptr<TContainer> fScriptsContainer;
     std::unique_ptr<TContainer> fPageContainer;
     std::unique_ptr<TContainer> fTablesContainer;

@@ -1,6 +1,7 @@
 // The project file of the application object: a zlib stream holding the header (versions, maker,
 // title) and the project record.
 
+#include "model/AtomicFile.h"
 #include "model/Errors.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
@@ -10,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -102,8 +102,5 @@ QByteArray TQuorima::SaveToStreamZip(int _Major, int _Minor) const
 
 void TQuorima::SaveToFile(int _Major, int _Minor, const QString& FileName) const
 {
-    const QByteArray bytes = SaveToStreamZip(_Major, _Minor);
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+    SaveFileAtomically(FileName, SaveToStreamZip(_Major, _Minor));
 }

@@ -1,6 +1,9 @@
 #include "model/Quorima.h"
 
+#include "model/Container.h"
+#include "model/Page.h"
 #include "model/Project.h"
+#include "model/WebExam.h"
 
 #include <algorithm>
 
@@ -22,6 +25,26 @@ void TQuorima::SetProject(std::unique_ptr<TProject> Project)
     fProject = std::move(Project);
 }
 
+bool TQuorima::LuaExecute(const QString& sender_link, const QString& code)
+{
+    senderLink = sender_link;
+    insert_table = nullptr;
+    insert_fields_count = 0;
+    if (fProject)
+        fProject->ReleaseExampleLock();
+    // The lock and the buffer belong to this run alone, however it ends.
+    struct TRunEnd {
+        TQuorima* Quorima;
+        ~TRunEnd()
+        {
+            if (Quorima->fProject)
+                Quorima->fProject->ReleaseExampleLock();
+            Quorima->WebExam.reset();
+        }
+    } runEnd{this};
+    return fScriptHost && fScriptHost->RunScript(code);
+}
+
 TRect TQuorima::MakeDisplayRect(TPoint P1, TPoint P2)
 {
     return {std::min(P1.X, P2.X), std::min(P1.Y, P2.Y), std::max(P1.X, P2.X), std::max(P1.Y, P2.Y)};
@@ -31,4 +54,69 @@ TRectF TQuorima::MakeZoomRect(const TRectF& SelectionRect)
 {
     const float side = std::min(SelectionRect.Width, SelectionRect.Height);
     return {SelectionRect.X, SelectionRect.Y, side, side};
+}
+
+namespace {
+
+// Counts the changes of layer among the selected children of the active page, up to two.
+struct TSelectionLayers {
+    int Changes = 0;
+    TLayer* Last = nullptr;
+};
+
+TSelectionLayers CountSelectionLayers(const TProject* Project)
+{
+    TSelectionLayers result;
+    const TPage* page = Project ? Project->ActivePage() : nullptr;
+    if (!page)
+        return result;
+    for (const auto& child : page->list()) {
+        auto* layered = dynamic_cast<const TLayeredComponent*>(child.get());
+        if (!layered || !layered->Selected() || !layered->Layer() || layered->Layer() == result.Last)
+            continue;
+        result.Last = layered->Layer();
+        if (++result.Changes == 2)
+            break;
+    }
+    return result;
+}
+
+} // namespace
+
+bool TQuorima::CanMakeVisualGroup() const
+{
+    return CountSelectionLayers(fProject.get()).Changes == 1;
+}
+
+TLayer* TQuorima::GetSelectionsLayer() const
+{
+    const TSelectionLayers layers = CountSelectionLayers(fProject.get());
+    return layers.Changes == 1 ? layers.Last : nullptr;
+}
+
+void TQuorima::MoveSelectionsToGroup(TContainer* Container, TContainer* Group)
+{
+    if (!fProject || !fProject->ActivePage() || !Container || !Group)
+        return;
+    for (int i = 0; i < Container->Count(); ++i) {
+        TQuorimaComponent* child = Container->GetItem(i);
+        auto* layered = dynamic_cast<TLayeredComponent*>(child);
+        if (!layered || !layered->Selected() || child == Group)
+            continue;
+        child->CloneInto(Group);
+        child->SetGarbage(true);
+    }
+    for (int i = Container->Count() - 1; i >= 0; --i)
+        if (Container->GetItem(i)->Garbage())
+            Container->Delete(i);
+}
+
+void TQuorima::SelectAll()
+{
+    TPage* page = fProject ? fProject->ActivePage() : nullptr;
+    if (!page)
+        return;
+    page->SetSelected(true);
+    if (OnPaint)
+        OnPaint();
 }

@@ -3,13 +3,19 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "model/ModelTypes.h"
 #include "model/OrderedDictionary.h"
 
+class TContainer;
 class TLayer;
 class TProject;
+class TTable;
+class TUser;
+class TWebExam;
+class TWebExamUploader;
 class TValueReader;
 class TValueWriter;
 
@@ -33,6 +39,15 @@ class TSettingsWriter {
 public:
     virtual ~TSettingsWriter() = default;
     virtual void WriteMaxUndoActionsCount(int Value) = 0;
+};
+
+// The Lua host lives in scripting/ and is installed at start-up; the application object runs
+// every script through it.
+class TScriptHost {
+public:
+    virtual ~TScriptHost() = default;
+    // Prepares and runs one script as a chunk; true when the run reports success.
+    virtual bool RunScript(const QString& Code) = 0;
 };
 
 // The one application object: settings of designing, rendering and scanning, the open project,
@@ -91,8 +106,22 @@ public:
     // Replaces the open project (the main window opens a new one before reading a file).
     void SetProject(std::unique_ptr<TProject> Project);
 
+    std::unique_ptr<TUser> User;
+    TTable* insert_table = nullptr;
+    int insert_fields_count = 0;
     QString senderLink;
+    std::unique_ptr<TWebExam> WebExam;
     TOrderedDictionary<TDocumentNodeBridge> ScanDocumentsStates;
+
+    // Runs one script with sender_link as the sender; true when the run reports success. The run
+    // state (sender, insert target, the project's example lock) is set first; the lock is
+    // released and the web-exam buffer of the run freed afterwards, also when the run raises. Without a script host nothing runs and the result is
+    // false.
+    bool LuaExecute(const QString& sender_link, const QString& code);
+    void SetScriptHost(TScriptHost* Host) { fScriptHost = Host; }
+    // The transport that web-exam buffers upload through, not owned; nil when there is none.
+    TWebExamUploader* WebExamUploader() const { return fWebExamUploader; }
+    void SetWebExamUploader(TWebExamUploader* Uploader) { fWebExamUploader = Uploader; }
 
     // The settings store of the shell, not owned; nil in headless use.
     void SetSettingsWriter(TSettingsWriter* Writer) { fSettingsWriter = Writer; }
@@ -109,6 +138,18 @@ public:
 
     static TRect MakeDisplayRect(TPoint P1, TPoint P2);
     static TRectF MakeZoomRect(const TRectF& SelectionRect);
+
+    // Designer operations on the selection of the open project's active page. A group can be made
+    // of the selection when all of it lies on one layer (selected children without a layer do
+    // not count); that layer is the selection's layer.
+    bool CanMakeVisualGroup() const;
+    TLayer* GetSelectionsLayer() const;
+    // Moves the selected children of Container, as copies, into Group; the originals are freed.
+    void MoveSelectionsToGroup(TContainer* Container, TContainer* Group);
+    void SelectAll();
+
+    // Asks the view of the active page to redraw.
+    std::function<void()> OnPaint;
 
 private:
     bool fChanged = false;
@@ -134,4 +175,6 @@ private:
     int fMinorVersion = 0;
     std::unique_ptr<TProject> fProject;
     TSettingsWriter* fSettingsWriter = nullptr;
+    TScriptHost* fScriptHost = nullptr;
+    TWebExamUploader* fWebExamUploader = nullptr;
 };

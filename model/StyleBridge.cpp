@@ -13,6 +13,15 @@ TProject* ProjectOf(const TQuorima* Quorima)
     return Quorima ? Quorima->Project() : nullptr;
 }
 
+// A new reference made by its constructor, then pointed at the source's style.
+template <typename B, typename... A>
+std::unique_ptr<B> CloneBridge(const B& Source, A... Args)
+{
+    auto clone = std::make_unique<B>(Args...);
+    Source.CopyTo(clone.get());
+    return clone;
+}
+
 } // namespace
 
 TStyleBridge::TStyleBridge(TQuorima* Quorima, TQuorimaComponent* Owner, TContainerType RootType)
@@ -68,9 +77,7 @@ void TColorStyleBridge::SetColorStyle(TColorStyle* Value) { SetStyle(Value); }
 
 std::unique_ptr<TColorStyleBridge> TColorStyleBridge::Clone(TQuorima* _Quorima, TQuorimaComponent* _Owner) const
 {
-    auto clone = std::make_unique<TColorStyleBridge>(_Quorima, _Owner, fColorBridgeType);
-    CopyTo(clone.get());
-    return clone;
+    return CloneBridge(*this, _Quorima, _Owner, fColorBridgeType);
 }
 
 TStyle* TColorStyleBridge::DefaultStyle() const
@@ -98,9 +105,7 @@ void TFontStyleBridge::SetFontStyle(TFontStyle* Value) { SetStyle(Value); }
 
 std::unique_ptr<TFontStyleBridge> TFontStyleBridge::Clone(TQuorima* _Quorima, TQuorimaComponent* _Owner) const
 {
-    auto clone = std::make_unique<TFontStyleBridge>(_Quorima, _Owner, fHasDefault);
-    CopyTo(clone.get());
-    return clone;
+    return CloneBridge(*this, _Quorima, _Owner, fHasDefault);
 }
 
 TStyle* TFontStyleBridge::DefaultStyle() const
@@ -124,9 +129,7 @@ void TStringStyleBridge::SetStringStyle(TStringStyle* Value) { SetStyle(Value); 
 
 std::unique_ptr<TStringStyleBridge> TStringStyleBridge::Clone(TQuorima* _Quorima, TQuorimaComponent* _Owner) const
 {
-    auto clone = std::make_unique<TStringStyleBridge>(_Quorima, _Owner);
-    CopyTo(clone.get());
-    return clone;
+    return CloneBridge(*this, _Quorima, _Owner);
 }
 
 TStyle* TStringStyleBridge::DefaultStyle() const
@@ -150,9 +153,7 @@ void TImageStyleBridge::SetImageStyle(TImageStyle* Value) { SetStyle(Value); }
 
 std::unique_ptr<TImageStyleBridge> TImageStyleBridge::Clone(TQuorima* _Quorima, TQuorimaComponent* _Owner) const
 {
-    auto clone = std::make_unique<TImageStyleBridge>(_Quorima, _Owner, fIsPageBridge);
-    CopyTo(clone.get());
-    return clone;
+    return CloneBridge(*this, _Quorima, _Owner, fIsPageBridge);
 }
 
 TStyle* TImageStyleBridge::DefaultStyle() const

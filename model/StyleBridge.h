@@ -19,6 +19,8 @@ public:
     TStyle* Style() const { return fStyle; }
     // Points the reference back at what a new reference of its kind points at.
     void SetDefault() { SetStyle(DefaultStyle()); }
+    // Empties the reference without marking a change (a deleted style, a cleared action panel).
+    void Clear() { fStyle = nullptr; }
 
     void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const;
     void ReadDataFromStream(TValueReader& Reader, TFileVersion Version);

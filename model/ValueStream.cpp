@@ -153,6 +153,14 @@ int32_t TValueReader::ReadInteger()
     return value;
 }
 
+int32_t TValueReader::ReadCount()
+{
+    const int32_t count = ReadInteger();
+    if (count < 0 || count > Remaining())
+        throw EReadError::InvalidPropertyValue();
+    return count;
+}
+
 int64_t TValueReader::ReadInt64()
 {
     const TValueType tag = ReadValue();

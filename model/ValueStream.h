@@ -64,6 +64,9 @@ public:
     void ReadListEnd() { CheckValue(vaNull); }
 
     int32_t ReadInteger();
+    // An integer counting stored items that take at least one byte each: a negative count or one
+    // beyond the bytes left raises "Invalid property value".
+    int32_t ReadCount();
     int64_t ReadInt64();
     QString ReadString();
     bool ReadBoolean();

@@ -1,6 +1,7 @@
 #include "model/VisualDigit.h"
 
 #include "model/Container.h"
+#include "model/ElementPainting.h"
 #include "model/StyleBridge.h"
 #include "model/ValueStream.h"
 
@@ -165,17 +166,18 @@ void TVisualDigit::SetCount(int Value)
 
 void TVisualDigit::Draw(QPainter& g, bool _print) const
 {
-    if (!LayerVisible())
+    if (!IsLayerVisible(*this))
         return;
     g.save();
     if (fOutLine) {
-        DrawBox(g, Rect()->RectF(), ColorOf(*fOutBrushColorStyleBridge), ColorOf(*fOutLineColorStyleBridge), fOutLineWidth);
+        FillAndOutlineRect(g, ToQRectF(Rect()->RectF()), BridgeColor(*fOutBrushColorStyleBridge),
+                           LinePen(BridgeColor(*fOutLineColorStyleBridge), fOutLineWidth));
         if (_print)
             DrawCornerSquares(g);
     }
-    const QPen segmentPen = LinePen(ColorOf(*fInLineColorStyleBridge), fInLineWidth);
-    const QColor emptyBrush = QColor::fromRgba(ColorOf(*fInBrushColorStyleBridge));
-    const QColor filledBrush = QColor::fromRgba(FillingColor());
+    const QPen segmentPen = LinePen(BridgeColor(*fInLineColorStyleBridge), fInLineWidth);
+    const QColor emptyBrush = ArgbColor(BridgeColor(*fInBrushColorStyleBridge));
+    const QColor filledBrush = ArgbColor(FillingColor(*this));
     g.setPen(segmentPen);
     const std::vector<TRectF> cells = Cells();
     for (size_t i = 0; i < cells.size(); ++i) {
@@ -197,8 +199,9 @@ void TVisualDigit::Draw(QPainter& g, bool _print) const
 void TVisualDigit::DrawCornerSquares(QPainter& g) const
 {
     constexpr uint32_t kBlack = 0xFF000000u;
+    const QPen pen = LinePen(kBlack, fOutLineWidth);
     for (const TRectF& square : DigitCornerSquares(Rect()->RectF()))
-        DrawBox(g, square, kBlack, kBlack, fOutLineWidth);
+        FillAndOutlineRect(g, ToQRectF(square), kBlack, pen);
 }
 
 TQuorimaComponent* TVisualDigit::CloneInto(TContainer* Target) const

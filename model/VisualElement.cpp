@@ -5,12 +5,62 @@
 #include "model/Layer.h"
 #include "model/Page.h"
 #include "model/Project.h"
-#include "model/Style.h"
-#include "model/StyleBridge.h"
+#include "model/QuickPixel.h"
 #include "model/SvgFormat.h"
 #include "model/ValueStream.h"
 
-#include <QPainter>
+#include <cstdlib>
+
+namespace {
+
+// Handles are 7 x 7 pixel squares; a handle or centre mark that would come this close to the
+// bitmap's border is left out whole rather than cut.
+constexpr int kHandleOffset = 7;
+constexpr int kHandleRadius = 3;
+constexpr int kHandleMargin = 7;
+constexpr int kCentreMargin = 3;
+constexpr uint32_t kWhite = 0x00FFFFFFu;
+
+void Invert(TQuickPixel& q, int X, int Y, uint32_t c)
+{
+    q.SetPixel(X, Y, ~q.GetPixel(X, Y) ^ c);
+}
+
+bool Inside(const TQuickPixel& q, int X, int Y, int Margin)
+{
+    return X >= Margin && Y >= Margin && X < q.Width() - Margin && Y < q.Height() - Margin;
+}
+
+void DrawHandle(TQuickPixel& q, int X, int Y, uint32_t c, bool Edit)
+{
+    if (!Inside(q, X, Y, kHandleMargin))
+        return;
+    for (int dy = -kHandleRadius; dy <= kHandleRadius; ++dy)
+        for (int dx = -kHandleRadius; dx <= kHandleRadius; ++dx) {
+            const bool ring = std::abs(dx) == kHandleRadius || std::abs(dy) == kHandleRadius;
+            if (Edit || ring)
+                Invert(q, X + dx, Y + dy, c);
+            else
+                q.SetPixel(X + dx, Y + dy, kWhite);
+        }
+}
+
+// A thick diagonal cross, 7 pixels across, with a solid 3 x 3 centre.
+void DrawCentreMark(TQuickPixel& q, int X, int Y, uint32_t c)
+{
+    if (!Inside(q, X, Y, kCentreMargin))
+        return;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            Invert(q, X + dx, Y + dy, c);
+    static constexpr int kArm[][2] = {{2, 2}, {3, 3}, {2, 1}, {1, 2}, {3, 2}, {2, 3}};
+    for (int sy : {-1, 1})
+        for (int sx : {-1, 1})
+            for (const auto& p : kArm)
+                Invert(q, X + p[0] * sx, Y + p[1] * sy, c);
+}
+
+} // namespace
 
 TVisualElement::TVisualElement(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer,
                                TVisualElementType _vtype)
@@ -75,11 +125,6 @@ void TVisualElement::ReadElementData(bool ReadHeaderToo, TValueReader& Reader)
     fRect->ReadDataFromStream(Reader);
 }
 
-bool TVisualElement::LayerVisible() const
-{
-    return !fLayer || fLayer->Visible();
-}
-
 void TVisualElement::SplitARGB(uint32_t Color, uint8_t& A, uint8_t& R, uint8_t& G, uint8_t& B)
 {
     A = TNV_LLP_ColorConverter::GetAlpha(Color);
@@ -88,37 +133,24 @@ void TVisualElement::SplitARGB(uint32_t Color, uint8_t& A, uint8_t& R, uint8_t& 
     B = TNV_LLP_ColorConverter::GetBlue(Color);
 }
 
-uint32_t TVisualElement::ColorOf(const TColorStyleBridge& Bridge)
+void TVisualElement::DrawSelectionRect(const TPage& Page, TQuickPixel& q, const TRectF& _Rect, uint32_t _Color, bool _Edit)
 {
-    return Bridge.ColorStyle() ? Bridge.ColorStyle()->Color() : 0;
-}
-
-uint32_t TVisualElement::FillingColor() const
-{
-    const TProject* project = Project();
-    return project ? project->FillingColorStyle()->Color() : 0xFF000000u;
-}
-
-QPen TVisualElement::LinePen(uint32_t Line, float LineWidth)
-{
-    // Outlines are centred on the edge with square corners, the way the designs were drawn.
-    return QPen(QBrush(QColor::fromRgba(Line)), LineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-}
-
-void TVisualElement::DrawBox(QPainter& g, const TRectF& Rect, uint32_t Brush, uint32_t Line, float LineWidth)
-{
-    const QRectF rect = ToQRectF(Rect);
-    g.fillRect(rect, QColor::fromRgba(Brush));
-    g.setPen(LinePen(Line, LineWidth));
-    g.setBrush(Qt::NoBrush);
-    g.drawRect(rect);
-}
-
-void TVisualElement::RotateAbout(QPainter& g, const QPointF& Centre, float Degrees)
-{
-    g.translate(Centre);
-    g.rotate(Degrees);
-    g.translate(-Centre);
+    const uint32_t c = TNV_LLP_ColorConverter::ARGBtoBGRA(_Color);
+    const int l = Page.PageToDisplayX(_Rect.X) - kHandleOffset;
+    const int t = Page.PageToDisplayY(_Rect.Y) - kHandleOffset;
+    const int r = Page.PageToDisplayX(_Rect.X + _Rect.Width) + kHandleOffset;
+    const int b = Page.PageToDisplayY(_Rect.Y + _Rect.Height) + kHandleOffset;
+    const int cx = Page.PageToDisplayX(_Rect.X + _Rect.Width * 0.5f);
+    const int cy = Page.PageToDisplayY(_Rect.Y + _Rect.Height * 0.5f);
+    DrawHandle(q, l, t, c, _Edit);
+    DrawHandle(q, cx, t, c, _Edit);
+    DrawHandle(q, r, t, c, _Edit);
+    DrawHandle(q, l, cy, c, _Edit);
+    DrawCentreMark(q, cx, cy, c);
+    DrawHandle(q, r, cy, c, _Edit);
+    DrawHandle(q, l, b, c, _Edit);
+    DrawHandle(q, cx, b, c, _Edit);
+    DrawHandle(q, r, b, c, _Edit);
 }
 
 QString TVisualElement::SvgBox(const TRectF& Rect, const QString& Transform, uint32_t Brush, float LineWidth, uint32_t Line)

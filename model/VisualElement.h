@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QPen>
-#include <QRectF>
 #include <QString>
 #include <memory>
 
@@ -9,7 +7,7 @@
 #include "model/LayeredComponent.h"
 
 class QPainter;
-class TColorStyleBridge;
+class TQuickPixel;
 
 // The base of the drawable and readable page elements: a rectangle on the page in millimetres,
 // a layer, and the lock, selection and edit flags masked by that layer.
@@ -26,10 +24,13 @@ public:
     // Every kind draws nothing while its layer is hidden.
     virtual void Draw(QPainter& /*g*/, bool /*_print*/) const {}
     virtual void Draw_JS(QString& /*sb*/, bool /*_print*/) const {}
-    // An element without a layer (made outside a project) counts as visible.
-    bool LayerVisible() const;
 
     static void SplitARGB(uint32_t Color, uint8_t& A, uint8_t& R, uint8_t& G, uint8_t& B);
+    // Paints the selection frame of _Rect (page millimetres, placed by the view of Page) straight
+    // into the view's bitmap: eight handles 7 pixels outside the corners and edge middles and a
+    // mark at the centre, each pixel inverted and XORed with _Color, so that painting the same
+    // frame again removes it. A handle of an item that may not be edited has a white inside.
+    static void DrawSelectionRect(const TPage& Page, TQuickPixel& q, const TRectF& _Rect, uint32_t _Color, bool _Edit);
 
     TQuorimaComponent* CloneInto(TContainer* Target) const override;
     void CopyTo(TVisualElement* Target) const;
@@ -38,18 +39,7 @@ public:
     void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
 
 protected:
-    // The colour a colour reference points at; transparent when it points at nothing.
-    static uint32_t ColorOf(const TColorStyleBridge& Bridge);
-    // The project's colour of filled-in cells and segments; opaque black outside a project.
-    uint32_t FillingColor() const;
-    static QRectF ToQRectF(const TRectF& Rect) { return QRectF(Rect.X, Rect.Y, Rect.Width, Rect.Height); }
-    // A pen of Line and LineWidth (millimetres), centred on the edge with square corners.
-    static QPen LinePen(uint32_t Line, float LineWidth);
-    // A rectangle filled with Brush and outlined with a pen of Line and LineWidth (millimetres).
-    static void DrawBox(QPainter& g, const TRectF& Rect, uint32_t Brush, uint32_t Line, float LineWidth);
-    // Turns the drawing by Degrees (clockwise on the sheet) about Centre.
-    static void RotateAbout(QPainter& g, const QPointF& Centre, float Degrees);
-    // The SVG rectangle line of such a box; Transform is a complete attribute with its leading
+    // The SVG line of a rectangle filled with Brush and outlined with Line and LineWidth; Transform is a complete attribute with its leading
     // blank, or empty.
     static QString SvgBox(const TRectF& Rect, const QString& Transform, uint32_t Brush, float LineWidth, uint32_t Line);
 

@@ -1,6 +1,7 @@
 #include "model/VisualImage.h"
 
 #include "model/Container.h"
+#include "model/ElementPainting.h"
 #include "model/Style.h"
 #include "model/StyleBridge.h"
 #include "model/ValueStream.h"
@@ -57,7 +58,7 @@ void TVisualImage::SetProportional(TVisualImageProportional Value)
 
 void TVisualImage::Draw(QPainter& g, bool _print) const
 {
-    if (!LayerVisible())
+    if (!IsLayerVisible(*this))
         return;
     const QRectF rect = ToQRectF(Rect()->RectF());
     g.save();
@@ -67,7 +68,7 @@ void TVisualImage::Draw(QPainter& g, bool _print) const
     else if (!_print)
         DrawCheckerboard(g);
     if (fOutLine) {
-        g.setPen(LinePen(ColorOf(*fOutLineColorStyleBridge), fOutLineWidth));
+        g.setPen(LinePen(BridgeColor(*fOutLineColorStyleBridge), fOutLineWidth));
         g.setBrush(Qt::NoBrush);
         g.drawRect(rect);
     }

@@ -1,6 +1,7 @@
 #include "model/VisualPanel.h"
 
 #include "model/Container.h"
+#include "model/ElementPainting.h"
 #include "model/StyleBridge.h"
 #include "model/ValueStream.h"
 
@@ -15,14 +16,16 @@ TVisualPanel::~TVisualPanel() = default;
 
 void TVisualPanel::Draw(QPainter& g, bool) const
 {
-    if (LayerVisible())
-        DrawBox(g, Rect()->RectF(), ColorOf(*fBrushColorStyleBridge), ColorOf(*fLineColorStyleBridge), fLineWidth);
+    if (IsLayerVisible(*this))
+        FillAndOutlineRect(g, ToQRectF(Rect()->RectF()), BridgeColor(*fBrushColorStyleBridge),
+                           LinePen(BridgeColor(*fLineColorStyleBridge), fLineWidth));
 }
 
 void TVisualPanel::Draw_JS(QString& sb, bool) const
 {
-    if (LayerVisible())
-        sb += SvgBox(Rect()->RectF(), QString(), ColorOf(*fBrushColorStyleBridge), fLineWidth, ColorOf(*fLineColorStyleBridge));
+    if (IsLayerVisible(*this))
+        sb += SvgBox(Rect()->RectF(), QString(), BridgeColor(*fBrushColorStyleBridge), fLineWidth,
+                     BridgeColor(*fLineColorStyleBridge));
 }
 
 TQuorimaComponent* TVisualPanel::CloneInto(TContainer* Target) const

@@ -1,9 +1,9 @@
 #include "model/VisualSet.h"
 
 #include "model/Container.h"
+#include "model/ElementPainting.h"
 #include "model/Style.h"
 #include "model/StyleBridge.h"
-#include "model/StyledText.h"
 #include "model/ValueStream.h"
 
 #include <QPainter>
@@ -103,17 +103,18 @@ TSetCellLayout TVisualSet::CellLayout() const
 
 void TVisualSet::Draw(QPainter& g, bool _print) const
 {
-    if (!LayerVisible())
+    if (!IsLayerVisible(*this))
         return;
-    const TRectF& r = Rect()->RectF();
     g.save();
     if (fOutLine)
-        DrawBox(g, r, ColorOf(*fOutBrushColorStyleBridge), ColorOf(*fOutLineColorStyleBridge), fOutLineWidth);
-    const QPen cellPen = LinePen(ColorOf(*fInLineColorStyleBridge), fInLineWidth);
-    const QColor cellBrush = QColor::fromRgba(ColorOf(*fInBrushColorStyleBridge));
-    const uint32_t filling = FillingColor();
+        FillAndOutlineRect(g, ToQRectF(Rect()->RectF()), BridgeColor(*fOutBrushColorStyleBridge),
+                           LinePen(BridgeColor(*fOutLineColorStyleBridge), fOutLineWidth));
+    const QPen cellPen = LinePen(BridgeColor(*fInLineColorStyleBridge), fInLineWidth);
+    const QColor cellBrush = ArgbColor(BridgeColor(*fInBrushColorStyleBridge));
+    const QColor fillBrush = ArgbColor(FillingColor(*this));
     const TFontStyle* font = fFontStyleBridge->FontStyle();
-    const uint32_t labelColor = font ? font->Color() : 0;
+    const QColor labelColor = font ? ArgbColor(font->Color()) : QColor();
+    const TRectF& r = Rect()->RectF();
     const std::vector<TSetCell> cells = Cells();
     for (size_t i = 0; i < cells.size(); ++i) {
         const TSetCell& cell = cells[i];
@@ -125,10 +126,10 @@ void TVisualSet::Draw(QPainter& g, bool _print) const
             else
                 g.drawLine(QPointF(r.X, cell.SlotStart), QPointF(r.X + r.Width, cell.SlotStart));
         }
-        g.setBrush(filled ? QColor::fromRgba(filling) : cellBrush);
+        g.setBrush(filled ? fillBrush : cellBrush);
         DrawFigure(g, cell.Figure);
         // On paper a filled cell swallows its label; on screen the label stays readable.
-        DrawLabel(g, fCharSet.Chars()[qsizetype(i)], cell.Figure, filled && _print ? filling : labelColor);
+        DrawLabel(g, fCharSet.Chars()[qsizetype(i)], cell.Figure, filled && _print ? fillBrush : labelColor);
     }
     g.restore();
 }
@@ -158,7 +159,7 @@ void TVisualSet::DrawFigure(QPainter& g, const TRectF& Figure) const
     }
 }
 
-void TVisualSet::DrawLabel(QPainter& g, const QString& Label, const TRectF& Figure, uint32_t Color) const
+void TVisualSet::DrawLabel(QPainter& g, const QString& Label, const TRectF& Figure, const QColor& Color) const
 {
     const TFontStyle* font = fFontStyleBridge->FontStyle();
     const TStringStyle* layout = fStringStyleBridge->StringStyle();
@@ -166,11 +167,11 @@ void TVisualSet::DrawLabel(QPainter& g, const QString& Label, const TRectF& Figu
         return;
     // Unlike a text element, a label's box always shrinks by the indent and turns about its own
     // centre.
-    const TPointF indent = StringIndent(*layout, Figure.Width, Figure.Height);
-    const TRectF box{Figure.X + indent.X, Figure.Y + indent.Y, Figure.Width - indent.X, Figure.Height - indent.Y};
+    const QPointF indent = StringIndent(*layout, Figure.Width, Figure.Height);
+    const QRectF box(Figure.X + indent.x(), Figure.Y + indent.y(), Figure.Width - indent.x(), Figure.Height - indent.y());
     g.save();
-    RotateAbout(g, QPointF(box.X + box.Width / 2, box.Y + box.Height / 2), layout->Angle());
-    DrawStyledString(g, Label, *font, *layout, ToQRectF(box), Color);
+    RotateAbout(g, box.center(), layout->Angle());
+    DrawStyledString(g, Label, box, *font, *layout, Color);
     g.restore();
 }
 

@@ -7,6 +7,7 @@
 #include "model/CharSet.h"
 #include "model/VisualElement.h"
 
+class QColor;
 class TColorStyleBridge;
 class TFontStyleBridge;
 class TStringStyleBridge;
@@ -117,7 +118,7 @@ public:
 
 private:
     void DrawFigure(QPainter& g, const TRectF& Figure) const;
-    void DrawLabel(QPainter& g, const QString& Label, const TRectF& Figure, uint32_t Color) const;
+    void DrawLabel(QPainter& g, const QString& Label, const TRectF& Figure, const QColor& Color) const;
 
     TVisualSetType fSetType = vstNone;
     TSetOrientation fSetOrientation = soHorizontal;

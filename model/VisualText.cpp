@@ -3,9 +3,9 @@
 #include <QPainter>
 
 #include "model/Container.h"
+#include "model/ElementPainting.h"
 #include "model/Style.h"
 #include "model/StyleBridge.h"
-#include "model/StyledText.h"
 #include "model/SvgFormat.h"
 #include "model/TextTables.h"
 #include "model/ValueStream.h"
@@ -64,9 +64,9 @@ TVisualText::~TVisualText() = default;
 
 TRectF TVisualText::TextRect(const TRectF& Rect, const TStringStyle& Layout)
 {
-    const TPointF indent = StringIndent(Layout, Rect.Width, Rect.Height);
-    const float dx = indent.X;
-    const float dy = indent.Y;
+    const QPointF indent = StringIndent(Layout, Rect.Width, Rect.Height);
+    const float dx = float(indent.x());
+    const float dy = float(indent.y());
     const bool farX = Layout.HorizontalAlignment() == StringAlignmentFar;
     const bool farY = Layout.VerticalAlignment() == StringAlignmentFar;
     return {Rect.X + dx, Rect.Y + dy, farX ? Rect.Width + dx : Rect.Width - dx,
@@ -75,7 +75,7 @@ TRectF TVisualText::TextRect(const TRectF& Rect, const TStringStyle& Layout)
 
 void TVisualText::Draw(QPainter& g, bool) const
 {
-    if (!LayerVisible())
+    if (!IsLayerVisible(*this))
         return;
     const TRectF& rect = Rect()->RectF();
     const TStringStyle* layout = fStringStyleBridge->StringStyle();
@@ -83,24 +83,24 @@ void TVisualText::Draw(QPainter& g, bool) const
     g.save();
     RotateAbout(g, CentreOf(rect), layout ? layout->Angle() : 0);
     if (fBox)
-        DrawBox(g, rect, ColorOf(*fBrushColorStyleBridge), ColorOf(*fLineColorStyleBridge), fLineWidth);
-    if (layout && font) {
-        const TRectF text = TextRect(rect, *layout);
-        DrawStyledString(g, fText, *font, *layout, QRectF(text.X, text.Y, text.Width, text.Height));
-    }
+        FillAndOutlineRect(g, ToQRectF(rect), BridgeColor(*fBrushColorStyleBridge),
+                           LinePen(BridgeColor(*fLineColorStyleBridge), fLineWidth));
+    if (layout && font)
+        DrawStyledString(g, fText, ToQRectF(TextRect(rect, *layout)), *font, *layout, ArgbColor(font->Color()));
     g.restore();
 }
 
 void TVisualText::Draw_JS(QString& sb, bool) const
 {
     const TStringStyle* layout = fStringStyleBridge->StringStyle();
-    if (!LayerVisible() || !layout)
+    if (!IsLayerVisible(*this) || !layout)
         return;
     if (fBox) {
         const QPointF centre = CentreOf(Rect()->RectF());
         const QString rotation = QStringLiteral(" transform=\"rotate(%1,%2,%3)\"")
                                      .arg(SvgNumber(layout->Angle()), SvgNumber(centre.x()), SvgNumber(centre.y()));
-        sb += SvgBox(Rect()->RectF(), rotation, ColorOf(*fBrushColorStyleBridge), fLineWidth, ColorOf(*fLineColorStyleBridge));
+        sb += SvgBox(Rect()->RectF(), rotation, BridgeColor(*fBrushColorStyleBridge), fLineWidth,
+                     BridgeColor(*fLineColorStyleBridge));
     }
     sb += SvgText(*layout);
 }

@@ -14,7 +14,12 @@ namespace {
     throw EFileError(QStringLiteral("Compressed data is damaged (%1)").arg(QString::fromLatin1(what)));
 }
 
-constexpr qsizetype kChunk = qsizetype(1) << 20;
+// The output grows from a few times the input, doubling, so that small files stay cheap.
+qsizetype NextCapacity(qsizetype Current, qsizetype InputSize, qsizetype MaxSize)
+{
+    const qsizetype wanted = Current == 0 ? std::max<qsizetype>(qsizetype(1) << 16, 4 * InputSize) : 2 * Current;
+    return std::min(wanted, MaxSize);
+}
 
 } // namespace
 
@@ -55,7 +60,7 @@ QByteArray InflateZlib(const QByteArray& data, qsizetype maxSize)
         if (out.size() >= maxSize)
             Fail("the content is too large");
         const qsizetype before = out.size();
-        out.resize(before + std::min(kChunk, maxSize - before));
+        out.resize(NextCapacity(before, data.size(), maxSize));
         z.next_out = reinterpret_cast<Bytef*>(out.data() + before);
         z.avail_out = uInt(out.size() - before);
         result = inflate(&z, Z_NO_FLUSH);

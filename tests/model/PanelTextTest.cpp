@@ -346,3 +346,24 @@ TEST_F(PanelsAndTexts, TextSvgLines)
                                "<text alignment-baseline=\"hanging\" text-anchor=\"start\""))
         << svg.toStdString();
 }
+
+TEST_F(PanelsAndTexts, ALayerLinkThatFindsNoLayerLeavesTheElementOnItsPagesLayer)
+{
+    TContainer* layers = Project->LayersContainer();
+    auto* pageLayer = layers->NewChild<TLayer>(nullptr);
+    auto* own = layers->NewChild<TLayer>(nullptr);
+    const QByteArray record = RecordOf(*Page->NewChild<TVisualPanel>(Page, own)); // link "1"
+    auto* target = Project->PageContainer()->NewChild<TPage>(nullptr, pageLayer);
+
+    const auto readLayer = [&] {
+        auto* panel = target->NewChild<TVisualPanel>(target, nullptr);
+        TValueReader reader(record);
+        panel->ReadDataFromStream(true, reader, TFileVersion::v2_0);
+        return panel->Layer();
+    };
+    EXPECT_EQ(readLayer(), own);
+    auto taken = layers->Extract(own);
+    EXPECT_EQ(readLayer(), pageLayer); // out of range
+    layers->NewChild<TColorStyle>(nullptr);
+    EXPECT_EQ(readLayer(), pageLayer); // not a layer
+}

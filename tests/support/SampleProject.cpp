@@ -1,15 +1,81 @@
 #include "support/SampleProject.h"
 
+#include "model/Actions.h"
 #include "model/Container.h"
+#include "model/FieldVisualParams.h"
 #include "model/Layer.h"
 #include "model/Page.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
+#include "model/Script.h"
+#include "model/ScriptBridge.h"
 #include "model/Style.h"
 #include "model/StyleBridge.h"
+#include "model/Table.h"
 #include "model/VisualDigit.h"
 #include "model/VisualImage.h"
 #include "model/VisualSet.h"
+
+namespace {
+
+TScript* AddScript(TProject* Project, const char* Name, const QString& Text)
+{
+    auto* script = Project->ScriptsContainer()->NewChild<TScript>(nullptr);
+    script->SetName(Name);
+    script->Context()->SetText(Text);
+    script->Context()->SetCaretY(2);
+    return script;
+}
+
+// Scripts, a table with typed and constrained fields, events and buttons, an empty table, the
+// project's own buttons and its result script.
+void FillScriptsAndTables(TProject* Project)
+{
+    auto* image = static_cast<TImageStyle*>(Project->ImageStylesContainer()->GetItem(0));
+    auto* font = static_cast<TFontStyle*>(Project->FontStylesContainer()->GetItem(0));
+    TScript* add = AddScript(Project, "Add", "insert('@Tables:Marks', {Id = 1})");
+    TScript* remove = AddScript(Project, "Remove", "delete('@Tables:Marks')");
+    TScript* result = AddScript(Project, "Result", QString::fromUtf8("addResultPage('Страница')"));
+
+    auto* marks = Project->TablesContainer()->NewChild<TTable>(nullptr);
+    marks->SetName("Marks");
+    TField* id = marks->AddField();
+    id->SetName("Id");
+    id->SetFieldType(cftInt);
+    id->Constraints().Primary = true;
+    id->Constraints().Auto = true;
+    id->Constraints().Step = "1";
+    id->Constraints().IntGenerator = 2;
+    id->Constraints().IntGeneratorStart = true;
+    TField* when = marks->AddField();
+    when->SetName("When");
+    when->SetFieldType(cftString);
+    when->FieldVisualParams()->SetMaskType(fmtDateTime);
+    when->FieldVisualParams()->SetMask("yyyy-mm-dd");
+    when->FieldVisualParams()->Setlist({"2024-01-01", "2024-06-01"});
+    when->FieldVisualParams()->GroupSummary()->Setkind(fskCount);
+    id->Data() = QStringList{"1", "2"};
+    when->Data() = QStringList{"2024-01-05", "2024-02-29"};
+    marks->SetCursor(0);
+    marks->Events()->OnAddRecord()->SetScript(add);
+    marks->Events()->OnDeleteRecord()->SetScript(remove);
+    marks->Events()->OnEndEditInDatabaseMode()->SetScript(add);
+    TActionButton* button = marks->Functions()->AddCategory()->AddButton();
+    button->SetText("Add a row");
+    button->ScriptBridge()->SetScript(add);
+    button->ImageStyleBridge()->SetImageStyle(image);
+    Project->TablesContainer()->NewChild<TTable>(nullptr);
+
+    TActionsCategory* category = Project->Actions()->AddCategory();
+    category->SetText("Results");
+    category->SetViewStatus(vsAll);
+    category->AddButton()->ScriptBridge()->SetScript(result);
+    Project->Actions()->SetVerticalCategory(true);
+    Project->Actions()->FontStyleBridge()->SetFontStyle(font);
+    Project->ResultScriptBridge()->SetScript(result);
+}
+
+} // namespace
 
 void FillSampleProject(TQuorima& Quorima)
 {
@@ -59,4 +125,6 @@ void FillSampleProject(TQuorima& Quorima)
     digit->SetFillingValue("12:3.-");
     page->NewChild<TVisualImage>(page, layer)->ImageStyleBridge()->SetImageStyle(picture);
     project->PageContainer()->NewChild<TPage>(nullptr)->SetPageKind(pkOutput);
+
+    FillScriptsAndTables(project);
 }

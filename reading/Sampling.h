@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cmath>
+#include <optional>
+
+#include "model/QuickPixel.h"
+#include "reading/Homography.h"
+
+// A page point mapped through the page transform and truncated towards zero to the pixel it
+// falls on; nothing when that pixel lies outside the image.
+inline std::optional<QPoint> PixelOf(const TQuorimaMatris3D& M, const TQuickPixel& Q, float X, float Y, QPoint Shift = {})
+{
+    const TNV_FloatPoint2D p = MapPoint(M, {X, Y});
+    // Values beyond the int range (a point sent to infinity) lie off the image anyway.
+    if (!(std::fabs(p.X) < 1e9 && std::fabs(p.Y) < 1e9))
+        return std::nullopt;
+    const int x = int(p.X) + Shift.x(), y = int(p.Y) + Shift.y();
+    if (x < 0 || y < 0 || x >= Q.Width() || y >= Q.Height())
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
+// How the readers mark a sampled pixel in the debug image: dark below mid-grey, light above.
+inline void PaintSample(TQuickPixel& Q, QPoint Pixel, double Brightness)
+{
+    Q.SetPixel(Pixel.x(), Pixel.y(), Brightness < 127.5 ? 0x1F1F1Fu : 0xDFDFDFu);
+}
+
+// Whether a cell (or segment) whose Count samples sum to Sum is dark enough to be filled:
+// FeelingOfScan 100 puts the threshold at a mean brightness of 127.5, the default 80 at 102.
+inline bool IsCellFilled(int Count, float FeelingOfScan, double Sum)
+{
+    return Sum < Count * double(FeelingOfScan) * 1.275;
+}

@@ -1,0 +1,109 @@
+#include "model/Container.h"
+#include "model/Layer.h"
+#include "model/Page.h"
+#include "model/VisualElement.h"
+#include "support/ModelFixture.h"
+
+namespace {
+
+class Selection : public TModelFixture {
+protected:
+    void SetUp() override
+    {
+        Page = Project->PageContainer()->NewChild<TPage>(nullptr);
+        Project->SetActivePage(Page);
+        A = Project->LayersContainer()->NewChild<TLayer>(nullptr);
+        B = Project->LayersContainer()->NewChild<TLayer>(nullptr);
+    }
+
+    TVisualElement* Element(TLayer* Layer, bool Selected = true)
+    {
+        auto* element = Page->NewChild<TVisualElement>(Page, Layer, veElement);
+        element->SetSelected(Selected);
+        return element;
+    }
+
+    TPage* Page = nullptr;
+    TLayer* A = nullptr;
+    TLayer* B = nullptr;
+};
+
+} // namespace
+
+TEST_F(Selection, AGroupNeedsASelectionOnOneLayer)
+{
+    Element(A);
+    Element(A);
+    auto* group = Page->NewChild<TContainer>(Page, B, ectContainer, ctElements);
+    group->SetSelected(true);
+    EXPECT_FALSE(Quorima.CanMakeVisualGroup());
+    EXPECT_EQ(Quorima.GetSelectionsLayer(), nullptr);
+    group->SetSelected(false);
+    EXPECT_TRUE(Quorima.CanMakeVisualGroup());
+    EXPECT_EQ(Quorima.GetSelectionsLayer(), A);
+
+    Element(nullptr); // selected, but on no layer: not counted
+    EXPECT_TRUE(Quorima.CanMakeVisualGroup());
+    Project->SetActivePage(nullptr);
+    EXPECT_FALSE(Quorima.CanMakeVisualGroup());
+}
+
+TEST_F(Selection, AlternatingLayersStopTheCountAtTwo)
+{
+    Element(A);
+    Element(B);
+    Element(A);
+    EXPECT_FALSE(Quorima.CanMakeVisualGroup());
+}
+
+TEST_F(Selection, MovingTheSelectionIntoAGroupKeepsTheRestInOrder)
+{
+    TVisualElement* kept = Element(A, false);
+    TVisualElement* moved = Element(A);
+    moved->Rect()->Assign({1, 2, 3, 4});
+    TVisualElement* last = Element(A, false);
+    auto* group = Page->NewChild<TContainer>(Page, B, ectContainer, ctElements);
+    Quorima.MoveSelectionsToGroup(Page, group);
+    ASSERT_EQ(Page->Count(), 3);
+    EXPECT_EQ(Page->GetItem(0), kept);
+    EXPECT_EQ(Page->GetItem(1), last);
+    ASSERT_EQ(group->Count(), 1);
+    auto* copy = dynamic_cast<TVisualElement*>(group->GetItem(0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Layer(), A); // the copy keeps its own layer
+    EXPECT_EQ(copy->Page(), Page);
+    EXPECT_EQ(copy->Rect()->RectF(), (TRectF{1, 2, 3, 4}));
+}
+
+TEST_F(Selection, SelectAllSelectsThePageAndAsksForAPaint)
+{
+    TVisualElement* element = Element(A, false);
+    int paints = 0;
+    Quorima.OnPaint = [&] { ++paints; };
+    Quorima.SelectAll();
+    EXPECT_TRUE(element->Selected());
+    EXPECT_EQ(paints, 1);
+}
+
+TEST(Quorima, DisplayAndZoomRectangles)
+{
+    EXPECT_EQ(TQuorima::MakeDisplayRect({30, 5}, {10, 20}), (TRect{10, 5, 30, 20}));
+    EXPECT_EQ(TQuorima::MakeZoomRect({10, 20, 30, 5}), (TRectF{10, 20, 5, 5}));
+}
+
+TEST(Quorima, UndoDepthIgnoresValuesBelowOneAndGoesToTheStore)
+{
+    struct TStore : TSettingsWriter {
+        std::vector<int> written;
+        void WriteMaxUndoActionsCount(int Value) override { written.push_back(Value); }
+    } store;
+    TQuorima quorima;
+    quorima.SetSettingsWriter(&store);
+    quorima.SetMaxUndoActionsCount(0);
+    quorima.SetMaxUndoActionsCount(-3);
+    quorima.SetMaxUndoActionsCount(8);
+    EXPECT_EQ(quorima.MaxUndoActionsCount(), 8);
+    EXPECT_TRUE(store.written.empty());
+    quorima.SetMaxUndoActionsCount(12);
+    EXPECT_EQ(store.written, std::vector<int>{12});
+}

@@ -1,0 +1,188 @@
+#include "model/MiniHash.h"
+#include "model/Page.h"
+#include "model/ScanDataTable.h"
+#include "model/Visual2DCODE.h"
+#include "model/VisualDigit.h"
+#include "model/VisualSet.h"
+#include "reading/BubbleReader.h"
+#include "reading/Calibration.h"
+#include "reading/CodeReader.h"
+#include "reading/DigitReader.h"
+#include "reading/PageReader.h"
+#include "support/ModelFixture.h"
+#include "support/QtApplication.h"
+
+#include <QPainter>
+
+namespace {
+
+// Page millimetres to pixels at 10 px/mm, the page's (0, 0) at pixel (100, 100).
+const TQuorimaMatris3D kTenPerMm{{{10, 0, 100}, {0, 10, 100}, {0, 0, 1}}};
+
+class Readers : public TModelFixture {
+protected:
+    void SetUp() override
+    {
+        EnsureQtApplication();
+        Page = Project->PageContainer()->NewChild<TPage>(nullptr);
+        Image = QImage(1000, 1000, QImage::Format_RGB32);
+        Image.fill(Qt::white);
+    }
+
+    // A horizontal set of circles at (0, 0) with cells of 10 mm and no gap, one per label.
+    TVisualSet* NewSet(const QString& Labels, TContainer* Parent = nullptr)
+    {
+        TContainer* parent = Parent ? Parent : Page;
+        auto* set = parent->NewChild<TVisualSet>(Page, Page->Layer());
+        set->SetSetType(vstCircle);
+        set->CharSet().AddStringsAsChars(Labels);
+        set->Rect()->Assign({0, 0, float(10 * Labels.size()), 10});
+        return set;
+    }
+
+    // Fills the square of page millimetres (X, Y, Side) with a grey of the given value.
+    void Paint(float X, float Y, float Side, int Grey)
+    {
+        QPainter(&Image).fillRect(QRectF(100 + 10 * X, 100 + 10 * Y, 10 * Side, 10 * Side), QColor(Grey, Grey, Grey));
+    }
+
+    QString ReadSet(const TVisualSet& Set, const TCalibrationVector& Vector = kNeutralCalibration)
+    {
+        TScanDataTable table;
+        TQuickPixel q(Image);
+        ReadVisualSet(Set, table, kTenPerMm, q, false, Vector);
+        return table.ReadValue(Set.Link());
+    }
+
+    TPage* Page = nullptr;
+    QImage Image;
+};
+
+} // namespace
+
+TEST(Calibration, ChromaDeviationOfPaperInkAndBlack)
+{
+    const TCalibrationVector paper = ChromaDeviation(0xFFFFFFFFu);
+    EXPECT_DOUBLE_EQ(paper._rc, 1.0 / 3);
+    EXPECT_DOUBLE_EQ(paper._bc, 1.0 / 3);
+    const TCalibrationVector red = ChromaDeviation(0xFFFF3C3Cu);
+    EXPECT_NEAR(red._rc, -0.0133, 1e-4);
+    EXPECT_NEAR(red._gc, 0.5067, 1e-4);
+    EXPECT_NEAR(WeightedRGB(0xFFFF3C3Cu, red), 57.4, 0.05);
+    EXPECT_NEAR(WeightedRGB(0xFFFFFFFFu, red), 255, 1e-9);
+    const TCalibrationVector black = ChromaDeviation(0xFF000000u);
+    EXPECT_EQ(black._rc, 0.299);
+    EXPECT_EQ(black._gc, 0.587);
+    EXPECT_EQ(black._bc, 0.114);
+}
+
+TEST_F(Readers, CellsAreFilledBelowTheThreshold)
+{
+    Project->SetFeelingOfScan(100); // threshold: a mean brightness of 127.5
+    TVisualSet* set = NewSet("ABCD");
+    Paint(0, 0, 10, 127);
+    Paint(10, 0, 10, 128);
+    Paint(20, 0, 10, 0);
+    EXPECT_EQ(ReadSet(*set), "1010");
+
+    set->SetSetDirection(sdInvert); // the rightmost cell first
+    EXPECT_EQ(ReadSet(*set), "0101");
+}
+
+TEST_F(Readers, SamplingCornerCases)
+{
+    TVisualSet* set = NewSet("ABC");
+    // Radius 0: the centre pixel alone decides.
+    Project->SetScanRadiusPercent(0);
+    Paint(4.9f, 4.9f, 0.2f, 0);
+    EXPECT_EQ(ReadSet(*set), "100");
+    // A gap wider than the pitch gives a negative radius: nothing is read as filled, and the
+    // sampling ends.
+    Project->SetScanRadiusPercent(80);
+    set->SetIntermediate(12);
+    Paint(0, 0, 30, 0);
+    EXPECT_EQ(ReadSet(*set), "000");
+    // A set off the image reads empty; sets of other figures are not read at all.
+    set->SetIntermediate(0);
+    set->Rect()->Assign({-500, -500, 30, 10});
+    EXPECT_EQ(ReadSet(*set), "000");
+    set->SetSetType(vstSquare_H);
+    TScanDataTable table;
+    TQuickPixel q(Image);
+    ReadVisualSet(*set, table, kTenPerMm, q, false, kNeutralCalibration);
+    EXPECT_EQ(table.DataTable().Count(), 0);
+}
+
+TEST_F(Readers, CalibrationComesFromTheFirstUsableCalibrationSet)
+{
+    TVisualSet* plain = NewSet("AB");
+    auto* group = Page->NewChild<TContainer>(Page, Page->Layer(), ectContainer, ctElements);
+    TVisualSet* offImage = NewSet("AB", group);
+    offImage->Rect()->Assign({-500, -500, 20, 10});
+    offImage->SetCalibration(true);
+    TVisualSet* square = NewSet("AB");
+    square->SetSetType(vstSquare_H);
+    square->SetCalibration(true);
+    TQuickPixel q(Image);
+    // No calibration set yet but the one off the image: (0, 0, 0) counts as a calibration.
+    TCalibrationVector value = GetCalibrationValue(*Page, kTenPerMm, q, false);
+    EXPECT_EQ(value.GetValue(), 0);
+    offImage->SetCalibration(false);
+    EXPECT_EQ(GetCalibrationValue(*Page, kTenPerMm, q, false).GetValue(), -1); // a square set gives none
+    plain->SetCalibration(true);
+    value = GetCalibrationValue(*Page, kTenPerMm, q, false);
+    EXPECT_NEAR(value._rc, 1.0 / 3, 1e-12);
+    EXPECT_NEAR(value._gc, 1.0 / 3, 1e-12);
+}
+
+TEST_F(Readers, APageWithoutCalibrationReadsWithTheNeutralVector)
+{
+    TVisualSet* set = NewSet("AB");
+    Paint(0, 0, 10, 0);
+    TScanDataTable table;
+    TQuickPixel q(Image);
+    BuildScanDataTable(*Page, table, kTenPerMm, q, false);
+    EXPECT_EQ(table.ReadValue(set->Link()), "10");
+}
+
+TEST_F(Readers, DigitBoxesAreFoundByTheirCornerSquares)
+{
+    auto* digit = Page->NewChild<TVisualDigit>(Page, Page->Layer());
+    digit->Rect()->Assign({0, 0, 48, 24});
+    digit->SetVisualDigitType(vdtAll);
+    digit->SetFillingValue("7-4");
+    // Drawn 3 pixels right and 2 up of where the transform puts it.
+    QPainter g(&Image);
+    g.setTransform(QTransform(10, 0, 0, 10, 103, 98));
+    digit->Draw(g, true);
+    g.end();
+    TScanDataTable table;
+    TQuickPixel q(Image);
+    ReadVisualDigit(*digit, table, kTenPerMm, q, false, kNeutralCalibration);
+    EXPECT_EQ(table.ReadValue(digit->Link()), "7-4");
+
+    // Without its corner squares the box is read at the spiral's last offset, and an empty cell
+    // reads as a blank.
+    Image.fill(Qt::white);
+    TScanDataTable empty;
+    ReadVisualDigit(*digit, empty, kTenPerMm, q, false, kNeutralCalibration);
+    EXPECT_EQ(empty.ReadValue(digit->Link()), "   ");
+}
+
+TEST_F(Readers, CodeCellsAreRowsOfBytesAndColumnsOfBits)
+{
+    TVisual2DCODE code(&Quorima, Page);
+    code.Rect()->Assign({0, 0, 8, 8});
+    Paint(5, 2, 1, 0); // row 2, column 5
+    TQuickPixel q(Image);
+    const THashArray read = ScanCode(code, q, kTenPerMm, false);
+    EXPECT_EQ(read, (THashArray{0, 0, 32, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(IsIDEqualence(code, read, true));
+    EXPECT_FALSE(IsIDEqualence(code, read, false));
+    EXPECT_FALSE(IsIDEqualence(code, THashArray{}, true)); // all white is no code
+
+    code.Rect()->Assign({-500, -500, 8, 8});
+    EXPECT_EQ(ScanCode(code, q, kTenPerMm, false), THashArray{});
+    code.Setidentifier("Exam|Page1");
+    EXPECT_TRUE(IsIDEqualence(code, code.IdValue(), false));
+}

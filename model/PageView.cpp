@@ -428,22 +428,25 @@ void TContainer::Draw_MoveOrEditObjects(QPainter& Canvas, TLayer* slayer, const 
         return;
     const double reverse = page->ReverseActualScale();
     const TPointF vector{float(Vector.X * reverse), float(Vector.Y * reverse)};
-    Canvas.save();
-    Canvas.resetTransform();
-    Canvas.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-    Canvas.setPen(QPen(Qt::black, 0, Qt::DotLine));
-    Canvas.setBrush(Qt::NoBrush);
     ForEachViewItem(*this, [&](const TViewItem& item) {
         if (!PassesEditFilter(*item.Item, slayer))
             return;
         const TRectF edited = EditedRect(item.Rect, *edges, cursor.Cursor == crMoveSelection, vector, Quorima())
                                   .value_or(item.Rect);
-        const TRect r = page->PageRectToDisplayRect(edited);
-        // The outline covers the pixels from left to right - 1 and top to bottom - 1; an empty
-        // rectangle has none.
-        if (r.Right > r.Left && r.Bottom > r.Top)
-            Canvas.drawRect(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1));
+        DrawXorFrame(Canvas, page->PageRectToDisplayRect(edited));
     });
+}
+
+void DrawXorFrame(QPainter& Canvas, const TRect& Rect)
+{
+    if (Rect.Right <= Rect.Left || Rect.Bottom <= Rect.Top)
+        return;
+    Canvas.save();
+    Canvas.resetTransform();
+    Canvas.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    Canvas.setPen(QPen(Qt::black, 0, Qt::DotLine));
+    Canvas.setBrush(Qt::NoBrush);
+    Canvas.drawRect(QRect(Rect.Left, Rect.Top, Rect.Right - Rect.Left - 1, Rect.Bottom - Rect.Top - 1));
     Canvas.restore();
 }
 

@@ -4,6 +4,7 @@
 
 #include "model/ModelTypes.h"
 
+class QPainter;
 class TValueReader;
 class TValueWriter;
 
@@ -36,3 +37,9 @@ struct TGraphicCursor {
 // until the view that starts a drag sets it.
 const TGraphicCursor& CurrentGraphicCursor();
 void SetCurrentGraphicCursor(const TGraphicCursor& Value);
+
+// A dotted outline in display pixels (the painter's transform is ignored), drawn not-xor so that
+// drawing it again at the same place removes it: the rubber band and the move preview of the
+// designer. It covers the pixels from Left to Right - 1 and Top to Bottom - 1; an empty
+// rectangle has none.
+void DrawXorFrame(QPainter& Canvas, const TRect& Rect);

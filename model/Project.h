@@ -7,6 +7,7 @@
 
 #include "model/QuorimaComponent.h"
 
+class QPainter;
 class TActions;
 class TColorStyle;
 class TFontStyle;
@@ -105,6 +106,23 @@ public:
     // The scan window of the script function "scan". Fails with message row 104 when the scan
     // folder does not exist; a scan that is not accepted leaves no results behind.
     void LuaScan();
+
+    // ---- page rendering (PageRendering.cpp) -------------------------------------------------
+    // Draws Page into the Width x Height pixel area at the top-left corner of Canvas, through an
+    // off-screen bitmap copied in one block so that the target never shows a half-drawn page:
+    // the page set up for the area (fitted whole with _print), and except on paper the grid, the
+    // selection frames, the rubber band and the move preview of the designer. slayer, when
+    // given, limits the elements to that layer. A nil page, a page without size or an area
+    // without pixels draws nothing.
+    void DrawPage(TPage* Page, QPainter& Canvas, TLayer* slayer, int Width, int Height, bool _print,
+                  bool _preview, bool _contour) const;
+    // Draws Page's elements fitted into the Width x Height area, as a preview.
+    void DrawFitPage(TPage* Page, QPainter& Canvas, int Width, int Height) const;
+    // The grid of the application's steps over the page's visible rectangle, on g set up for the
+    // page; lines closer than 8 display pixels are spread to 8.
+    void DrawGrid(TPage* Page, QPainter& g) const;
+    // The page as an SVG document, fitted to Width x Height (empty for a nil page).
+    QString DrawPage_SVG(TPage* Page, int Width, int Height, bool _print) const;
 
     // The one resolver of links ("project", "@Pages", "@Pages:Page1:Set1" ...).
     TQuorimaComponent* GetComponentFromLink_Global(const QString& Link) const;

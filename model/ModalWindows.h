@@ -32,6 +32,10 @@ public:
         return mrCancel;
     }
 
+    // The save dialog with one file type (its display name and mask, "*.png"): the chosen file
+    // name, or empty when the user cancels.
+    virtual QString ExecuteSaveDialog(const QString& /*FileTypeName*/, const QString& /*Mask*/) { return {}; }
+
     // The scan window over the open project, translated, its name-and-date label set to
     // ExamLabel: true when the user accepted the scan's results (closed with OK).
     virtual bool ShowScanWindow(TQuorima& /*Quorima*/, const QString& /*ExamLabel*/) { return false; }

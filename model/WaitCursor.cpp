@@ -3,7 +3,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-TWaitCursor::TWaitCursor(TKind Kind) : fShown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+TWaitCursor::TWaitCursor(TKind Kind, bool Show)
+    : fShown(Show && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
 {
     if (fShown)
         QGuiApplication::setOverrideCursor(QCursor(Kind == Hourglass ? Qt::WaitCursor : Qt::BusyCursor));

@@ -5,7 +5,8 @@
 class TWaitCursor {
 public:
     enum TKind { Hourglass, Animated };
-    explicit TWaitCursor(TKind Kind);
+    // Show false makes the object do nothing (callers that show the cursor only when asked).
+    explicit TWaitCursor(TKind Kind, bool Show = true);
     ~TWaitCursor();
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;

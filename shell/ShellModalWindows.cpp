@@ -6,6 +6,7 @@
 #include "shell/TranslateForm.h"
 
 #include <QApplication>
+#include <QFileDialog>
 
 bool TShellModalWindows::ExecuteColorDialog(uint32_t& Color)
 {
@@ -23,4 +24,10 @@ int TShellModalWindows::ExecuteEyeLocation(QImage& Bitmap, std::array<QPointF, 4
     else if (result == mrAutoMode && fRegistry)
         fRegistry->SetAutoMode(true); // later files go without the dialog
     return result;
+}
+
+QString TShellModalWindows::ExecuteSaveDialog(const QString& FileTypeName, const QString& Mask)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), {}, {},
+                                        QStringLiteral("%1 (%2)").arg(FileTypeName, Mask));
 }

@@ -13,6 +13,7 @@ public:
 
     bool ExecuteColorDialog(uint32_t& Color) override;
     int ExecuteEyeLocation(QImage& Bitmap, std::array<QPointF, 4>& Points, const std::array<bool, 4>& Placed) override;
+    QString ExecuteSaveDialog(const QString& FileTypeName, const QString& Mask) override;
 
 private:
     TQuorimaRegistry* fRegistry;

@@ -11,7 +11,8 @@ int main(int argc, char* argv[])
     InstallNetworkHostIdentity();
     QTextStream(stdout)
         << "Zentavio " << ZENTAVIO_VERSION << "\n"
-        << "This build holds the document model's value stream and project-file frame.\n"
-        << "The windows of the program are not built yet; there is nothing to open here.\n";
+        << "This build holds the engine: project files, page drawing and export, and the reading\n"
+        << "of scanned sheets. The windows of the program are not built yet; there is nothing to\n"
+        << "open here.\n";
     return 0;
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class TPage;
+
+// Writing a page to a file: as a picture of the page as printed (with a sheet identifier in its
+// sheet code), or as a ZWF file of the page's current values. Every operation returns whether a
+// file was written; a cancelled dialog writes nothing. File names are given without extension.
+
+enum class TPictureFormat { BMP, JPEG, JPG, PNG, TIF, TIFF };
+
+struct TPictureFormatInfo {
+    const char* Mask;   // the extension appended to file names, ".png"
+    const char* Format; // the encoder looked for, "PNG"
+    const char* Info;   // the file type shown by the save dialog
+};
+const TPictureFormatInfo& PictureFormatInfo(TPictureFormat Format);
+
+// Through the save dialog, at 10 pixels per millimetre.
+bool exportAs(TPage& Page, TPictureFormat Format);
+// Scale: pixels per millimetre of the page.
+bool exportDirectAs(TPage& Page, TPictureFormat Format, const QString& _file, bool showWaitCursor, double Scale);
+// Cropped: by margins (millimetres) inwards from the picture's edges, or, with _auto, from the box
+// of the page's visible elements (negative margins widen it).
+bool exportDirectExAs(TPage& Page, TPictureFormat Format, const QString& _file, bool showWaitCursor, double Scale,
+                      bool _auto, double margin_left, double margin_top, double margin_right, double margin_bottom);
+bool exportAsZWF(TPage& Page);
+bool exportDirectAsZWF(TPage& Page, const QString& _file, bool showWaitCursor);
+// No SVG file is written.
+inline bool exportAsSVG(TPage&) { return false; }
+
+// The page as printed at Scale pixels per millimetre on opaque white; a null image when Scale is
+// not a positive number or the picture would exceed 32767 pixels a side.
+QImage exportAsBitmap(TPage& Page, double Scale);
+// The same cropped as exportDirectExAs says; a null image for an empty crop.
+QImage exportExAsBitmap(TPage& Page, double Scale, bool _auto, double margin_left, double margin_top,
+                        double margin_right, double margin_bottom);
+// Writes Bitmap to FileName with the first encoder whose extensions contain _format (upper-cased):
+// "JPG" and "JPEG" find the JPEG encoder, "TIF" and "TIFF" the TIFF one. Written atomically.
+bool exportBitmapAs(const QString& FileName, const QString& _format, const QImage& Bitmap);

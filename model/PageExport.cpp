@@ -104,14 +104,14 @@ QImage exportAsBitmap(TPage& Page, double Scale)
     const double w = std::trunc(double(Page.Size()->X()) * Scale), h = std::trunc(double(Page.Size()->Y()) * Scale);
     if (!(Scale > 0) || !(w >= 1 && w <= kMaxPictureSide) || !(h >= 1 && h <= kMaxPictureSide))
         return {};
+    const TProject* project = Page.Project();
+    if (!project)
+        return {};
     QImage picture(int(w), int(h), QImage::Format_RGB32);
     picture.fill(Qt::white);
     TSheetIdentifierScope sheet(Page);
     QPainter g(&picture);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setRenderHint(QPainter::TextAntialiasing);
-    Page.InitOriginAndScale(&g, picture.width(), picture.height(), true, true);
-    Page.Draw(g, nullptr, true, true, false);
+    project->DrawPage(&Page, g, nullptr, picture.width(), picture.height(), true, true, false);
     return picture;
 }
 

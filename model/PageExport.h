@@ -31,8 +31,9 @@ bool exportDirectAsZWF(TPage& Page, const QString& _file, bool showWaitCursor);
 // No SVG file is written.
 inline bool exportAsSVG(TPage&) { return false; }
 
-// The page as printed at Scale pixels per millimetre on opaque white; a null image when Scale is
-// not a positive number or the picture would exceed 32767 pixels a side.
+// The page as printed at Scale pixels per millimetre on opaque white, through the page rendering
+// of its project; a null image for a page outside a project, when Scale is not a positive number
+// or when the picture would exceed 32767 pixels a side.
 QImage exportAsBitmap(TPage& Page, double Scale);
 // The same cropped as exportDirectExAs says; a null image for an empty crop.
 QImage exportExAsBitmap(TPage& Page, double Scale, bool _auto, double margin_left, double margin_top,

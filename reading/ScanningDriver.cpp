@@ -14,7 +14,6 @@
 #include "reading/PageReader.h"
 #include "reading/Spiral.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -44,13 +43,9 @@ std::vector<TPage*> InputPages(const TProject& Project)
 // or decodes to less than 2 x 2 pixels.
 std::optional<QImage> LoadWorkingBitmap(const QString& FileName, TPageRotation Rotation)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QBuffer buffer;
-    buffer.setData(file.readAll());
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    // Read from the file itself: the decoder picks its plugin by the name's extension first (and
+    // by the content when that fails), rather than asking every plugin about a memory copy.
+    QImageReader reader(FileName);
     reader.setAutoTransform(false);
     QImage image = reader.read();
     if (image.isNull() || image.width() < 2 || image.height() < 2)

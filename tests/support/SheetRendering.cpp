@@ -16,17 +16,13 @@ TPage* NewA4Page(TProject& Project)
     return page;
 }
 
-QImage RenderSheet(const TPage& Page, double Dpi)
+QImage RenderSheet(TPage& Page, double Dpi)
 {
     const double s = Dpi / 25.4;
-    const double w = Page.Size()->X(), h = Page.Size()->Y();
-    QImage image(int(std::lround(w * s)), int(std::lround(h * s)), QImage::Format_RGB32);
+    QImage image(int(std::lround(Page.Size()->X() * s)), int(std::lround(Page.Size()->Y() * s)), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(image.width() / 2.0, image.height() / 2.0);
-    painter.scale(s, s);
-    Page.Draw(painter, nullptr, true, false, false);
+    Page.Project()->DrawPage(&Page, painter, nullptr, image.width(), image.height(), true, false, false);
     return image;
 }
 

@@ -10,7 +10,7 @@ class TProject;
 TPage* NewA4Page(TProject& Project);
 
 // The page drawn as printed, on white paper at Dpi, the page's centre at the image's centre.
-QImage RenderSheet(const TPage& Page, double Dpi);
+QImage RenderSheet(TPage& Page, double Dpi);
 
 // Encodes Image into the file in the format its extension names (JPEG at Quality).
 void SaveImage(const QImage& Image, const QString& FileName, int Quality = 90);

@@ -62,21 +62,26 @@ TEST_F(EndToEnd, ReadsEveryAnswerAtBothResolutions)
 
 TEST_F(EndToEnd, ReadsSheetsFedTurned)
 {
-    const QImage sheet = Print(150);
-    for (const int degrees : {90, 180, 270}) {
-        const QImage turned = Turned(sheet, degrees);
-        ExpectReadsBack(turned, QStringLiteral("turned%1.png").arg(degrees));
-        ExpectReadsBack(turned, QStringLiteral("undone%1.png").arg(degrees), 90, TPageRotation((4 - degrees / 90) % 4));
+    for (const double dpi : {150.0, 300.0}) {
+        const QImage sheet = Print(dpi);
+        for (const int degrees : {90, 180, 270}) {
+            const QImage turned = Turned(sheet, degrees);
+            ExpectReadsBack(turned, QStringLiteral("turned%1-%2.png").arg(degrees).arg(dpi));
+            ExpectReadsBack(turned, QStringLiteral("undone%1-%2.png").arg(degrees).arg(dpi), 90,
+                            TPageRotation((4 - degrees / 90) % 4));
+        }
     }
 }
 
 TEST_F(EndToEnd, ReadsSkewedTiltedAndNoisyScans)
 {
-    const QImage sheet = Print(200);
-    ExpectReadsBack(Skewed(sheet, 2), "skewed.png");
-    ExpectReadsBack(Skewed(sheet, -2), "skewed-back.png");
-    ExpectReadsBack(Tilted(sheet), "tilted.png");
-    ExpectReadsBack(Noisy(sheet, 40), "noisy.png");
+    for (const double dpi : {150.0, 300.0}) {
+        const QImage sheet = Print(dpi);
+        ExpectReadsBack(Skewed(sheet, 2), QStringLiteral("skewed-%1.png").arg(dpi));
+        ExpectReadsBack(Skewed(sheet, -2), QStringLiteral("skewed-back-%1.png").arg(dpi));
+        ExpectReadsBack(Tilted(sheet), QStringLiteral("tilted-%1.png").arg(dpi));
+        ExpectReadsBack(Noisy(sheet, 40), QStringLiteral("noisy-%1.png").arg(dpi));
+    }
 }
 
 TEST_F(EndToEnd, ReadsEveryFileFormat)

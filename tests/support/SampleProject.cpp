@@ -14,6 +14,8 @@
 #include "model/Table.h"
 #include "model/VisualDigit.h"
 #include "model/VisualImage.h"
+#include "model/VisualPanel.h"
+#include "model/VisualText.h"
 #include "model/VisualSet.h"
 
 namespace {
@@ -96,7 +98,8 @@ void FillSampleProject(TQuorima& Quorima)
     auto* layer = project->LayersContainer()->NewChild<TLayer>(nullptr);
     layer->SetPrintable(false);
     project->LayersContainer()->NewChild<TLayer>(nullptr)->SetVisible(false);
-    project->ColorStylesContainer()->NewChild<TColorStyle>(nullptr)->SetColor(0x80102030u);
+    auto* colour = project->ColorStylesContainer()->NewChild<TColorStyle>(nullptr);
+    colour->SetColor(0x80102030u);
     auto* font = project->FontStylesContainer()->NewChild<TFontStyle>(nullptr);
     font->SetFamilyName(QString::fromUtf8("Шрифт"));
     font->SetStyle(fsBold | fsUnderline);
@@ -124,6 +127,17 @@ void FillSampleProject(TQuorima& Quorima)
     digit->SetVisualDigitType(vdtAll);
     digit->SetFillingValue("12:3.-");
     page->NewChild<TVisualImage>(page, layer)->ImageStyleBridge()->SetImageStyle(picture);
+    // A nested group on a third layer with a panel and a text.
+    auto* hidden = project->LayersContainer()->NewChild<TLayer>(nullptr);
+    hidden->SetVisible(false);
+    auto* inner = group->NewChild<TContainer>(page, hidden, ectContainer, ctElements);
+    auto* panel = inner->NewChild<TVisualPanel>(page, hidden);
+    panel->SetLineWidth(0.4f);
+    panel->BrushColorStyleBridge()->SetColorStyle(colour);
+    auto* text = inner->NewChild<TVisualText>(page, layer);
+    text->SetText(QString::fromUtf8("Ad, soyad: <ə>"));
+    text->SetBox(true);
+    text->FontStyleBridge()->SetFontStyle(font);
     project->PageContainer()->NewChild<TPage>(nullptr)->SetPageKind(pkOutput);
 
     FillScriptsAndTables(project);

@@ -1,0 +1,83 @@
+// Scanned files from users' folders: whatever the bytes, reading ends in one of the three states.
+
+#include "fuzz/FuzzTarget.h"
+
+#include "model/Page.h"
+#include "model/PageExport.h"
+#include "model/Project.h"
+#include "model/Quorima.h"
+#include "model/ScanDataTable.h"
+#include "reading/ScanningDriver.h"
+#include "support/AnswerSheet.h"
+#include "support/QtApplication.h"
+#include "support/SheetRendering.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const char* const kSuffixes[] = {".png", ".jpg", ".bmp", ".tif", ".zwf"};
+
+struct TScene {
+    TQuorima Quorima;
+    QTemporaryDir Dir;
+    TPage* Page;
+
+    TScene()
+    {
+        EnsureQtApplication();
+        Quorima.SetProject(std::make_unique<TProject>(&Quorima));
+        Quorima.Project()->AssignName("Exam");
+        Page = TAnswerSheet::Build(*Quorima.Project()).Page;
+    }
+};
+
+TScene& Scene()
+{
+    static TScene scene;
+    return scene;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    if (Size == 0)
+        return 0;
+    TScene& scene = Scene();
+    // The first byte picks the kind of file the rest is named as.
+    const QString file = scene.Dir.filePath(QStringLiteral("input") + QString::fromLatin1(kSuffixes[Data[0] % 5]));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return 0;
+    out.write(reinterpret_cast<const char*>(Data + 1), qint64(Size - 1));
+    out.close();
+    const TDocumentState state = ScanFile(scene.Quorima, file, prCW0, false, false, false).state;
+    if (state != dsSuccess && state != dsUnSuccess && state != dsInapt)
+        __builtin_trap();
+    scene.Quorima.Project()->ScanDataTables()->Clear();
+    return 0;
+}
+
+std::vector<QByteArray> FuzzSeeds()
+{
+    TScene& scene = Scene();
+    const QImage sheet = RenderSheet(*scene.Page, 60);
+    std::vector<QByteArray> seeds;
+    const char* formats[] = {"PNG", "JPEG", "BMP", "TIFF"};
+    for (int kind = 0; kind < 4; ++kind) {
+        QByteArray bytes(1, char(kind));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::Append);
+        sheet.save(&buffer, formats[kind]);
+        seeds.push_back(bytes);
+    }
+    const QString zwf = scene.Dir.filePath("seed");
+    exportDirectAsZWF(*scene.Page, zwf, false);
+    QFile file(zwf + ".zwf");
+    file.open(QIODevice::ReadOnly);
+    seeds.push_back(QByteArray(1, char(4)) + file.readAll());
+    return seeds;
+}

@@ -3,27 +3,23 @@
 #include "model/QuickPixel.h"
 #include "model/Visual2DCODE.h"
 #include "reading/Calibration.h"
+#include "reading/Sampling.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 constexpr uint32_t kWhite = 0x00FFFFFFu;
 
-// The pixel at a mapped page point, truncated towards zero; white beyond the image.
+// The pixel at a mapped page point; white beyond the image.
 uint32_t SampleAt(TQuickPixel& Q, const TQuorimaMatris3D& M, float X, float Y, bool Debug)
 {
-    const TNV_FloatPoint2D p = MapPoint(M, {X, Y});
-    // Truncation of values beyond the int range is undefined: such points lie off the image anyway.
-    if (!(std::fabs(p.X) < 1e9 && std::fabs(p.Y) < 1e9))
+    const std::optional<QPoint> at = PixelOf(M, Q, X, Y);
+    if (!at)
         return kWhite;
-    const int x = int(p.X), y = int(p.Y);
-    if (x < 0 || y < 0 || x >= Q.Width() || y >= Q.Height())
-        return kWhite;
-    const uint32_t pixel = Q.GetPixel(x, y);
+    const uint32_t pixel = Q.GetPixel(at->x(), at->y());
     if (Debug)
-        Q.SetPixel(x, y, WeightedRGB(pixel, 0.299, 0.587, 0.114) < 127.5 ? 0u : kWhite);
+        Q.SetPixel(at->x(), at->y(), WeightedRGB(pixel, 0.299, 0.587, 0.114) < 127.5 ? 0u : kWhite);
     return pixel;
 }
 

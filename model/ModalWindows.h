@@ -39,6 +39,23 @@ public:
     // The scan window over the open project, translated, its name-and-date label set to
     // ExamLabel: true when the user accepted the scan's results (closed with OK).
     virtual bool ShowScanWindow(TQuorima& /*Quorima*/, const QString& /*ExamLabel*/) { return false; }
+
+    // The platform's simple message box with one OK button, centred on the screen.
+    virtual void ShowMessage(const QString& /*Text*/) {}
+
+    // The program's confirmation dialog with the buttons Yes and No carrying YesCaption and
+    // NoCaption, under the window caption DlgCaption: true when Yes was pressed.
+    virtual bool AskYesNo(const QString& /*Msg*/, const QString& /*YesCaption*/, const QString& /*NoCaption*/,
+                          const QString& /*DlgCaption*/)
+    {
+        return false;
+    }
+
+    // The platform's input box: the text entered, or Default when the user cancels.
+    virtual QString InputBox(const QString& /*Caption*/, const QString& /*Prompt*/, const QString& Default)
+    {
+        return Default;
+    }
 };
 
 // The installed implementation, or the headless one.

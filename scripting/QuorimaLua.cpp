@@ -5,6 +5,7 @@
 #include "scripting/LuaText.h"
 #include "scripting/ProjectPackage.h"
 
+#include <array>
 #include <cstdlib>
 #include <lua.hpp>
 
@@ -90,6 +91,19 @@ void Harden(lua_State* L)
     lua_getglobal(L, LUA_DBLIBNAME);
     SetField(L, -1, "debug", nullptr); // an interactive console on standard input
     lua_pop(L, 1);
+}
+
+// The three texts that ask and cin take (missing ones empty), with the stack emptied; with four
+// or more arguments, nothing but the "Error" box.
+std::optional<std::array<QString, 3>> TakeThreeTexts(lua_State* L)
+{
+    std::optional<std::array<QString, 3>> texts;
+    if (lua_gettop(L) < 4)
+        texts = {ReadLuaText(L, 1), ReadLuaText(L, 2), ReadLuaText(L, 3)};
+    lua_settop(L, 0);
+    if (!texts)
+        ModalWindows().ShowMessage(kErrorText);
+    return texts;
 }
 
 } // namespace
@@ -320,17 +334,11 @@ int TQuorimaLua::LuaAlert(lua_State* L)
 int TQuorimaLua::LuaAsk(lua_State* L)
 {
     return Guarded(L, [L] {
-        if (lua_gettop(L) >= 4) {
-            lua_settop(L, 0);
-            ModalWindows().ShowMessage(kErrorText);
+        const auto texts = TakeThreeTexts(L);
+        if (!texts)
             return 0;
-        }
-        const QString msg = ReadLuaText(L, 1);
-        const QString yes = ReadLuaText(L, 2);
-        const QString no = ReadLuaText(L, 3);
-        lua_settop(L, 0);
-        const bool answer = ModalWindows().AskYesNo(msg, yes, no, QStringLiteral("Quorima"));
-        lua_pushboolean(L, answer);
+        const auto& [msg, yes, no] = *texts;
+        lua_pushboolean(L, ModalWindows().AskYesNo(msg, yes, no, QStringLiteral("Quorima")));
         return 1;
     });
 }
@@ -338,15 +346,10 @@ int TQuorimaLua::LuaAsk(lua_State* L)
 int TQuorimaLua::LuaCin(lua_State* L)
 {
     return Guarded(L, [L] {
-        if (lua_gettop(L) >= 4) {
-            lua_settop(L, 0);
-            ModalWindows().ShowMessage(kErrorText);
+        const auto texts = TakeThreeTexts(L);
+        if (!texts)
             return 0;
-        }
-        const QString caption = ReadLuaText(L, 1);
-        const QString prompt = ReadLuaText(L, 2);
-        const QString text = ReadLuaText(L, 3);
-        lua_settop(L, 0);
+        const auto& [caption, prompt, text] = *texts;
         PushLuaText(L, ModalWindows().InputBox(caption, prompt, text));
         return 1;
     });

@@ -221,6 +221,21 @@ TEST_F(LuaHost, FinalizersRunNothingAfterTheRun)
     EXPECT_EQ(table->RowsCount(), 2);
 }
 
+TEST_F(LuaHost, NoScriptCodeRunsInsideAPackageFunction)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 20000; ++i)
+        rows.append({QString::number(i)});
+    TTable* table = AddTable("T", {"A"}, rows);
+    // Garbage whose finalizers would empty the table while its column is handed to the script.
+    EXPECT_EQ(Printed("for i = 1, 5000 do setmetatable({}, {__gc = function()\n"
+                      "  if armed then project.truncate('@Tables:T') end end}) end\n"
+                      "armed = true local column = project.getFieldAsLuaTable('@Tables:T', 'A') armed = false\n"
+                      "print(#column, column[20000])"),
+              QStringList{"20000\t19999"});
+    EXPECT_EQ(table->RowsCount(), 20000);
+}
+
 // ---- runs inside runs ------------------------------------------------------------------------
 
 TEST_F(LuaHost, ARunInsideAnotherGivesTheOuterRunItsStateBack)

@@ -4,7 +4,9 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 
+#include "model/ProgressWindow.h"
 #include "model/QuorimaDialogs.h"
 
 class QImage;
@@ -54,6 +56,9 @@ public:
         return mrCancel;
     }
     virtual int QuorimaShowText(const QString& /*Caption*/, const QString& /*Text*/) { return 0; }
+
+    // A new progress window without owner (TQuorima::NeedFormProgress); headless there is none.
+    virtual std::unique_ptr<TProgressWindow> NewProgressWindow() { return nullptr; }
 };
 
 // The installed implementation, or the headless one.

@@ -2,6 +2,7 @@
 
 #include "shell/ARGBColorDialog.h"
 #include "shell/FormEyeLocation.h"
+#include "shell/FormProgress.h"
 #include "shell/MessageDialog.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/TranslateForm.h"
@@ -42,4 +43,9 @@ int TShellModalWindows::QuorimaDialog(const QString& Msg, TMsgDlgType DlgType, T
 int TShellModalWindows::QuorimaShowText(const QString& Caption, const QString& Text)
 {
     return TFormShowText::Execute(Caption, Text);
+}
+
+std::unique_ptr<TProgressWindow> TShellModalWindows::NewProgressWindow()
+{
+    return std::make_unique<TFormProgress>();
 }

@@ -17,6 +17,7 @@ public:
     int QuorimaDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons button, const QStringList& Caption,
                       const QString& DlgCaption, bool _center) override;
     int QuorimaShowText(const QString& Caption, const QString& Text) override;
+    std::unique_ptr<TProgressWindow> NewProgressWindow() override;
 
 private:
     TQuorimaRegistry* fRegistry;

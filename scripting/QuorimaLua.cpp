@@ -2,6 +2,8 @@
 
 #include "model/Errors.h"
 #include "model/ModalWindows.h"
+#include "model/QuorimaDialogs.h"
+#include "model/TextTables.h"
 #include "scripting/LuaText.h"
 #include "scripting/ProjectPackage.h"
 
@@ -338,7 +340,12 @@ int TQuorimaLua::LuaAsk(lua_State* L)
         if (!texts)
             return 0;
         const auto& [msg, yes, no] = *texts;
-        lua_pushboolean(L, ModalWindows().AskYesNo(msg, yes, no, QStringLiteral("Quorima")));
+        // A button the script gives no caption keeps the program's own: a blank button could not
+        // be told from the other.
+        const QStringList captions{yes.isEmpty() ? CaptionText(44) : yes, no.isEmpty() ? CaptionText(45) : no};
+        const int result = TQuorimaDialogs::QuorimaDialog(msg, mtConfirmation, mbYesNo, captions,
+                                                          QStringLiteral("Quorima"), false);
+        lua_pushboolean(L, result == TModalWindows::mrYes);
         return 1;
     });
 }

@@ -16,14 +16,6 @@ class TQuorima;
 // How the next printed text joins the console: as a new line, or appended to the last one.
 enum TLuaPrintMode { lpmNewLine, lpmNext };
 
-// Something that package functions keep for the rest of one run (a database connection, an FTP
-// client). Each run has its own, so a run started inside another run's modal window never
-// touches the outer run's; they are freed when the chunk returns, however it ends.
-class TRunResource {
-public:
-    virtual ~TRunResource() = default;
-};
-
 // The Lua host of one script run: a fresh Lua 5.3 state with the standard libraries less io,
 // the globals print, cout, cin, alert and ask, and the module "ProjectPackage".
 //
@@ -71,15 +63,20 @@ public:
     // Takes the text of print and cout into the console.
     void PrintResult(const QString& msg);
 
-    // The run's resource of class T (default-constructible), created on first use.
+    // What package functions keep for the rest of the run (its database connection, its FTP
+    // client): the run's one object of class T (default-constructible), made on first use. Each
+    // run has its own, so a run started inside another run's modal window never touches the
+    // outer run's; they are freed, newest first, when the chunk returns, however it ends.
     template <typename T>
     T& RunResource()
     {
         for (const auto& resource : fRunResources)
-            if (auto* found = dynamic_cast<T*>(resource.get()))
-                return *found;
-        fRunResources.push_back(std::make_unique<T>());
-        return static_cast<T&>(*fRunResources.back());
+            if (auto* found = dynamic_cast<TRunResource<T>*>(resource.get()))
+                return found->Value;
+        auto resource = std::make_unique<TRunResource<T>>();
+        T& value = resource->Value;
+        fRunResources.push_back(std::move(resource));
+        return value;
     }
 
     // The boundary of every C function of the host and the package: Body runs only while the run
@@ -100,6 +97,14 @@ public:
     }
 
 private:
+    struct TAnyRunResource {
+        virtual ~TAnyRunResource() = default;
+    };
+    template <typename T>
+    struct TRunResource : TAnyRunResource {
+        T Value;
+    };
+
     // Why the run ends before its chunk returns.
     struct TRunEnd {
         bool Ended = false;
@@ -132,5 +137,5 @@ private:
     QStringList* fConsole = nullptr;
     QStringList* fMessages = nullptr;
     TRunEnd fEnd;
-    std::vector<std::unique_ptr<TRunResource>> fRunResources;
+    std::vector<std::unique_ptr<TAnyRunResource>> fRunResources;
 };

@@ -1,4 +1,5 @@
 #include "model/Project.h"
+#include "model/TextTables.h"
 #include "model/WebExam.h"
 #include "scripting/LuaText.h"
 #include "scripting/QuorimaLua.h"
@@ -159,17 +160,24 @@ TEST_F(LuaHost, WithoutAConsolePrintedTextIsDropped)
 TEST_F(LuaHost, AlertAskAndCinOpenTheirWindows)
 {
     TScriptedWindows windows;
-    windows.AnswerYes = true;
+    windows.Answers = {TModalWindows::mrYes, TModalWindows::mrNo, TModalWindows::mrCancel};
     windows.Typed = QString::fromUtf8("yazı");
     EXPECT_EQ(Printed(QString::fromUtf8("alert('Salam, dünya') alert() print(ask('Davam?', 'Bəli', 'Xeyr'), cin())")),
               QStringList{QString::fromUtf8("true\tyazı")});
     EXPECT_EQ(windows.Shown, (QStringList{QString::fromUtf8("Salam, dünya"), QString()}));
-    ASSERT_EQ(windows.Asked.size(), 1);
-    EXPECT_EQ(windows.Asked[0], (QStringList{"Davam?", QString::fromUtf8("Bəli"), "Xeyr", "Quorima"}));
+    ASSERT_EQ(windows.Asked.size(), 1u);
+    const TFakeDialogs::TAsked& asked = windows.Asked[0];
+    EXPECT_EQ(asked.Msg, "Davam?");
+    EXPECT_EQ(asked.DlgType, mtConfirmation);
+    EXPECT_EQ(asked.Buttons, mbYesNo);
+    EXPECT_EQ(asked.Caption, (QStringList{QString::fromUtf8("Bəli"), "Xeyr"}));
+    EXPECT_EQ(asked.DlgCaption, "Quorima");
+    EXPECT_FALSE(asked.Center);
     EXPECT_EQ(windows.Inputs, (QList<QStringList>{{"", "", ""}}));
 
-    windows.AnswerYes = false;
-    EXPECT_EQ(Printed("print(ask('q', 'y', 'n'), cin('Caption', 'Prompt', 12))"), QStringList{"false\tyazı"});
+    EXPECT_EQ(Printed("print(ask('q', 'y', 'n'), ask('q', '', 'n'), cin('Caption', 'Prompt', 12))"),
+              QStringList{"false\tfalse\tyazı"});
+    EXPECT_EQ(windows.Asked.back().Caption, (QStringList{CaptionText(44), "n"}));
     EXPECT_EQ(windows.Inputs.last(), (QStringList{"Caption", "Prompt", "12"}));
 }
 
@@ -179,7 +187,7 @@ TEST_F(LuaHost, WrongCountsOfTheGlobalsShowErrorAndTheScriptGoesOn)
     EXPECT_EQ(Printed("alert('a', 'b') print(select('#', ask(1, 2, 3, 4)), select('#', cin(1, 2, 3, 4)))"),
               QStringList{"0\t0"});
     EXPECT_EQ(windows.Shown, (QStringList{"Error", "Error", "Error"}));
-    EXPECT_TRUE(windows.Asked.isEmpty());
+    EXPECT_TRUE(windows.Asked.empty());
     EXPECT_TRUE(windows.Inputs.isEmpty());
 }
 
@@ -266,9 +274,9 @@ TEST_F(LuaHost, ARunInsideAnotherGivesTheOuterRunItsStateBack)
 
 // ---- the run's resources ---------------------------------------------------------------------
 
-struct TCountedResource : TRunResource {
+struct TCountedResource {
     TCountedResource() { ++Alive; }
-    ~TCountedResource() override { --Alive; }
+    ~TCountedResource() { --Alive; }
     static inline int Alive = 0;
 };
 

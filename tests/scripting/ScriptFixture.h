@@ -8,25 +8,18 @@
 #include "model/ModalWindows.h"
 #include "model/Table.h"
 #include "scripting/LuaScriptHost.h"
+#include "support/FakeDialogs.h"
 #include "support/ModelFixture.h"
 
-// The windows that scripts open, answered by the test and recorded.
-class TScriptedWindows : public TModalWindows {
+// The windows that scripts open, answered by the test and recorded: the message dialogs through
+// TFakeDialogs, the platform's message and input boxes here.
+class TScriptedWindows : public TFakeDialogs {
 public:
-    TScriptedWindows() { SetModalWindows(this); }
-    ~TScriptedWindows() override { SetModalWindows(nullptr); }
-
     void ShowMessage(const QString& Text) override
     {
         Shown.append(Text);
         if (OnShowMessage)
             OnShowMessage(Text);
-    }
-    bool AskYesNo(const QString& Msg, const QString& YesCaption, const QString& NoCaption,
-                  const QString& DlgCaption) override
-    {
-        Asked.append(QStringList{Msg, YesCaption, NoCaption, DlgCaption});
-        return AnswerYes;
     }
     QString InputBox(const QString& Caption, const QString& Prompt, const QString& Default) override
     {
@@ -35,9 +28,7 @@ public:
     }
 
     QStringList Shown;
-    QList<QStringList> Asked;
     QList<QStringList> Inputs;
-    bool AnswerYes = false;
     QString Typed;
     std::function<void(const QString&)> OnShowMessage;
 };

@@ -63,13 +63,15 @@ TEST_F(TableFunctions, DeleteAndTruncateRemoveRows)
 
 TEST_F(TableFunctions, ValuesFollowTheColumnOrderNotTheNamesOrder)
 {
-    TTable* table = AddTable("T", {"A", "B", "C"});
+    TTable* table = AddTable("T", {"A", "B", "C", "D"});
     table->GetFieldByName("B")->Constraints().Nullable = true;
+    table->GetFieldByName("D")->Constraints().Auto = true; // a text field has no generator
     EXPECT_TRUE(Run("project.insert('@Tables:T', 'C', 'A') project.values('@Tables:T', 1, 2)"
                     " project.values('@Tables:T', 'x', 'y')"));
     EXPECT_EQ(Column(table, "A"), (QStringList{"1", "x"}));
     EXPECT_EQ(Column(table, "B"), (QStringList{kNull, kNull}));
     EXPECT_EQ(Column(table, "C"), (QStringList{"2", "y"}));
+    EXPECT_EQ(Column(table, "D"), (QStringList{"", ""}));
     EXPECT_EQ(table->Cursor(), -1);
 }
 

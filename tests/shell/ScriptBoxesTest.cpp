@@ -5,12 +5,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
-#include <functional>
 
 #include "shell/MessageDialog.h"
 #include "shell/ShellModalWindows.h"
 #include "support/QtApplication.h"
+#include "support/WhenShown.h"
 
 namespace {
 
@@ -19,19 +18,6 @@ namespace {
 class ScriptBoxes : public ::testing::Test {
 protected:
     void SetUp() override { EnsureQtApplication(); }
-
-    template <typename T>
-    static void WhenShown(std::function<void(T&)> Act)
-    {
-        QTimer::singleShot(0, [Act] {
-            auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!window) {
-                ADD_FAILURE() << "no window of the expected class";
-                return;
-            }
-            Act(*window);
-        });
-    }
 
     TShellModalWindows Windows;
 };

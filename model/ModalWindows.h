@@ -10,6 +10,7 @@
 #include "model/QuorimaDialogs.h"
 
 class QImage;
+struct TPlotProperties;
 class TQuorima;
 
 // The modal windows of the program belong to the shell. The lower layers open them through
@@ -68,6 +69,10 @@ public:
     {
         return Default;
     }
+
+    // The modal plot window drawing the chart that Plot describes (caption, size and margins
+    // included); it returns when the user closes the window.
+    virtual void ExecutePlot(const TPlotProperties& /*Plot*/) {}
 };
 
 // The installed implementation, or the headless one.

@@ -44,12 +44,14 @@ namespace {
 
 // A run may start inside another run's modal window (a table window whose events run scripts).
 // The outer run must then find its own run state again when the inner run ends: its sender, its
-// insert target with the fields it named, its example lock and its web-exam buffer.
+// insert target with the fields it named, its example lock, its web-exam buffer and its plot
+// settings.
 class TOuterRunState {
 public:
     explicit TOuterRunState(TQuorima& Quorima)
         : fProject(Quorima.Project()), fSenderLink(Quorima.senderLink), fInsertTable(Quorima.insert_table),
-          fInsertFieldsCount(Quorima.insert_fields_count), fWebExam(std::move(Quorima.WebExam))
+          fInsertFieldsCount(Quorima.insert_fields_count), fWebExam(std::move(Quorima.WebExam)),
+          fPlotProperties(Quorima.PlotProperties)
     {
         if (fProject) {
             fExampleLock = fProject->ExampleLock();
@@ -68,6 +70,7 @@ public:
             return;
         Quorima.insert_table = fInsertTable;
         Quorima.insert_fields_count = fInsertFieldsCount;
+        Quorima.PlotProperties = fPlotProperties;
         if (fProject)
             fProject->RestoreExampleLock(fExampleLock, fExampleLockIdentifier);
         if (fInsertTable && fChecked.size() == fInsertTable->Fields().size())
@@ -81,6 +84,7 @@ private:
     TTable* fInsertTable;
     int fInsertFieldsCount;
     std::unique_ptr<TWebExam> fWebExam;
+    TPlotProperties fPlotProperties;
     bool fExampleLock = false;
     QString fExampleLockIdentifier;
     std::vector<bool> fChecked;
@@ -108,6 +112,7 @@ bool TQuorima::LuaExecute(const QString& sender_link, const QString& code)
             if (Quorima->fProject)
                 Quorima->fProject->ReleaseExampleLock();
             Quorima->WebExam.reset();
+            Quorima->ResetPlotproperties();
             if (Outer)
                 Outer->Restore(*Quorima);
         }

@@ -8,6 +8,7 @@
 
 #include "model/ModelTypes.h"
 #include "model/OrderedDictionary.h"
+#include "model/PlotProperties.h"
 
 class TContainer;
 class TLayer;
@@ -113,10 +114,14 @@ public:
     QString senderLink;
     std::unique_ptr<TWebExam> WebExam;
     TOrderedDictionary<TDocumentNodeBridge> ScanDocumentsStates;
+    // The chart settings of the running script; back to their defaults after every run.
+    TPlotProperties PlotProperties;
+    void ResetPlotproperties() { PlotProperties.Reset(); }
 
     // Runs one script with sender_link as the sender; true when the run reports success. The run
     // state (sender, insert target, the project's example lock) is set first; the lock is
-    // released and the web-exam buffer of the run freed afterwards, also when the run raises.
+    // released, the web-exam buffer of the run freed and the plot settings reset afterwards, also
+    // when the run raises.
     // A run started while another run waits in a modal window gives the outer run its state back
     // when it ends. Without a script host nothing runs and the result is false.
     bool LuaExecute(const QString& sender_link, const QString& code);

@@ -84,6 +84,15 @@ TTable* TPackageCall::Table(int Index) const
     return Component<TTable>(Index, wcTable);
 }
 
+TField* TPackageCall::Field(const TTable& Table, int Index) const
+{
+    const QString name = Text(Index);
+    TField* field = Table.GetFieldByName(name);
+    if (!field)
+        throw EQuorimaError::FromMessageRow(41, {name});
+    return field;
+}
+
 void TPackageCall::PushText(const QString& Text) const
 {
     PushLuaText(fL, Text);

@@ -9,6 +9,7 @@
 struct lua_State;
 class TQuorima;
 class TQuorimaComponent;
+class TField;
 class TQuorimaLua;
 class TTable;
 
@@ -75,6 +76,9 @@ public:
         throw EQuorimaError::FromMessageRow(WrongClassRow);
     }
     TTable* Table(int Index) const;
+    // The field of Table that the name at Index names (exactly, letter case included); raises
+    // `Field named "%s" does not exist!` without one.
+    TField* Field(const TTable& Table, int Index) const;
 
     void PushText(const QString& Text) const;
     void PushInteger(int64_t Value) const;

@@ -14,3 +14,4 @@
 // lives in Call.Quorima(); what must last for the rest of the run only (the database connection,
 // the FTP client) is Call.Host().RunResource<T>().
 void AddTableFunctions(TPackageFunctionList& Functions);
+void AddPlotFunctions(TPackageFunctionList& Functions);

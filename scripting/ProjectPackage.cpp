@@ -36,6 +36,7 @@ const TPackageFunctionList& TProjectPackage::Functions()
     static const TPackageFunctionList functions = [] {
         TPackageFunctionList list;
         AddTableFunctions(list);
+        AddPlotFunctions(list);
         return list;
     }();
     return functions;

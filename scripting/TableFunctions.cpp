@@ -25,11 +25,6 @@ namespace {
 // What a Nullable field holds when an insert leaves it out: one character of code 0.
 const QString kNullText = QString(QChar(0));
 
-[[noreturn]] void RaiseFieldMissing(const QString& Name)
-{
-    throw EQuorimaError::FromMessageRow(41, {Name});
-}
-
 [[noreturn]] void RaiseExceeded(const QString& ValueText)
 {
     throw EQuorimaError::FromMessageRow(42, {ValueText});
@@ -40,14 +35,6 @@ void CheckLimits(T Value, T Min, T Max, const QString& ValueText)
 {
     if (Value < Min || Value > Max)
         RaiseExceeded(ValueText);
-}
-
-TField* FieldOf(const TTable& Table, const QString& Name)
-{
-    TField* field = Table.GetFieldByName(Name);
-    if (!field)
-        RaiseFieldMissing(Name);
-    return field;
 }
 
 // The field's value in the table's cursor row; empty when the cursor is not on a row.
@@ -242,7 +229,7 @@ int Insert(TPackageCall& Call)
     quorima.insert_table = table;
     quorima.insert_fields_count = Call.ArgCount() - 1;
     for (int i = 2; i <= Call.ArgCount(); ++i) {
-        TField* field = FieldOf(*table, Call.Text(i));
+        TField* field = Call.Field(*table, i);
         if (field->Check)
             throw EQuorimaError::FromMessageRow(36);
         field->Check = true;
@@ -325,7 +312,7 @@ int Select(TPackageCall& Call)
 {
     Call.ExpectArgs(2);
     const TTable* table = Call.Table(1);
-    const TField* field = FieldOf(*table, Call.Text(2));
+    const TField* field = Call.Field(*table, 2);
     const QString text = CursorValue(*table, *field);
     if (text.isEmpty())
         PushEmptyValue(Call, field->FieldType());
@@ -340,7 +327,7 @@ int GetFieldAsLuaTable(TPackageCall& Call)
 {
     Call.ExpectArgs(2);
     const TTable* table = Call.Table(1);
-    const TField* field = FieldOf(*table, Call.Text(2));
+    const TField* field = Call.Field(*table, 2);
     const QStringList& values = field->Data();
     Call.PushArray(values.size(), [&](qsizetype i) { PushStoredValue(Call, field->FieldType(), values[i]); });
     return 1;

@@ -2,6 +2,7 @@
 
 #include "shell/ARGBColorDialog.h"
 #include "shell/FormEyeLocation.h"
+#include "shell/FormPlot.h"
 #include "shell/FormProgress.h"
 #include "shell/MessageDialog.h"
 #include "shell/QuorimaRegistry.h"
@@ -63,4 +64,9 @@ QString TShellModalWindows::InputBox(const QString& Caption, const QString& Prom
     dialog.setLabelText(Prompt);
     dialog.setTextValue(Default);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : Default;
+}
+
+void TShellModalWindows::ExecutePlot(const TPlotProperties& Plot)
+{
+    TFormPlot::Execute(Plot);
 }

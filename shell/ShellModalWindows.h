@@ -20,6 +20,7 @@ public:
     std::unique_ptr<TProgressWindow> NewProgressWindow() override;
     void ShowMessage(const QString& Text) override;
     QString InputBox(const QString& Caption, const QString& Prompt, const QString& Default) override;
+    void ExecutePlot(const TPlotProperties& Plot) override;
 
 private:
     TQuorimaRegistry* fRegistry;

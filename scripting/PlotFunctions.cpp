@@ -13,6 +13,7 @@
 #include "scripting/PackageCall.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -26,8 +27,10 @@ TPlotProperties& Plot(const TPackageCall& Call)
 // would have no geometry with them.
 void StoreSingle(float& Member, double Value, bool AllowZero)
 {
+    if (!(std::abs(Value) <= std::numeric_limits<float>::max()))
+        return;
     const auto single = float(Value);
-    if (std::isfinite(single) && (single > 0 || (AllowZero && single == 0)))
+    if (single > 0 || (AllowZero && single == 0))
         Member = single;
 }
 

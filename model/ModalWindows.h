@@ -39,6 +39,12 @@ public:
     // The scan window over the open project, translated, its name-and-date label set to
     // ExamLabel: true when the user accepted the scan's results (closed with OK).
     virtual bool ShowScanWindow(TQuorima& /*Quorima*/, const QString& /*ExamLabel*/) { return false; }
+
+    // Opens a file for checking: a ZWF file in the ZWF editor (true when the user confirmed), any
+    // other file in the desktop's program for it (true when the desktop took it).
+    virtual bool OpenPicture(const QString& /*FileName*/) { return false; }
+    // Hands an address, or the path of a document, to the desktop; the outcome is not reported.
+    virtual void ShellOpen(const QString& /*Url*/) {}
 };
 
 // The installed implementation, or the headless one.

@@ -2,11 +2,14 @@
 
 #include "shell/ARGBColorDialog.h"
 #include "shell/FormEyeLocation.h"
+#include "shell/FormScan.h"
+#include "shell/QuorimaOS.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/TranslateForm.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 
 bool TShellModalWindows::ExecuteColorDialog(uint32_t& Color)
 {
@@ -30,4 +33,24 @@ QString TShellModalWindows::ExecuteSaveDialog(const QString& FileTypeName, const
 {
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), {}, {},
                                         QStringLiteral("%1 (%2)").arg(FileTypeName, Mask));
+}
+
+bool TShellModalWindows::ShowScanWindow(TQuorima& Quorima, const QString& ExamLabel)
+{
+    // Without a store of its own the window reads the settings of the program all the same.
+    TQuorimaRegistry settings;
+    TFormScan form(Quorima, fRegistry ? *fRegistry : settings, QApplication::activeWindow());
+    TranslateForm(&form);
+    form.LabelNameAndDateTime->setText(ExamLabel);
+    return form.exec() == QDialog::Accepted;
+}
+
+bool TShellModalWindows::OpenPicture(const QString& FileName)
+{
+    return TQuorimaOS::OpenPicture(FileName);
+}
+
+void TShellModalWindows::ShellOpen(const QString& Url)
+{
+    TQuorimaOS::ShellOpen(Url);
 }

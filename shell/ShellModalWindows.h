@@ -14,6 +14,9 @@ public:
     bool ExecuteColorDialog(uint32_t& Color) override;
     int ExecuteEyeLocation(QImage& Bitmap, std::array<QPointF, 4>& Points, const std::array<bool, 4>& Placed) override;
     QString ExecuteSaveDialog(const QString& FileTypeName, const QString& Mask) override;
+    bool ShowScanWindow(TQuorima& Quorima, const QString& ExamLabel) override;
+    bool OpenPicture(const QString& FileName) override;
+    void ShellOpen(const QString& Url) override;
 
 private:
     TQuorimaRegistry* fRegistry;

@@ -1,0 +1,91 @@
+#include "shell/FormEditExamNameAndDateTime.h"
+
+#include "model/DateTime.h"
+#include "model/Project.h"
+#include "shell/TranslateForm.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+TFormEditExamNameAndDateTime::TFormEditExamNameAndDateTime(QWidget* Parent) : QDialog(Parent)
+{
+    setObjectName("FormEditExamNameAndDateTime");
+    GroupBoxExamName = new QGroupBox(this);
+    GroupBoxExamName->setObjectName("GroupBoxExamName");
+    EditExamName = new QLineEdit(GroupBoxExamName);
+    EditExamName->setObjectName("EditExamName");
+    (new QVBoxLayout(GroupBoxExamName))->addWidget(EditExamName);
+
+    GroupBoxDateTime = new QGroupBox(this);
+    GroupBoxDateTime->setObjectName("GroupBoxDateTime");
+    DatePicker = new QDateEdit(GroupBoxDateTime);
+    DatePicker->setObjectName("DatePicker");
+    DatePicker->setCalendarPopup(true);
+    DatePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    TimePicker = new QTimeEdit(GroupBoxDateTime);
+    TimePicker->setObjectName("TimePicker");
+    TimePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    auto* dateTime = new QHBoxLayout(GroupBoxDateTime);
+    dateTime->addWidget(DatePicker, 1);
+    dateTime->addWidget(TimePicker, 1);
+
+    ButtonOk = new QPushButton(this);
+    ButtonOk->setObjectName("ButtonOk");
+    ButtonOk->setDefault(true);
+    ButtonCancel = new QPushButton(this);
+    ButtonCancel->setObjectName("ButtonCancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ButtonOk);
+    buttons->addWidget(ButtonCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBoxExamName);
+    layout->addWidget(GroupBoxDateTime);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+
+    connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TFormEditExamNameAndDateTime::Execute(TProject& Project, QWidget* Parent)
+{
+    TFormEditExamNameAndDateTime form(Parent);
+    TranslateForm(&form);
+    form.LoadFrom(Project);
+    if (form.exec() != Accepted)
+        return false;
+    form.SaveTo(Project);
+    return true;
+}
+
+void TFormEditExamNameAndDateTime::LoadFrom(const TProject& Project)
+{
+    EditExamName->setText(Project.examname());
+    const QDateTime examDateTime = DaysToDateTime(Project.ExamDateTime());
+    DatePicker->setDate(examDateTime.date());
+    TimePicker->setTime(examDateTime.time());
+}
+
+void TFormEditExamNameAndDateTime::SaveTo(TProject& Project) const
+{
+    Project.Setexamname(TrimBlanksAndControls(EditExamName->text()));
+    // In UTC, so that a wall-clock time that the local zone skips is kept as typed.
+    Project.SetExamDateTime(DateTimeToDays(QDateTime(DatePicker->date(), TimePicker->time(), Qt::UTC)));
+}
+
+QString TrimBlanksAndControls(const QString& Text)
+{
+    qsizetype first = 0, last = Text.size();
+    while (first < last && Text[first].unicode() <= u' ')
+        ++first;
+    while (last > first && Text[last - 1].unicode() <= u' ')
+        --last;
+    return Text.mid(first, last - first);
+}

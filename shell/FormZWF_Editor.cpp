@@ -55,6 +55,8 @@ TFormZWF_Editor::TFormZWF_Editor(QWidget* Parent) : QDialog(Parent)
     ValueListEditor = new QTableWidget(0, 2, this);
     ValueListEditor->setObjectName("ValueListEditor");
     ValueListEditor->verticalHeader()->hide();
+    // The title row: the translation sets the texts of existing header items.
+    ValueListEditor->setHorizontalHeaderLabels({QString(), QString()});
     ValueListEditor->setColumnWidth(kKeyColumn, 599);
     ValueListEditor->setColumnWidth(kValueColumn, 384);
     ValueListEditor->horizontalHeader()->setStretchLastSection(true);

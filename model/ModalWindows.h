@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class QImage;
+class TPage;
 class TQuorima;
 
 // The modal windows of the program belong to the shell. The lower layers open them through
@@ -45,6 +46,10 @@ public:
     virtual bool OpenPicture(const QString& /*FileName*/) { return false; }
     // Hands an address, or the path of a document, to the desktop; the outcome is not reported.
     virtual void ShellOpen(const QString& /*Url*/) {}
+
+    // The modal page window showing Page under the window caption Title: true when the user
+    // confirmed with OK.
+    virtual bool ShowPageWindow(TPage& /*Page*/, const QString& /*Title*/) { return false; }
 };
 
 // The installed implementation, or the headless one.

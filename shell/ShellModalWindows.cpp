@@ -2,7 +2,9 @@
 
 #include "shell/ARGBColorDialog.h"
 #include "shell/FormEyeLocation.h"
+#include "shell/FormPageShow.h"
 #include "shell/FormScan.h"
+#include "shell/FramePage.h"
 #include "shell/QuorimaOS.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/TranslateForm.h"
@@ -53,4 +55,14 @@ bool TShellModalWindows::OpenPicture(const QString& FileName)
 void TShellModalWindows::ShellOpen(const QString& Url)
 {
     TQuorimaOS::ShellOpen(Url);
+}
+
+bool TShellModalWindows::ShowPageWindow(TPage& Page, const QString& Title)
+{
+    TFormPageShow form;
+    TranslateForm(&form);
+    form.FramePage->SetPage(&Page);
+    form.setWindowTitle(Title);
+    form.FramePage->show();
+    return form.exec() == QDialog::Accepted;
 }

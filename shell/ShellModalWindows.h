@@ -17,6 +17,7 @@ public:
     bool ShowScanWindow(TQuorima& Quorima, const QString& ExamLabel) override;
     bool OpenPicture(const QString& FileName) override;
     void ShellOpen(const QString& Url) override;
+    bool ShowPageWindow(TPage& Page, const QString& Title) override;
 
 private:
     TQuorimaRegistry* fRegistry;

@@ -3,6 +3,7 @@
 #include "model/DateTime.h"
 #include "model/Project.h"
 #include "shell/TranslateForm.h"
+#include "shell/WindowParts.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -15,43 +16,26 @@
 TFormEditExamNameAndDateTime::TFormEditExamNameAndDateTime(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName("FormEditExamNameAndDateTime");
-    GroupBoxExamName = new QGroupBox(this);
-    GroupBoxExamName->setObjectName("GroupBoxExamName");
-    EditExamName = new QLineEdit(GroupBoxExamName);
-    EditExamName->setObjectName("EditExamName");
+    GroupBoxExamName = NewNamed<QGroupBox>(this, "GroupBoxExamName");
+    EditExamName = NewNamed<QLineEdit>(GroupBoxExamName, "EditExamName");
     (new QVBoxLayout(GroupBoxExamName))->addWidget(EditExamName);
 
-    GroupBoxDateTime = new QGroupBox(this);
-    GroupBoxDateTime->setObjectName("GroupBoxDateTime");
-    DatePicker = new QDateEdit(GroupBoxDateTime);
-    DatePicker->setObjectName("DatePicker");
+    GroupBoxDateTime = NewNamed<QGroupBox>(this, "GroupBoxDateTime");
+    DatePicker = NewNamed<QDateEdit>(GroupBoxDateTime, "DatePicker");
     DatePicker->setCalendarPopup(true);
     DatePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    TimePicker = new QTimeEdit(GroupBoxDateTime);
-    TimePicker->setObjectName("TimePicker");
+    TimePicker = NewNamed<QTimeEdit>(GroupBoxDateTime, "TimePicker");
     TimePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     auto* dateTime = new QHBoxLayout(GroupBoxDateTime);
     dateTime->addWidget(DatePicker, 1);
     dateTime->addWidget(TimePicker, 1);
 
-    ButtonOk = new QPushButton(this);
-    ButtonOk->setObjectName("ButtonOk");
-    ButtonOk->setDefault(true);
-    ButtonCancel = new QPushButton(this);
-    ButtonCancel->setObjectName("ButtonCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonOk);
-    buttons->addWidget(ButtonCancel);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBoxExamName);
     layout->addWidget(GroupBoxDateTime);
-    layout->addLayout(buttons);
+    layout->addLayout(NewOkCancelRow(*this, this, ButtonOk, ButtonCancel));
+    ButtonOk->setDefault(true);
     setMinimumWidth(420);
-
-    connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TFormEditExamNameAndDateTime::Execute(TProject& Project, QWidget* Parent)

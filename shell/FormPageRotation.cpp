@@ -1,9 +1,9 @@
 #include "shell/FormPageRotation.h"
 
 #include "shell/TranslateForm.h"
+#include "shell/WindowParts.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -58,8 +58,7 @@ TFormPageRotation::TFormPageRotation(QWidget* Parent)
 {
     setObjectName("FormPageRotation");
     auto makeButton = [this](const char* Name, int Tag) {
-        auto* button = new QPushButton(this);
-        button->setObjectName(Name);
+        auto* button = NewNamed<QPushButton>(this, Name);
         button->setFixedSize(72, 72);
         button->setIconSize(QSize(kIconSize, kIconSize));
         fImages.Show(*button, Tag);
@@ -70,30 +69,18 @@ TFormPageRotation::TFormPageRotation(QWidget* Parent)
     Button1 = makeButton("Button1", 1);
     Button2 = makeButton("Button2", 2);
     Button3 = makeButton("Button3", 3);
-    ButtonOk = new QPushButton(this);
-    ButtonOk->setObjectName("ButtonOk");
-    ButtonOk->setDefault(true);
-    ButtonCancel = new QPushButton(this);
-    ButtonCancel->setObjectName("ButtonCancel");
-
     // The arrows sit where the top of the page goes.
     auto* arrows = new QGridLayout;
     arrows->addWidget(Button0, 0, 1);
     arrows->addWidget(Button3, 1, 0);
     arrows->addWidget(Button1, 1, 2);
     arrows->addWidget(Button2, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonOk);
-    buttons->addWidget(ButtonCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(arrows);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(NewOkCancelRow(*this, this, ButtonOk, ButtonCancel));
+    ButtonOk->setDefault(true);
     setFixedSize(260, 301);
-
-    connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
     SetPageRotation(prCW0);
 }
 

@@ -3,6 +3,7 @@
 #include "model/PageExport.h"
 #include "shell/FramePage.h"
 #include "shell/WindowMessages.h"
+#include "shell/WindowParts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -48,8 +49,7 @@ TFormPageShow::TFormPageShow(QWidget* Parent) : QDialog(Parent), cxImageListSmal
     setWindowTitle(QStringLiteral("Page"));
     ShowError = [this](const QString& Text) { ShowFailure(this, Text); };
 
-    PanelClose = new QWidget(this);
-    PanelClose->setObjectName("PanelClose");
+    PanelClose = NewNamed<QWidget>(this, "PanelClose");
     PanelClose->setFixedHeight(36);
     Button_ZWF = MakeToolButton("Button_ZWF", 0);
     Button_BMP = MakeToolButton("Button_BMP", 1);
@@ -74,24 +74,17 @@ TFormPageShow::TFormPageShow(QWidget* Parent) : QDialog(Parent), cxImageListSmal
 
     FramePage = new TFramePage(this);
 
-    PanelModal = new QWidget(this);
-    PanelModal->setObjectName("PanelModal");
+    PanelModal = NewNamed<QWidget>(this, "PanelModal");
     PanelModal->setFixedHeight(38);
-    ButtonOk = new QPushButton(QStringLiteral("Ok"), PanelModal);
-    ButtonOk->setObjectName("ButtonOk");
-    ButtonCancel = new QPushButton(QStringLiteral("Cancel"), PanelModal);
-    ButtonCancel->setObjectName("ButtonCancel");
+    QHBoxLayout* modal = NewOkCancelRow(*this, PanelModal, ButtonOk, ButtonCancel);
+    PanelModal->setLayout(modal);
+    modal->setContentsMargins(3, 3, 3, 3);
+    ButtonOk->setText(QStringLiteral("Ok"));
+    ButtonCancel->setText(QStringLiteral("Cancel"));
     for (QPushButton* button : {ButtonOk, ButtonCancel}) {
         button->setFixedSize(130, 28);
         button->setAutoDefault(false);
     }
-    auto* modal = new QHBoxLayout(PanelModal);
-    modal->setContentsMargins(3, 3, 3, 3);
-    modal->addStretch();
-    modal->addWidget(ButtonOk);
-    modal->addWidget(ButtonCancel);
-    connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -104,8 +97,7 @@ TFormPageShow::TFormPageShow(QWidget* Parent) : QDialog(Parent), cxImageListSmal
 
 QPushButton* TFormPageShow::MakeToolButton(const char* Name, int Image)
 {
-    auto* button = new QPushButton(PanelClose);
-    button->setObjectName(Name);
+    auto* button = NewNamed<QPushButton>(PanelClose, Name);
     button->setFixedSize(34, 34);
     button->setIconSize(QSize(kToolIconSize, kToolIconSize));
     button->setAutoDefault(false);

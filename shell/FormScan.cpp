@@ -10,6 +10,7 @@
 #include "shell/QuorimaOS.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/WindowMessages.h"
+#include "shell/WindowParts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -139,106 +140,86 @@ TFormScan::~TFormScan()
 
 QWidget* TFormScan::MakePanel(const char* Name)
 {
-    auto* panel = new QWidget(this);
-    panel->setObjectName(Name);
+    auto* panel = NewNamed<QWidget>(this, Name);
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(4, 2, 4, 2);
     return panel;
 }
 
-QPushButton* TFormScan::MakeButton(QWidget* Panel, const char* Name)
+QPushButton* TFormScan::MakeButton(QWidget* Panel, const char* Name, int Image)
 {
-    auto* button = new QPushButton(Panel);
-    button->setObjectName(Name);
+    auto* button = NewNamed<QPushButton>(Panel, Name);
     button->setAutoDefault(false);
+    if (Image >= 0) {
+        button->setIconSize(QSize(kStateIconSize, kStateIconSize));
+        fImages.Show(*button, Image);
+    }
     return button;
+}
+
+std::tuple<QWidget*, QLabel*, QLabel*, QPushButton*> TFormScan::MakeCounterPanel(const char* Panel, const char* Image,
+    TDocumentState State, const char* Label, const char* Reset)
+{
+    QWidget* panel = MakePanel(Panel);
+    auto* image = NewNamed<QLabel>(panel, Image);
+    image->setPixmap(fImages.Icon(State).pixmap(kStateIconSize, kStateIconSize));
+    auto* label = NewNamed<QLabel>(panel, Label);
+    QPushButton* reset = MakeButton(panel, Reset, kResetImage);
+    AddToPanel(panel, {image, label}, {reset});
+    return {panel, image, label, reset};
+}
+
+void TFormScan::AddToPanel(QWidget* Panel, std::initializer_list<QWidget*> Left, std::initializer_list<QWidget*> Right)
+{
+    auto* layout = static_cast<QHBoxLayout*>(Panel->layout());
+    for (QWidget* widget : Left)
+        layout->addWidget(widget);
+    layout->addStretch();
+    for (QWidget* widget : Right)
+        layout->addWidget(widget);
 }
 
 void TFormScan::BuildControls()
 {
-    auto imageLabel = [this](QWidget* Panel, const char* Name, int Image) {
-        auto* label = new QLabel(Panel);
-        label->setObjectName(Name);
-        label->setPixmap(fImages.Icon(Image).pixmap(kStateIconSize, kStateIconSize));
-        return label;
-    };
-    auto resetButton = [this](QWidget* Panel, const char* Name) {
-        QPushButton* button = MakeButton(Panel, Name);
-        fImages.Show(*button, kResetImage);
-        return button;
-    };
-    auto addRow = [](QWidget* Panel, std::initializer_list<QWidget*> Left, std::initializer_list<QWidget*> Right) {
-        auto* layout = static_cast<QHBoxLayout*>(Panel->layout());
-        for (QWidget* widget : Left)
-            layout->addWidget(widget);
-        layout->addStretch();
-        for (QWidget* widget : Right)
-            layout->addWidget(widget);
-    };
-
     PanelNameAndDateTime = MakePanel("PanelNameAndDateTime");
-    LabelNameAndDateTime = new QLabel(PanelNameAndDateTime);
-    LabelNameAndDateTime->setObjectName("LabelNameAndDateTime");
+    LabelNameAndDateTime = NewNamed<QLabel>(PanelNameAndDateTime, "LabelNameAndDateTime");
     ButtonSelectExamNameAndDateTime = MakeButton(PanelNameAndDateTime, "ButtonSelectExamNameAndDateTime");
     ButtonSelectExamNameAndDateTime->setText(QStringLiteral("..."));
-    addRow(PanelNameAndDateTime, {LabelNameAndDateTime}, {ButtonSelectExamNameAndDateTime});
+    AddToPanel(PanelNameAndDateTime, {LabelNameAndDateTime}, {ButtonSelectExamNameAndDateTime});
 
-    PanelCount = MakePanel("PanelCount");
-    ImageCount = imageLabel(PanelCount, "ImageCount", dsUnScanned);
-    LabelCount = new QLabel(PanelCount);
-    LabelCount->setObjectName("LabelCount");
-    ButtonReset = resetButton(PanelCount, "ButtonReset");
-    addRow(PanelCount, {ImageCount, LabelCount}, {ButtonReset});
+    std::tie(PanelCount, ImageCount, LabelCount, ButtonReset) =
+        MakeCounterPanel("PanelCount", "ImageCount", dsUnScanned, "LabelCount", "ButtonReset");
+    std::tie(PanelSuccess, ImageSuccess, LabelSuccessfullyScaned, ButtonSuccessRefresh) = MakeCounterPanel(
+        "PanelSuccess", "ImageSuccess", dsSuccess, "LabelSuccessfullyScaned", "ButtonSuccessRefresh");
+    std::tie(PanelUnsuccess, ImageUnsuccess, LabelUnSuccessfullyScaned, ButtonUnsuccessRefresh) = MakeCounterPanel(
+        "PanelUnsuccess", "ImageUnsuccess", dsUnSuccess, "LabelUnSuccessfullyScaned", "ButtonUnsuccessRefresh");
+    std::tie(PanelInapt, ImageInapt, LabelInapt, ButtonInapt) =
+        MakeCounterPanel("PanelInapt", "ImageInapt", dsInapt, "LabelInapt", "ButtonInapt");
+    // The inapt files' modes stand before their reset button.
+    CheckBoxAcceptInapt = NewNamed<QCheckBox>(PanelInapt, "CheckBoxAcceptInapt");
+    ButtonAutoRotation = MakeButton(PanelInapt, "ButtonAutoRotation", kRotationImage);
+    auto* inapt = static_cast<QHBoxLayout*>(PanelInapt->layout());
+    inapt->insertWidget(inapt->indexOf(ButtonInapt), CheckBoxAcceptInapt);
+    inapt->insertWidget(inapt->indexOf(ButtonInapt), ButtonAutoRotation);
 
-    PanelSuccess = MakePanel("PanelSuccess");
-    ImageSuccess = imageLabel(PanelSuccess, "ImageSuccess", dsSuccess);
-    LabelSuccessfullyScaned = new QLabel(PanelSuccess);
-    LabelSuccessfullyScaned->setObjectName("LabelSuccessfullyScaned");
-    ButtonSuccessRefresh = resetButton(PanelSuccess, "ButtonSuccessRefresh");
-    addRow(PanelSuccess, {ImageSuccess, LabelSuccessfullyScaned}, {ButtonSuccessRefresh});
-
-    PanelUnsuccess = MakePanel("PanelUnsuccess");
-    ImageUnsuccess = imageLabel(PanelUnsuccess, "ImageUnsuccess", dsUnSuccess);
-    LabelUnSuccessfullyScaned = new QLabel(PanelUnsuccess);
-    LabelUnSuccessfullyScaned->setObjectName("LabelUnSuccessfullyScaned");
-    ButtonUnsuccessRefresh = resetButton(PanelUnsuccess, "ButtonUnsuccessRefresh");
-    addRow(PanelUnsuccess, {ImageUnsuccess, LabelUnSuccessfullyScaned}, {ButtonUnsuccessRefresh});
-
-    PanelInapt = MakePanel("PanelInapt");
-    ImageInapt = imageLabel(PanelInapt, "ImageInapt", dsInapt);
-    LabelInapt = new QLabel(PanelInapt);
-    LabelInapt->setObjectName("LabelInapt");
-    CheckBoxAcceptInapt = new QCheckBox(PanelInapt);
-    CheckBoxAcceptInapt->setObjectName("CheckBoxAcceptInapt");
-    ButtonAutoRotation = MakeButton(PanelInapt, "ButtonAutoRotation");
-    fImages.Show(*ButtonAutoRotation, kRotationImage);
-    ButtonInapt = resetButton(PanelInapt, "ButtonInapt");
-    addRow(PanelInapt, {ImageInapt, LabelInapt}, {CheckBoxAcceptInapt, ButtonAutoRotation, ButtonInapt});
-
-    FilesStructure = new QTreeWidget(this);
-    FilesStructure->setObjectName("FilesStructure");
+    FilesStructure = NewNamed<QTreeWidget>(this, "FilesStructure");
     FilesStructure->setHeaderHidden(true);
     FilesStructure->setColumnCount(1);
     FilesStructure->setExpandsOnDoubleClick(false);
 
     PanelBottom = MakePanel("PanelBottom");
-    cxProgressBar = new QProgressBar(PanelBottom);
-    cxProgressBar->setObjectName("cxProgressBar");
+    cxProgressBar = NewNamed<QProgressBar>(PanelBottom, "cxProgressBar");
     PanelBottom->layout()->addWidget(cxProgressBar);
 
     PanelBottomest = MakePanel("PanelBottomest");
-    CheckBoxOwnIdentifier = new QCheckBox(PanelBottomest);
-    CheckBoxOwnIdentifier->setObjectName("CheckBoxOwnIdentifier");
+    CheckBoxOwnIdentifier = NewNamed<QCheckBox>(PanelBottomest, "CheckBoxOwnIdentifier");
     ButtonEye = MakeButton(PanelBottomest, "ButtonEye");
+    ButtonEye->setIconSize(QSize(kStateIconSize, kStateIconSize));
     ButtonEye->setFocusPolicy(Qt::NoFocus);
     ButtonAcceptResults = MakeButton(PanelBottomest, "ButtonAcceptResults");
     ButtonStartStopResume = MakeButton(PanelBottomest, "ButtonStartStopResume");
     ButtonStartStopResume->setMinimumWidth(130);
-    addRow(PanelBottomest, {CheckBoxOwnIdentifier}, {ButtonEye, ButtonAcceptResults, ButtonStartStopResume});
-
-    for (QPushButton* button : {ButtonReset, ButtonSuccessRefresh, ButtonUnsuccessRefresh, ButtonAutoRotation,
-                                ButtonInapt, ButtonEye})
-        button->setIconSize(QSize(kStateIconSize, kStateIconSize));
+    AddToPanel(PanelBottomest, {CheckBoxOwnIdentifier}, {ButtonEye, ButtonAcceptResults, ButtonStartStopResume});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

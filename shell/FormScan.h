@@ -5,6 +5,8 @@
 #include <QTreeWidgetItem>
 
 #include <functional>
+#include <initializer_list>
+#include <tuple>
 
 #include "model/Quorima.h"
 #include "reading/ReadingTypes.h"
@@ -127,7 +129,13 @@ protected:
 
 private:
     QWidget* MakePanel(const char* Name);
-    QPushButton* MakeButton(QWidget* Panel, const char* Name);
+    // A button showing the picture of index Image (none for -1).
+    QPushButton* MakeButton(QWidget* Panel, const char* Name, int Image = -1);
+    // A panel of a counter: its state's picture, its label and its reset button.
+    std::tuple<QWidget*, QLabel*, QLabel*, QPushButton*> MakeCounterPanel(const char* Panel, const char* Image,
+        TDocumentState State, const char* Label, const char* Reset);
+    // Lays the controls out on Panel's row, Left at the left edge, Right at the right.
+    static void AddToPanel(QWidget* Panel, std::initializer_list<QWidget*> Left, std::initializer_list<QWidget*> Right);
     void BuildControls();
     void ConnectHandlers();
 

@@ -5,6 +5,7 @@
 #include "model/TextTables.h"
 #include "shell/TranslateForm.h"
 #include "shell/WindowMessages.h"
+#include "shell/WindowParts.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -46,14 +47,11 @@ TFormZWF_Editor::TFormZWF_Editor(QWidget* Parent) : QDialog(Parent)
     setSizeGripEnabled(true);
     ShowError = [this](const QString& Text) { ShowFailure(this, Text); };
 
-    PanelTop = new QWidget(this);
-    PanelTop->setObjectName("PanelTop");
-    LabelTitle = new QLabel(PanelTop);
-    LabelTitle->setObjectName("LabelTitle");
+    PanelTop = NewNamed<QWidget>(this, "PanelTop");
+    LabelTitle = NewNamed<QLabel>(PanelTop, "LabelTitle");
     (new QHBoxLayout(PanelTop))->addWidget(LabelTitle);
 
-    ValueListEditor = new QTableWidget(0, 2, this);
-    ValueListEditor->setObjectName("ValueListEditor");
+    ValueListEditor = NewNamed<QTableWidget>(this, "ValueListEditor", 0, 2);
     ValueListEditor->verticalHeader()->hide();
     // The title row: the translation sets the texts of existing header items.
     ValueListEditor->setHorizontalHeaderLabels({QString(), QString()});
@@ -62,14 +60,10 @@ TFormZWF_Editor::TFormZWF_Editor(QWidget* Parent) : QDialog(Parent)
     ValueListEditor->horizontalHeader()->setStretchLastSection(true);
     ValueListEditor->setEditTriggers(QAbstractItemView::AllEditTriggers);
 
-    PanelBottom = new QWidget(this);
-    PanelBottom->setObjectName("PanelBottom");
-    LabelIndentifier = new QLabel(PanelBottom);
-    LabelIndentifier->setObjectName("LabelIndentifier");
-    ButtonOk = new QPushButton(PanelBottom);
-    ButtonOk->setObjectName("ButtonOk");
-    ButtonCancel = new QPushButton(PanelBottom);
-    ButtonCancel->setObjectName("ButtonCancel");
+    PanelBottom = NewNamed<QWidget>(this, "PanelBottom");
+    LabelIndentifier = NewNamed<QLabel>(PanelBottom, "LabelIndentifier");
+    ButtonOk = NewNamed<QPushButton>(PanelBottom, "ButtonOk");
+    ButtonCancel = NewNamed<QPushButton>(PanelBottom, "ButtonCancel");
     auto* bottom = new QHBoxLayout(PanelBottom);
     bottom->addWidget(LabelIndentifier, 1);
     bottom->addWidget(ButtonOk);

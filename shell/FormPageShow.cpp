@@ -1,8 +1,9 @@
 #include "shell/FormPageShow.h"
 
+#include "model/Page.h"
 #include "model/PageExport.h"
 #include "shell/FramePage.h"
-#include "shell/WindowMessages.h"
+#include "shell/QuorimaPrinter.h"
 #include "shell/WindowParts.h"
 
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ TFormPageShow::TFormPageShow(QWidget* Parent) : QDialog(Parent), cxImageListSmal
 {
     setObjectName("FormPageShow");
     setWindowTitle(QStringLiteral("Page"));
-    ShowError = [this](const QString& Text) { ShowFailure(this, Text); };
+    PrintPage = [](TPage& Page) { TQuorimaPrinter::PrintPage(*Page.Quorima(), Page); };
 
     PanelClose = NewNamed<QWidget>(this, "PanelClose");
     PanelClose->setFixedHeight(36);
@@ -110,7 +111,7 @@ void TFormPageShow::ButtonPrintClick()
     TPage* page = FramePage->Page();
     if (!page || !FramePage->isVisibleTo(this) || !PrintPage)
         return;
-    ReportFailures([&] { PrintPage(*page); }, ShowError);
+    ReportFailures([&] { PrintPage(*page); });
 }
 
 void TFormPageShow::Button_ZWFClick(int Tag)
@@ -120,12 +121,10 @@ void TFormPageShow::Button_ZWFClick(int Tag)
     TPage* page = FramePage->Page();
     if (!page || Tag < 0 || Tag > 6)
         return;
-    ReportFailures(
-        [&] {
-            if (Tag == 0)
-                exportAsZWF(*page);
-            else
-                exportAs(*page, kPictures[Tag - 1]);
-        },
-        ShowError);
+    ReportFailures([&] {
+        if (Tag == 0)
+            exportAsZWF(*page);
+        else
+            exportAs(*page, kPictures[Tag - 1]);
+    });
 }

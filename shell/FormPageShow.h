@@ -24,11 +24,9 @@ public:
     // 5 TIF, 6 TIFF; other tags do nothing. The window stays open.
     void Button_ZWFClick(int Tag);
 
-    // The printing of one page (print dialog, copies, a fresh sheet identifier per copy); the
-    // opener installs it. Nothing prints without it.
+    // The printing of one page: print dialog, copies, a fresh sheet identifier per copy (tests
+    // print elsewhere).
     std::function<void(TPage&)> PrintPage;
-    // How a failed action is reported; tests replace it.
-    std::function<void(const QString&)> ShowError;
 
     TFramePage* FramePage;
     QWidget* PanelClose;

@@ -1,6 +1,7 @@
 #include "shell/FormScan.h"
 
 #include "model/Project.h"
+#include "model/QuorimaDialogs.h"
 #include "model/ScanDataTable.h"
 #include "model/TextTables.h"
 #include "model/WaitCursor.h"
@@ -9,7 +10,6 @@
 #include "shell/FormPageRotation.h"
 #include "shell/QuorimaOS.h"
 #include "shell/QuorimaRegistry.h"
-#include "shell/WindowMessages.h"
 #include "shell/WindowParts.h"
 
 #include <QApplication>
@@ -123,10 +123,6 @@ TFormScan::TFormScan(TQuorima& Quorima, TQuorimaRegistry& Registry, QWidget* Par
       fEyeImages(EyeImages())
 {
     setObjectName("FormScan");
-    Confirm = [this](const QString& Text) { return AskYesNo(this, Text); };
-    // The two notices have always carried this caption.
-    Inform = [this](const QString& Text) { ShowNotice(this, Text, QStringLiteral("Quorimma")); };
-    ShowError = [this](const QString& Text) { ShowFailure(this, Text); };
     BuildControls();
     ConnectHandlers();
     ActivityIndicator = new TActivityIndicator(this);
@@ -231,15 +227,10 @@ void TFormScan::BuildControls()
     layout->addWidget(PanelBottomest);
 }
 
-void TFormScan::Handle(const std::function<void()>& Action)
-{
-    ReportFailures(Action, ShowError);
-}
-
 void TFormScan::ConnectHandlers()
 {
     auto onClick = [this](QPushButton* Button, std::function<void()> Action) {
-        connect(Button, &QPushButton::clicked, this, [this, Action = std::move(Action)] { Handle(Action); });
+        connect(Button, &QPushButton::clicked, this, [Action = std::move(Action)] { ReportFailures(Action); });
     };
     onClick(ButtonStartStopResume, [this] { ButtonStartStopResumeClick(); });
     onClick(ButtonReset, [this] {
@@ -255,23 +246,24 @@ void TFormScan::ConnectHandlers()
     onClick(ButtonAcceptResults, [this] { done(Accepted); });
     onClick(ButtonAutoRotation, [this] { TFormPageRotation::Execute(PageRotation, this); });
     onClick(ButtonSelectExamNameAndDateTime, [this] { ButtonSelectExamNameAndDateTimeClick(); });
-    connect(CheckBoxAcceptInapt, &QCheckBox::clicked, this, [this](bool Checked) {
-        if (Checked)
-            Inform(MessageText(99));
-    });
-    connect(CheckBoxOwnIdentifier, &QCheckBox::clicked, this, [this](bool Checked) {
-        if (Checked)
-            Inform(MessageText(97));
-    });
+    // The two notices have always carried this caption.
+    auto noticeWhenTicked = [this](QCheckBox* Box, int MessageRow) {
+        connect(Box, &QCheckBox::clicked, this, [MessageRow](bool Checked) {
+            if (Checked)
+                TQuorimaDialogs::Inform(MessageText(MessageRow), mtInformation, QStringLiteral("Quorimma"));
+        });
+    };
+    noticeWhenTicked(CheckBoxAcceptInapt, 99);
+    noticeWhenTicked(CheckBoxOwnIdentifier, 97);
     connect(FilesStructure, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* Item) { Handle([this, Item] { FilesStructureNodeDblClick(Item); }); });
+            [this](QTreeWidgetItem* Item) { ReportFailures([this, Item] { FilesStructureNodeDblClick(Item); }); });
 }
 
 void TFormScan::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
     if (!Event->spontaneous())
-        Handle([this] { FormShow(); });
+        ReportFailures([this] { FormShow(); });
 }
 
 void TFormScan::resizeEvent(QResizeEvent* Event)
@@ -309,7 +301,7 @@ TScanStatus TFormScan::IdleStatus() const
 
 bool TFormScan::ConfirmDropResults()
 {
-    return fSuccessCount < 1 || Confirm(MessageText(59));
+    return fSuccessCount < 1 || TQuorimaDialogs::Confirm(MessageText(59));
 }
 
 // ---- the tree ----------------------------------------------------------------------------------
@@ -551,7 +543,7 @@ void TFormScan::FilesStructureNodeDblClick(QTreeWidgetItem* Item)
     if (fScanStatus == ssStop || !Item)
         return;
     const TDocumentNode node = static_cast<TDocumentNodeItem*>(Item)->Node();
-    if (!Confirm(MessageText(54)) || node.state == dsFolder)
+    if (!TQuorimaDialogs::Confirm(MessageText(54)) || node.state == dsFolder)
         return;
     TQuorimaOS::OpenPicture(node.path);
     const TDocumentNodeBridge* stored = fQuorima.ScanDocumentsStates.Find(node.path);

@@ -87,12 +87,6 @@ public:
     // The clockwise turn applied to every image read.
     TPageRotation PageRotation = prCW0;
 
-    // How the window asks and tells (tests answer for the user): confirmations, true on Yes; the
-    // notices of the two modes; failures of an action.
-    std::function<bool(const QString&)> Confirm;
-    std::function<void(const QString&)> Inform;
-    std::function<void(const QString&)> ShowError;
-
     QWidget* PanelNameAndDateTime;
     QLabel* LabelNameAndDateTime;
     QPushButton* ButtonSelectExamNameAndDateTime;
@@ -142,8 +136,6 @@ private:
     void ButtonStartStopResumeClick();
     void ButtonSelectExamNameAndDateTimeClick();
     void FilesStructureNodeDblClick(QTreeWidgetItem* Item);
-    // Runs a handler's work with its failures reported.
-    void Handle(const std::function<void()>& Action);
 
     TDocumentNodeItem* AddFolderNodes(const QString& Path);
     TDocumentNodeItem* AddNode(TDocumentNode Node, TDocumentNodeItem* Parent);

@@ -1,10 +1,10 @@
 #include "shell/FormZWF_Editor.h"
 
 #include "model/Errors.h"
+#include "model/QuorimaDialogs.h"
 #include "model/ScanDataTable.h"
 #include "model/TextTables.h"
 #include "shell/TranslateForm.h"
-#include "shell/WindowMessages.h"
 #include "shell/WindowParts.h"
 
 #include <QFontDatabase>
@@ -45,7 +45,6 @@ TFormZWF_Editor::TFormZWF_Editor(QWidget* Parent) : QDialog(Parent)
     setObjectName("FormZWF_Editor");
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setSizeGripEnabled(true);
-    ShowError = [this](const QString& Text) { ShowFailure(this, Text); };
 
     PanelTop = NewNamed<QWidget>(this, "PanelTop");
     LabelTitle = NewNamed<QLabel>(PanelTop, "LabelTitle");
@@ -112,7 +111,7 @@ void TFormZWF_Editor::ButtonOkClick()
     try {
         table.SaveToFile(fFileName, fIdentifier);
     } catch (const EQuorimaError& e) {
-        ShowError(e.Message());
+        TQuorimaDialogs::ShowError(e.Message());
         return;
     }
     accept();

@@ -2,8 +2,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -22,9 +20,6 @@ public:
     void SetIdentifier(const QString& Value);
     const QString& Identifier() const { return fIdentifier; }
     const QString& FileName() const { return fFileName; }
-
-    // How a file that cannot be written is reported; tests replace it.
-    std::function<void(const QString&)> ShowError;
 
     QWidget* PanelTop;
     QLabel* LabelTitle;

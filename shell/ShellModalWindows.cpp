@@ -3,14 +3,17 @@
 #include "shell/ARGBColorDialog.h"
 #include "shell/FormEyeLocation.h"
 #include "shell/FormPageShow.h"
+#include "shell/FormProgress.h"
 #include "shell/FormScan.h"
 #include "shell/FramePage.h"
+#include "shell/MessageDialog.h"
 #include "shell/QuorimaOS.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/TranslateForm.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 
 bool TShellModalWindows::ExecuteColorDialog(uint32_t& Color)
@@ -35,6 +38,36 @@ QString TShellModalWindows::ExecuteSaveDialog(const QString& FileTypeName, const
 {
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), {}, {},
                                         QStringLiteral("%1 (%2)").arg(FileTypeName, Mask));
+}
+
+int TShellModalWindows::QuorimaDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons button,
+                                      const QStringList& Caption, const QString& DlgCaption, bool _center)
+{
+    return TMessageDialog::Execute(Msg, DlgType, button, Caption, DlgCaption, _center);
+}
+
+int TShellModalWindows::QuorimaShowText(const QString& Caption, const QString& Text)
+{
+    return TFormShowText::Execute(Caption, Text);
+}
+
+std::unique_ptr<TProgressWindow> TShellModalWindows::NewProgressWindow()
+{
+    return std::make_unique<TFormProgress>();
+}
+
+void TShellModalWindows::ShowMessage(const QString& Text)
+{
+    TMessageDialog::Execute(Text, mtCustom, mbOKOnly, {}, QApplication::applicationDisplayName(), true);
+}
+
+QString TShellModalWindows::InputBox(const QString& Caption, const QString& Prompt, const QString& Default)
+{
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(Caption);
+    dialog.setLabelText(Prompt);
+    dialog.setTextValue(Default);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : Default;
 }
 
 bool TShellModalWindows::ShowScanWindow(TQuorima& Quorima, const QString& ExamLabel)

@@ -1,5 +1,8 @@
 #include "shell/WindowParts.h"
 
+#include "model/Errors.h"
+#include "model/QuorimaDialogs.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -15,4 +18,15 @@ QHBoxLayout* NewOkCancelRow(QDialog& Dialog, QWidget* Parent, QPushButton*& Ok, 
     row->addWidget(Ok);
     row->addWidget(Cancel);
     return row;
+}
+
+void ReportFailures(const std::function<void()>& Action)
+{
+    try {
+        Action();
+    } catch (const EQuorimaError& e) {
+        TQuorimaDialogs::ShowError(e.Message());
+    } catch (const std::exception& e) {
+        TQuorimaDialogs::ShowError(QString::fromLocal8Bit(e.what()));
+    }
 }

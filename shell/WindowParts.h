@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <utility>
 
 class QDialog;
@@ -22,3 +23,7 @@ T* NewNamed(QWidget* Parent, const char* Name, A&&... Args)
 // ButtonOk and ButtonCancel on Parent, closing Dialog as accepted and rejected, right-aligned in
 // the returned row.
 QHBoxLayout* NewOkCancelRow(QDialog& Dialog, QWidget* Parent, QPushButton*& Ok, QPushButton*& Cancel);
+
+// Runs an event handler's work: a failure it raises is shown in the program's error box instead
+// of crossing the event loop.
+void ReportFailures(const std::function<void()>& Action);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -26,11 +25,35 @@
 #include "shell/QuorimaOS.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/ShellModalWindows.h"
+#include "support/FakeDialogs.h"
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
 #include "support/SheetRendering.h"
+#include "support/WhenShown.h"
 
 namespace {
+
+// The user's side of the message dialogs: questions answered with Answer, everything recorded.
+class TUserAnswers : public TFakeDialogs {
+public:
+    int QuorimaDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons button, const QStringList& Caption,
+                      const QString& DlgCaption, bool _center) override
+    {
+        TFakeDialogs::QuorimaDialog(Msg, DlgType, button, Caption, DlgCaption, _center);
+        return Answer ? mrYes : mrNo;
+    }
+
+    QStringList Messages(TMsgDlgType Type) const
+    {
+        QStringList messages;
+        for (const TAsked& asked : Asked)
+            if (asked.DlgType == Type)
+                messages << asked.Msg;
+        return messages;
+    }
+
+    bool Answer = true;
+};
 
 // A scan folder of sheets rendered from the open project's page (two different sheets), a blank
 // page that has no corner marks, and another project's sheet, whose marks are found but whose
@@ -52,6 +75,11 @@ protected:
     }
 
     void TearDown() override { TQuorimaOS::SetUrlOpener(nullptr); }
+
+    // The questions, the notices and the failures shown.
+    QStringList Asked() const { return Dialogs.Messages(mtConfirmation); }
+    QStringList Told() const { return Dialogs.Messages(mtInformation); }
+    QStringList Failures() const { return Dialogs.Messages(mtError); }
 
     // A sheet of the page with a new sheet identifier, saved as Name; its table key.
     QString WriteSheet(const QString& Name)
@@ -87,16 +115,10 @@ protected:
 
     QString Path(const QString& Name) const { return ScanDir.filePath(Name); }
 
-    // The window, shown, with the user's answers and the notices recorded.
+    // The window, shown.
     std::unique_ptr<TFormScan> Open()
     {
         auto form = std::make_unique<TFormScan>(Quorima, Registry);
-        form->Confirm = [this](const QString& Text) {
-            Asked << Text;
-            return Answer;
-        };
-        form->Inform = [this](const QString& Text) { Told << Text; };
-        form->ShowError = [this](const QString& Text) { Failures << Text; };
         form->show();
         return form;
     }
@@ -121,8 +143,7 @@ protected:
     TQuorimaRegistry Registry;
     TPage* Page = nullptr;
     QString KeyA, KeyB;
-    bool Answer = true;
-    QStringList Asked, Told, Failures;
+    TUserAnswers Dialogs;
     QList<QUrl> Opened;
 };
 
@@ -177,7 +198,7 @@ TEST_F(ScanWindow, StartReadsEveryFileAndCountsTheOutcomes)
     EXPECT_EQ(form->ScanStatus(), ssStart);
     Click(form->ButtonStartStopResume);
 
-    EXPECT_TRUE(Asked.isEmpty()); // nothing to lose yet
+    EXPECT_TRUE(Asked().isEmpty()); // nothing to lose yet
     EXPECT_EQ(StateOf("a.png"), dsSuccess);
     EXPECT_EQ(StateOf("b.png"), dsSuccess);
     EXPECT_EQ(StateOf("blank.png"), dsUnSuccess);
@@ -196,9 +217,9 @@ TEST_F(ScanWindow, StartReadsEveryFileAndCountsTheOutcomes)
     EXPECT_FALSE(form->Waiting());
 
     // Starting again would drop the successes: No starts nothing.
-    Answer = false;
+    Dialogs.Answer = false;
     Click(form->ButtonStartStopResume);
-    EXPECT_EQ(Asked, QStringList{MessageText(59)});
+    EXPECT_EQ(Asked(), QStringList{MessageText(59)});
     EXPECT_EQ(Project->ScanDataTables()->Count(), 2);
     EXPECT_EQ(form->SuccessCount(), 2);
     EXPECT_EQ(form->UnSuccessCount(), 1);
@@ -257,16 +278,16 @@ TEST_F(ScanWindow, ResetsReadGroupsOfOutcomesAgain)
     Click(form->ButtonInapt);
     EXPECT_EQ(StateOf("other.png"), dsUnScanned);
     EXPECT_EQ(form->Inapt(), 0);
-    EXPECT_TRUE(Asked.isEmpty());
+    EXPECT_TRUE(Asked().isEmpty());
 
-    Answer = false;
+    Dialogs.Answer = false;
     Click(form->ButtonReset);
-    EXPECT_EQ(Asked, QStringList{MessageText(59)});
+    EXPECT_EQ(Asked(), QStringList{MessageText(59)});
     EXPECT_EQ(StateOf("a.png"), dsSuccess);
 
-    Answer = true;
+    Dialogs.Answer = true;
     Click(form->ButtonSuccessRefresh);
-    EXPECT_EQ(Asked.size(), 2);
+    EXPECT_EQ(Asked().size(), 2);
     EXPECT_EQ(StateOf("a.png"), dsUnScanned);
     EXPECT_EQ(Project->ScanDataTables()->Count(), 0); // also the foreign table
     EXPECT_EQ(Quorima.ScanDocumentsStates.Find(Path("a.png"))->identifier, KeyA);
@@ -280,12 +301,12 @@ TEST_F(ScanWindow, DoubleClickOpensTheFileAndReadsItAgainFromAnEmptyTable)
     Click(form->ButtonStartStopResume);
     Project->ScanDataTables()->ReadValue(KeyA)->WriteValue("@Pages:Page1:Stale", "1");
 
-    Answer = false;
+    Dialogs.Answer = false;
     DoubleClick(*form, Path("a.png"));
-    EXPECT_EQ(Asked, QStringList{MessageText(54)});
+    EXPECT_EQ(Asked(), QStringList{MessageText(54)});
     EXPECT_TRUE(Opened.isEmpty());
 
-    Answer = true;
+    Dialogs.Answer = true;
     DoubleClick(*form, Path("a.png"));
     ASSERT_EQ(Opened.size(), 1);
     EXPECT_EQ(Opened[0].toLocalFile(), Path("a.png"));
@@ -323,11 +344,9 @@ TEST_F(ScanWindow, DoubleClickOnZwfFilesOpensTheEditorAndReportsDamagedOnes)
     ASSERT_EQ(StateOf("sheet.zwf"), dsSuccess);
 
     QString editorIdentifier;
-    QTimer::singleShot(0, [&] {
-        if (auto* editor = qobject_cast<TFormZWF_Editor*>(QApplication::activeModalWidget())) {
-            editorIdentifier = editor->Identifier();
-            editor->reject();
-        }
+    WhenShown<TFormZWF_Editor>([&](TFormZWF_Editor& editor) {
+        editorIdentifier = editor.Identifier();
+        editor.reject();
     });
     DoubleClick(*form, Path("sheet.zwf"));
     EXPECT_TRUE(editorIdentifier.startsWith("Exam|Page1|"));
@@ -336,7 +355,7 @@ TEST_F(ScanWindow, DoubleClickOnZwfFilesOpensTheEditorAndReportsDamagedOnes)
 
     // The damaged file is reported and keeps its state.
     DoubleClick(*form, Path("damaged.zwf"));
-    EXPECT_EQ(Failures.size(), 1);
+    EXPECT_EQ(Failures().size(), 1);
     EXPECT_EQ(StateOf("damaged.zwf"), dsUnSuccess);
     EXPECT_EQ(form->UnSuccessCount(), 1);
 }
@@ -346,39 +365,50 @@ TEST_F(ScanWindow, LeavingWithoutAcceptingAsksBeforeSuccessesAreLost)
     WriteFolderOfFour();
     auto form = Open();
     form->reject(); // nothing read yet: no question
-    EXPECT_TRUE(Asked.isEmpty());
+    EXPECT_TRUE(Asked().isEmpty());
     EXPECT_FALSE(form->isVisible());
 
     form->show();
     Click(form->ButtonStartStopResume);
-    Answer = false;
+    Dialogs.Answer = false;
     form->close();
-    EXPECT_EQ(Asked, QStringList{MessageText(59)});
+    EXPECT_EQ(Asked(), QStringList{MessageText(59)});
     EXPECT_TRUE(form->isVisible());
     Click(form->ButtonAcceptResults);
-    EXPECT_EQ(Asked.size(), 1);
+    EXPECT_EQ(Asked().size(), 1);
     EXPECT_EQ(form->result(), QDialog::Accepted);
 }
+
+namespace {
+
+// The shell's windows, with every question answered Yes.
+class TShellAnsweringYes : public TShellModalWindows {
+public:
+    using TShellModalWindows::TShellModalWindows;
+    int QuorimaDialog(const QString&, TMsgDlgType, TMsgDlgButtons, const QStringList&, const QString&, bool) override
+    {
+        return mrYes;
+    }
+};
+
+} // namespace
 
 TEST_F(ScanWindow, ScriptScansKeepOnlyAcceptedResults)
 {
     WriteFolderOfFour();
-    TShellModalWindows windows(&Registry);
+    TShellAnsweringYes windows(&Registry);
     SetModalWindows(&windows);
     Project->Setexamname("Final");
     QString shownLabel;
     auto actOnWindow = [&](bool Accept) {
-        QTimer::singleShot(0, [&, Accept] {
-            auto* form = qobject_cast<TFormScan*>(QApplication::activeModalWidget());
-            ASSERT_NE(form, nullptr);
-            shownLabel = form->LabelNameAndDateTime->text();
-            EXPECT_EQ(form->windowTitle(), "Scan");
-            form->Confirm = [](const QString&) { return true; };
-            Click(form->ButtonStartStopResume);
+        WhenShown<TFormScan>([&, Accept](TFormScan& form) {
+            shownLabel = form.LabelNameAndDateTime->text();
+            EXPECT_EQ(form.windowTitle(), "Scan");
+            Click(form.ButtonStartStopResume);
             if (Accept)
-                Click(form->ButtonAcceptResults);
+                Click(form.ButtonAcceptResults);
             else
-                form->reject();
+                form.reject();
         });
     };
     actOnWindow(true);
@@ -404,7 +434,8 @@ TEST_F(ScanWindow, ModesReachTheReading)
 
     Click(form->CheckBoxAcceptInapt);
     Click(form->CheckBoxOwnIdentifier);
-    EXPECT_EQ(Told, (QStringList{MessageText(99), MessageText(97)}));
+    EXPECT_EQ(Told(), (QStringList{MessageText(99), MessageText(97)}));
+    EXPECT_EQ(Dialogs.Asked.back().DlgCaption, "Quorimma");
     Click(form->ButtonStartStopResume);
     // Every file has a table of its own, the other project's sheet too.
     EXPECT_EQ(form->SuccessCount(), 3);
@@ -413,7 +444,7 @@ TEST_F(ScanWindow, ModesReachTheReading)
 
     // Unticking tells nothing.
     Click(form->CheckBoxAcceptInapt);
-    EXPECT_EQ(Told.size(), 2);
+    EXPECT_EQ(Told().size(), 2);
 }
 
 namespace {

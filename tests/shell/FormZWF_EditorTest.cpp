@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 
 #include "model/ScanDataTable.h"
@@ -17,7 +14,9 @@
 #include "shell/QuorimaOS.h"
 #include "shell/ShellModalWindows.h"
 #include "shell/TranslateForm.h"
+#include "support/FakeDialogs.h"
 #include "support/QtApplication.h"
+#include "support/WhenShown.h"
 
 namespace {
 
@@ -50,16 +49,6 @@ protected:
     QString File;
 };
 
-// Runs Action on the editor once it is up.
-void WhenEditorIsUp(std::function<void(TFormZWF_Editor&)> Action)
-{
-    QTimer::singleShot(0, [Action] {
-        auto* editor = qobject_cast<TFormZWF_Editor*>(QApplication::activeModalWidget());
-        ASSERT_NE(editor, nullptr);
-        Action(*editor);
-    });
-}
-
 } // namespace
 
 TEST_F(ZwfEditor, ListsTheFilesReadingsUnderItsTexts)
@@ -82,11 +71,11 @@ TEST_F(ZwfEditor, ListsTheFilesReadingsUnderItsTexts)
 TEST_F(ZwfEditor, OkWritesTheEditedValuesUnderTheSameIdentifier)
 {
     const auto before = Stored();
-    WhenEditorIsUp([](TFormZWF_Editor& editor) { QTest::mouseClick(editor.ButtonOk, Qt::LeftButton); });
+    WhenShown<TFormZWF_Editor>([](TFormZWF_Editor& editor) { QTest::mouseClick(editor.ButtonOk, Qt::LeftButton); });
     EXPECT_TRUE(EditZWFFile(File));
     EXPECT_EQ(Stored(), before); // unchanged content, rewritten
 
-    WhenEditorIsUp([](TFormZWF_Editor& editor) {
+    WhenShown<TFormZWF_Editor>([](TFormZWF_Editor& editor) {
         editor.ValueListEditor->item(0, 1)->setText("0010");
         QTest::mouseClick(editor.ButtonOk, Qt::LeftButton);
     });
@@ -103,7 +92,7 @@ TEST_F(ZwfEditor, CancelWritesNothing)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     file.close();
-    WhenEditorIsUp([](TFormZWF_Editor& editor) {
+    WhenShown<TFormZWF_Editor>([](TFormZWF_Editor& editor) {
         editor.ValueListEditor->item(0, 1)->setText("1111");
         QTest::mouseClick(editor.ButtonCancel, Qt::LeftButton);
     });
@@ -114,14 +103,14 @@ TEST_F(ZwfEditor, CancelWritesNothing)
 
 TEST_F(ZwfEditor, AFileThatCannotBeWrittenKeepsTheEditorOpen)
 {
+    TFakeDialogs dialogs;
     TFormZWF_Editor editor;
     editor.OpenZWF_File(File);
-    QStringList reported;
-    editor.ShowError = [&](const QString& Text) { reported << Text; };
     editor.show();
     ASSERT_TRUE(QDir(Dir.path()).removeRecursively());
     QTest::mouseClick(editor.ButtonOk, Qt::LeftButton);
-    EXPECT_EQ(reported.size(), 1);
+    ASSERT_EQ(dialogs.Asked.size(), 1);
+    EXPECT_EQ(dialogs.Asked[0].DlgType, mtError);
     EXPECT_TRUE(editor.isVisible());
     EXPECT_NE(editor.result(), QDialog::Accepted);
 }
@@ -168,7 +157,7 @@ TEST_F(OpeningFiles, OnlyTheTwoZwfSpellingsOpenInTheEditor)
         SCOPED_TRACE(name);
         ASSERT_TRUE(QFile::copy(File, Dir.filePath(name)));
         QString edited;
-        WhenEditorIsUp([&edited](TFormZWF_Editor& editor) {
+        WhenShown<TFormZWF_Editor>([&edited](TFormZWF_Editor& editor) {
             edited = editor.FileName();
             QTest::mouseClick(editor.ButtonOk, Qt::LeftButton);
         });

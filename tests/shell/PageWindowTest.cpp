@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "model/ModalWindows.h"
 #include "model/Page.h"
@@ -14,9 +12,11 @@
 #include "shell/FramePage.h"
 #include "shell/ShellModalWindows.h"
 #include "shell/TranslateForm.h"
+#include "support/FakeDialogs.h"
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
 #include "support/SheetRendering.h"
+#include "support/WhenShown.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST_F(PageFrame, PaintsNothingWithoutAPageOfTheOpenProject)
 namespace {
 
 // The save dialog answers with one file name and remembers the masks it offered.
-class TSaveDialogAnswer : public TModalWindows {
+class TSaveDialogAnswer : public TFakeDialogs {
 public:
     explicit TSaveDialogAnswer(QString File) : fFile(std::move(File)) {}
     QString ExecuteSaveDialog(const QString&, const QString& Mask) override
@@ -130,13 +130,11 @@ protected:
         Form = std::make_unique<TFormPageShow>();
         Form->FramePage->SetPage(Page);
         Form->PrintPage = [this](TPage& Page) { Printed << &Page; };
-        Form->ShowError = [this](const QString& Text) { Failures << Text; };
     }
 
     TPage* Page = nullptr;
     std::unique_ptr<TFormPageShow> Form;
     QList<TPage*> Printed;
-    QStringList Failures;
 };
 
 } // namespace
@@ -145,7 +143,6 @@ TEST_F(PageWindow, ExportButtonsWriteTheirFormatsAndLeaveTheWindowOpen)
 {
     QTemporaryDir dir;
     TSaveDialogAnswer saveAs(dir.filePath("page"));
-    SetModalWindows(&saveAs);
     Form->show();
     const std::pair<QPushButton*, const char*> buttons[] = {
         {Form->Button_ZWF, ".zwf"}, {Form->Button_BMP, ".bmp"}, {Form->Button_JPG, ".jpg"}, {Form->Button_JPEG, ".jpeg"},
@@ -157,14 +154,13 @@ TEST_F(PageWindow, ExportButtonsWriteTheirFormatsAndLeaveTheWindowOpen)
     }
     EXPECT_TRUE(Form->isVisible());
     EXPECT_EQ(Form->result(), 0);
-    EXPECT_TRUE(Failures.isEmpty());
+    EXPECT_TRUE(saveAs.Asked.empty()); // no failure shown
 
     // Tags outside the seven, and a window without a page, export nothing.
     Form->Button_ZWFClick(7);
     Form->FramePage->SetPage(nullptr);
     QTest::mouseClick(Form->Button_PNG, Qt::LeftButton);
     EXPECT_EQ(saveAs.Masks.size(), 7);
-    SetModalWindows(nullptr);
 }
 
 TEST_F(PageWindow, PrintsOnlyAShownPage)
@@ -194,14 +190,12 @@ TEST_F(PageWindow, OnlyOkConfirms)
         QString title, ok;
         bool frameShown = false;
         TPage* shown = nullptr;
-        QTimer::singleShot(0, [&, answer = answer] {
-            auto* form = qobject_cast<TFormPageShow*>(QApplication::activeModalWidget());
-            ASSERT_NE(form, nullptr);
-            title = form->windowTitle();
-            ok = form->ButtonOk->text();
-            shown = form->FramePage->Page();
-            frameShown = form->FramePage->isVisible();
-            answer(*form);
+        WhenShown<TFormPageShow>([&, answer = answer](TFormPageShow& form) {
+            title = form.windowTitle();
+            ok = form.ButtonOk->text();
+            shown = form.FramePage->Page();
+            frameShown = form.FramePage->isVisible();
+            answer(form);
         });
         EXPECT_EQ(windows.ShowPageWindow(*Page, "Results of Ann"), confirmed);
         EXPECT_EQ(title, "Results of Ann");

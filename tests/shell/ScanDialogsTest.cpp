@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
-#include <QTimer>
 
 #include "model/DateTime.h"
 #include "shell/FormEditExamNameAndDateTime.h"
@@ -20,19 +18,9 @@
 #include "shell/TranslateForm.h"
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
+#include "support/WhenShown.h"
 
 namespace {
-
-// Runs Action on the modal dialog of type T once it is up.
-template <typename T, typename F>
-void WhenModal(F Action)
-{
-    QTimer::singleShot(0, [Action] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        Action(*dialog);
-    });
-}
 
 class ScanDialogs : public TModelFixture {
 protected:
@@ -64,7 +52,7 @@ TEST_F(ScanDialogs, PageRotationHighlightsTheChosenTurn)
 TEST_F(ScanDialogs, PageRotationTakesTheChoiceOnlyOnOk)
 {
     TPageRotation rotation = prCW90;
-    WhenModal<TFormPageRotation>([](TFormPageRotation& form) {
+    WhenShown<TFormPageRotation>([](TFormPageRotation& form) {
         EXPECT_EQ(form.PageRotation(), prCW90); // preset
         QTest::mouseClick(form.Button3, Qt::LeftButton);
         QTest::mouseClick(form.ButtonCancel, Qt::LeftButton);
@@ -72,7 +60,7 @@ TEST_F(ScanDialogs, PageRotationTakesTheChoiceOnlyOnOk)
     EXPECT_FALSE(TFormPageRotation::Execute(rotation, nullptr));
     EXPECT_EQ(rotation, prCW90);
 
-    WhenModal<TFormPageRotation>([](TFormPageRotation& form) {
+    WhenShown<TFormPageRotation>([](TFormPageRotation& form) {
         QTest::mouseClick(form.Button3, Qt::LeftButton);
         QTest::mouseClick(form.ButtonOk, Qt::LeftButton);
     });
@@ -85,7 +73,7 @@ TEST_F(ScanDialogs, ExamDialogEditsTheProjectsExam)
     Project->Setexamname("Final");
     Project->SetExamDateTime(DateTimeToDays(QDateTime(QDate(2024, 5, 17), QTime(9, 30, 15), Qt::UTC)));
     const double before = Project->ExamDateTime();
-    WhenModal<TFormEditExamNameAndDateTime>([](TFormEditExamNameAndDateTime& form) {
+    WhenShown<TFormEditExamNameAndDateTime>([](TFormEditExamNameAndDateTime& form) {
         EXPECT_EQ(form.windowTitle(), "Edit exam name, date and time");
         EXPECT_EQ(form.GroupBoxExamName->title(), "Name of the exam");
         EXPECT_EQ(form.EditExamName->text(), "Final");
@@ -98,7 +86,7 @@ TEST_F(ScanDialogs, ExamDialogEditsTheProjectsExam)
     EXPECT_EQ(Project->examname(), "Final");
     EXPECT_EQ(Project->ExamDateTime(), before);
 
-    WhenModal<TFormEditExamNameAndDateTime>([](TFormEditExamNameAndDateTime& form) {
+    WhenShown<TFormEditExamNameAndDateTime>([](TFormEditExamNameAndDateTime& form) {
         form.EditExamName->setText(QStringLiteral("\t  Spring exam \u0001 "));
         form.DatePicker->setDate(QDate(2024, 2, 29));
         form.TimePicker->setTime(QTime(13, 45, 30));
@@ -128,7 +116,7 @@ TEST_F(ScanDialogs, TheScanWindowShowsTheEditedExam)
     TQuorimaRegistry registry;
     TFormScan form(Quorima, registry);
     form.show();
-    WhenModal<TFormEditExamNameAndDateTime>([](TFormEditExamNameAndDateTime& dialog) {
+    WhenShown<TFormEditExamNameAndDateTime>([](TFormEditExamNameAndDateTime& dialog) {
         dialog.EditExamName->setText("Midterm");
         dialog.DatePicker->setDate(QDate(2025, 1, 2));
         dialog.TimePicker->setTime(QTime(0, 0));
@@ -137,7 +125,7 @@ TEST_F(ScanDialogs, TheScanWindowShowsTheEditedExam)
     QTest::mouseClick(form.ButtonSelectExamNameAndDateTime, Qt::LeftButton);
     EXPECT_EQ(form.LabelNameAndDateTime->text(), "Exam name: Midterm; Exam date: 2025-01-02");
 
-    WhenModal<TFormPageRotation>([](TFormPageRotation& dialog) {
+    WhenShown<TFormPageRotation>([](TFormPageRotation& dialog) {
         QTest::mouseClick(dialog.Button1, Qt::LeftButton);
         QTest::mouseClick(dialog.ButtonOk, Qt::LeftButton);
     });

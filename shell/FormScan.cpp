@@ -29,6 +29,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 enum { kResetImage = 6, kRotationImage = 8 };

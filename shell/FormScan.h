@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QTreeWidgetItem>
 
-#include <functional>
 #include <initializer_list>
 #include <tuple>
 

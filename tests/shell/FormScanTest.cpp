@@ -25,6 +25,7 @@
 #include "shell/QuorimaOS.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/ShellModalWindows.h"
+#include "support/AnswerSheet.h"
 #include "support/FakeDialogs.h"
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
@@ -55,7 +56,7 @@ public:
     bool Answer = true;
 };
 
-// A scan folder of sheets rendered from the open project's page (two different sheets), a blank
+// A scan folder of answer sheets rendered from the open project's page (two different sheets), a blank
 // page that has no corner marks, and another project's sheet, whose marks are found but whose
 // page code is not ours.
 class ScanWindow : public TModelFixture {
@@ -66,7 +67,8 @@ protected:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, SettingsDir.path());
         Registry.SetAutoMode(true); // no corner dialog for the blank page
         Project->AssignName("Exam");
-        Page = NewA4Page(*Project);
+        Sheet = TAnswerSheet::Build(*Project);
+        Page = Sheet.Page;
         Quorima.SetScanFolderLocation(ScanDir.path());
         TQuorimaOS::SetUrlOpener([this](const QUrl& Url) {
             Opened << Url;
@@ -141,6 +143,7 @@ protected:
     QTemporaryDir SettingsDir;
     QTemporaryDir ScanDir;
     TQuorimaRegistry Registry;
+    TAnswerSheet Sheet;
     TPage* Page = nullptr;
     QString KeyA, KeyB;
     TUserAnswers Dialogs;
@@ -206,7 +209,10 @@ TEST_F(ScanWindow, StartReadsEveryFileAndCountsTheOutcomes)
     EXPECT_EQ(Quorima.ScanDocumentsStates.Find(Path("a.png"))->identifier, KeyA);
     EXPECT_EQ(form->GetNodeForData(Path("other.png"))->Node().state, dsInapt);
     ASSERT_EQ(Project->ScanDataTables()->Count(), 2);
-    EXPECT_EQ(Project->ScanDataTables()->ReadValue(KeyB)->FullFileName, Path("b.png"));
+    const TScanDataTable* b = Project->ScanDataTables()->ReadValue(KeyB);
+    EXPECT_EQ(b->FullFileName, Path("b.png"));
+    for (const auto& [link, value] : Sheet.Expected())
+        EXPECT_EQ(b->ReadValue(link), value) << link.toStdString();
     EXPECT_EQ(form->LabelSuccessfullyScaned->text(), "Successfully scanned: 2");
     EXPECT_EQ(form->LabelUnSuccessfullyScaned->text(), "Unsuccessfully scanned: 1");
     EXPECT_EQ(form->LabelInapt->text(), "Inapt: 1");

@@ -119,4 +119,5 @@ void TQuorima::SelectAll()
     page->SetSelected(true);
     if (OnPaint)
         OnPaint();
+    fProject->AdaptTree();
 }

@@ -161,6 +161,11 @@ public:
     void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const override;
     void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
 
+    // Appends a new child of the class that the type tags of a stored record select; nil when
+    // this container holds no such kind (each kind only in its own root container, groups and
+    // elements only in pages and groups).
+    TQuorimaComponent* NewChildForTags(const TComponentTags& Tags);
+
     // Deeper nesting than this in a stored record is taken for damage.
     static constexpr int kMaxNestingDepth = 64;
 
@@ -171,8 +176,6 @@ protected:
     void ReadContainerData(bool ReadHeader, TValueReader& Reader, TFileVersion Version);
 
 private:
-    // Creates the child class that the type tags of a stored record select.
-    TQuorimaComponent* NewChildForTags(const TComponentTags& Tags);
     void ReadChild(TValueReader& Reader, TFileVersion Version);
     int NestingDepth() const;
     // Running bounds over the elements below; Width/Height undefined when nothing counted.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/Clipboard.h"
 #include "model/OrderedDictionary.h"
 #include "model/QuorimaComponent.h"
 
@@ -24,6 +25,8 @@ class TScriptBridge;
 class TStringStyle;
 class TStructureTree;
 class TStyle;
+class TValueReader;
+class TValueWriter;
 
 // The root of one open document: the eight root containers under which every page, table,
 // script, layer and style lives, the default styles and layer, and the project's settings.
@@ -172,6 +175,24 @@ public:
     // The page takes the tree's selection (TStructureTree::AdaptPage), then the view repaints.
     void AdaptPage();
     void VST_UnSelectAll();
+
+    // ---- the clipboard (Clipboard.cpp) ------------------------------------------------------
+    // Puts the selection of the format's kind on the clipboard: the selected groups and elements
+    // of the active page, with (X, Y) as their anchor; the selected pages; or the components of
+    // the nodes selected under the kind's root container in the structure tree (none without a
+    // tree).
+    void CopyToClipboard(TCF_QUORIMA_CLIPBOARD_FORMAT Format, float X, float Y);
+    // Deselects the active page, then creates copies of the clipboard's items of the format's
+    // kind: groups and elements in Container (a page or a group), moved by (X, Y) less the anchor;
+    // everything else in its own root container. A copy whose name is taken keeps the default name
+    // it was created with. Pasted pages, groups and elements are selected, pasted pages get their
+    // undo managers. Nothing happens when the clipboard holds no data of the format; damaged data
+    // raises a read error, and the items pasted before it stay.
+    void PasteFromClipboard(TContainer* Container, TCF_QUORIMA_CLIPBOARD_FORMAT Format, float X, float Y);
+    // The payloads themselves.
+    void CopyFormatToStream(TCF_QUORIMA_CLIPBOARD_FORMAT Format, TValueWriter& Stream, float X, float Y) const;
+    void PasteFormatFromStream(TCF_QUORIMA_CLIPBOARD_FORMAT Format, TContainer* Container, TValueReader& Stream,
+                               float X, float Y);
 
     std::unique_ptr<TProject> Clone(TQuorima* Quorima) const;
     void CopyTo(TProject* Target) const;

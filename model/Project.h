@@ -194,6 +194,15 @@ public:
     void PasteFormatFromStream(TCF_QUORIMA_CLIPBOARD_FORMAT Format, TContainer* Container, TValueReader& Stream,
                                float X, float Y);
 
+    // ---- script completion lists (ScriptProposals.cpp) -------------------------------------
+    // Each empties both lists and fills them in parallel: what a script editor inserts, and the
+    // entry it shows in its completion list's markup. The functions of the script package, the
+    // property paths of getValue and setValue, and the links of the project and of every
+    // component below its root containers (depth first).
+    void LuaProposalBuildProjectCommands(QStringList& InsertList, QStringList& ItemList) const;
+    void LuaProposalBuildProperties(QStringList& InsertList, QStringList& ItemList) const;
+    void LuaProposalBuildTreeLinks(QStringList& InsertList, QStringList& ItemList) const;
+
     std::unique_ptr<TProject> Clone(TQuorima* Quorima) const;
     void CopyTo(TProject* Target) const;
 

@@ -24,10 +24,11 @@ protected:
         Manager = Project->PageActionManager(Page->Name());
     }
 
-    // An edit of the page, recorded as the property editors record theirs.
+    // An edit of the live page, recorded as the property editors record theirs.
     void Edit(float Width)
     {
-        Panel->Rect()->SetRectValue(2, Width);
+        Page = Live();
+        static_cast<TVisualPanel*>(Page->GetItem(0))->Rect()->SetRectValue(2, Width);
         Manager->Add(Page);
     }
     // The live page of the manager, whatever object it is now.
@@ -98,8 +99,7 @@ TEST_F(PageUndo, UndoAndRedoRestoreThePageInPlace)
     EXPECT_EQ(Manager->Redo(redone), redone) << "nothing left to redo";
 
     // An edit after an undo discards what could have been redone.
-    Panel = static_cast<TVisualPanel*>(Manager->Undo(redone)->GetItem(0));
-    Page = Live();
+    Manager->Undo(redone);
     Edit(40);
     EXPECT_EQ(Manager->Count(), 2);
     EXPECT_EQ(Manager->Redo(Live()), Live());

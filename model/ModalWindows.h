@@ -4,6 +4,10 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
+
+#include "model/ProgressWindow.h"
+#include "model/QuorimaDialogs.h"
 
 class QImage;
 class TQuorima;
@@ -15,8 +19,13 @@ class TModalWindows {
 public:
     virtual ~TModalWindows() = default;
 
-    // The results a window closes with.
-    enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAutoMode = 3 };
+    // The results a window closes with. The corner dialog's automatic mode closes it with the
+    // abort result; the message dialogs close with the result of the button pressed.
+    enum TModalResult {
+        mrNone = 0, mrOk = 1, mrCancel = 2, mrAutoMode = 3,
+        mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10,
+        mrClose = 11
+    };
 
     // The ARGB colour dialog: true, with the picked colour in Color, when the user confirms;
     // false with Color unchanged otherwise.
@@ -39,6 +48,17 @@ public:
     // The scan window over the open project, translated, its name-and-date label set to
     // ExamLabel: true when the user accepted the scan's results (closed with OK).
     virtual bool ShowScanWindow(TQuorima& /*Quorima*/, const QString& /*ExamLabel*/) { return false; }
+
+    // The message dialog and the one-line text box of TQuorimaDialogs (model/QuorimaDialogs.h).
+    virtual int QuorimaDialog(const QString& /*Msg*/, TMsgDlgType /*DlgType*/, TMsgDlgButtons /*button*/,
+                              const QStringList& /*Caption*/, const QString& /*DlgCaption*/, bool /*_center*/)
+    {
+        return mrCancel;
+    }
+    virtual int QuorimaShowText(const QString& /*Caption*/, const QString& /*Text*/) { return 0; }
+
+    // A new progress window without owner (TQuorima::NeedFormProgress); headless there is none.
+    virtual std::unique_ptr<TProgressWindow> NewProgressWindow() { return nullptr; }
 };
 
 // The installed implementation, or the headless one.

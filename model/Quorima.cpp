@@ -1,6 +1,7 @@
 #include "model/Quorima.h"
 
 #include "model/Container.h"
+#include "model/ModalWindows.h"
 #include "model/Page.h"
 #include "model/Project.h"
 #include "model/WebExam.h"
@@ -18,6 +19,18 @@ void TQuorima::SetMaxUndoActionsCount(int Value)
     fMaxUndoActionsCount = Value;
     if (fSettingsWriter)
         fSettingsWriter->WriteMaxUndoActionsCount(Value);
+}
+
+TProgressWindow* TQuorima::NeedFormProgress()
+{
+    if (!fFormProgress)
+        fFormProgress = ModalWindows().NewProgressWindow();
+    return fFormProgress.get();
+}
+
+void TQuorima::FreeFormProgress()
+{
+    fFormProgress.reset();
 }
 
 void TQuorima::SetProject(std::unique_ptr<TProject> Project)

@@ -11,6 +11,7 @@
 
 class TContainer;
 class TLayer;
+class TProgressWindow;
 class TProject;
 class TTable;
 class TUser;
@@ -151,6 +152,13 @@ public:
     // Asks the view of the active page to redraw.
     std::function<void()> OnPaint;
 
+    // The progress window shared by printing and the scripts' progress functions, nil until a
+    // user needs one. NeedFormProgress creates it through the installed modal windows when none is
+    // held (headless, none is made and the answer stays nil); it is reused until freed.
+    TProgressWindow* FormProgress() const { return fFormProgress.get(); }
+    TProgressWindow* NeedFormProgress();
+    void FreeFormProgress();
+
 private:
     bool fChanged = false;
     QString fFullFileName;
@@ -177,4 +185,5 @@ private:
     TSettingsWriter* fSettingsWriter = nullptr;
     TScriptHost* fScriptHost = nullptr;
     TWebExamUploader* fWebExamUploader = nullptr;
+    std::unique_ptr<TProgressWindow> fFormProgress;
 };

@@ -2,6 +2,8 @@
 
 #include "shell/ARGBColorDialog.h"
 #include "shell/FormEyeLocation.h"
+#include "shell/FormProgress.h"
+#include "shell/MessageDialog.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/TranslateForm.h"
 
@@ -30,4 +32,20 @@ QString TShellModalWindows::ExecuteSaveDialog(const QString& FileTypeName, const
 {
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), {}, {},
                                         QStringLiteral("%1 (%2)").arg(FileTypeName, Mask));
+}
+
+int TShellModalWindows::QuorimaDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons button,
+                                      const QStringList& Caption, const QString& DlgCaption, bool _center)
+{
+    return TMessageDialog::Execute(Msg, DlgType, button, Caption, DlgCaption, _center);
+}
+
+int TShellModalWindows::QuorimaShowText(const QString& Caption, const QString& Text)
+{
+    return TFormShowText::Execute(Caption, Text);
+}
+
+std::unique_ptr<TProgressWindow> TShellModalWindows::NewProgressWindow()
+{
+    return std::make_unique<TFormProgress>();
 }

@@ -1,0 +1,155 @@
+#include "shell/MessageDialog.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "model/ModalWindows.h"
+
+namespace {
+
+struct TButtonInfo {
+    const char* Name;
+    const char* Text;
+};
+
+// The standard names and captions of the buttons, in button order.
+constexpr TButtonInfo kButtons[MsgDlgBtnCount] = {
+    {"Yes", "&Yes"},     {"No", "&No"},       {"OK", "OK"},           {"Cancel", "Cancel"},
+    {"Abort", "&Abort"}, {"Retry", "&Retry"}, {"Ignore", "&Ignore"},  {"All", "&All"},
+    {"NoToAll", "N&o to All"}, {"YesToAll", "Yes to &All"}, {"Help", "&Help"}, {"Close", "&Close"}};
+
+QLabel* NewIcon(TMsgDlgType DlgType, QWidget* Owner)
+{
+    QStyle::StandardPixmap pixmap;
+    switch (DlgType) {
+    case mtWarning: pixmap = QStyle::SP_MessageBoxWarning; break;
+    case mtError: pixmap = QStyle::SP_MessageBoxCritical; break;
+    case mtInformation: pixmap = QStyle::SP_MessageBoxInformation; break;
+    case mtConfirmation: pixmap = QStyle::SP_MessageBoxQuestion; break;
+    default: return nullptr; // custom dialogs have no icon
+    }
+    auto* icon = new QLabel(Owner);
+    icon->setObjectName(QStringLiteral("Image"));
+    const int size = Owner->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, Owner);
+    icon->setPixmap(Owner->style()->standardIcon(pixmap, nullptr, Owner).pixmap(size, size));
+    icon->setAlignment(Qt::AlignTop);
+    return icon;
+}
+
+} // namespace
+
+TMessageDialog::TMessageDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, QWidget* Owner)
+    : QDialog(Owner)
+{
+    // Messages read from left to right whatever the system's setting.
+    setLayoutDirection(Qt::LeftToRight);
+    auto* message = new QLabel(Msg, this);
+    message->setObjectName(QStringLiteral("Message"));
+    message->setWordWrap(true);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    if (QLabel* icon = NewIcon(DlgType, this))
+        top->addWidget(icon);
+    top->addWidget(message, 1);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (int b = 0; b < MsgDlgBtnCount; ++b)
+        if (Buttons & MsgDlgButton(TMsgDlgBtn(b)))
+            row->addWidget(AddButton(TMsgDlgBtn(b)));
+    row->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The default button is OK when offered, otherwise Yes.
+    for (TMsgDlgBtn preferred : {mbOK, mbYes})
+        if (Buttons & MsgDlgButton(preferred)) {
+            findChild<QPushButton*>(QString::fromLatin1(kButtons[preferred].Name))->setDefault(true);
+            break;
+        }
+}
+
+QPushButton* TMessageDialog::AddButton(TMsgDlgBtn Button)
+{
+    auto* button = new QPushButton(QString::fromLatin1(kButtons[Button].Text), this);
+    button->setObjectName(QString::fromLatin1(kButtons[Button].Name));
+    button->setAutoDefault(false);
+    const int result = ModalResultOfButton(Button);
+    if (result != TModalWindows::mrNone)
+        connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    fPushButtons.push_back(button);
+    return button;
+}
+
+void TMessageDialog::SetButtonCaptions(const QStringList& Caption)
+{
+    for (size_t k = 0; k < fPushButtons.size() && qsizetype(k) < Caption.size(); ++k)
+        fPushButtons[k]->setText(Caption[qsizetype(k)]);
+}
+
+void TMessageDialog::reject()
+{
+    done(TModalWindows::mrCancel);
+}
+
+int TMessageDialog::Execute(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons button,
+                            const QStringList& Caption, const QString& DlgCaption, bool _center)
+{
+    TMessageDialog dialog(Msg, DlgType, button, _center ? nullptr : QApplication::activeWindow());
+    dialog.setWindowTitle(DlgCaption);
+    dialog.SetButtonCaptions(Caption);
+    if (_center) {
+        dialog.adjustSize();
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    }
+    return dialog.exec();
+}
+
+TFormShowText::TFormShowText(const QString& Caption, const QString& Text)
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+      Edit(new QLineEdit(Text, this))
+{
+    setWindowTitle(Caption);
+    QFont font = this->font();
+    font.setPointSize(10);
+    setFont(font);
+    Edit->setObjectName(QStringLiteral("Edit"));
+    Edit->setCursorPosition(0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->addWidget(Edit);
+    // The box keeps its size: a long text scrolls inside the edit.
+    setFixedSize(720, 76);
+}
+
+int TFormShowText::Execute(const QString& Caption, const QString& Text)
+{
+    TFormShowText window(Caption, Text);
+    CenterOnMainForm(window);
+    window.exec();
+    return 0;
+}
+
+void CenterOnMainForm(QWidget& Window)
+{
+    QRect area;
+    if (const QWidget* main = QApplication::activeWindow(); main && main != &Window)
+        area = main->frameGeometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    else
+        return;
+    Window.move(area.center() - Window.rect().center());
+}

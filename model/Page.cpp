@@ -149,8 +149,8 @@ TProject* TPage::ProjectOfPages() const
 
 void TPage::BeforeRename(const QString& NewName)
 {
-    if (TProject* project = ProjectOfPages())
-        project->RemovePageActionManager(Name());
+    if (TProject* owner = ProjectOfPages())
+        owner->RemovePageActionManager(Name());
     const TProject* project = Project();
     fProjectPageIdentifier->Setidentifier((project ? project->Name() : QString()) + u'|' + NewName);
 }

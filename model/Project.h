@@ -25,8 +25,6 @@ class TScriptBridge;
 class TStringStyle;
 class TStructureTree;
 class TStyle;
-class TValueReader;
-class TValueWriter;
 
 // The root of one open document: the eight root containers under which every page, table,
 // script, layer and style lives, the default styles and layer, and the project's settings.

@@ -111,8 +111,8 @@ TEST_F(StructureTree, SelectionTravelsBothWays)
     // Tree to model: the node of an element on a hidden layer selects nothing.
     Project->VST_UnSelectAll();
     EXPECT_FALSE(Tree.IsSelected(Project->GetNodeForData(Set)));
-    for (const TQuorimaComponent* c : {static_cast<const TQuorimaComponent*>(First), static_cast<const TQuorimaComponent*>(onHidden)})
-        Tree.SelectionModel()->select(Project->GetNodeForData(c), QItemSelectionModel::Select);
+    Tree.SelectionModel()->select(Project->GetNodeForData(First), QItemSelectionModel::Select);
+    Tree.SelectionModel()->select(Project->GetNodeForData(onHidden), QItemSelectionModel::Select);
     Project->AdaptPage();
     EXPECT_TRUE(First->Selected());
     EXPECT_FALSE(onHidden->OwnSelected());
@@ -122,6 +122,16 @@ TEST_F(StructureTree, SelectionTravelsBothWays)
 
     Tree.SelectionModel()->setCurrentIndex(Project->GetNodeForData(First), QItemSelectionModel::NoUpdate);
     EXPECT_EQ(focus.count(), 1);
+}
+
+TEST_F(StructureTree, SelectAllShowsInTheTree)
+{
+    Bind();
+    Project->SetActivePage(Second);
+    Quorima.SelectAll();
+    for (const TQuorimaComponent* c : std::initializer_list<const TQuorimaComponent*>{Second, Group, Set})
+        EXPECT_TRUE(Tree.IsSelected(Project->GetNodeForData(c))) << c->Name().toStdString();
+    EXPECT_FALSE(Tree.IsSelected(Project->GetNodeForData(First)));
 }
 
 TEST_F(StructureTree, WithoutATreeNothingHappens)

@@ -268,13 +268,6 @@ void TFormScan::showEvent(QShowEvent* Event)
         ReportFailures([this] { FormShow(); });
 }
 
-void TFormScan::resizeEvent(QResizeEvent* Event)
-{
-    QDialog::resizeEvent(Event);
-    if (fWait)
-        SetWait(true); // keeps the indicator centred over the tree
-}
-
 void TFormScan::done(int Result)
 {
     if (Result != Accepted && !ConfirmDropResults())

@@ -118,7 +118,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
-    void resizeEvent(QResizeEvent* Event) override;
 
 private:
     QWidget* MakePanel(const char* Name);

@@ -10,6 +10,7 @@
 #include "model/QuorimaDialogs.h"
 
 class QImage;
+class TPage;
 struct TPlotProperties;
 class TQuorima;
 
@@ -69,6 +70,16 @@ public:
     {
         return Default;
     }
+
+    // Opens a file for checking: a ZWF file in the ZWF editor (true when the user confirmed), any
+    // other file in the desktop's program for it (true when the desktop took it).
+    virtual bool OpenPicture(const QString& /*FileName*/) { return false; }
+    // Hands an address, or the path of a document, to the desktop; the outcome is not reported.
+    virtual void ShellOpen(const QString& /*Url*/) {}
+
+    // The modal page window showing Page under the window caption Title: true when the user
+    // confirmed with OK.
+    virtual bool ShowPageWindow(TPage& /*Page*/, const QString& /*Title*/) { return false; }
 
     // The modal plot window drawing the chart that Plot describes (caption, size and margins
     // included); it returns when the user closes the window.

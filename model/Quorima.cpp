@@ -196,4 +196,5 @@ void TQuorima::SelectAll()
     page->SetSelected(true);
     if (OnPaint)
         OnPaint();
+    fProject->AdaptTree();
 }

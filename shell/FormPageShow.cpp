@@ -7,7 +7,6 @@
 #include "shell/WindowParts.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,29 +15,12 @@ namespace {
 constexpr int kToolIconSize = 32;
 enum { kPrinterImage = 7 };
 
-// A printer with a sheet coming out.
-QIcon PrinterIcon()
-{
-    QPixmap pixmap(kToolIconSize, kToolIconSize);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(9, 3, 14, 10));
-    p.setBrush(QColor(0x60, 0x60, 0x60));
-    p.drawRoundedRect(QRectF(3, 12, 26, 11), 2, 2);
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(9, 19, 14, 10));
-    return QIcon(pixmap);
-}
-
 TImageList ToolImages()
 {
     std::vector<QIcon> icons;
     for (const char* format : {"ZWF", "BMP", "JPG", "JPEG", "PNG", "TIF", "TIFF"})
         icons.push_back(TileIcon(QString::fromLatin1(format), QColor(0x2A, 0x6E, 0xBB), kToolIconSize));
-    icons.push_back(PrinterIcon());
+    icons.push_back(PrinterIcon(kToolIconSize));
     return TImageList(std::move(icons));
 }
 
@@ -52,26 +34,18 @@ TFormPageShow::TFormPageShow(QWidget* Parent) : QDialog(Parent), cxImageListSmal
 
     PanelClose = NewNamed<QWidget>(this, "PanelClose");
     PanelClose->setFixedHeight(36);
-    Button_ZWF = MakeToolButton("Button_ZWF", 0);
-    Button_BMP = MakeToolButton("Button_BMP", 1);
-    Button_JPG = MakeToolButton("Button_JPG", 2);
-    Button_JPEG = MakeToolButton("Button_JPEG", 3);
-    Button_PNG = MakeToolButton("Button_PNG", 4);
-    Button_TIF = MakeToolButton("Button_TIF", 5);
-    Button_TIFF = MakeToolButton("Button_TIFF", 6);
-    ButtonPrint = MakeToolButton("ButtonPrint", kPrinterImage);
-    auto* tools = new QHBoxLayout(PanelClose);
-    tools->setContentsMargins(0, 1, 0, 1);
-    tools->setSpacing(0);
+    const auto tool = [this](const char* Name, int Image) { return NewToolButton(PanelClose, Name, cxImageListSmall, Image); };
+    Button_ZWF = tool("Button_ZWF", 0);
+    Button_BMP = tool("Button_BMP", 1);
+    Button_JPG = tool("Button_JPG", 2);
+    Button_JPEG = tool("Button_JPEG", 3);
+    Button_PNG = tool("Button_PNG", 4);
+    Button_TIF = tool("Button_TIF", 5);
+    Button_TIFF = tool("Button_TIFF", 6);
+    ButtonPrint = tool("ButtonPrint", kPrinterImage);
     // The export buttons' tags are their pictures' indices.
-    for (QPushButton* button : {Button_ZWF, Button_BMP, Button_JPG, Button_JPEG, Button_PNG, Button_TIF, Button_TIFF}) {
-        tools->addWidget(button);
-        const int tag = TImageList::ShownIndex(*button);
-        connect(button, &QPushButton::clicked, this, [this, tag] { Button_ZWFClick(tag); });
-    }
-    tools->addStretch();
-    tools->addWidget(ButtonPrint);
-    connect(ButtonPrint, &QPushButton::clicked, this, &TFormPageShow::ButtonPrintClick);
+    LayOutToolRow(PanelClose, {Button_ZWF, Button_BMP, Button_JPG, Button_JPEG, Button_PNG, Button_TIF, Button_TIFF},
+                  [this](int Tag) { Button_ZWFClick(Tag); }, ButtonPrint, [this] { ButtonPrintClick(); });
 
     FramePage = new TFramePage(this);
 
@@ -94,16 +68,6 @@ TFormPageShow::TFormPageShow(QWidget* Parent) : QDialog(Parent), cxImageListSmal
     layout->addWidget(FramePage, 1);
     layout->addWidget(PanelModal);
     resize(1008, 729);
-}
-
-QPushButton* TFormPageShow::MakeToolButton(const char* Name, int Image)
-{
-    auto* button = NewNamed<QPushButton>(PanelClose, Name);
-    button->setFixedSize(34, 34);
-    button->setIconSize(QSize(kToolIconSize, kToolIconSize));
-    button->setAutoDefault(false);
-    cxImageListSmall.Show(*button, Image);
-    return button;
 }
 
 void TFormPageShow::ButtonPrintClick()

@@ -43,7 +43,4 @@ public:
     QWidget* PanelModal;
     QPushButton* ButtonOk;
     QPushButton* ButtonCancel;
-
-private:
-    QPushButton* MakeToolButton(const char* Name, int Image);
 };

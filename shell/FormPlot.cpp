@@ -3,27 +3,24 @@
 #include "model/Errors.h"
 #include "model/ModalWindows.h"
 #include "model/PlotProperties.h"
-#include "model/QuorimaDialogs.h"
 #include "model/WaitCursor.h"
 #include "shell/MessageDialog.h"
 #include "shell/PlotChart.h"
 #include "shell/QuorimaPrinter.h"
+#include "shell/WindowParts.h"
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
 constexpr int kPanelHeight = 36;
-constexpr int kButtonSide = 34;
 constexpr int kIconSide = 32;
 constexpr int kPlotterMargin = 3;
 constexpr int kMinimumWidth = 400;
@@ -47,55 +44,12 @@ private:
     const TPlotChart& fChart;
 };
 
-QPixmap BlankIcon()
+TImageList ToolImages()
 {
-    QPixmap pixmap(kIconSide, kIconSide);
-    pixmap.fill(Qt::transparent);
-    return pixmap;
-}
-
-// A sheet with a folded corner carrying the format's name.
-QIcon FormatIcon(const QString& Format)
-{
-    QPixmap pixmap = BlankIcon();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
-    p.setBrush(Qt::white);
-    p.drawPolygon(QPolygonF({{6, 2}, {21, 2}, {27, 8}, {27, 30}, {6, 30}}));
-    QFont font = p.font();
-    font.setBold(true);
-    font.setPixelSize(Format.size() > 3 ? 7 : 9);
-    p.setFont(font);
-    p.drawText(QRect(0, 12, kIconSide, 12), Qt::AlignCenter, Format);
-    return QIcon(pixmap);
-}
-
-QIcon PrinterIcon()
-{
-    QPixmap pixmap = BlankIcon();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(9, 3, 14, 9));
-    p.setBrush(QColor(0xA0, 0xA0, 0xA0));
-    p.drawRoundedRect(QRectF(3, 11, 26, 12), 2, 2);
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(9, 19, 14, 10));
-    return QIcon(pixmap);
-}
-
-// Runs a button's action; a failure is shown instead of crossing the event loop.
-void ReportFailures(const std::function<void()>& Action)
-{
-    try {
-        Action();
-    } catch (const EQuorimaError& error) {
-        TQuorimaDialogs::ShowError(error.Message());
-    } catch (const std::exception& error) {
-        TQuorimaDialogs::ShowError(QString::fromLocal8Bit(error.what()));
-    }
+    std::vector<QIcon> icons{PrinterIcon(kIconSide)};
+    for (const char* format : {"BMP", "JPG", "JPEG", "PNG", "TIF", "TIFF"})
+        icons.push_back(TileIcon(QString::fromLatin1(format), QColor(0x2A, 0x6E, 0xBB), kIconSide));
+    return TImageList(std::move(icons));
 }
 
 // Ends the print job however printing ends.
@@ -114,35 +68,25 @@ private:
 
 TFormPlot::TFormPlot(const TPlotProperties& Plot, QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      fChart(std::make_unique<TPlotChart>(Plot))
+      cxImageListSmall(ToolImages()), fChart(std::make_unique<TPlotChart>(Plot))
 {
+    setObjectName("FormPlot");
     setWindowTitle(Plot.Title);
 
-    PanelClose = new QWidget(this);
-    PanelClose->setObjectName(QStringLiteral("PanelClose"));
+    PanelClose = NewNamed<QWidget>(this, "PanelClose");
     PanelClose->setFixedHeight(kPanelHeight);
-    auto* buttons = new QHBoxLayout(PanelClose);
-    buttons->setContentsMargins(1, 1, 1, 1);
-    buttons->setSpacing(0);
-    Button_BMP = NewExportButton("Button_BMP", TPictureFormat::BMP);
-    Button_JPG = NewExportButton("Button_JPG", TPictureFormat::JPG);
-    Button_JPEG = NewExportButton("Button_JPEG", TPictureFormat::JPEG);
-    Button_PNG = NewExportButton("Button_PNG", TPictureFormat::PNG);
-    Button_TIF = NewExportButton("Button_TIF", TPictureFormat::TIF);
-    Button_TIFF = NewExportButton("Button_TIFF", TPictureFormat::TIFF);
-    for (QToolButton* button : {Button_BMP, Button_JPG, Button_JPEG, Button_PNG, Button_TIF, Button_TIFF})
-        buttons->addWidget(button);
-    buttons->addStretch();
-    ButtonPrint = new QToolButton(PanelClose);
-    ButtonPrint->setObjectName(QStringLiteral("ButtonPrint"));
-    ButtonPrint->setFixedSize(kButtonSide, kButtonSide);
-    ButtonPrint->setIconSize(QSize(kIconSide, kIconSide));
-    ButtonPrint->setIcon(PrinterIcon());
-    connect(ButtonPrint, &QToolButton::clicked, this, [this] { ButtonPrintClick(); });
-    buttons->addWidget(ButtonPrint);
+    const auto tool = [this](const char* Name, int Image) { return NewToolButton(PanelClose, Name, cxImageListSmall, Image); };
+    Button_BMP = tool("Button_BMP", 1);
+    Button_JPG = tool("Button_JPG", 2);
+    Button_JPEG = tool("Button_JPEG", 3);
+    Button_PNG = tool("Button_PNG", 4);
+    Button_TIF = tool("Button_TIF", 5);
+    Button_TIFF = tool("Button_TIFF", 6);
+    ButtonPrint = tool("ButtonPrint", 0);
+    LayOutToolRow(PanelClose, {Button_BMP, Button_JPG, Button_JPEG, Button_PNG, Button_TIF, Button_TIFF},
+                  [this](int Tag) { Button_BMPClick(Tag); }, ButtonPrint, [this] { ButtonPrintClick(); });
 
-    plotter = new TPlotter(*fChart, this);
-    plotter->setObjectName(QStringLiteral("plotter"));
+    plotter = NewNamed<TPlotter>(this, "plotter", *fChart);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -164,15 +108,12 @@ void TFormPlot::Execute(const TPlotProperties& Plot)
     form.exec();
 }
 
-QToolButton* TFormPlot::NewExportButton(const char* Name, TPictureFormat Format)
+void TFormPlot::Button_BMPClick(int Tag)
 {
-    auto* button = new QToolButton(PanelClose);
-    button->setObjectName(QString::fromLatin1(Name));
-    button->setFixedSize(kButtonSide, kButtonSide);
-    button->setIconSize(QSize(kIconSide, kIconSide));
-    button->setIcon(FormatIcon(QString::fromLatin1(PictureFormatInfo(Format).Format)));
-    connect(button, &QToolButton::clicked, this, [this, Format] { ReportFailures([&] { ExportAs(Format); }); });
-    return button;
+    static const TPictureFormat kPictures[] = {TPictureFormat::BMP, TPictureFormat::JPG, TPictureFormat::JPEG,
+                                               TPictureFormat::PNG, TPictureFormat::TIF, TPictureFormat::TIFF};
+    if (Tag >= 1 && Tag <= 6)
+        ReportFailures([&] { ExportAs(kPictures[Tag - 1]); });
 }
 
 // The record's size and margins come from a script: the window takes them within what the

@@ -4,8 +4,9 @@
 #include <memory>
 
 #include "model/PageExport.h"
+#include "shell/ImageList.h"
 
-class QToolButton;
+class QPushButton;
 class TPlotChart;
 class TPrintDevice;
 struct TPlotProperties;
@@ -31,18 +32,21 @@ public:
     // Prints the chart on landscape sheets, one sheet per copy asked for, each filled with it.
     void Print(TPrintDevice& Device);
 
+    // The printer (0) and the six export formats (1 to 6).
+    TImageList cxImageListSmall;
     QWidget* PanelClose;
-    QToolButton* Button_BMP;
-    QToolButton* Button_JPG;
-    QToolButton* Button_JPEG;
-    QToolButton* Button_PNG;
-    QToolButton* Button_TIF;
-    QToolButton* Button_TIFF;
-    QToolButton* ButtonPrint;
+    QPushButton* Button_BMP;
+    QPushButton* Button_JPG;
+    QPushButton* Button_JPEG;
+    QPushButton* Button_PNG;
+    QPushButton* Button_TIF;
+    QPushButton* Button_TIFF;
+    QPushButton* ButtonPrint;
     QWidget* plotter;
 
 private:
-    QToolButton* NewExportButton(const char* Name, TPictureFormat Format);
+    // Exports by the button's tag: 1 BMP, 2 JPG, 3 JPEG, 4 PNG, 5 TIF, 6 TIFF.
+    void Button_BMPClick(int Tag);
     void ButtonPrintClick();
     void SizeToPlot(const TPlotProperties& Plot);
 

@@ -62,3 +62,20 @@ QIcon DotIcon(const QColor& Colour, int Size)
     p.drawEllipse(QRectF(inset, inset, Size - 2 * inset, Size - 2 * inset));
     return QIcon(pixmap);
 }
+
+QIcon PrinterIcon(int Size)
+{
+    QPixmap pixmap = Transparent(Size);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Drawn on a square of 32.
+    p.scale(Size / 32.0, Size / 32.0);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 3, 14, 10));
+    p.setBrush(QColor(0x60, 0x60, 0x60));
+    p.drawRoundedRect(QRectF(3, 12, 26, 11), 2, 2);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 19, 14, 10));
+    return QIcon(pixmap);
+}

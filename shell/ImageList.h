@@ -31,3 +31,5 @@ private:
 QIcon TileIcon(const QString& Text, const QColor& Colour, int Size);
 // A filled circle in Colour with a darker rim: the state marks of scanned files.
 QIcon DotIcon(const QColor& Colour, int Size);
+// A printer with a sheet coming out: the print buttons.
+QIcon PrinterIcon(int Size);

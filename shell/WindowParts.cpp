@@ -2,6 +2,7 @@
 
 #include "model/Errors.h"
 #include "model/QuorimaDialogs.h"
+#include "shell/ImageList.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -18,6 +19,32 @@ QHBoxLayout* NewOkCancelRow(QDialog& Dialog, QWidget* Parent, QPushButton*& Ok, 
     row->addWidget(Ok);
     row->addWidget(Cancel);
     return row;
+}
+
+QPushButton* NewToolButton(QWidget* Panel, const char* Name, const TImageList& Images, int Image)
+{
+    auto* button = NewNamed<QPushButton>(Panel, Name);
+    button->setFixedSize(34, 34);
+    button->setIconSize(QSize(32, 32));
+    button->setAutoDefault(false);
+    Images.Show(*button, Image);
+    return button;
+}
+
+void LayOutToolRow(QWidget* Panel, std::initializer_list<QPushButton*> Tools, const std::function<void(int)>& Click,
+                   QPushButton* Last, const std::function<void()>& LastClick)
+{
+    auto* row = new QHBoxLayout(Panel);
+    row->setContentsMargins(0, 1, 0, 1);
+    row->setSpacing(0);
+    for (QPushButton* button : Tools) {
+        row->addWidget(button);
+        const int tag = TImageList::ShownIndex(*button);
+        QObject::connect(button, &QPushButton::clicked, Panel, [Click, tag] { Click(tag); });
+    }
+    row->addStretch();
+    row->addWidget(Last);
+    QObject::connect(Last, &QPushButton::clicked, Panel, LastClick);
 }
 
 void ReportFailures(const std::function<void()>& Action)

@@ -4,11 +4,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 class QDialog;
 class QHBoxLayout;
 class QPushButton;
+class TImageList;
 
 // A new control on Parent under the object name that the translation and the tests find it by.
 // Args are the control's own constructor arguments before the parent.
@@ -23,6 +25,14 @@ T* NewNamed(QWidget* Parent, const char* Name, A&&... Args)
 // ButtonOk and ButtonCancel on Parent, closing Dialog as accepted and rejected, right-aligned in
 // the returned row.
 QHBoxLayout* NewOkCancelRow(QDialog& Dialog, QWidget* Parent, QPushButton*& Ok, QPushButton*& Cancel);
+
+// A tool button of a window's top panel: 34 x 34 without caption, showing picture Image of Images
+// (32 pixels), never pressed by the Enter key.
+QPushButton* NewToolButton(QWidget* Panel, const char* Name, const TImageList& Images, int Image);
+// Lays out the tool buttons of a top panel: Tools from the left, a press of each calling Click with
+// the index of the picture it shows (its tag), and Last at the right end calling LastClick.
+void LayOutToolRow(QWidget* Panel, std::initializer_list<QPushButton*> Tools, const std::function<void(int)>& Click,
+                   QPushButton* Last, const std::function<void()>& LastClick);
 
 // Runs an event handler's work: a failure it raises is shown in the program's error box instead
 // of crossing the event loop.

@@ -20,7 +20,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
+#include <QPushButton>
 #include <cmath>
 #include <limits>
 
@@ -371,14 +371,17 @@ TEST_F(PlotWindow, TheWindowTakesItsCaptionSizeAndLayoutFromTheRecord)
     EXPECT_EQ(form->minimumHeight(), 20 + 40 + 36 + 6) << "room for the margins, the panel and the box's frame";
     EXPECT_EQ(form->PanelClose->geometry(), QRect(0, 0, 500, 36));
     int left = 0;
-    for (QToolButton* button : {form->Button_BMP, form->Button_JPG, form->Button_JPEG, form->Button_PNG, form->Button_TIF,
+    int image = 1;
+    for (QPushButton* button : {form->Button_BMP, form->Button_JPG, form->Button_JPEG, form->Button_PNG, form->Button_TIF,
                                 form->Button_TIFF}) {
         EXPECT_EQ(button->size(), QSize(34, 34));
         EXPECT_GT(button->x(), left - 1);
         EXPECT_TRUE(button->text().isEmpty());
+        EXPECT_EQ(TImageList::ShownIndex(*button), image++);
         left = button->x() + 34;
     }
-    EXPECT_EQ(form->ButtonPrint->geometry().right(), 500 - 2);
+    EXPECT_EQ(TImageList::ShownIndex(*form->ButtonPrint), 0);
+    EXPECT_EQ(form->ButtonPrint->geometry().right(), 500 - 1);
     EXPECT_EQ(form->plotter->geometry(), QRect(3, 39, 494, 308));
 }
 
@@ -415,7 +418,7 @@ TEST_F(PlotWindow, ThePaintBoxShowsTheChartAtItsOwnSize)
 TEST_F(PlotWindow, EachButtonExportsItsFormatAtTheShownSize)
 {
     const auto form = Shown();
-    const std::tuple<QToolButton*, const char*, const char*, const char*> cases[] = {
+    const std::tuple<QPushButton*, const char*, const char*, const char*> cases[] = {
         {form->Button_BMP, "Windows Bitmap *.bmp", ".bmp", "bmp"},
         {form->Button_JPG, "Joint Photographic Experts Group *.jpg", ".jpg", "jpeg"},
         {form->Button_JPEG, "Joint Photographic Experts Group *.jpeg", ".jpeg", "jpeg"},

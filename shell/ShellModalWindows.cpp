@@ -2,7 +2,10 @@
 
 #include "shell/ARGBColorDialog.h"
 #include "shell/FormEyeLocation.h"
+#include "shell/FormInputItem.h"
+#include "shell/FormInputList.h"
 #include "shell/FormProgress.h"
+#include "shell/FormSelectAction.h"
 #include "shell/MessageDialog.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/TranslateForm.h"
@@ -48,4 +51,23 @@ int TShellModalWindows::QuorimaShowText(const QString& Caption, const QString& T
 std::unique_ptr<TProgressWindow> TShellModalWindows::NewProgressWindow()
 {
     return std::make_unique<TFormProgress>();
+}
+
+QString TShellModalWindows::ExecuteInputItem(const QString& Caption, const QString& GroupCaption, const TField* Field)
+{
+    return TFormInputItem::Execute(Caption, GroupCaption, Field);
+}
+
+bool TShellModalWindows::ExecuteInputList(const QString& Caption, const QString& GroupCaption, const TField* Field,
+                                          QStringList& Values)
+{
+    return TFormInputList::Execute(Caption, GroupCaption, Field, Values);
+}
+
+int TShellModalWindows::ExecuteSelectAction(const QString& _title, const QString& _actions, QChar _delimiter,
+                                            QChar _quotechar, int _width, int _height, int _buttonHeight,
+                                            int _fontHeight)
+{
+    return TFormSelectAction::Execute(_title, _actions, _delimiter, _quotechar, _width, _height, _buttonHeight,
+                                      _fontHeight);
 }

@@ -18,6 +18,11 @@ public:
                       const QString& DlgCaption, bool _center) override;
     int QuorimaShowText(const QString& Caption, const QString& Text) override;
     std::unique_ptr<TProgressWindow> NewProgressWindow() override;
+    QString ExecuteInputItem(const QString& Caption, const QString& GroupCaption, const TField* Field) override;
+    bool ExecuteInputList(const QString& Caption, const QString& GroupCaption, const TField* Field,
+                          QStringList& Values) override;
+    int ExecuteSelectAction(const QString& _title, const QString& _actions, QChar _delimiter, QChar _quotechar,
+                            int _width, int _height, int _buttonHeight, int _fontHeight) override;
 
 private:
     TQuorimaRegistry* fRegistry;

@@ -1,0 +1,43 @@
+#include "shell/DialogParts.h"
+
+#include <QAction>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QWidget>
+
+QPushButton* NewButton(QWidget* Owner, const char* Name, const QString& Text, int Width, int Height)
+{
+    auto* button = new QPushButton(Text, Owner);
+    button->setObjectName(QString::fromLatin1(Name));
+    if (Width > 0)
+        button->setFixedWidth(Width);
+    if (Height > 0)
+        button->setFixedHeight(Height);
+    return button;
+}
+
+QAction* NewAction(QObject* Owner, const char* Name, const QString& Text)
+{
+    auto* action = new QAction(Text, Owner);
+    action->setObjectName(QString::fromLatin1(Name));
+    return action;
+}
+
+QWidget* NewPanelBottom(QWidget* Owner, int Height, QHBoxLayout*& Layout)
+{
+    auto* panel = new QWidget(Owner);
+    panel->setObjectName(QStringLiteral("PanelBottom"));
+    panel->setFixedHeight(Height);
+    Layout = new QHBoxLayout(panel);
+    Layout->setContentsMargins(4, 2, 4, 2);
+    return panel;
+}
+
+QFont DesignFont(int PixelSize)
+{
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(PixelSize);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}

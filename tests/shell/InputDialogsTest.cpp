@@ -17,6 +17,7 @@
 #include "shell/FormInputList.h"
 #include "shell/FormSelectAction.h"
 #include "shell/ShellModalWindows.h"
+#include "support/ModalDriver.h"
 #include "support/QtApplication.h"
 
 namespace {
@@ -31,19 +32,6 @@ protected:
         Field.Data() = {"B", "a", "B", "A", "c"};
     }
     void TearDown() override { SetModalWindows(nullptr); }
-
-    template <typename T>
-    static void WhenShown(std::function<void(T&)> Act)
-    {
-        QTimer::singleShot(0, [Act] {
-            auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!window) {
-                ADD_FAILURE() << "no window of the expected class";
-                return;
-            }
-            Act(*window);
-        });
-    }
 
     static QStringList CheckListTexts(const TFormInputList& Form)
     {

@@ -13,6 +13,7 @@
 #include "shell/MessageDialog.h"
 #include "shell/ShellModalWindows.h"
 #include "support/LanguageScope.h"
+#include "support/ModalDriver.h"
 #include "support/QtApplication.h"
 
 namespace {
@@ -25,20 +26,6 @@ protected:
         SetModalWindows(&Windows);
     }
     void TearDown() override { SetModalWindows(nullptr); }
-
-    // Runs Act on the modal window of class T as soon as it shows.
-    template <typename T>
-    static void WhenShown(std::function<void(T&)> Act)
-    {
-        QTimer::singleShot(0, [Act] {
-            auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!window) {
-                ADD_FAILURE() << "no window of the expected class";
-                return;
-            }
-            Act(*window);
-        });
-    }
 
     static QStringList ButtonTexts(const TMessageDialog& Dialog)
     {

@@ -82,6 +82,8 @@ public:
 
     const TFieldList& Fields() const { return fFields; }
     TField* AddField();
+    // Frees every field with its values.
+    void ClearFields() { fFields.clear(); }
     int FieldsCount() const { return int(fFields.size()); }
     // The number of values of the first field.
     int RowsCount() const;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QPainter>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QPrinter;
+class TContainer;
+class TPage;
+class TQuorima;
+
+// Where printing draws: one sheet after another of a print job. The program prints on the
+// current printer; tests print into pictures.
+class TPrintDevice {
+public:
+    virtual ~TPrintDevice() = default;
+    // Asks the user for the printer and the number of copies; false when the user cancels.
+    virtual bool Setup(int& Copies) = 0;
+    virtual void SetPortrait(bool Portrait) = 0;
+    virtual bool Begin(const QString& Title) = 0;
+    virtual QPainter& Painter() = 0;
+    // The sheet's size in device pixels.
+    virtual QSize SheetSize() const = 0;
+    virtual void NewSheet() = 0;
+    virtual void End() = 0;
+};
+
+// The current printer with the system's print dialog.
+std::unique_ptr<TPrintDevice> NewPrinterDevice();
+// The program's current printer (shared by the print operations and the plot window).
+QPrinter& CurrentPrinter();
+
+// A paper size in the device settings' unit, tenths of a millimetre.
+struct TDevicePaper {
+    int Width;
+    int Length;
+};
+
+// Printing of answer sheets, every copy with a sheet identifier of its own.
+class TQuorimaPrinter {
+public:
+    // Prints Page as many times as the user asks; each copy gets a new sheet identifier (or the
+    // project's locked one), and the page shows its own identifier again afterwards.
+    static void PrintPage(TQuorima& Quorima, TPage& Page, TPrintDevice& Device);
+    static void PrintPage(TQuorima& Quorima, TPage& Page);
+    // Prints the pages of Pages whose kind is input (InputOutput) or output, one sheet identifier
+    // per copy of the whole set, on portrait or landscape paper.
+    static void PrintPages(TQuorima& Quorima, TContainer& Pages, bool InputOutput, bool PortraitLandscape,
+                           TPrintDevice& Device);
+    static void PrintPages(TQuorima& Quorima, TContainer& Pages, bool InputOutput, bool PortraitLandscape);
+    // A user-defined paper of Width x Height millimetres on the current printer; Orientation 1 is
+    // portrait, 2 landscape.
+    static void SetPrinterPageTypeAndSize(float Width, float Height, int16_t Orientation);
+    // The device-settings values of that paper: nothing changes for other orientations.
+    static TDevicePaper DevicePaper(float Width, float Height, int16_t Orientation, TDevicePaper Current);
+};

@@ -1,0 +1,79 @@
+#include "model/Container.h"
+#include "model/FieldVisualParams.h"
+#include "model/Table.h"
+#include "scripting/DatabaseConnection.h"
+#include "support/ModelFixture.h"
+#include "support/QtApplication.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+class Database : public TModelFixture {
+protected:
+    void SetUp() override
+    {
+        EnsureQtApplication();
+        Connection = "Provider Name=SQLite;Database=" + Dir.filePath("exam.db");
+    }
+
+    QTemporaryDir Dir;
+    QString Connection;
+    TDatabaseConnection Db;
+};
+
+} // namespace
+
+TEST_F(Database, ConnectsOnceAndDisconnects)
+{
+    EXPECT_FALSE(Db.Connected());
+    EXPECT_FALSE(Db.Connect("Provider Name=Nonsense;Database=x"));
+    EXPECT_FALSE(Db.Connect("Database=" + Dir.filePath("x.db"))); // no provider
+    EXPECT_FALSE(Db.Connect("Provider Name=SQLite;Database=" + Dir.filePath("missing/folder/x.db")));
+    EXPECT_FALSE(Db.Connected());
+    ASSERT_TRUE(Db.Connect(" provider name = sqlite ; Database=" + Dir.filePath("exam.db")));
+    EXPECT_TRUE(Db.Connected());
+    Db.Disconnect();
+    EXPECT_FALSE(Db.Connected());
+}
+
+TEST_F(Database, StatementsRunAndFailuresCarryTheDriversText)
+{
+    ASSERT_TRUE(Db.Connect(Connection));
+    Db.Execute("CREATE TABLE marks (student TEXT, mark INTEGER, average REAL, taken DATE)");
+    Db.Execute("INSERT INTO marks VALUES ('Aysel', 5, 4.5, '2024-05-01'), ('Ivan', 3, NULL, '2024-05-02')");
+    try {
+        Db.Execute("INSERT INTO nowhere VALUES (1)");
+        ADD_FAILURE() << "no error";
+    } catch (const TDatabaseConnection::TError& e) {
+        EXPECT_TRUE(e.Message.contains("nowhere")) << e.Message.toStdString();
+    }
+    const auto update = Db.Select("UPDATE marks SET mark = 4 WHERE student = 'Ivan'");
+    EXPECT_FALSE(update.HasResultSet);
+}
+
+TEST_F(Database, QueriesReplaceTheTableWithColumnsValuesAndWidths)
+{
+    ASSERT_TRUE(Db.Connect(Connection));
+    Db.Execute("CREATE TABLE t (ab TEXT, xyz TEXT, n INTEGER, r REAL)");
+    Db.Execute("INSERT INTO t VALUES ('x', '0123456789', 7, 1.5), (NULL, 'short', -2, NULL)");
+    auto* table = Project->TablesContainer()->NewChild<TTable>(nullptr);
+    table->AddField()->SetName("old");
+    table->SetCursor(0);
+
+    ReplaceTableWithQueryResult(*table, Db.Select("SELECT ab, xyz, n, r FROM t"));
+    ASSERT_EQ(table->FieldsCount(), 4);
+    EXPECT_EQ(table->GetFieldByIndex(0)->Name(), "ab");
+    EXPECT_EQ(table->GetFieldByIndex(0)->Data(), (QStringList{"x", ""}));
+    EXPECT_EQ(table->GetFieldByIndex(0)->FieldVisualParams()->Width(), 15); // 2 x 7.62 = 15.24
+    EXPECT_EQ(table->GetFieldByIndex(1)->FieldVisualParams()->Width(), 76); // 10 x 7.62 = 76.2
+    EXPECT_EQ(table->GetFieldByIndex(2)->Data(), (QStringList{"7", "-2"}));
+    EXPECT_EQ(table->GetFieldByIndex(3)->Data(), (QStringList{"1.5", ""}));
+    EXPECT_EQ(table->GetFieldByIndex(3)->FieldType(), cftNumber);
+
+    // Columns without rows: the fields and widths from the names alone.
+    ReplaceTableWithQueryResult(*table, Db.Select("SELECT xyz AS \"name of 25 characters ...\" FROM t WHERE 0"));
+    ASSERT_EQ(table->FieldsCount(), 1);
+    EXPECT_TRUE(table->GetFieldByIndex(0)->Data().isEmpty());
+    EXPECT_EQ(table->GetFieldByIndex(0)->FieldVisualParams()->Width(), 190);
+}

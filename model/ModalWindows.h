@@ -83,6 +83,10 @@ public:
     {
         return 0;
     }
+
+    // The open dialog with one file type (its display name and masks, "*.bmp;*.png"): the chosen
+    // file name, or empty when the user cancels.
+    virtual QString ExecuteOpenDialog(const QString& /*FileTypeName*/, const QString& /*Mask*/) { return {}; }
 };
 
 // The installed implementation, or the headless one.

@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
 
 QPushButton* NewButton(QWidget* Owner, const char* Name, const QString& Text, int Width, int Height)
 {
@@ -40,4 +42,17 @@ QFont DesignFont(int PixelSize)
     font.setPixelSize(PixelSize);
     font.setWeight(QFont::DemiBold);
     return font;
+}
+
+QFont FontOfHeight(QFont Font, int Height)
+{
+    if (Height == 0)
+        return Font;
+    constexpr int kProbe = 100;
+    constexpr int kMaxPixels = 1000;
+    Font.setPixelSize(kProbe);
+    const int cell = std::max(QFontMetrics(Font).height(), 1);
+    const int64_t pixels = Height < 0 ? -int64_t(Height) : int64_t(Height) * kProbe / cell;
+    Font.setPixelSize(int(std::clamp<int64_t>(pixels, 1, kMaxPixels)));
+    return Font;
 }

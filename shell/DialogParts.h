@@ -21,3 +21,6 @@ QAction* NewAction(QObject* Owner, const char* Name, const QString& Text);
 QWidget* NewPanelBottom(QWidget* Owner, int Height, QHBoxLayout*& Layout);
 // The design font of most windows: "Segoe UI" semibold at a character height of PixelSize.
 QFont DesignFont(int PixelSize);
+// Font with a cell height of Height pixels when positive, a character height of -Height pixels
+// when negative (0 leaves it as it is). Heights are kept within 1000 pixels.
+QFont FontOfHeight(QFont Font, int Height);

@@ -1,6 +1,5 @@
 #include "shell/FormSelectAction.h"
 
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -8,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "shell/DialogParts.h"
 #include "shell/MessageDialog.h"
 
 namespace {
@@ -44,19 +44,6 @@ QSize ScreenSize()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry().size() : QSize(4096, 4096);
-}
-
-// A font whose cell height (positive Height) or character height (negative Height) is |Height| pixels.
-QFont FontOfHeight(QFont Font, int Height)
-{
-    if (Height == 0)
-        return Font;
-    constexpr int kProbe = 100;
-    Font.setPixelSize(kProbe);
-    const int cell = QFontMetrics(Font).height();
-    const int pixels = Height < 0 ? -Height : Height * kProbe / std::max(cell, 1);
-    Font.setPixelSize(Bounded(pixels, ScreenSize().height()));
-    return Font;
 }
 
 } // namespace

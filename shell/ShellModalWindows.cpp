@@ -71,3 +71,10 @@ int TShellModalWindows::ExecuteSelectAction(const QString& _title, const QString
     return TFormSelectAction::Execute(_title, _actions, _delimiter, _quotechar, _width, _height, _buttonHeight,
                                       _fontHeight);
 }
+
+QString TShellModalWindows::ExecuteOpenDialog(const QString& FileTypeName, const QString& Mask)
+{
+    // The masks of a type are separated by ";" in the program and by blanks in the dialog.
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), {}, {},
+                                        QStringLiteral("%1 (%2)").arg(FileTypeName, QString(Mask).replace(u';', u' ')));
+}

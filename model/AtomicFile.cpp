@@ -2,7 +2,19 @@
 
 #include "model/Errors.h"
 
+#include <QFile>
 #include <QSaveFile>
+
+QByteArray ReadWholeFile(const QString& FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(FileName, file.errorString()));
+    return bytes;
+}
 
 void SaveFileAtomically(const QString& FileName, const QByteArray& Bytes)
 {

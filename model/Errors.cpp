@@ -31,3 +31,8 @@ EConvertError EConvertError::NotAFloat(const QString& text)
 {
     return EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
 }
+
+EConvertError EConvertError::NotABoolean(const QString& text)
+{
+    return EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+}

@@ -38,6 +38,7 @@ public:
     using EQuorimaError::EQuorimaError;
     static EConvertError NotAnInteger(const QString& text);
     static EConvertError NotAFloat(const QString& text);
+    static EConvertError NotABoolean(const QString& text);
 };
 
 // A file that cannot be opened, created or written, or compressed data that cannot be inflated.

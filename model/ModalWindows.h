@@ -61,6 +61,15 @@ public:
     // A new progress window without owner (TQuorima::NeedFormProgress); headless there is none.
     virtual std::unique_ptr<TProgressWindow> NewProgressWindow() { return nullptr; }
 
+    // The platform's simple message box with one OK button, centred on the screen.
+    virtual void ShowMessage(const QString& /*Text*/) {}
+
+    // The platform's input box: the text entered, or Default when the user cancels.
+    virtual QString InputBox(const QString& /*Caption*/, const QString& /*Prompt*/, const QString& Default)
+    {
+        return Default;
+    }
+
     // The script's choice windows, with the window caption and the group caption the script
     // gives. ExecuteInputItem answers the one value chosen among the distinct values of Field
     // (empty when none was chosen or the window was cancelled). ExecuteInputList answers true when

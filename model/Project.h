@@ -78,6 +78,12 @@ public:
     void SetExampleLock(bool Value);
     // Script runs start unlocked: the member alone, without a new identifier.
     void ReleaseExampleLock() { fExampleLock = false; }
+    // Gives a script run its lock back after a run started inside it ended.
+    void RestoreExampleLock(bool Lock, const QString& Identifier)
+    {
+        fExampleLock = Lock;
+        fExampleLockIdentifier = Identifier;
+    }
     const QString& ExampleLockIdentifier() const { return fExampleLockIdentifier; }
     const QString& ResultId() const { return fResultId; }
     void SetResultId(const QString& Value) { fResultId = Value; }

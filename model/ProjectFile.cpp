@@ -9,7 +9,6 @@
 #include "model/WaitCursor.h"
 #include "model/ZlibFrame.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -25,17 +24,6 @@ bool IsKnownVersion(int Major, int Minor)
 TFileVersion VersionOf(int Major)
 {
     return Major == 1 ? TFileVersion::v1_0 : TFileVersion::v2_0;
-}
-
-QByteArray ReadWholeFile(const QString& FileName)
-{
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(FileName, file.errorString()));
-    return bytes;
 }
 
 } // namespace

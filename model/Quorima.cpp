@@ -4,9 +4,11 @@
 #include "model/ModalWindows.h"
 #include "model/Page.h"
 #include "model/Project.h"
+#include "model/Table.h"
 #include "model/WebExam.h"
 
 #include <algorithm>
+#include <optional>
 
 TQuorima::TQuorima() = default;
 
@@ -38,8 +40,59 @@ void TQuorima::SetProject(std::unique_ptr<TProject> Project)
     fProject = std::move(Project);
 }
 
+namespace {
+
+// A run may start inside another run's modal window (a table window whose events run scripts).
+// The outer run must then find its own run state again when the inner run ends: its sender, its
+// insert target with the fields it named, its example lock and its web-exam buffer.
+class TOuterRunState {
+public:
+    explicit TOuterRunState(TQuorima& Quorima)
+        : fProject(Quorima.Project()), fSenderLink(Quorima.senderLink), fInsertTable(Quorima.insert_table),
+          fInsertFieldsCount(Quorima.insert_fields_count), fWebExam(std::move(Quorima.WebExam))
+    {
+        if (fProject) {
+            fExampleLock = fProject->ExampleLock();
+            fExampleLockIdentifier = fProject->ExampleLockIdentifier();
+        }
+        if (fInsertTable)
+            for (const auto& field : fInsertTable->Fields())
+                fChecked.push_back(field->Check);
+    }
+
+    void Restore(TQuorima& Quorima)
+    {
+        Quorima.senderLink = fSenderLink;
+        Quorima.WebExam = std::move(fWebExam);
+        if (Quorima.Project() != fProject)
+            return;
+        Quorima.insert_table = fInsertTable;
+        Quorima.insert_fields_count = fInsertFieldsCount;
+        if (fProject)
+            fProject->RestoreExampleLock(fExampleLock, fExampleLockIdentifier);
+        if (fInsertTable && fChecked.size() == fInsertTable->Fields().size())
+            for (size_t i = 0; i < fChecked.size(); ++i)
+                fInsertTable->Fields()[i]->Check = fChecked[i];
+    }
+
+private:
+    TProject* fProject;
+    QString fSenderLink;
+    TTable* fInsertTable;
+    int fInsertFieldsCount;
+    std::unique_ptr<TWebExam> fWebExam;
+    bool fExampleLock = false;
+    QString fExampleLockIdentifier;
+    std::vector<bool> fChecked;
+};
+
+} // namespace
+
 bool TQuorima::LuaExecute(const QString& sender_link, const QString& code)
 {
+    std::optional<TOuterRunState> outer;
+    if (fScriptRunDepth > 0)
+        outer.emplace(*this);
     senderLink = sender_link;
     insert_table = nullptr;
     insert_fields_count = 0;
@@ -48,13 +101,19 @@ bool TQuorima::LuaExecute(const QString& sender_link, const QString& code)
     // The lock and the buffer belong to this run alone, however it ends.
     struct TRunEnd {
         TQuorima* Quorima;
+        std::optional<TOuterRunState>& Outer;
         ~TRunEnd()
         {
+            --Quorima->fScriptRunDepth;
             if (Quorima->fProject)
                 Quorima->fProject->ReleaseExampleLock();
             Quorima->WebExam.reset();
+            if (Outer)
+                Outer->Restore(*Quorima);
         }
-    } runEnd{this};
+    };
+    ++fScriptRunDepth;
+    TRunEnd runEnd{this, outer};
     return fScriptHost && fScriptHost->RunScript(code);
 }
 

@@ -120,8 +120,9 @@ public:
 
     // Runs one script with sender_link as the sender; true when the run reports success. The run
     // state (sender, insert target, the project's example lock) is set first; the lock is
-    // released and the web-exam buffer of the run freed afterwards, also when the run raises. Without a script host nothing runs and the result is
-    // false.
+    // released and the web-exam buffer of the run freed afterwards, also when the run raises.
+    // A run started while another run waits in a modal window gives the outer run its state back
+    // when it ends. Without a script host nothing runs and the result is false.
     bool LuaExecute(const QString& sender_link, const QString& code);
     void SetScriptHost(TScriptHost* Host) { fScriptHost = Host; }
     // The transport that web-exam buffers upload through, not owned; nil when there is none.
@@ -188,6 +189,8 @@ private:
     std::unique_ptr<TProject> fProject;
     TSettingsWriter* fSettingsWriter = nullptr;
     TScriptHost* fScriptHost = nullptr;
+    // How many script runs are under way (a run can start inside another's modal window).
+    int fScriptRunDepth = 0;
     TWebExamUploader* fWebExamUploader = nullptr;
     std::unique_ptr<TProgressWindow> fFormProgress;
 };

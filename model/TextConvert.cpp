@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -57,6 +58,21 @@ T ParseInteger(const QString& Text)
     return value;
 }
 
+// A decimal number with optional sign, fraction and exponent, read in the C locale.
+bool TryTextToFloat(const QString& Text, double& Value)
+{
+    static const QRegularExpression kNumber(
+        QStringLiteral(R"(\A[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?\z)"));
+    static const locale_t kCLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    std::string ascii;
+    if (!ToAscii(Text, ascii) || !kNumber.match(Text).hasMatch())
+        return false;
+    errno = 0;
+    Value = strtod_l(ascii.c_str(), nullptr, kCLocale);
+    // An underflow gives zero or a tiny value, which is kept; an overflow is no number.
+    return !(errno == ERANGE && std::isinf(Value));
+}
+
 } // namespace
 
 QString TrimText(const QString& Text)
@@ -82,18 +98,59 @@ int64_t TextToInt64(const QString& Text)
 
 double TextToFloat(const QString& Text)
 {
-    static const QRegularExpression kNumber(
-        QStringLiteral(R"(\A[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?\z)"));
-    static const locale_t kCLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    std::string ascii;
-    if (!ToAscii(Text, ascii) || !kNumber.match(Text).hasMatch())
-        throw EConvertError::NotAFloat(Text);
-    errno = 0;
-    const double value = strtod_l(ascii.c_str(), nullptr, kCLocale);
-    // An underflow gives zero or a tiny value, which is kept; an overflow is no number.
-    if (errno == ERANGE && std::isinf(value))
+    double value = 0;
+    if (!TryTextToFloat(Text, value))
         throw EConvertError::NotAFloat(Text);
     return value;
+}
+
+QString FloatToText(double Value)
+{
+    if (std::isnan(Value))
+        return QStringLiteral("NAN");
+    if (std::isinf(Value))
+        return Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (Value == 0)
+        return QStringLiteral("0");
+    // Fifteen significant digits, rounded once, as "d.ddddddddddddddde[+-]x".
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::abs(Value), std::chars_format::scientific, 14);
+    const std::string_view text(buffer, size_t(result.ptr - buffer));
+    const size_t e = text.find('e');
+    std::string digits = std::string(1, text[0]) + std::string(text.substr(2, e - 2));
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    const std::string_view exponentText = text.substr(e + (text[e + 1] == '+' ? 2 : 1));
+    int exponent = 0;
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+
+    std::string out = Value < 0 ? "-" : "";
+    const int integerDigits = exponent + 1;
+    if (exponent >= 15 || exponent < -5) {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1)
+            out += "." + digits.substr(1);
+        out += "E" + std::to_string(exponent);
+    } else if (integerDigits <= 0) {
+        out += "0." + std::string(size_t(-integerDigits), '0') + digits;
+    } else if (digits.size() <= size_t(integerDigits)) {
+        out += digits + std::string(integerDigits - digits.size(), '0');
+    } else {
+        out += digits.substr(0, size_t(integerDigits)) + "." + digits.substr(size_t(integerDigits));
+    }
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+bool TextToBool(const QString& Text)
+{
+    double number = 0;
+    if (TryTextToFloat(Text, number))
+        return number != 0;
+    if (Text.compare(u"True", Qt::CaseInsensitive) == 0)
+        return true;
+    if (Text.compare(u"False", Qt::CaseInsensitive) == 0)
+        return false;
+    throw EConvertError::NotABoolean(Text);
 }
 
 QString LinesToText(const QStringList& Lines)

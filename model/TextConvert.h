@@ -18,6 +18,14 @@ int64_t TextToInt64(const QString& Text);
 // A decimal number with optional sign, fraction and exponent; anything else, or a value too large
 // for a double, raises EConvertError.
 double TextToFloat(const QString& Text);
+// The general text of a stored float: up to 15 significant digits, fixed notation unless the
+// value needs more than 15 digits before the point or lies below 0.00001, then scientific
+// ("1.5E-7", "1E20": no plus sign, no padded exponent). Non-finite values give "NAN", "INF" and
+// "-INF".
+QString FloatToText(double Value);
+// A number (any value but zero is true) or "True" / "False" in any letter case; anything else
+// raises EConvertError.
+bool TextToBool(const QString& Text);
 
 // A list of lines as one text, each line followed by CR LF, and back: any line break splits,
 // and a break at the end makes no empty last line.

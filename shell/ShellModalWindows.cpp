@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 
 bool TShellModalWindows::ExecuteColorDialog(uint32_t& Color)
 {
@@ -51,6 +52,20 @@ int TShellModalWindows::QuorimaShowText(const QString& Caption, const QString& T
 std::unique_ptr<TProgressWindow> TShellModalWindows::NewProgressWindow()
 {
     return std::make_unique<TFormProgress>();
+}
+
+void TShellModalWindows::ShowMessage(const QString& Text)
+{
+    TMessageDialog::Execute(Text, mtCustom, mbOKOnly, {}, QApplication::applicationDisplayName(), true);
+}
+
+QString TShellModalWindows::InputBox(const QString& Caption, const QString& Prompt, const QString& Default)
+{
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(Caption);
+    dialog.setLabelText(Prompt);
+    dialog.setTextValue(Default);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : Default;
 }
 
 QString TShellModalWindows::ExecuteInputItem(const QString& Caption, const QString& GroupCaption, const TField* Field)

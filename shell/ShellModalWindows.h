@@ -18,6 +18,8 @@ public:
                       const QString& DlgCaption, bool _center) override;
     int QuorimaShowText(const QString& Caption, const QString& Text) override;
     std::unique_ptr<TProgressWindow> NewProgressWindow() override;
+    void ShowMessage(const QString& Text) override;
+    QString InputBox(const QString& Caption, const QString& Prompt, const QString& Default) override;
     QString ExecuteInputItem(const QString& Caption, const QString& GroupCaption, const TField* Field) override;
     bool ExecuteInputList(const QString& Caption, const QString& GroupCaption, const TField* Field,
                           QStringList& Values) override;

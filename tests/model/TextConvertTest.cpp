@@ -49,3 +49,50 @@ TEST(TextConvert, LinesJoinWithCrLfAndSplitAtAnyBreak)
     EXPECT_EQ(TextToLines("a\r\n\r\n"), QStringList({"a", ""}));
     EXPECT_TRUE(TextToLines("").isEmpty());
 }
+
+TEST(TextConvert, FloatTextHasFifteenDigitsAndGoesScientificOutsideItsRange)
+{
+    const struct {
+        double Value;
+        const char* Text;
+    } cases[] = {
+        {0, "0"},
+        {-0.0, "0"},
+        {100, "100"},
+        {-2.5, "-2.5"},
+        {0.1, "0.1"},
+        {1.0 / 3, "0.333333333333333"},
+        {2.0 / 3, "0.666666666666667"},
+        {123456789012345.0, "123456789012345"},
+        {1234567890123456.0, "1.23456789012346E15"},
+        {1e15, "1E15"},
+        {1e20, "1E20"},
+        {0.00001, "0.00001"},
+        {0.0000123, "0.0000123"},
+        {0.000001, "1E-6"},
+        {-1.5e-7, "-1.5E-7"},
+        {9.9999999999999999e-6, "0.00001"}, // rounded to fifteen digits first
+        {1.7976931348623157e308, "1.79769313486232E308"},
+        {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+        {std::numeric_limits<double>::infinity(), "INF"},
+        {-std::numeric_limits<double>::infinity(), "-INF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToText(c.Value), QString::fromLatin1(c.Text)) << c.Text;
+}
+
+TEST(TextConvert, BooleansAreNumbersOrTrueAndFalse)
+{
+    for (const char* yes : {"-1", "1", "0.5", "true", "TRUE", "True"})
+        EXPECT_TRUE(TextToBool(yes)) << yes;
+    for (const char* no : {"0", "0.0", "-0", "false", "False"})
+        EXPECT_FALSE(TextToBool(no)) << no;
+    for (const char* bad : {"", "yes", " 1", "T"}) {
+        try {
+            TextToBool(bad);
+            ADD_FAILURE() << bad;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a valid boolean value").arg(bad));
+        }
+    }
+}

@@ -25,9 +25,9 @@
 #include "shell/ObjectInspector.h"
 #include "support/FakeDialogs.h"
 #include "support/LanguageScope.h"
-#include "support/ModalDriver.h"
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
+#include "support/WhenShown.h"
 
 namespace {
 

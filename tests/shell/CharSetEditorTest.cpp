@@ -13,8 +13,8 @@
 #include "shell/FormEditCharSet.h"
 #include "shell/TranslateForm.h"
 #include "support/LanguageScope.h"
-#include "support/ModalDriver.h"
 #include "support/QtApplication.h"
+#include "support/WhenShown.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "shell/FormInputList.h"
 #include "shell/FormSelectAction.h"
 #include "shell/ShellModalWindows.h"
-#include "support/ModalDriver.h"
 #include "support/QtApplication.h"
+#include "support/WhenShown.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "shell/MessageDialog.h"
 #include "shell/ShellModalWindows.h"
 #include "support/LanguageScope.h"
-#include "support/ModalDriver.h"
 #include "support/QtApplication.h"
+#include "support/WhenShown.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "model/TextTables.h"
 #include "model/VisualSet.h"
 #include "shell/FormSelectComponent.h"
-#include "support/ModalDriver.h"
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
+#include "support/WhenShown.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "shell/ObjectInspector.h"
 #include "shell/PropertyEditors.h"
 #include "support/FakeDialogs.h"
-#include "support/ModalDriver.h"
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
+#include "support/WhenShown.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <QTimer>
 #include <functional>
 
-// Modal windows block the test's own code: Act runs on the modal window of class T as soon as
-// the event loop shows it (a failure when the modal window is of another class).
+// Runs Act on the modal window of class T as soon as the event loop of the window that the test
+// opens next has started; a failure when no modal window of that class shows.
 template <typename T>
 void WhenShown(std::function<void(T&)> Act)
 {
     QTimer::singleShot(0, [Act] {
         auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
         if (!window) {
-            ADD_FAILURE() << "no modal window of class " << T::staticMetaObject.className();
+            ADD_FAILURE() << "no window of the expected class";
             return;
         }
         Act(*window);

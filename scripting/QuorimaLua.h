@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct lua_Debug;
+struct lua_State;
+class TQuorima;
+
+// How the next printed text joins the console: as a new line, or appended to the last one.
+enum TLuaPrintMode { lpmNewLine, lpmNext };
+
+// The Lua host of one script run: a fresh Lua 5.3 state with the standard libraries less io,
+// the globals print, cout, cin, alert and ask, and the module "ProjectPackage".
+//
+// Scripts are untrusted. The host keeps them inside the sandbox that the first line of every
+// prepared script sets up: io, load and require cannot be fetched back (package.loaded, the
+// registry), no binary chunk and no native library is ever loaded, and os.exit ends the run
+// instead of the program. A state never takes more than kMemoryLimit bytes. A C++ exception
+// never crosses Lua's C frames: it ends the run at once (no pcall of the script can catch it),
+// and DoString raises it again once the run's resources are freed.
+class TQuorimaLua {
+public:
+    static constexpr size_t kMemoryLimit = size_t(1) << 30;
+
+    explicit TQuorimaLua(TQuorima* Quorima);
+    ~TQuorimaLua();
+    TQuorimaLua(const TQuorimaLua&) = delete;
+    TQuorimaLua& operator=(const TQuorimaLua&) = delete;
+
+    // The host of a state, whichever of its threads L is.
+    static TQuorimaLua& Of(lua_State* L);
+
+    TQuorima* Quorima() const { return fQuorima; }
+    lua_State* LuaState() const { return fState; }
+    bool Opened() const { return fOpened; }
+
+    // The lists that printed text and the error texts of failed runs go to (not owned; nil
+    // drops them, as every run of the program does).
+    QStringList* Console() const { return fConsole; }
+    void SetConsole(QStringList* Value) { fConsole = Value; }
+    QStringList* Messages() const { return fMessages; }
+    void SetMessages(QStringList* Value) { fMessages = Value; }
+    TLuaPrintMode LuaPrintMode = lpmNewLine;
+
+    // Empties the attached lists.
+    void Clear();
+    // The sandbox line, a line break and the script, through the letter mapping. The added line
+    // makes Lua's line numbers one higher than the script's.
+    static QString PrepareScript(const QString& str);
+    // Creates the state with its libraries, globals and module loader; once.
+    void Open();
+    // Runs a prepared text as one chunk: 0 on success, else Lua's status (a syntax or run-time
+    // error, whose text goes to Messages). A package function that failed makes it raise that
+    // failure instead; os.exit makes it return 0 for success and non-zero otherwise.
+    int DoString(const QString& Value);
+    // Takes the text of print and cout into the console.
+    void PrintResult(const QString& msg);
+
+    // What package functions keep for the rest of the run (its database connection, its FTP
+    // client): the run's one object of class T (default-constructible), made on first use. Each
+    // run has its own, so a run started inside another run's modal window never touches the
+    // outer run's; they are freed, newest first, when the chunk returns, however it ends.
+    template <typename T>
+    T& RunResource()
+    {
+        for (const auto& resource : fRunResources)
+            if (auto* found = dynamic_cast<TRunResource<T>*>(resource.get()))
+                return found->Value;
+        auto resource = std::make_unique<TRunResource<T>>();
+        T& value = resource->Value;
+        fRunResources.push_back(std::move(resource));
+        return value;
+    }
+
+    // The boundary of every C function of the host and the package: Body runs only while the run
+    // goes on, and a C++ exception out of it ends the run. Lua's own errors pass through.
+    template <typename F>
+    static int Guarded(lua_State* L, F&& Body)
+    {
+        TQuorimaLua& host = Of(L);
+        host.RaiseIfEnded(L);
+        int results = 0;
+        try {
+            results = Body();
+        } catch (const std::exception&) {
+            host.Fail(L, std::current_exception());
+        }
+        host.RaiseIfEnded(L);
+        return results;
+    }
+
+private:
+    struct TAnyRunResource {
+        virtual ~TAnyRunResource() = default;
+    };
+    template <typename T>
+    struct TRunResource : TAnyRunResource {
+        T Value;
+    };
+
+    // Why the run ends before its chunk returns.
+    struct TRunEnd {
+        bool Ended = false;
+        QByteArray Message;
+        std::exception_ptr Failure;
+        std::optional<bool> ExitSuccess;
+    };
+
+    static void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize);
+    static int OpenState(lua_State* L);
+    static void EndHook(lua_State* L, lua_Debug* ar);
+    static int LuaPrint(lua_State* L);
+    static int LuaCout(lua_State* L);
+    static int LuaAlert(lua_State* L);
+    static int LuaAsk(lua_State* L);
+    static int LuaCin(lua_State* L);
+    static int ExitRun(lua_State* L);
+
+    // Ends the run: no further script code runs, on L or on the main thread.
+    void End(lua_State* L, TRunEnd End);
+    void Fail(lua_State* L, std::exception_ptr Failure);
+    // Raises the end as a Lua error when the run has ended.
+    void RaiseIfEnded(lua_State* L);
+    void FreeRunResources();
+
+    TQuorima* fQuorima;
+    lua_State* fState = nullptr;
+    bool fOpened = false;
+    size_t fMemoryUsed = 0;
+    QStringList* fConsole = nullptr;
+    QStringList* fMessages = nullptr;
+    TRunEnd fEnd;
+    std::vector<std::unique_ptr<TAnyRunResource>> fRunResources;
+};

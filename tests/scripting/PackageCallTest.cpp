@@ -1,0 +1,171 @@
+#include "model/Container.h"
+#include "model/Page.h"
+#include "model/TextTables.h"
+#include "scripting/PackageCall.h"
+#include "scripting/ProjectPackage.h"
+#include "scripting/QuorimaLua.h"
+#include "ScriptFixture.h"
+#include "support/LanguageScope.h"
+
+#include <QSet>
+#include <lua.hpp>
+
+namespace {
+
+// A frame over values pushed on an opened host's state, as a package function would see them.
+class Frame : public TScriptFixture {
+protected:
+    Frame() { Lua.Open(); }
+
+    TPackageCall CallWith(const QByteArray& PushArguments)
+    {
+        lua_State* L = Lua.LuaState();
+        lua_settop(L, 0);
+        const QByteArray chunk = "return " + PushArguments;
+        EXPECT_EQ(luaL_loadstring(L, chunk.constData()), LUA_OK);
+        lua_call(L, 0, LUA_MULTRET);
+        return TPackageCall(L, Lua);
+    }
+
+    TQuorimaLua Lua{&Quorima};
+};
+
+TEST_F(Frame, TheModuleHoldsEveryFunctionOnceUnderItsName)
+{
+    QSet<QString> names;
+    for (const TPackageFunctionEntry& entry : TProjectPackage::Functions())
+    {
+        const QString name = QString::fromLatin1(entry.Name);
+        EXPECT_FALSE(names.contains(name)) << entry.Name;
+        names.insert(name);
+    }
+    const QSet<QString> tableFunctions{"bof",        "delete",  "empty",  "eof",      "fieldsCount", "fileOpenAsTable",
+                                       "first",      "getCursor", "getFieldAsLuaTable", "next", "prior", "refreshTable",
+                                       "rowsCount",  "insert",  "isselected", "last",  "saveTableAsTextFile", "select",
+                                       "setCursor",  "truncate", "update", "values"};
+    EXPECT_TRUE(names.contains(tableFunctions));
+    EXPECT_EQ(Printed("local n = 0 for name, f in pairs(project) do n = n + 1 end print(n)"),
+              QStringList{QString::number(names.size())});
+}
+
+// "1, 1, ..." with Count ones.
+QByteArray Ones(int Count)
+{
+    QByteArrayList ones;
+    for (int i = 0; i < Count; ++i)
+        ones.append("1");
+    return ones.join(", ");
+}
+
+TEST_F(Frame, EachCountHasItsMessage)
+{
+    const struct {
+        int Count;
+        int Row;
+    } cases[] = {{0, 55}, {1, 31}, {2, 32}, {3, 33}, {4, 53}, {5, 70}, {7, 91}, {8, 103}, {10, 121}, {11, 79}};
+    for (const auto& c : cases) {
+        EXPECT_NO_THROW(CallWith(Ones(c.Count)).ExpectArgs(c.Count)) << c.Count;
+        try {
+            CallWith(Ones(c.Count + 1)).ExpectArgs(c.Count);
+            ADD_FAILURE() << "no failure for " << c.Count;
+        } catch (const EQuorimaError& error) {
+            EXPECT_EQ(error.MessageRow(), c.Row) << c.Count;
+            EXPECT_EQ(error.Message(), MessageText(c.Row)) << c.Count;
+            EXPECT_EQ(lua_gettop(Lua.LuaState()), 0) << "the stack is emptied";
+        }
+    }
+    EXPECT_THROW(CallWith(Ones(6)).ExpectArgs(6), std::logic_error);
+    try {
+        CallWith(Ones(1)).ExpectAtLeastTwoArgs();
+        ADD_FAILURE();
+    } catch (const EQuorimaError& error) {
+        EXPECT_EQ(error.Message(), "The number of arguments must be at least two!");
+    }
+}
+
+TEST_F(Frame, ArgumentsOfAnyKindReadWithoutErrors)
+{
+    const TPackageCall call = CallWith("nil, true, {}, '12', 2.5, 3.0, (1 << 32) + 5, 1 << 31, 'x', '', 'ab', 0");
+    const struct {
+        int Index;
+        QString Text;
+        int64_t Integer;
+        int32_t Int32;
+        double Number;
+        bool Flag;
+        char16_t Char;
+    } cases[] = {
+        {1, "", 0, 0, 0, false, 0},
+        {2, "", 0, 0, 0, true, 0},
+        {3, "", 0, 0, 0, true, 0},
+        {4, "12", 12, 12, 12, true, u'1'},
+        {5, "2.5", 0, 0, 2.5, true, u'2'},
+        {6, "3.0", 3, 3, 3, true, u'3'},
+        {7, "4294967301", 4294967301, 5, 4294967301.0, true, u'4'},
+        {8, "2147483648", 2147483648, INT32_MIN, 2147483648.0, true, u'2'},
+        {9, "x", 0, 0, 0, true, u'x'},
+        {10, "", 0, 0, 0, true, 0},
+        {11, "ab", 0, 0, 0, true, u'a'},
+        {12, "0", 0, 0, 0, true, u'0'},
+        {13, "", 0, 0, 0, false, 0}, // beyond the arguments
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(call.Text(c.Index), c.Text) << c.Index;
+        EXPECT_EQ(call.Integer(c.Index), c.Integer) << c.Index;
+        EXPECT_EQ(call.Int32(c.Index), c.Int32) << c.Index;
+        EXPECT_EQ(call.Number(c.Index), c.Number) << c.Index;
+        EXPECT_EQ(call.Flag(c.Index), c.Flag) << c.Index;
+        EXPECT_EQ(call.Char(c.Index).unicode(), c.Char) << c.Index;
+    }
+    // Reading a number as text leaves it a number.
+    EXPECT_EQ(lua_type(Lua.LuaState(), 5), LUA_TNUMBER);
+}
+
+TEST_F(Frame, LinksFindComponentsOfTheRequiredClass)
+{
+    TPage* page = Project->PageContainer()->NewChild<TPage>(nullptr);
+    page->SetName("Page1");
+    AddTable("T", {"A"});
+    const TPackageCall call = CallWith("'@Pages:Page1', '@Pages', '@Tables:T', '@Nope', 12, nil");
+    EXPECT_EQ(call.Component<TContainer>(1, wcContainer), page);
+    EXPECT_EQ(call.Component<TPage>(1, wcPage), page);
+    EXPECT_NE(call.Table(3), nullptr);
+    const struct {
+        int Index;
+        QString Message;
+    } failures[] = {{2, "The link component is not a table!"},
+                    {4, "Invalid link!"},
+                    {5, "Invalid link!"},
+                    {6, "Invalid link!"}};
+    for (const auto& f : failures) {
+        try {
+            call.Table(f.Index);
+            ADD_FAILURE() << f.Index;
+        } catch (const EQuorimaError& error) {
+            EXPECT_EQ(error.Message(), f.Message) << f.Index;
+        }
+    }
+    Quorima.SetProject(nullptr);
+    EXPECT_THROW(call.Component(3), EQuorimaError);
+}
+
+TEST_F(Frame, FunctionsCheckTheirCountFirstInTheInterfaceLanguage)
+{
+    AddTable("T", {"A"});
+    EXPECT_EQ(Failure("project.first()"), "The number of arguments must be one!");
+    EXPECT_EQ(Failure("project.bof('@Nope')"), "Invalid link!");
+    EXPECT_EQ(Failure("project.bof('@Pages')"), "The link component is not a table!");
+    EXPECT_EQ(Failure("project.insert('@Tables:T')"), "The number of arguments must be at least two!");
+    const TLanguageScope azerbaijani(lgAzerbaijani);
+    EXPECT_EQ(Failure("project.first()"), MessageText(31, lgAzerbaijani));
+    EXPECT_NE(MessageText(31, lgAzerbaijani), MessageText(31, lgEnglish));
+}
+
+TEST_F(Frame, ReturnedTextsCrossThroughTheLetterMapping)
+{
+    AddTable("T", {"A"}, {{QString::fromUtf8("ş")}});
+    EXPECT_EQ(Printed("project.first('@Tables:T') local v = project.select('@Tables:T', 'A') print(v, string.byte(v), #v)"),
+              QStringList{QString::fromUtf8("ş\t20\t1")});
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+#include "model/Project.h"
+#include "model/TextTables.h"
+#include "model/WebExam.h"
+#include "scripting/LuaText.h"
+#include "scripting/QuorimaLua.h"
+#include "ScriptFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <lua.hpp>
+
+namespace {
+
+using LuaHost = TScriptFixture;
+
+// ---- text across the boundary ----------------------------------------------------------------
+
+TEST(LuaText, FourteenLettersCrossAsControlCodesAndComeBack)
+{
+    const QString letters = QString::fromUtf8("ƏəÜüÖöĞğÇçŞşİı");
+    const int codes[] = {1, 5, 6, 7, 11, 12, 15, 16, 17, 18, 19, 20, 21, 22};
+    const QString lua = StringToLuaString(letters);
+    ASSERT_EQ(lua.size(), letters.size());
+    for (int i = 0; i < letters.size(); ++i)
+        EXPECT_EQ(lua[i].unicode(), codes[i]) << i;
+    EXPECT_EQ(LuaStringToString(lua), letters);
+    // Tab, line feed, carriage return and the unused codes pass unchanged both ways.
+    const QString others = QString::fromUtf8("\t\n\r\x02\x03\x04\x08\x0e aä€Ж");
+    EXPECT_EQ(StringToLuaString(others), others);
+    EXPECT_EQ(LuaStringToString(others), others);
+}
+
+TEST(LuaText, BytesFromLuaAreUtf8OrElseTheAnsiCodePage)
+{
+    const QByteArray utf8 = QString::fromUtf8("Страница ş").toUtf8();
+    EXPECT_EQ(LuaBytesToText(utf8.constData(), size_t(utf8.size())), QString::fromUtf8("Страница ş"));
+    EXPECT_EQ(LuaBytesToText("caf\xE9\x80", 5), QString::fromUtf8("café€"));
+    EXPECT_EQ(LuaBytesToText("a\0b", 3), QString::fromUtf16(u"a\u0000b", 3));
+    EXPECT_EQ(LuaBytesToText("\x06\x16", 2), QString::fromUtf8("Üı"));
+    EXPECT_EQ(LuaBytesToText("\xEF\xBB\xBFx", 4), QString(QChar(0xFEFF)) + u'x');
+}
+
+TEST_F(LuaHost, LettersOfTheScriptComeBackThroughPrint)
+{
+    EXPECT_EQ(Printed(QString::fromUtf8("print('ə Ş', #'ş', 'Страница', string.byte('ş'))")),
+              QStringList{QString::fromUtf8("ə Ş\t1\tСтраница\t20")});
+    EXPECT_EQ(Printed("print(string.char(6, 22, 0xE9))"), QStringList{QString::fromUtf8("Üıé")});
+}
+
+// ---- the sandbox -----------------------------------------------------------------------------
+
+TEST_F(LuaHost, TheSandboxLineLeavesNoWayBackToIoLoadAndRequire)
+{
+    EXPECT_EQ(Printed("print(io, load, require, package.loaded.io, debug.getregistry()._IO_output,"
+                      " package.loadlib, #package.searchers, debug.debug)"),
+              QStringList{"nil\tnil\tnil\tnil\tnil\tnil\t1\tnil"});
+    EXPECT_EQ(Printed("print(type(project.first), type(os.time()), type(string.format), type(debug.traceback))"),
+              QStringList{"function\tnumber\tfunction\tfunction"});
+}
+
+TEST_F(LuaHost, GlobalsOfOneRunNeverReachTheNext)
+{
+    EXPECT_TRUE(Run("leftover = 42"));
+    EXPECT_EQ(Printed("print(leftover)"), QStringList{"nil"});
+}
+
+TEST_F(LuaHost, FilesLoadAsTextOnlyAndOnlyByName)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath("text.lua");
+    const QString binary = dir.filePath("binary.luac");
+    QFile textFile(text);
+    ASSERT_TRUE(textFile.open(QIODevice::WriteOnly));
+    textFile.write("return value or 7");
+    textFile.close();
+    // A binary chunk of the same Lua, as luac would write it.
+    lua_State* L = luaL_newstate();
+    ASSERT_EQ(luaL_loadstring(L, "return 1"), LUA_OK);
+    QByteArray chunk;
+    lua_dump(L, [](lua_State*, const void* p, size_t sz, void* ud) {
+        static_cast<QByteArray*>(ud)->append(static_cast<const char*>(p), qsizetype(sz));
+        return 0;
+    }, &chunk, 0);
+    lua_close(L);
+    QFile binaryFile(binary);
+    ASSERT_TRUE(binaryFile.open(QIODevice::WriteOnly));
+    binaryFile.write(chunk);
+    binaryFile.close();
+
+    const QString script = QStringLiteral(
+        "print(dofile(%1), loadfile(%1)(), loadfile(%1, 'b', {value = 9})())\n"
+        "local f, message = loadfile(%2, 'b')\n"
+        "print(f, message:find('binary') ~= nil)\n"
+        "print(pcall(dofile, %2))\n"
+        "print(pcall(loadfile))")
+                               .arg("'" + text + "'", "'" + binary + "'");
+    const QStringList printed = Printed(script);
+    ASSERT_EQ(printed.size(), 4);
+    EXPECT_EQ(printed[0], "7\t7\t9");
+    EXPECT_EQ(printed[1], "nil\ttrue");
+    EXPECT_TRUE(printed[2].startsWith("false\t")) << printed[2].toStdString();
+    EXPECT_TRUE(printed[3].startsWith("false\t")) << printed[3].toStdString();
+}
+
+TEST_F(LuaHost, LuaCountsTheSandboxLineInItsLineNumbers)
+{
+    EXPECT_FALSE(Run("local a = 1\nlocal b = 2\nerror('third line')"));
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(":4: third line")) << Messages[0].toStdString();
+    EXPECT_FALSE(Run("x = = 1"));
+    EXPECT_TRUE(Messages[0].contains(":2:")) << Messages[0].toStdString();
+}
+
+TEST_F(LuaHost, OsExitEndsTheRunNotTheProgram)
+{
+    EXPECT_TRUE(Run("os.exit() print('after')"));
+    EXPECT_TRUE(Run("os.exit(true)"));
+    EXPECT_TRUE(Run("pcall(os.exit, 0) print('after')"));
+    EXPECT_FALSE(Run("os.exit(false)"));
+    EXPECT_FALSE(Run("os.exit(3)"));
+    EXPECT_TRUE(Console.isEmpty());
+}
+
+TEST_F(LuaHost, AStateCannotTakeMoreThanItsMemoryLimit)
+{
+    EXPECT_FALSE(Run("local s = string.rep('x', 1 << 30)"));
+    EXPECT_TRUE(Messages[0].contains("memory")) << Messages[0].toStdString();
+    const QStringList printed = Printed("print(pcall(string.rep, 'x', 1 << 30)) print('goes on')");
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_TRUE(printed[0].startsWith("false\tnot enough memory")) << printed[0].toStdString();
+}
+
+TEST_F(LuaHost, ScriptsCannotTurnPackageFunctionsIntoOthers)
+{
+    AddTable("T", {"A"}, {{"1"}});
+    for (const char* value : {"1e9", "-1", "'x'", "print"})
+        EXPECT_FALSE(Run(QStringLiteral("debug.setupvalue(project.first, 1, %1) project.first('@Tables:T')").arg(value)))
+            << value;
+    EXPECT_EQ(Printed("print(debug.setupvalue(project.first, 1, 2), project.rowsCount('@Tables:T'))"),
+              QStringList{"\t1"});
+}
+
+// ---- the globals -----------------------------------------------------------------------------
+
+TEST_F(LuaHost, CoutJoinsTheConsoleLineThatPrintEnds)
+{
+    EXPECT_EQ(Printed("cout('a', 1) cout('b') print('c') print(nil, true, 1.5, 2)"),
+              (QStringList{"a\t1b", "c", "nil\ttrue\t1.5\t2"}));
+    EXPECT_FALSE(Run("tostring = function() return {} end print(1)"));
+    EXPECT_TRUE(Messages[0].contains("\"tostring\" must return a string to \"print\"")) << Messages[0].toStdString();
+}
+
+TEST_F(LuaHost, WithoutAConsolePrintedTextIsDropped)
+{
+    Engine.SetConsole(nullptr);
+    EXPECT_TRUE(Run("cout('a') print('b')"));
+    EXPECT_TRUE(Console.isEmpty());
+}
+
+TEST_F(LuaHost, AlertAskAndCinOpenTheirWindows)
+{
+    TScriptedWindows windows;
+    windows.Answers = {TModalWindows::mrYes, TModalWindows::mrNo, TModalWindows::mrCancel};
+    windows.Typed = QString::fromUtf8("yazı");
+    EXPECT_EQ(Printed(QString::fromUtf8("alert('Salam, dünya') alert() print(ask('Davam?', 'Bəli', 'Xeyr'), cin())")),
+              QStringList{QString::fromUtf8("true\tyazı")});
+    EXPECT_EQ(windows.Shown, (QStringList{QString::fromUtf8("Salam, dünya"), QString()}));
+    ASSERT_EQ(windows.Asked.size(), 1u);
+    const TFakeDialogs::TAsked& asked = windows.Asked[0];
+    EXPECT_EQ(asked.Msg, "Davam?");
+    EXPECT_EQ(asked.DlgType, mtConfirmation);
+    EXPECT_EQ(asked.Buttons, mbYesNo);
+    EXPECT_EQ(asked.Caption, (QStringList{QString::fromUtf8("Bəli"), "Xeyr"}));
+    EXPECT_EQ(asked.DlgCaption, "Quorima");
+    EXPECT_FALSE(asked.Center);
+    EXPECT_EQ(windows.Inputs, (QList<QStringList>{{"", "", ""}}));
+
+    EXPECT_EQ(Printed("print(ask('q', 'y', 'n'), ask('q', '', 'n'), cin('Caption', 'Prompt', 12))"),
+              QStringList{"false\tfalse\tyazı"});
+    EXPECT_EQ(windows.Asked.back().Caption, (QStringList{CaptionText(44), "n"}));
+    EXPECT_EQ(windows.Inputs.last(), (QStringList{"Caption", "Prompt", "12"}));
+}
+
+TEST_F(LuaHost, WrongCountsOfTheGlobalsShowErrorAndTheScriptGoesOn)
+{
+    TScriptedWindows windows;
+    EXPECT_EQ(Printed("alert('a', 'b') print(select('#', ask(1, 2, 3, 4)), select('#', cin(1, 2, 3, 4)))"),
+              QStringList{"0\t0"});
+    EXPECT_EQ(windows.Shown, (QStringList{"Error", "Error", "Error"}));
+    EXPECT_TRUE(windows.Asked.empty());
+    EXPECT_TRUE(windows.Inputs.isEmpty());
+}
+
+TEST_F(LuaHost, HeadlessDialogsAnswerAsCancelled)
+{
+    EXPECT_EQ(Printed("alert('x') print(ask('q', 'y', 'n'), cin('c', 'p', 'default'))"), QStringList{"false\tdefault"});
+}
+
+// ---- failures of package functions -----------------------------------------------------------
+
+TEST_F(LuaHost, AFailingFunctionEndsTheRunPastEveryPcall)
+{
+    TScriptedWindows windows;
+    const QString expected = "The number of arguments must be one!";
+    for (const char* script : {
+             "print(pcall(project.first)) print('after')",
+             "print(xpcall(project.first, function(m) print('handler') return m end)) print('after')",
+             "local co = coroutine.create(function() project.first() end) print(coroutine.resume(co)) print('after')",
+             "local f = coroutine.wrap(function() project.first() end) print(pcall(f)) print('after')",
+         }) {
+        EXPECT_EQ(Failure(script), expected) << script;
+        EXPECT_TRUE(Console.isEmpty()) << script << ": " << Console.join('|').toStdString();
+    }
+}
+
+TEST_F(LuaHost, AnExceptionInAWindowEndsTheRunAsWell)
+{
+    TScriptedWindows windows;
+    windows.OnShowMessage = [](const QString&) { throw EQuorimaError("the window failed"); };
+    EXPECT_EQ(Failure("pcall(alert, 'x') print('after')"), "the window failed");
+    EXPECT_TRUE(Console.isEmpty());
+}
+
+TEST_F(LuaHost, FinalizersRunNothingAfterTheRun)
+{
+    TTable* table = AddTable("T", {"A"}, {{"1"}, {"2"}});
+    EXPECT_TRUE(Run("setmetatable({}, {__gc = function() project.truncate('@Tables:T') end})"
+                    " keep = setmetatable({}, {__gc = function() project.truncate('@Tables:T') end})"));
+    EXPECT_EQ(table->RowsCount(), 2);
+}
+
+TEST_F(LuaHost, NoScriptCodeRunsInsideAPackageFunction)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 20000; ++i)
+        rows.append({QString::number(i)});
+    TTable* table = AddTable("T", {"A"}, rows);
+    // Garbage whose finalizers would empty the table while its column is handed to the script.
+    EXPECT_EQ(Printed("for i = 1, 5000 do setmetatable({}, {__gc = function()\n"
+                      "  if armed then project.truncate('@Tables:T') end end}) end\n"
+                      "armed = true local column = project.getFieldAsLuaTable('@Tables:T', 'A') armed = false\n"
+                      "print(#column, column[20000])"),
+              QStringList{"20000\t19999"});
+    EXPECT_EQ(table->RowsCount(), 20000);
+}
+
+// ---- runs inside runs ------------------------------------------------------------------------
+
+TEST_F(LuaHost, ARunInsideAnotherGivesTheOuterRunItsStateBack)
+{
+    TTable* table = AddTable("T", {"A", "B"});
+    table->GetFieldByName("A")->Constraints().Nullable = true;
+    table->GetFieldByName("B")->Constraints().Nullable = true;
+    TScriptedWindows windows;
+    windows.OnShowMessage = [&](const QString&) {
+        // The outer run waits in its message box while a table event runs another script.
+        Quorima.WebExam = std::make_unique<TWebExam>("Outer", 45000, "", 0);
+        const TWebExam* outerBuffer = Quorima.WebExam.get();
+        Project->SetExampleLock(true);
+        const QString outerLock = Project->ExampleLockIdentifier();
+        EXPECT_TRUE(Run("project.insert('@Tables:T', 'B') project.values('@Tables:T', 'inner')", "@Tables:Inner"));
+        EXPECT_EQ(Quorima.senderLink, "@Tables:T");
+        EXPECT_EQ(Quorima.WebExam.get(), outerBuffer);
+        EXPECT_TRUE(Project->ExampleLock());
+        EXPECT_EQ(Project->ExampleLockIdentifier(), outerLock);
+    };
+    EXPECT_TRUE(Run("project.insert('@Tables:T', 'A') alert('wait') project.values('@Tables:T', 'outer')", "@Tables:T"));
+    EXPECT_EQ(windows.Shown.size(), 1);
+    EXPECT_EQ(table->GetFieldByName("A")->Data(), (QStringList{QString(QChar(0)), "outer"}));
+    EXPECT_EQ(table->GetFieldByName("B")->Data(), (QStringList{"inner", QString(QChar(0))}));
+    EXPECT_EQ(Quorima.WebExam, nullptr);
+    EXPECT_FALSE(Project->ExampleLock());
+}
+
+// ---- the run's resources ---------------------------------------------------------------------
+
+struct TCountedResource {
+    TCountedResource() { ++Alive; }
+    ~TCountedResource() { --Alive; }
+    static inline int Alive = 0;
+};
+
+TEST_F(LuaHost, RunResourcesLastForOneChunkHoweverItEnds)
+{
+    AddTable("T", {"A"});
+    for (const char* script : {"x = 1", "error('x')", "project.first()", "os.exit(false)"}) {
+        TQuorimaLua lua(&Quorima);
+        TCountedResource& resource = lua.RunResource<TCountedResource>();
+        EXPECT_EQ(&lua.RunResource<TCountedResource>(), &resource);
+        EXPECT_EQ(TCountedResource::Alive, 1);
+        try {
+            lua.DoString(TQuorimaLua::PrepareScript(script));
+        } catch (const EQuorimaError&) {
+        }
+        EXPECT_EQ(TCountedResource::Alive, 0) << script;
+    }
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSize>
 #include <QWidget>
 #include <algorithm>
 
@@ -26,14 +27,21 @@ QAction* NewAction(QObject* Owner, const char* Name, const QString& Text)
     return action;
 }
 
-QWidget* NewPanelBottom(QWidget* Owner, int Height, QHBoxLayout*& Layout)
+TButtonPanel NewButtonPanel(QWidget* Owner, int Height, const char* OkName, const QString& OkText,
+                            const char* CancelName, QSize ButtonSize)
 {
-    auto* panel = new QWidget(Owner);
-    panel->setObjectName(QStringLiteral("PanelBottom"));
-    panel->setFixedHeight(Height);
-    Layout = new QHBoxLayout(panel);
-    Layout->setContentsMargins(4, 2, 4, 2);
-    return panel;
+    TButtonPanel bottom;
+    bottom.Panel = new QWidget(Owner);
+    bottom.Panel->setObjectName(QStringLiteral("PanelBottom"));
+    bottom.Panel->setFixedHeight(Height);
+    bottom.Layout = new QHBoxLayout(bottom.Panel);
+    bottom.Layout->setContentsMargins(4, 2, 4, 2);
+    bottom.Ok = NewButton(bottom.Panel, OkName, OkText, ButtonSize.width(), ButtonSize.height());
+    bottom.Cancel = NewButton(bottom.Panel, CancelName, QStringLiteral("Cancel"), ButtonSize.width(), ButtonSize.height());
+    bottom.Layout->addStretch();
+    bottom.Layout->addWidget(bottom.Ok);
+    bottom.Layout->addWidget(bottom.Cancel);
+    return bottom;
 }
 
 QFont DesignFont(int PixelSize)

@@ -145,13 +145,9 @@ TFormEditActions::TFormEditActions(TQuorima* Quorima)
     Splitter->setChildrenCollapsible(false);
     connect(Splitter, &QSplitter::splitterMoved, this, &TFormEditActions::PanelLeftResize);
 
-    QHBoxLayout* bottom;
-    QWidget* panelBottom = NewPanelBottom(this, 35, bottom);
-    Button_Ok = NewButton(panelBottom, "Button_Ok", QStringLiteral("Accept"), 100, 27);
-    Button_Cancel = NewButton(panelBottom, "Button_Cancel", QStringLiteral("Cancel"), 100, 27);
-    bottom->addStretch();
-    bottom->addWidget(Button_Ok);
-    bottom->addWidget(Button_Cancel);
+    const TButtonPanel bottom = NewButtonPanel(this, 35, "Button_Ok", QStringLiteral("Accept"), "Button_Cancel", {100, 27});
+    Button_Ok = bottom.Ok;
+    Button_Cancel = bottom.Cancel;
     connect(Button_Ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -159,7 +155,7 @@ TFormEditActions::TFormEditActions(TQuorima* Quorima)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(Splitter, 1);
-    layout->addWidget(panelBottom);
+    layout->addWidget(bottom.Panel);
     setFixedSize(1018, 620);
 }
 

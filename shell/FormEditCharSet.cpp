@@ -145,16 +145,13 @@ TFormEditCharSet::TFormEditCharSet()
     connect(ValueListEditor, &QTableWidget::itemChanged, this, &TFormEditCharSet::ValueListEditorSetEditText);
     connect(ValueListEditor, &TValueListEditor::EnterPressed, this, &TFormEditCharSet::ValueListEditorKeyDown);
 
-    QHBoxLayout* bottom;
-    PanelBottom = NewPanelBottom(this, 35, bottom);
+    const TButtonPanel bottom = NewButtonPanel(this, 35, "Button_Ok", QStringLiteral("Accept"), "Button_Cancel", {100, 27});
+    PanelBottom = bottom.Panel;
+    Button_Ok = bottom.Ok;
+    Button_Cancel = bottom.Cancel;
     LabelNumberOfLines = new QLabel(PanelBottom);
     LabelNumberOfLines->setObjectName(QStringLiteral("LabelNumberOfLines"));
-    Button_Ok = NewButton(PanelBottom, "Button_Ok", QStringLiteral("Accept"), 100, 27);
-    Button_Cancel = NewButton(PanelBottom, "Button_Cancel", QStringLiteral("Cancel"), 100, 27);
-    bottom->addWidget(LabelNumberOfLines);
-    bottom->addStretch();
-    bottom->addWidget(Button_Ok);
-    bottom->addWidget(Button_Cancel);
+    bottom.Layout->insertWidget(0, LabelNumberOfLines);
     connect(Button_Ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -40,13 +40,10 @@ TFormInputItem::TFormInputItem(QWidget* Owner)
     ComboBoxItem->setMaxVisibleItems(16);
     (new QVBoxLayout(GroupBox))->addWidget(ComboBoxItem);
 
-    QHBoxLayout* buttons;
-    PanelBottom = NewPanelBottom(this, 38, buttons);
-    ButtonOk = NewButton(PanelBottom, "ButtonOk", QStringLiteral("Ok"), 150, 30);
-    ButtonCancel = NewButton(PanelBottom, "ButtonCancel", QStringLiteral("Cancel"), 150, 30);
-    buttons->addStretch();
-    buttons->addWidget(ButtonOk);
-    buttons->addWidget(ButtonCancel);
+    const TButtonPanel bottom = NewButtonPanel(this, 38, "ButtonOk", QStringLiteral("Ok"), "ButtonCancel", {150, 30});
+    PanelBottom = bottom.Panel;
+    ButtonOk = bottom.Ok;
+    ButtonCancel = bottom.Cancel;
     connect(ButtonOk, &QPushButton::clicked, this, &TFormInputItem::ButtonOkClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &TFormInputItem::ButtonCancelClick);
 

@@ -24,17 +24,14 @@ TFormInputList::TFormInputList(QWidget* Owner)
     CheckListBox->setUniformItemSizes(true);
     (new QVBoxLayout(GroupBoxInputList))->addWidget(CheckListBox);
 
-    QHBoxLayout* buttons;
-    PanelBottom = NewPanelBottom(this, 38, buttons);
+    const TButtonPanel bottom = NewButtonPanel(this, 38, "ButtonOk", QStringLiteral("Ok"), "ButtonCancel", {150, 30});
+    PanelBottom = bottom.Panel;
+    ButtonOk = bottom.Ok;
+    ButtonCancel = bottom.Cancel;
     ButtonSelectAll = NewButton(PanelBottom, "ButtonSelectAll", QStringLiteral("Select all"), 150, 30);
     ButtonDeselectAll = NewButton(PanelBottom, "ButtonDeselectAll", QStringLiteral("Deselect all"), 150, 30);
-    ButtonOk = NewButton(PanelBottom, "ButtonOk", QStringLiteral("Ok"), 150, 30);
-    ButtonCancel = NewButton(PanelBottom, "ButtonCancel", QStringLiteral("Cancel"), 150, 30);
-    buttons->addWidget(ButtonSelectAll);
-    buttons->addWidget(ButtonDeselectAll);
-    buttons->addStretch();
-    buttons->addWidget(ButtonOk);
-    buttons->addWidget(ButtonCancel);
+    bottom.Layout->insertWidget(0, ButtonSelectAll);
+    bottom.Layout->insertWidget(1, ButtonDeselectAll);
     connect(ButtonSelectAll, &QPushButton::clicked, this, [this] { SetAllChecked(true); });
     connect(ButtonDeselectAll, &QPushButton::clicked, this, [this] { SetAllChecked(false); });
     connect(ButtonOk, &QPushButton::clicked, this, &TFormInputList::ButtonOkClick);

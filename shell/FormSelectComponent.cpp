@@ -293,14 +293,12 @@ TFormSelectComponent::TFormSelectComponent(const char* TreeName, TQuorimaCompone
     connect(Tree, &QTreeWidget::currentItemChanged, this, [this] { FocusChanged(); });
     connect(Tree, &QTreeWidget::itemDoubleClicked, this, &TFormSelectComponent::Button_OkClick);
 
-    QHBoxLayout* buttons;
-    PanelBottom = NewPanelBottom(this, 35, buttons);
-    buttons->addStretch();
+    const TButtonPanel bottom = NewButtonPanel(this, 35, "Button_Ok", QStringLiteral("Ok"), "Button_Cancel", {100, 0});
+    PanelBottom = bottom.Panel;
+    Button_Ok = bottom.Ok;
+    Button_Cancel = bottom.Cancel;
     ButtonClear = NewButton(PanelBottom, "ButtonClear", QStringLiteral("Clear"), 100);
-    Button_Ok = NewButton(PanelBottom, "Button_Ok", QStringLiteral("Ok"), 100);
-    Button_Cancel = NewButton(PanelBottom, "Button_Cancel", QStringLiteral("Cancel"), 100);
-    for (QPushButton* button : {ButtonClear, Button_Ok, Button_Cancel})
-        buttons->addWidget(button);
+    bottom.Layout->insertWidget(bottom.Layout->indexOf(Button_Ok), ButtonClear);
     connect(Button_Ok, &QPushButton::clicked, this, &TFormSelectComponent::Button_OkClick);
     connect(Button_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(ButtonClear, &QPushButton::clicked, this, [this] { done(mrClear); });

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QBuffer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -26,6 +25,7 @@
 #include "support/FakeDialogs.h"
 #include "support/LanguageScope.h"
 #include "support/ModelFixture.h"
+#include "support/Pictures.h"
 #include "support/QtApplication.h"
 #include "support/WhenShown.h"
 
@@ -182,13 +182,7 @@ TEST_F(ActionWindows, TheFunctionsWindowIsTranslatedAndShowsTheTablesButtons)
 TEST_F(ActionWindows, PicturesTakeTheirSizesFromThePanelGiven)
 {
     auto* image = Project->ImageStylesContainer()->NewChild<TImageStyle>(nullptr);
-    QImage blue(10, 10, QImage::Format_ARGB32);
-    blue.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    blue.save(&buffer, "PNG");
-    image->LoadFromBytes(png);
+    image->LoadFromBytes(PngBytes(10, 10, QColor(Qt::blue).rgba()));
     TActionButton button(&Quorima, Project);
     button.ImageStyleBridge()->SetImageStyle(image);
     Table->Functions()->SetButtonsHeight(60); // the table's panel does not size the picture

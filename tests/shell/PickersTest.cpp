@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -17,6 +16,7 @@
 #include "model/VisualSet.h"
 #include "shell/FormSelectComponent.h"
 #include "support/ModelFixture.h"
+#include "support/Pictures.h"
 #include "support/QtApplication.h"
 #include "support/WhenShown.h"
 
@@ -190,13 +190,7 @@ TEST_F(Pickers, ImagePreviewFitsThePictureOrShowsTheCheckerboardAlone)
     TImageStyle style(&Quorima, nullptr, nullptr);
     EXPECT_TRUE(IsCheckerboard(RenderImagePreview(QSize(100, 100), &style)));
 
-    QImage wide(200, 100, QImage::Format_ARGB32);
-    wide.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    wide.save(&buffer, "PNG");
-    style.LoadFromBytes(bytes);
+    style.LoadFromBytes(PngBytes(200, 100, QColor(Qt::blue).rgba()));
     const QImage preview = RenderImagePreview(QSize(101, 101), &style);
     // 100 pixels wide, 50 high, centred vertically: the bands above and below stay checkerboard.
     EXPECT_EQ(preview.pixel(50, 50), QColor(Qt::blue).rgba());

@@ -303,13 +303,13 @@ TFormSelectComponent::TFormSelectComponent(const char* TreeName, TQuorimaCompone
     connect(Button_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(ButtonClear, &QPushButton::clicked, this, [this] { done(mrClear); });
 
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->addWidget(Tree, 1);
+    fBody = new QHBoxLayout;
+    fBody->setContentsMargins(0, 0, 0, 0);
+    fBody->addWidget(Tree, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addLayout(body, 1);
+    layout->addLayout(fBody, 1);
     layout->addWidget(PanelBottom);
     setFixedSize(ClientSize);
 }
@@ -318,7 +318,7 @@ TPreviewBox* TFormSelectComponent::AddSidePreview(const char* Name)
 {
     auto* box = new TPreviewBox(Name, this);
     box->setFixedSize(512, 512);
-    static_cast<QHBoxLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(0)->layout())->addWidget(box, 0, Qt::AlignTop);
+    fBody->addWidget(box, 0, Qt::AlignTop);
     return box;
 }
 
@@ -398,9 +398,9 @@ TFormSelectColorStyle::TFormSelectColorStyle()
     PaintBoxColor->Render = [this](QSize size) { return RenderColorPreview(size, FocusedAs<TColorStyle>(*this)); };
     PanelHex->setObjectName(QStringLiteral("PanelHex"));
     PanelHex->setMinimumWidth(120);
-    auto* buttons = static_cast<QHBoxLayout*>(PanelBottom->layout());
-    buttons->insertWidget(0, PaintBoxColor);
-    buttons->insertWidget(1, PanelHex);
+    auto* bottom = static_cast<QHBoxLayout*>(PanelBottom->layout());
+    bottom->insertWidget(0, PaintBoxColor);
+    bottom->insertWidget(1, PanelHex);
 }
 
 QString TFormSelectColorStyle::RowText(const TQuorimaComponent& Component) const

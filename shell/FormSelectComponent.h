@@ -6,6 +6,7 @@
 
 #include "model/ModelTypes.h"
 
+class QHBoxLayout;
 class QLabel;
 class QPainter;
 class QPushButton;
@@ -92,6 +93,7 @@ private:
     void Button_OkClick();
 
     TQuorimaComponentType fAccepted;
+    QHBoxLayout* fBody; // the tree and the side previews
 };
 
 class TFormSelectColorStyle : public TFormSelectComponent {

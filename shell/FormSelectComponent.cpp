@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <array>
 
@@ -18,6 +18,7 @@
 #include "model/Quorima.h"
 #include "model/Script.h"
 #include "model/ScriptBridge.h"
+#include "model/StructureTree.h"
 #include "model/Style.h"
 #include "model/StyleBridge.h"
 #include "model/TextTables.h"
@@ -27,17 +28,11 @@
 
 namespace {
 
-constexpr int kComponentRole = Qt::UserRole;
 constexpr int kCheckerSquare = 4;
 constexpr int kIconCount = 18;
 constexpr int kSwatchWidth = 32;
 // Letters bigger than a metre mean a damaged style; the preview does not draw them.
 constexpr float kMaxPreviewEmSize = 1000.0f;
-
-TQuorimaComponent* ComponentOf(const QTreeWidgetItem* Item)
-{
-    return Item ? static_cast<TQuorimaComponent*>(Item->data(0, kComponentRole).value<void*>()) : nullptr;
-}
 
 template <typename T>
 const T* FocusedAs(const TFormSelectComponent& Form)
@@ -81,30 +76,49 @@ TProject* ProjectOf(const TQuorimaObject& Reference)
     return Reference.Quorima() ? Reference.Quorima()->Project() : nullptr;
 }
 
-// The colour picker draws a swatch of each colour style over the blanks that open its row.
-class TSwatchDelegate : public QStyledItemDelegate {
+} // namespace
+
+// The rows of a picker's tree: the picker's text, icon and looks for each node's component.
+class TPickerRowDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit TPickerRowDelegate(const TFormSelectComponent& Form) : QStyledItemDelegate(Form.Tree), fForm(Form) {}
 
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
         QStyledItemDelegate::paint(Painter, Option, Index);
-        const auto* style = dynamic_cast<const TColorStyle*>(
-            static_cast<TQuorimaComponent*>(Index.data(kComponentRole).value<void*>()));
-        if (!style)
+        const TQuorimaComponent* component = fForm.Structure->Component(Index);
+        if (!component)
             return;
         QStyleOptionViewItem option = Option;
         initStyleOption(&option, Index);
         const QWidget* widget = option.widget;
-        const QStyle* qstyle = widget ? widget->style() : QApplication::style();
-        const QRect text = qstyle->subElementRect(QStyle::SE_ItemViewItemText, &option, widget);
-        const QRect swatch(text.left() - 2, Option.rect.top(), kSwatchWidth, Option.rect.height());
+        const QStyle* style = widget ? widget->style() : QApplication::style();
         Painter->save();
-        FillCheckerboard(*Painter, swatch);
-        Painter->fillRect(swatch, QColor::fromRgba(style->Color()));
+        fForm.PaintRow(*Painter, option, style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget),
+                       *component);
         Painter->restore();
     }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override
+    {
+        QStyledItemDelegate::initStyleOption(Option, Index);
+        const TQuorimaComponent* component = fForm.Structure->Component(Index);
+        if (!component)
+            return;
+        Option->text = fForm.RowText(*component);
+        if (const QIcon icon = NodeIcon(NodeIconIndex(*component)); !icon.isNull()) {
+            Option->icon = icon;
+            Option->features |= QStyleOptionViewItem::HasDecoration;
+        }
+        fForm.DecorateRow(*Option, *component);
+    }
+
+private:
+    const TFormSelectComponent& fForm;
 };
+
+namespace {
 
 // Runs a picker of class TForm over the root container of Type. Ok hands the chosen component,
 // as a TTarget, to Set; Clear runs Clear. True when the reference was set either way.
@@ -281,17 +295,24 @@ void TPreviewBox::paintEvent(QPaintEvent*)
 
 TFormSelectComponent::TFormSelectComponent(const char* TreeName, TQuorimaComponentType Accepted, QSize ClientSize)
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
-      Tree(new QTreeWidget(this)),
+      Tree(new QTreeView(this)),
+      Structure(new TStructureTree(this)),
       fAccepted(Accepted)
 {
     Tree->setObjectName(QString::fromLatin1(TreeName));
     Tree->setHeaderHidden(true);
-    Tree->setColumnCount(1);
     Tree->setRootIsDecorated(true);
     Tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Tree->setUniformRowHeights(true);
-    connect(Tree, &QTreeWidget::currentItemChanged, this, [this] { FocusChanged(); });
-    connect(Tree, &QTreeWidget::itemDoubleClicked, this, &TFormSelectComponent::Button_OkClick);
+    Tree->setModel(Structure);
+    // The view shares the tree's selection and follows its expansion, and reports its own.
+    Tree->setSelectionModel(Structure->SelectionModel());
+    Tree->setItemDelegate(new TPickerRowDelegate(*this));
+    connect(Structure, &TStructureTree::ExpansionChanged, Tree, &QTreeView::setExpanded);
+    connect(Tree, &QTreeView::expanded, Structure, [this](const QModelIndex& Node) { Structure->SetExpanded(Node, true); });
+    connect(Tree, &QTreeView::collapsed, Structure, [this](const QModelIndex& Node) { Structure->SetExpanded(Node, false); });
+    connect(Structure->SelectionModel(), &QItemSelectionModel::currentChanged, this, [this] { FocusChanged(); });
+    connect(Tree, &QTreeView::doubleClicked, this, &TFormSelectComponent::Button_OkClick);
 
     const TButtonPanel bottom = NewButtonPanel(this, 35, "Button_Ok", QStringLiteral("Ok"), "Button_Cancel", {100, 0});
     PanelBottom = bottom.Panel;
@@ -327,42 +348,26 @@ QString TFormSelectComponent::RowText(const TQuorimaComponent& Component) const
     return Component.Name();
 }
 
-void TFormSelectComponent::AddNode(QTreeWidgetItem* Parent, TQuorimaComponent& Component)
-{
-    auto* item = Parent ? new QTreeWidgetItem(Parent) : new QTreeWidgetItem(Tree);
-    item->setData(0, kComponentRole, QVariant::fromValue<void*>(&Component));
-    item->setText(0, RowText(Component));
-    item->setIcon(0, NodeIcon(NodeIconIndex(Component)));
-    DecorateRow(*item, Component);
-    if (auto* container = dynamic_cast<TContainer*>(&Component))
-        for (const auto& child : container->list())
-            AddNode(item, *child);
-}
-
 void TFormSelectComponent::BuildTree(TProject& Project, TContainer& Root, const TQuorimaComponent* Current)
 {
-    Tree->setUpdatesEnabled(false);
-    Tree->clear();
-    AddNode(nullptr, Project);
-    AddNode(Tree->topLevelItem(0), Root);
-    Tree->expandAll();
-    Tree->setUpdatesEnabled(true);
+    Structure->BeginUpdate();
+    Structure->Clear();
+    Structure->InitStructure(&Root, Structure->InitStructure(&Project));
+    Structure->EndUpdate();
+    Structure->ExpandAll();
     FocusComponent(Current);
 }
 
 TQuorimaComponent* TFormSelectComponent::FocusedComponent() const
 {
-    return ComponentOf(Tree->currentItem());
+    return Structure->Component(Structure->FocusedNode());
 }
 
 void TFormSelectComponent::FocusComponent(const TQuorimaComponent* Component)
 {
-    for (QTreeWidgetItemIterator it(Tree); *it; ++it)
-        if (Component && ComponentOf(*it) == Component) {
-            Tree->setCurrentItem(*it);
-            return;
-        }
-    Tree->setCurrentItem(nullptr);
+    const QModelIndex node = Component ? Structure->GetNodeForData(Component) : QModelIndex();
+    Structure->SelectionModel()->setCurrentIndex(
+        node, node.isValid() ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Clear);
 }
 
 void TFormSelectComponent::Button_OkClick()
@@ -393,7 +398,6 @@ TFormSelectColorStyle::TFormSelectColorStyle()
       PaintBoxColor(new TPreviewBox("PaintBoxColor", PanelBottom)),
       PanelHex(new QLabel(PanelBottom))
 {
-    Tree->setItemDelegate(new TSwatchDelegate(Tree));
     PaintBoxColor->setFixedSize(60, 27);
     PaintBoxColor->Render = [this](QSize size) { return RenderColorPreview(size, FocusedAs<TColorStyle>(*this)); };
     PanelHex->setObjectName(QStringLiteral("PanelHex"));
@@ -401,6 +405,18 @@ TFormSelectColorStyle::TFormSelectColorStyle()
     auto* bottom = static_cast<QHBoxLayout*>(PanelBottom->layout());
     bottom->insertWidget(0, PaintBoxColor);
     bottom->insertWidget(1, PanelHex);
+}
+
+void TFormSelectColorStyle::PaintRow(QPainter& Painter, const QStyleOptionViewItem& Option, const QRect& TextRect,
+                                     const TQuorimaComponent& Component) const
+{
+    // The swatch stands over the blanks that open the row.
+    const auto* style = dynamic_cast<const TColorStyle*>(&Component);
+    if (!style)
+        return;
+    const QRect swatch(TextRect.left() - 2, Option.rect.top(), kSwatchWidth, Option.rect.height());
+    FillCheckerboard(Painter, swatch);
+    Painter.fillRect(swatch, QColor::fromRgba(style->Color()));
 }
 
 QString TFormSelectColorStyle::RowText(const TQuorimaComponent& Component) const
@@ -443,17 +459,19 @@ QString TFormSelectFontStyle::RowText(const TQuorimaComponent& Component) const
                                          QString::number(TNV_LLP_ColorConverter::GetAlpha(style->Color()))});
 }
 
-void TFormSelectFontStyle::DecorateRow(QTreeWidgetItem& Item, const TQuorimaComponent& Component) const
+void TFormSelectFontStyle::DecorateRow(QStyleOptionViewItem& Option, const TQuorimaComponent& Component) const
 {
     // Every font style shows in its own family, style bits and colour (without transparency).
     const auto* style = dynamic_cast<const TFontStyle*>(&Component);
     if (!style)
         return;
     QFont font = StyleFont(*style);
-    font.setPointSizeF(Tree->font().pointSizeF());
-    Item.setFont(0, font);
+    font.setPointSizeF(Option.font.pointSizeF());
+    Option.font = font;
     const uint32_t bgr = TNV_LLP_ColorConverter::ARGBtoBGRA(style->Color());
-    Item.setForeground(0, QColor(int(bgr & 0xFF), int(bgr >> 8 & 0xFF), int(bgr >> 16 & 0xFF)));
+    const QColor color(int(bgr & 0xFF), int(bgr >> 8 & 0xFF), int(bgr >> 16 & 0xFF));
+    Option.palette.setColor(QPalette::Text, color);
+    Option.palette.setColor(QPalette::HighlightedText, color);
 }
 
 void TFormSelectFontStyle::FocusChanged()

@@ -10,8 +10,8 @@ class QHBoxLayout;
 class QLabel;
 class QPainter;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QStyleOptionViewItem;
+class QTreeView;
 class TColorStyle;
 class TColorStyleBridge;
 class TContainer;
@@ -23,6 +23,7 @@ class TProject;
 class TQuorimaComponent;
 class TScriptBridge;
 class TStringStyleBridge;
+class TStructureTree;
 
 // The index of a component's icon among the pickers' node icons, or -1 for none.
 int NodeIconIndex(const TQuorimaComponent& Component);
@@ -57,8 +58,8 @@ public:
     // The modal results: Ok, Cancel and Clear.
     enum { mrOk = 1, mrCancel = 2, mrClear = 7 };
 
-    // Fills the tree with the project and Root's structure beneath it, every node expanded, and
-    // focuses and selects the node of Current (none when Current is not in the tree).
+    // Fills the tree with the project and Root's structure beneath it (TStructureTree), every node
+    // expanded, and focuses and selects the node of Current (none when Current is not in the tree).
     void BuildTree(TProject& Project, TContainer& Root, const TQuorimaComponent* Current);
     // The component of the focused node, or nil.
     TQuorimaComponent* FocusedComponent() const;
@@ -69,7 +70,18 @@ public:
     // without an open project nothing is shown and the answer is mrCancel.
     int Run(const TQuorimaComponent* Current, TProject* Project, TContainerType Type, TQuorimaComponent*& Chosen);
 
-    QTreeWidget* Tree;
+    // The text of a component's row; its name unless a picker says otherwise.
+    virtual QString RowText(const TQuorimaComponent& Component) const;
+    // Extra looks of a row (fonts, colours) once its text and icon are set.
+    virtual void DecorateRow(QStyleOptionViewItem& /*Option*/, const TQuorimaComponent& /*Component*/) const {}
+    // Drawing over a row after its text (TextRect: where the text went).
+    virtual void PaintRow(QPainter& /*Painter*/, const QStyleOptionViewItem& /*Option*/, const QRect& /*TextRect*/,
+                          const TQuorimaComponent& /*Component*/) const
+    {
+    }
+
+    QTreeView* Tree;
+    TStructureTree* Structure;
     QWidget* PanelBottom;
     QPushButton* Button_Ok;
     QPushButton* Button_Cancel;
@@ -78,10 +90,6 @@ public:
 protected:
     TFormSelectComponent(const char* TreeName, TQuorimaComponentType Accepted, QSize ClientSize);
 
-    // The text of a component's row; its name unless a picker says otherwise.
-    virtual QString RowText(const TQuorimaComponent& Component) const;
-    // Extra looks of a row (fonts, colours) once its text is set.
-    virtual void DecorateRow(QTreeWidgetItem& /*Item*/, const TQuorimaComponent& /*Component*/) const {}
     // The picker's previews follow the focused node.
     virtual void FocusChanged() {}
 
@@ -89,7 +97,6 @@ protected:
     TPreviewBox* AddSidePreview(const char* Name);
 
 private:
-    void AddNode(QTreeWidgetItem* Parent, TQuorimaComponent& Component);
     void Button_OkClick();
 
     TQuorimaComponentType fAccepted;
@@ -108,8 +115,11 @@ public:
     TPreviewBox* PaintBoxColor;
     QLabel* PanelHex;
 
-protected:
     QString RowText(const TQuorimaComponent& Component) const override;
+    void PaintRow(QPainter& Painter, const QStyleOptionViewItem& Option, const QRect& TextRect,
+                  const TQuorimaComponent& Component) const override;
+
+protected:
     void FocusChanged() override;
 };
 
@@ -123,9 +133,10 @@ public:
 
     TPreviewBox* PaintBoxFont;
 
-protected:
     QString RowText(const TQuorimaComponent& Component) const override;
-    void DecorateRow(QTreeWidgetItem& Item, const TQuorimaComponent& Component) const override;
+    void DecorateRow(QStyleOptionViewItem& Option, const TQuorimaComponent& Component) const override;
+
+protected:
     void FocusChanged() override;
 };
 

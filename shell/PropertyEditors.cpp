@@ -8,6 +8,9 @@
 #include "model/CharSet.h"
 #include "model/Layer.h"
 #include "model/ModalWindows.h"
+#include "model/Page.h"
+#include "model/PageActionManager.h"
+#include "model/Project.h"
 #include "model/Quorima.h"
 #include "model/Script.h"
 #include "model/ScriptBridge.h"
@@ -21,12 +24,6 @@ namespace {
 
 // Picture files bigger than this are not taken into a project.
 constexpr qint64 kMaxPictureFileBytes = qint64(256) << 20;
-
-std::function<void(TQuorima&)>& PageUndoStepHandler()
-{
-    static std::function<void(TQuorima&)> handler;
-    return handler;
-}
 
 QString NameOf(const TQuorimaComponent* Component)
 {
@@ -171,8 +168,12 @@ void TcxPropertyEditor::SetValue(const QString& Value)
 
 void TcxPropertyEditor::PageUndoStep() const
 {
-    if (fQuorima && PageUndoStepHandler())
-        PageUndoStepHandler()(*fQuorima);
+    const TProject* project = fQuorima ? fQuorima->Project() : nullptr;
+    const TPage* page = project ? project->ActivePage() : nullptr;
+    if (!page)
+        return;
+    if (TPageActionManager* manager = project->PageActionManager(page->Name()))
+        manager->Add(page);
 }
 
 void TcxPropertyEditor::Modified() const
@@ -302,9 +303,4 @@ std::unique_ptr<TcxPropertyEditor> NewPropertyEditor(TQuorima* Quorima, const TP
     if (Property.GetOrdinal && Property.ValueNames.isEmpty())
         return std::make_unique<TcxIntegerProperty>(Quorima, Property);
     return std::make_unique<TcxPropertyEditor>(Quorima, Property);
-}
-
-void SetPageUndoStep(std::function<void(TQuorima&)> Step)
-{
-    PageUndoStepHandler() = std::move(Step);
 }

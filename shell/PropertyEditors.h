@@ -71,7 +71,8 @@ public:
     std::function<void()> OnModified;
 
 protected:
-    // The undo list of the project's active page records the page as it is now.
+    // The undo list of the project's active page records the page as it is now (nothing without an
+    // active page or its undo list).
     void PageUndoStep() const;
     void Modified() const;
 
@@ -188,7 +189,3 @@ using TPropertyEditorClass = std::function<std::unique_ptr<TcxPropertyEditor>(TQ
 void RegisterPropertyEditor(std::type_index PropertyType, TPropertyEditorClass EditorClass);
 // The editor registered for the property's type, or the base editor of its kind.
 std::unique_ptr<TcxPropertyEditor> NewPropertyEditor(TQuorima* Quorima, const TPublishedProperty& Property);
-
-// How a page undo step is recorded. The page undo of the model is installed here at start-up;
-// without it a step records nothing.
-void SetPageUndoStep(std::function<void(TQuorima&)> Step);

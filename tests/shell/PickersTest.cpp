@@ -2,13 +2,15 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
 
 #include "model/Actions.h"
 #include "model/Container.h"
 #include "model/Layer.h"
 #include "model/Page.h"
 #include "model/Script.h"
+#include "model/StructureTree.h"
 #include "model/ScriptBridge.h"
 #include "model/Style.h"
 #include "model/StyleBridge.h"
@@ -33,11 +35,13 @@ protected:
     }
 
     // The texts of the tree's rows, depth first.
-    static QStringList Rows(const TFormSelectComponent& Form)
+    static QStringList Rows(const TFormSelectComponent& Form, const QModelIndex& Parent = {})
     {
         QStringList rows;
-        for (QTreeWidgetItemIterator it(Form.Tree); *it; ++it)
-            rows << (*it)->text(0);
+        for (int row = 0; row < Form.Structure->rowCount(Parent); ++row) {
+            const QModelIndex node = Form.Structure->index(row, 0, Parent);
+            rows << Form.RowText(*Form.Structure->Component(node)) << Rows(Form, node);
+        }
         return rows;
     }
 
@@ -142,7 +146,7 @@ TEST_F(Pickers, ATargetOutsideTheTreeOpensWithNothingFocused)
         form.Button_Ok->click();
         EXPECT_TRUE(form.isVisible());
         form.FocusComponent(picture);
-        emit form.Tree->itemDoubleClicked(form.Tree->currentItem(), 0); // a double click acts as Ok
+        emit form.Tree->doubleClicked(form.Tree->currentIndex()); // a double click acts as Ok
     });
     EXPECT_TRUE(TFormSelectImageStyle::Execute(bridge));
     EXPECT_EQ(bridge.Style(), picture);
@@ -156,12 +160,16 @@ TEST_F(Pickers, FontRowsShowSizeTransparencyAndTheStylesOwnFont)
     font->SetColor(0x80102030u);
     font->SetStyle(fsBold | fsItalic);
     TFontStyleBridge bridge(&Quorima, nullptr, true);
-    WhenShown<TFormSelectFontStyle>([font](TFormSelectFontStyle& form) {
-        QTreeWidgetItem* row = *QTreeWidgetItemIterator(form.Tree, QTreeWidgetItemIterator::NoChildren);
-        EXPECT_EQ(row->text(0), font->Name() + "  { size: 12.5000, transparency = 128 }");
-        EXPECT_TRUE(row->font(0).bold());
-        EXPECT_TRUE(row->font(0).italic());
-        EXPECT_EQ(row->foreground(0).color(), QColor(0x10, 0x20, 0x30));
+    WhenShown<TFormSelectFontStyle>([this, font](TFormSelectFontStyle& form) {
+        EXPECT_EQ(Rows(form).last(), font->Name() + "  { size: 12.5000, transparency = 128 }");
+        EXPECT_TRUE(form.Tree->isExpanded(form.Structure->GetNodeForData(Project->FontStylesContainer())));
+        QStyleOptionViewItem row;
+        row.font = form.Tree->font();
+        form.DecorateRow(row, *font);
+        EXPECT_TRUE(row.font.bold());
+        EXPECT_TRUE(row.font.italic());
+        EXPECT_EQ(row.font.family(), QFont("Serif").family());
+        EXPECT_EQ(row.palette.color(QPalette::Text), QColor(0x10, 0x20, 0x30));
         form.Button_Cancel->click();
     });
     EXPECT_FALSE(TFormSelectFontStyle::Execute(bridge));

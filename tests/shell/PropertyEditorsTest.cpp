@@ -10,6 +10,8 @@
 #include "model/CharSet.h"
 #include "model/Container.h"
 #include "model/Layer.h"
+#include "model/Page.h"
+#include "model/PageActionManager.h"
 #include "model/Script.h"
 #include "model/ScriptBridge.h"
 #include "model/Style.h"
@@ -53,15 +55,19 @@ protected:
     PropertyEditors()
     {
         EnsureQtApplication();
-        SetPageUndoStep([this](TQuorima& Owner) {
-            EXPECT_EQ(&Owner, &Quorima);
-            ++UndoSteps;
-        });
+        // An active page with its undo list: page edits add snapshots to it.
+        Page = Project->PageContainer()->NewChild<TPage>(nullptr, Project->DefaultLayer());
+        Project->SetActivePage(Page);
+        Project->RegisterPageActionManager(Page);
+        ResetUndo();
         Red = Project->ColorStylesContainer()->NewChild<TColorStyle>(nullptr, 0xFFFF0000u);
         Blue = Project->ColorStylesContainer()->NewChild<TColorStyle>(nullptr, 0xFF0000FFu);
         Picture = Project->ImageStylesContainer()->NewChild<TImageStyle>(nullptr);
     }
-    ~PropertyEditors() override { SetPageUndoStep(nullptr); }
+
+    // The page undo steps since the last reset.
+    int UndoSteps() const { return Project->PageActionManager(Page->Name())->Count() - fUndoBase; }
+    void ResetUndo() { fUndoBase = Project->PageActionManager(Page->Name())->Count(); }
 
     // An editor for a class property holding Object, as the inspector makes it.
     template <typename T>
@@ -84,7 +90,8 @@ protected:
         });
     }
 
-    int UndoSteps = 0;
+    TPage* Page;
+    int fUndoBase = 0;
     TColorStyle* Red;
     TColorStyle* Blue;
     TImageStyle* Picture;
@@ -136,7 +143,7 @@ TEST_F(PropertyEditors, EveryRegisteredTypeGetsItsEditorAndAttributes)
     cases[0].first->Edit();
     cases[2].first->Edit();
     EXPECT_TRUE(dialogs.Asked.empty());
-    EXPECT_EQ(UndoSteps, 0);
+    EXPECT_EQ(UndoSteps(), 0);
 }
 
 TEST_F(PropertyEditors, ColoursShowAsHexAndAreWrittenBackOnceAfterTheDialog)
@@ -178,14 +185,14 @@ TEST_F(PropertyEditors, APickedStyleIsAPageEditOnlyWhenItChanged)
     const auto editor = EditorFor(bridge);
     PickWhenShown<TFormSelectColorStyle>(Red); // the same style again
     editor->Edit();
-    EXPECT_EQ(UndoSteps, 0);
+    EXPECT_EQ(UndoSteps(), 0);
     PickWhenShown<TFormSelectColorStyle>(nullptr);
     editor->Edit();
-    EXPECT_EQ(UndoSteps, 0);
+    EXPECT_EQ(UndoSteps(), 0);
     PickWhenShown<TFormSelectColorStyle>(Blue);
     editor->Edit();
     EXPECT_EQ(bridge.Style(), Blue);
-    EXPECT_EQ(UndoSteps, 1);
+    EXPECT_EQ(UndoSteps(), 1);
     EXPECT_EQ(editor->GetValue(), QString()); // no text given for the property
 }
 
@@ -198,15 +205,15 @@ TEST_F(PropertyEditors, AButtonsPictureOnlyRefreshesTheInspector)
         const auto editor = EditorFor(bridge);
         int refreshes = 0;
         editor->OnModified = [&refreshes] { ++refreshes; };
-        UndoSteps = 0;
+        ResetUndo();
         PickWhenShown<TFormSelectImageStyle>(Picture); // confirmed without a change
         editor->Edit();
         EXPECT_EQ(refreshes, 1);
-        EXPECT_EQ(UndoSteps, 0);
+        EXPECT_EQ(UndoSteps(), 0);
         PickWhenShown<TFormSelectImageStyle>(other);
         editor->Edit();
         EXPECT_EQ(refreshes, pageBridge ? 1 : 2) << pageBridge;
-        EXPECT_EQ(UndoSteps, pageBridge ? 1 : 0) << pageBridge;
+        EXPECT_EQ(UndoSteps(), pageBridge ? 1 : 0) << pageBridge;
         PickWhenShown<TFormSelectImageStyle>(nullptr);
         editor->Edit(); // cancelled: nothing more
         EXPECT_EQ(refreshes, pageBridge ? 1 : 2) << pageBridge;
@@ -231,14 +238,14 @@ TEST_F(PropertyEditors, PictureFilesAreLoadedIntoTheStyle)
     EXPECT_EQ(dialogs.OpenDialogs,
               QStringList{"Graphic Formats *.bmp;*.jpg;*.jpeg;*.icon;*.ico;*.wmf;*.emf;*.gif;*.png;*.tiff;*.tif"});
     EXPECT_TRUE(Picture->Empty());
-    EXPECT_EQ(UndoSteps, 0);
+    EXPECT_EQ(UndoSteps(), 0);
 
     dialogs.ChosenFile = png;
     editor->Edit();
     EXPECT_FALSE(Picture->Empty());
     EXPECT_EQ(Picture->GetGPImage().size(), QSize(4, 3));
     EXPECT_TRUE(Quorima.Changed());
-    EXPECT_EQ(UndoSteps, 1);
+    EXPECT_EQ(UndoSteps(), 1);
 
     // Files that cannot be read, or are no picture, leave the style empty; the step is recorded.
     for (const QString& file : {folder.filePath("missing.png"), text.fileName()}) {
@@ -247,7 +254,7 @@ TEST_F(PropertyEditors, PictureFilesAreLoadedIntoTheStyle)
         EXPECT_TRUE(Picture->Empty()) << file.toStdString();
         EXPECT_TRUE(Picture->ImageStream().isEmpty());
     }
-    EXPECT_EQ(UndoSteps, 3);
+    EXPECT_EQ(UndoSteps(), 3);
 }
 
 TEST_F(PropertyEditors, ConfirmedEditorsMarkTheProjectChanged)
@@ -257,7 +264,7 @@ TEST_F(PropertyEditors, ConfirmedEditorsMarkTheProjectChanged)
     charSet.AddChars(cstDigits);
     for (const bool ok : {false, true}) {
         Quorima.SetChanged(false);
-        UndoSteps = 0;
+        ResetUndo();
         WhenShown<TFormEditActions>([ok](TFormEditActions& form) {
             form.ActionAddCategoryExecute();
             (ok ? form.Button_Ok : form.Button_Cancel)->click();
@@ -265,7 +272,7 @@ TEST_F(PropertyEditors, ConfirmedEditorsMarkTheProjectChanged)
         EditorFor(actions)->Edit();
         EXPECT_EQ(Quorima.Changed(), ok);
         EXPECT_EQ(actions.Categories().size(), ok ? 1u : 0u);
-        EXPECT_EQ(UndoSteps, 0);
+        EXPECT_EQ(UndoSteps(), 0);
 
         Quorima.SetChanged(false);
         WhenShown<TFormEditCharSet>([ok](TFormEditCharSet& form) {
@@ -274,7 +281,7 @@ TEST_F(PropertyEditors, ConfirmedEditorsMarkTheProjectChanged)
         });
         EditorFor(charSet)->Edit();
         EXPECT_EQ(Quorima.Changed(), ok);
-        EXPECT_EQ(UndoSteps, ok ? 1 : 0);
+        EXPECT_EQ(UndoSteps(), ok ? 1 : 0);
         EXPECT_EQ(charSet.FilledCells(), ok ? "1000000000" : "0000000000");
     }
 }

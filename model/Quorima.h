@@ -13,6 +13,7 @@
 class TContainer;
 class TLayer;
 class TProgressWindow;
+class TScanCursor;
 class TProject;
 class TTable;
 class TUser;
@@ -114,6 +115,9 @@ public:
     QString senderLink;
     std::unique_ptr<TWebExam> WebExam;
     TOrderedDictionary<TDocumentNodeBridge> ScanDocumentsStates;
+    // The walk over the scanned sheets while an action button's script runs (not owned: the code
+    // that starts the run makes it and clears it afterwards); nil in every other run.
+    TScanCursor* ScanCursor = nullptr;
     // The chart settings of the running script; back to their defaults after every run.
     TPlotProperties PlotProperties;
     void ResetPlotproperties() { PlotProperties.Reset(); }

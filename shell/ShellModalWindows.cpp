@@ -7,6 +7,10 @@
 #include "shell/FormProgress.h"
 #include "shell/FormScan.h"
 #include "shell/FramePage.h"
+#include "shell/FormInputItem.h"
+#include "shell/FormInputList.h"
+#include "shell/FormProgress.h"
+#include "shell/FormSelectAction.h"
 #include "shell/MessageDialog.h"
 #include "shell/QuorimaOS.h"
 #include "shell/QuorimaRegistry.h"
@@ -99,6 +103,32 @@ bool TShellModalWindows::ShowPageWindow(TPage& Page, const QString& Title)
     form.setWindowTitle(Title);
     form.FramePage->show();
     return form.exec() == QDialog::Accepted;
+}
+
+QString TShellModalWindows::ExecuteInputItem(const QString& Caption, const QString& GroupCaption, const TField* Field)
+{
+    return TFormInputItem::Execute(Caption, GroupCaption, Field);
+}
+
+bool TShellModalWindows::ExecuteInputList(const QString& Caption, const QString& GroupCaption, const TField* Field,
+                                          QStringList& Values)
+{
+    return TFormInputList::Execute(Caption, GroupCaption, Field, Values);
+}
+
+int TShellModalWindows::ExecuteSelectAction(const QString& _title, const QString& _actions, QChar _delimiter,
+                                            QChar _quotechar, int _width, int _height, int _buttonHeight,
+                                            int _fontHeight)
+{
+    return TFormSelectAction::Execute(_title, _actions, _delimiter, _quotechar, _width, _height, _buttonHeight,
+                                      _fontHeight);
+}
+
+QString TShellModalWindows::ExecuteOpenDialog(const QString& FileTypeName, const QString& Mask)
+{
+    // The masks of a type are separated by ";" in the program and by blanks in the dialog.
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), {}, {},
+                                        QStringLiteral("%1 (%2)").arg(FileTypeName, QString(Mask).replace(u';', u' ')));
 }
 
 void TShellModalWindows::ExecutePlot(const TPlotProperties& Plot)

@@ -10,6 +10,7 @@
 #include "model/QuorimaDialogs.h"
 
 class QImage;
+class TProject;
 class TQuorima;
 
 // The modal windows of the program belong to the shell. The lower layers open them through
@@ -68,6 +69,10 @@ public:
     {
         return Default;
     }
+
+    // The exam name and date dialog over Project's exam, translated: true when the user confirmed,
+    // the project then holding the edited name and date-time.
+    virtual bool ExecuteExamNameAndDateTime(TProject& /*Project*/) { return false; }
 };
 
 // The installed implementation, or the headless one.

@@ -195,4 +195,5 @@ void TQuorima::SelectAll()
     page->SetSelected(true);
     if (OnPaint)
         OnPaint();
+    fProject->AdaptTree();
 }

@@ -65,21 +65,22 @@ protected:
     }
 
     // A run as an action button starts it: with a walk over the sheets, freed afterwards.
-    QStringList WalkPrinted(const QString& Code)
+    template <typename F>
+    auto WithWalk(F&& Running)
     {
         TScanCursor walk(Quorima);
         Quorima.ScanCursor = &walk;
-        const QStringList printed = Printed(Code);
+        const auto result = Running();
         Quorima.ScanCursor = nullptr;
-        return printed;
+        return result;
+    }
+    QStringList WalkPrinted(const QString& Code)
+    {
+        return WithWalk([&] { return Printed(Code); });
     }
     QString WalkFailure(const QString& Code)
     {
-        TScanCursor walk(Quorima);
-        Quorima.ScanCursor = &walk;
-        const QString failure = Failure(Code);
-        Quorima.ScanCursor = nullptr;
-        return failure;
+        return WithWalk([&] { return Failure(Code); });
     }
 
     // A sheet of readings under Key, as a scan leaves it.

@@ -515,9 +515,10 @@ const TClassTable& PageTable()
         Real<P, &P::MatchPointsMargin, &P::SetMatchPointsMargin>("MatchPointsMargin"),
         Real<P, &P::MatchPointsRadius, &P::SetMatchPointsRadius>("MatchPointsRadius"),
         Real<P, &P::MatchPointsLineWidth, &P::SetMatchPointsLineWidth>("MatchPointsLineWidth"),
-        Enumeration<P, &P::PageKind, &P::SetPageKind, pkOutput>("PageKind"),
-        Enumeration<P, &P::PageOrientation, &P::SetPageOrientation, poLandscape>("PageOrientation"),
-        Enumeration<P, &P::PageType, &P::SetPageType, ptTABLOID>("PageType"),
+        // A page keeps any byte of its paper values, as a stored page does.
+        Enumeration<P, &P::PageKind, &P::SetPageKind, TPageKind(255), 8>("PageKind"),
+        Enumeration<P, &P::PageOrientation, &P::SetPageOrientation, TPageOrientation(255), 8>("PageOrientation"),
+        Enumeration<P, &P::PageType, &P::SetPageType, TPageType(255), 8>("PageType"),
         CodeName<&P::ProjectPageIdentifier>("ProjectPageIdentifier:Name"),
         RectValue<P, &ProjectPageIdentifierRect, 0>("ProjectPageIdentifier:Rect:X"),
         RectValue<P, &ProjectPageIdentifierRect, 1>("ProjectPageIdentifier:Rect:Y"),

@@ -36,7 +36,7 @@ TPropertyValue GetComponentProperty(TQuorimaComponent& Component, const QString&
 
 // Writes the property: false when no table has it as a writable name. Most writes go through the
 // model's setters (which mark the project changed); the plain fields of elements and the
-// project's scan settings are stored without marking it. An enumerated property refuses a value
-// outside its enumeration with "Invalid property value" rather than store what the project file
-// could not read back.
+// project's scan settings are stored without marking it. An enumerated property whose stored
+// byte the project file checks refuses a value outside its enumeration with "Invalid property
+// value", rather than store what the file could not read back.
 bool SetComponentProperty(TQuorimaComponent& Component, const QString& Property, const TPropertyArgument& Value);

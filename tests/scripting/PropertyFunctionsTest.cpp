@@ -185,6 +185,7 @@ TEST_F(PropertyFunctions, WritesGoThroughTheSetterOrIntoTheField)
         {"project", "ScanPercent", "55.5", "float\t55.5", false},
         {"project", "DefaultFontStyle:EmSize", "14", "float\t14.0", true},
         {"@Pages", "Locked", "true", "boolean\ttrue", false},
+        {"@Pages:Page1", "PageKind", "258", "integer\t2", true},
         {"@Pages:Page1", "PageOrientation", "1", "integer\t1", true},
         {"@Pages:Page1", "ExampleIdentifier:Rect:Width", "20", "float\t20.0", true},
         {"@Pages:Page1", "ExampleIdentifier:Name", "'Code'", "string\tCode", true},
@@ -259,7 +260,8 @@ TEST_F(PropertyFunctions, NamesNoTableWritesGiveNoResult)
     EXPECT_FALSE(Quorima.Changed());
 }
 
-// A value that the project file could not read back is refused before anything is stored.
+// A value that the project file could not read back is refused before anything is stored (a
+// page's paper values are read back whatever they are).
 TEST_F(PropertyFunctions, EnumerationsTakeOnlyTheirValues)
 {
     const struct {
@@ -272,7 +274,6 @@ TEST_F(PropertyFunctions, EnumerationsTakeOnlyTheirValues)
         {"@StringStyles:Layout", "HorizontalAlignment", "3"},
         {"@StringStyles:Layout", "Trimming", "4294967296 + 6"},
         {"@Pages:Page1:Digit", "VisualDigitType", "6"},
-        {"@Pages:Page1", "PageKind", "2"},
         {"@Pages:Page1:Image", "Proportional", "3"},
     };
     for (const auto& c : cases) {
@@ -283,6 +284,11 @@ TEST_F(PropertyFunctions, EnumerationsTakeOnlyTheirValues)
         EXPECT_EQ(Read(c.Link, c.Property), before) << c.Property;
     }
     EXPECT_EQ(Read("@StringStyles:Layout", "Trimming"), "integer\t0");
+    // So the project still reads back.
+    TQuorima reread;
+    EXPECT_NO_THROW(reread.LoadFromStreamZip(Quorima.SaveToStreamZip(2, 0)));
+    ASSERT_NE(reread.Project(), nullptr);
+    EXPECT_EQ(reread.Project()->Name(), "Exam");
 }
 
 TEST_F(PropertyFunctions, CountAndLinkAreCheckedFirst)

@@ -276,8 +276,10 @@ int ExportExample(TPackageCall& Call)
     if (format == u"zwf")
         written = exportAsZWF(*page, &cancelled);
     for (const auto& picture : kPictureFormats)
-        if (format == QLatin1String(picture.Name))
+        if (format == QLatin1String(picture.Name)) {
             written = exportAs(*page, picture.Format, &cancelled);
+            break;
+        }
     if (written && !*written && !cancelled)
         throw EQuorimaError(QStringLiteral("Export error!"));
     return 0;

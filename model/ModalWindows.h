@@ -10,6 +10,7 @@
 #include "model/QuorimaDialogs.h"
 
 class QImage;
+class TPage;
 class TProject;
 class TQuorima;
 
@@ -69,6 +70,16 @@ public:
     {
         return Default;
     }
+
+    // Opens a file for checking: a ZWF file in the ZWF editor (true when the user confirmed), any
+    // other file in the desktop's program for it (true when the desktop took it).
+    virtual bool OpenPicture(const QString& /*FileName*/) { return false; }
+    // Hands an address, or the path of a document, to the desktop; the outcome is not reported.
+    virtual void ShellOpen(const QString& /*Url*/) {}
+
+    // The modal page window showing Page under the window caption Title: true when the user
+    // confirmed with OK.
+    virtual bool ShowPageWindow(TPage& /*Page*/, const QString& /*Title*/) { return false; }
 
     // The exam name and date dialog over Project's exam, translated: true when the user confirmed,
     // the project then holding the edited name and date-time.

@@ -12,6 +12,7 @@
 class QImage;
 class TPage;
 class TField;
+class TProject;
 class TQuorima;
 
 // The modal windows of the program belong to the shell. The lower layers open them through
@@ -106,6 +107,10 @@ public:
     // The open dialog with one file type (its display name and masks, "*.bmp;*.png"): the chosen
     // file name, or empty when the user cancels.
     virtual QString ExecuteOpenDialog(const QString& /*FileTypeName*/, const QString& /*Mask*/) { return {}; }
+
+    // The exam name and date dialog over Project's exam, translated: true when the user confirmed,
+    // the project then holding the edited name and date-time.
+    virtual bool ExecuteExamNameAndDateTime(TProject& /*Project*/) { return false; }
 };
 
 // The installed implementation, or the headless one.

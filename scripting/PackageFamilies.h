@@ -16,3 +16,5 @@
 void AddTableFunctions(TPackageFunctionList& Functions);
 void AddDatabaseFunctions(TPackageFunctionList& Functions);
 void AddFtpFunctions(TPackageFunctionList& Functions);
+void AddScanFunctions(TPackageFunctionList& Functions);
+void AddPropertyFunctions(TPackageFunctionList& Functions);

@@ -13,6 +13,7 @@ class QImage;
 class TPage;
 class TField;
 struct TPlotProperties;
+class TProject;
 class TQuorima;
 
 // The modal windows of the program belong to the shell. The lower layers open them through
@@ -107,6 +108,10 @@ public:
     // The open dialog with one file type (its display name and masks, "*.bmp;*.png"): the chosen
     // file name, or empty when the user cancels.
     virtual QString ExecuteOpenDialog(const QString& /*FileTypeName*/, const QString& /*Mask*/) { return {}; }
+
+    // The exam name and date dialog over Project's exam, translated: true when the user confirmed,
+    // the project then holding the edited name and date-time.
+    virtual bool ExecuteExamNameAndDateTime(TProject& /*Project*/) { return false; }
 
     // The modal plot window drawing the chart that Plot describes (caption, size and margins
     // included); it returns when the user closes the window.

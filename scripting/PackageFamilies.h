@@ -16,4 +16,6 @@
 void AddTableFunctions(TPackageFunctionList& Functions);
 void AddDatabaseFunctions(TPackageFunctionList& Functions);
 void AddFtpFunctions(TPackageFunctionList& Functions);
+void AddScanFunctions(TPackageFunctionList& Functions);
+void AddPropertyFunctions(TPackageFunctionList& Functions);
 void AddPlotFunctions(TPackageFunctionList& Functions);

@@ -1,6 +1,7 @@
 #include "shell/ShellModalWindows.h"
 
 #include "shell/ARGBColorDialog.h"
+#include "shell/FormEditExamNameAndDateTime.h"
 #include "shell/FormEyeLocation.h"
 #include "shell/FormPageShow.h"
 #include "shell/FormPlot.h"
@@ -129,6 +130,11 @@ QString TShellModalWindows::ExecuteOpenDialog(const QString& FileTypeName, const
     // The masks of a type are separated by ";" in the program and by blanks in the dialog.
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), {}, {},
                                         QStringLiteral("%1 (%2)").arg(FileTypeName, QString(Mask).replace(u';', u' ')));
+}
+
+bool TShellModalWindows::ExecuteExamNameAndDateTime(TProject& Project)
+{
+    return TFormEditExamNameAndDateTime::Execute(Project, QApplication::activeWindow());
 }
 
 void TShellModalWindows::ExecutePlot(const TPlotProperties& Plot)

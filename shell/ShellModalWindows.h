@@ -30,6 +30,7 @@ public:
     int ExecuteSelectAction(const QString& _title, const QString& _actions, QChar _delimiter, QChar _quotechar,
                             int _width, int _height, int _buttonHeight, int _fontHeight) override;
     QString ExecuteOpenDialog(const QString& FileTypeName, const QString& Mask) override;
+    bool ExecuteExamNameAndDateTime(TProject& Project) override;
     void ExecutePlot(const TPlotProperties& Plot) override;
 
 private:

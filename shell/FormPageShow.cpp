@@ -34,7 +34,9 @@ TFormPageShow::TFormPageShow(QWidget* Parent) : QDialog(Parent), cxImageListSmal
 
     PanelClose = NewNamed<QWidget>(this, "PanelClose");
     PanelClose->setFixedHeight(36);
-    const auto tool = [this](const char* Name, int Image) { return NewToolButton(PanelClose, Name, cxImageListSmall, Image); };
+    const auto tool = [this](const char* Name, int Image) {
+        return NewToolButton(PanelClose, Name, cxImageListSmall, Image);
+    };
     Button_ZWF = tool("Button_ZWF", 0);
     Button_BMP = tool("Button_BMP", 1);
     Button_JPG = tool("Button_JPG", 2);

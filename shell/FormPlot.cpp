@@ -75,7 +75,9 @@ TFormPlot::TFormPlot(const TPlotProperties& Plot, QWidget* Parent)
 
     PanelClose = NewNamed<QWidget>(this, "PanelClose");
     PanelClose->setFixedHeight(kPanelHeight);
-    const auto tool = [this](const char* Name, int Image) { return NewToolButton(PanelClose, Name, cxImageListSmall, Image); };
+    const auto tool = [this](const char* Name, int Image) {
+        return NewToolButton(PanelClose, Name, cxImageListSmall, Image);
+    };
     Button_BMP = tool("Button_BMP", 1);
     Button_JPG = tool("Button_JPG", 2);
     Button_JPEG = tool("Button_JPEG", 3);
@@ -123,7 +125,9 @@ void TFormPlot::SizeToPlot(const TPlotProperties& Plot)
     QSize most(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         most = screen->availableGeometry().size();
-    const auto within = [](int64_t Value, int Least, int Most) { return int(std::clamp<int64_t>(Value, std::min(Least, Most), Most)); };
+    const auto within = [](int64_t Value, int Least, int Most) {
+        return int(std::clamp<int64_t>(Value, std::min(Least, Most), Most));
+    };
     const int64_t leastHeight = int64_t(Plot.marginTop) + Plot.marginBottom + kPanelHeight + 2 * kPlotterMargin;
     setMinimumSize(within(kMinimumWidth, 0, most.width()), within(leastHeight, 0, most.height()));
     resize(within(Plot.Width, minimumWidth(), most.width()), within(Plot.Height, minimumHeight(), most.height()));

@@ -22,9 +22,15 @@ constexpr double kAxisOverhang = 5;
 // beyond any size that the page's text drawing takes from a style.
 constexpr float kLabelLayoutEm = 100;
 
+uint32_t StyleColor(const TColorStyle* Style, uint32_t Fallback)
+{
+    return Style ? Style->Color() : Fallback;
+}
+
+// A pen of the style's colour and Width; without a style, opaque black of one pixel.
 QPen ChartPen(const TColorStyle* Style, float Width)
 {
-    return LinePen(Style ? Style->Color() : kOpaqueBlack, Style ? Width : 1.0f);
+    return LinePen(StyleColor(Style, kOpaqueBlack), Style ? Width : 1.0f);
 }
 
 // The label layout without a string style of the script's: the project's default, turned to
@@ -47,7 +53,8 @@ std::unique_ptr<TFontStyle> LabelFont(const TFontStyle* Style, const TProject* P
 {
     if (Style)
         return Style->Clone(nullptr);
-    return Project ? Project->DefaultFontStyle()->Clone(nullptr) : std::make_unique<TFontStyle>(nullptr, nullptr, nullptr);
+    return Project ? Project->DefaultFontStyle()->Clone(nullptr)
+                   : std::make_unique<TFontStyle>(nullptr, nullptr, nullptr);
 }
 
 // An arrow head with its tip at Tip, pointing away from From, sized by the pen.
@@ -88,8 +95,8 @@ QString WithTwoDecimals(double Value)
 
 TPlotChart::TPlotChart(const TPlotProperties& Plot)
     : fPlot(Plot), fValues(Plot.Values()), fMax(Plot.GetMaxY()), fMin(Plot.GetMinY()),
-      fChartPen(ChartPen(Plot.penStyle, Plot.penWidth)), fFill(Plot.brushStyle ? Plot.brushStyle->Color() : kDefaultFill),
-      fBack(Plot.backStyle ? Plot.backStyle->Color() : kDefaultBack), fAxisXPen(ChartPen(Plot.axesXStyle, Plot.axesXWidth)),
+      fChartPen(ChartPen(Plot.penStyle, Plot.penWidth)), fFill(StyleColor(Plot.brushStyle, kDefaultFill)),
+      fBack(StyleColor(Plot.backStyle, kDefaultBack)), fAxisXPen(ChartPen(Plot.axesXStyle, Plot.axesXWidth)),
       fAxisYPen(ChartPen(Plot.axesYStyle, Plot.axesYWidth))
 {
     const TProject* project = Plot.Table ? Plot.Table->Project() : nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QString>
 #include <array>
@@ -10,7 +11,12 @@
 #include "model/QuorimaDialogs.h"
 
 class QImage;
+class TContainer;
+class TField;
+class TPage;
 class TQuorima;
+class TTable;
+class TWebExam;
 
 // The modal windows of the program belong to the shell. The lower layers open them through
 // this interface, which the shell installs at start-up and tests replace with fakes. Without an
@@ -67,6 +73,80 @@ public:
     virtual QString InputBox(const QString& /*Caption*/, const QString& /*Prompt*/, const QString& Default)
     {
         return Default;
+    }
+
+    // The script's choice windows, with the window caption and the group caption the script
+    // gives. ExecuteInputItem answers the one value chosen among the distinct values of Field
+    // (empty when none was chosen or the window was cancelled). ExecuteInputList answers true when
+    // confirmed, with the ticked values in Values (in the field's type; the caller converts).
+    virtual QString ExecuteInputItem(const QString& /*Caption*/, const QString& /*GroupCaption*/,
+                                     const TField* /*Field*/)
+    {
+        return {};
+    }
+    virtual bool ExecuteInputList(const QString& /*Caption*/, const QString& /*GroupCaption*/,
+                                  const TField* /*Field*/, QStringList& /*Values*/)
+    {
+        return false;
+    }
+    // A column of buttons, one per item of _actions split at _delimiter (_quotechar quoting; the
+    // character 0 for none): the 1-based number of the button pressed, 0 when closed without one.
+    virtual int ExecuteSelectAction(const QString& /*_title*/, const QString& /*_actions*/, QChar /*_delimiter*/,
+                                    QChar /*_quotechar*/, int /*_width*/, int /*_height*/, int /*_buttonHeight*/,
+                                    int /*_fontHeight*/)
+    {
+        return 0;
+    }
+
+    // Opens a file for checking: a ZWF file in the ZWF editor (true when the user confirmed), any
+    // other file in the desktop's program for it (true when the desktop took it).
+    virtual bool OpenPicture(const QString& /*FileName*/) { return false; }
+    // Hands an address, or the path of a document, to the desktop; the outcome is not reported.
+    virtual void ShellOpen(const QString& /*Url*/) {}
+
+    // The modal page window showing Page under the window caption Title: true when the user
+    // confirmed with OK.
+    virtual bool ShowPageWindow(TPage& /*Page*/, const QString& /*Title*/) { return false; }
+    // The modal table window of Table under the window caption Title: true when the user
+    // confirmed with OK.
+    virtual bool ShowTableWindow(TTable& /*Table*/, const QString& /*Title*/) { return false; }
+
+    // Page and table shown inside the main window under the close bar captioned Title, where they
+    // stay after the script has ended. Each answers false and changes nothing while the main
+    // window does not show its viewer (headless, never). showNormalPage draws the page at its
+    // own view scale, showFitPage fits it into the frame.
+    virtual bool showNormalPage(TPage& /*Page*/, const QString& /*Title*/) { return false; }
+    virtual bool showFitPage(TPage& /*Page*/, const QString& /*Title*/) { return false; }
+    virtual bool showNormalTable(TTable& /*Table*/, const QString& /*Title*/) { return false; }
+
+    // A file type of the script's file dialogs: its display name and its mask ("*.png;*.jpg").
+    struct TFileType {
+        QString Name;
+        QString Mask;
+    };
+    // The file dialogs with the given types, the first one chosen: the file name the user
+    // confirmed, or empty. The open dialog takes only files that exist.
+    virtual QString ExecuteFileOpenDialog(const QList<TFileType>& /*Types*/) { return {}; }
+    virtual QString ExecuteFileSaveDialog(const QList<TFileType>& /*Types*/) { return {}; }
+    // The folder the user picked, or empty.
+    virtual QString ExecuteSelectFolder() { return {}; }
+
+    // Printing with the print dialog (copies, printer), a fresh sheet identifier per copy; a
+    // cancelled dialog prints nothing, and so does the headless implementation. PrintPages prints
+    // the pages of Pages whose kind is input (InputOutput) or output, on portrait or landscape
+    // paper (PortraitLandscape).
+    virtual void PrintPage(TQuorima& /*Quorima*/, TPage& /*Page*/) {}
+    virtual void PrintPages(TQuorima& /*Quorima*/, TContainer& /*Pages*/, bool /*InputOutput*/,
+                            bool /*PortraitLandscape*/)
+    {
+    }
+
+    // The upload dialog: shows WebExamName, uploads WebExam through its transport and reports
+    // the outcome; Login is the account shown in the success message. mrOk when the upload
+    // succeeded, mrCancel otherwise.
+    virtual int ExecuteUpLoadWebExam(TWebExam& /*WebExam*/, const QString& /*WebExamName*/, const QString& /*Login*/)
+    {
+        return mrCancel;
     }
 };
 

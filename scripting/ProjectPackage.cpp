@@ -36,6 +36,9 @@ const TPackageFunctionList& TProjectPackage::Functions()
     static const TPackageFunctionList functions = [] {
         TPackageFunctionList list;
         AddTableFunctions(list);
+        AddDialogFunctions(list);
+        AddPrintFunctions(list);
+        AddUploadFunctions(list);
         return list;
     }();
     return functions;

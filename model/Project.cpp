@@ -8,6 +8,7 @@
 #include "model/MiniHash.h"
 #include "model/ModalWindows.h"
 #include "model/Page.h"
+#include "model/PageActionManager.h"
 #include "model/Quorima.h"
 #include "model/ScanDataTable.h"
 #include "model/Script.h"

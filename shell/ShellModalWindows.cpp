@@ -3,7 +3,9 @@
 #include "shell/ARGBColorDialog.h"
 #include "shell/FormEyeLocation.h"
 #include "shell/FormProgress.h"
+#include "shell/FormUpLoadWebExam.h"
 #include "shell/MessageDialog.h"
+#include "shell/QuorimaPrinter.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/TranslateForm.h"
 
@@ -63,4 +65,66 @@ QString TShellModalWindows::InputBox(const QString& Caption, const QString& Prom
     dialog.setLabelText(Prompt);
     dialog.setTextValue(Default);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : Default;
+}
+
+namespace {
+
+// The dialog's name filters: "Name (*.a *.b)" for a type whose mask is "*.a;*.b".
+QStringList NameFilters(const QList<TModalWindows::TFileType>& Types)
+{
+    QStringList filters;
+    for (const TModalWindows::TFileType& type : Types) {
+        QString mask = type.Mask;
+        mask.replace(u';', u' ');
+        filters.append(QStringLiteral("%1 (%2)").arg(type.Name, mask));
+    }
+    return filters;
+}
+
+QString ExecuteFileDialog(const QList<TModalWindows::TFileType>& Types, QFileDialog::AcceptMode Mode)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(Mode);
+    dialog.setFileMode(Mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setNameFilters(NameFilters(Types));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+} // namespace
+
+QString TShellModalWindows::ExecuteFileOpenDialog(const QList<TFileType>& Types)
+{
+    return ExecuteFileDialog(Types, QFileDialog::AcceptOpen);
+}
+
+QString TShellModalWindows::ExecuteFileSaveDialog(const QList<TFileType>& Types)
+{
+    return ExecuteFileDialog(Types, QFileDialog::AcceptSave);
+}
+
+QString TShellModalWindows::ExecuteSelectFolder()
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+void TShellModalWindows::PrintPage(TQuorima& Quorima, TPage& Page)
+{
+    TQuorimaPrinter::PrintPage(Quorima, Page);
+}
+
+void TShellModalWindows::PrintPages(TQuorima& Quorima, TContainer& Pages, bool InputOutput, bool PortraitLandscape)
+{
+    TQuorimaPrinter::PrintPages(Quorima, Pages, InputOutput, PortraitLandscape);
+}
+
+int TShellModalWindows::ExecuteUpLoadWebExam(TWebExam& WebExam, const QString& WebExamName, const QString& Login)
+{
+    return TFormUpLoadWebExam::Execute(WebExam, WebExamName, Login);
 }

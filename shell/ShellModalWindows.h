@@ -20,6 +20,12 @@ public:
     std::unique_ptr<TProgressWindow> NewProgressWindow() override;
     void ShowMessage(const QString& Text) override;
     QString InputBox(const QString& Caption, const QString& Prompt, const QString& Default) override;
+    QString ExecuteFileOpenDialog(const QList<TFileType>& Types) override;
+    QString ExecuteFileSaveDialog(const QList<TFileType>& Types) override;
+    QString ExecuteSelectFolder() override;
+    void PrintPage(TQuorima& Quorima, TPage& Page) override;
+    void PrintPages(TQuorima& Quorima, TContainer& Pages, bool InputOutput, bool PortraitLandscape) override;
+    int ExecuteUpLoadWebExam(TWebExam& WebExam, const QString& WebExamName, const QString& Login) override;
 
 private:
     TQuorimaRegistry* fRegistry;

@@ -143,9 +143,13 @@ void TFormProgress::SetCount(double Value)
 
 void TFormProgress::SetPosition(double Value)
 {
-    // Like the bar it stands for, the position stays between 0 and the count.
-    fPosition = std::clamp(Value, 0.0, std::max(fCount, 0.0));
-    cxProgressBar->setValue(fCount > 0 ? int(std::nearbyint(fPosition / fCount * kBarResolution)) : 0);
+    // Like the bar it stands for, the position stays between 0 and the count. Counts and steps
+    // come from scripts: a step that is not a number leaves the position where it is, and a part
+    // that is not a number (an endless count filled up) shows an empty bar.
+    if (!std::isnan(Value))
+        fPosition = std::clamp(Value, 0.0, std::max(fCount, 0.0));
+    const double part = fCount > 0 ? fPosition / fCount : 0;
+    cxProgressBar->setValue(std::isfinite(part) ? int(std::nearbyint(part * kBarResolution)) : 0);
 }
 
 void TFormProgress::SetAbort(bool Value)

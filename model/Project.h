@@ -119,6 +119,8 @@ public:
     // The scan window of the script function "scan". Fails with message row 104 when the scan
     // folder does not exist; a scan that is not accepted leaves no results behind.
     void LuaScan();
+    // "Exam name: %s; Exam date: %s" of the exam, as the scan window shows it.
+    QString ExamLabel() const;
 
     // ---- page rendering (PageRendering.cpp) -------------------------------------------------
     // Draws Page into the Width x Height pixel area at the top-left corner of Canvas, through an

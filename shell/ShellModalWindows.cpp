@@ -2,9 +2,13 @@
 
 #include "shell/ARGBColorDialog.h"
 #include "shell/FormEyeLocation.h"
+#include "shell/FormPageShow.h"
 #include "shell/FormProgress.h"
+#include "shell/FormScan.h"
 #include "shell/FormUpLoadWebExam.h"
+#include "shell/FramePage.h"
 #include "shell/MessageDialog.h"
+#include "shell/QuorimaOS.h"
 #include "shell/QuorimaPrinter.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/TranslateForm.h"
@@ -12,6 +16,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 
 bool TShellModalWindows::ExecuteColorDialog(uint32_t& Color)
 {
@@ -65,6 +70,36 @@ QString TShellModalWindows::InputBox(const QString& Caption, const QString& Prom
     dialog.setLabelText(Prompt);
     dialog.setTextValue(Default);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : Default;
+}
+
+bool TShellModalWindows::ShowScanWindow(TQuorima& Quorima, const QString& ExamLabel)
+{
+    // Without a store of its own the window reads the settings of the program all the same.
+    TQuorimaRegistry settings;
+    TFormScan form(Quorima, fRegistry ? *fRegistry : settings, QApplication::activeWindow());
+    TranslateForm(&form);
+    form.LabelNameAndDateTime->setText(ExamLabel);
+    return form.exec() == QDialog::Accepted;
+}
+
+bool TShellModalWindows::OpenPicture(const QString& FileName)
+{
+    return TQuorimaOS::OpenPicture(FileName);
+}
+
+void TShellModalWindows::ShellOpen(const QString& Url)
+{
+    TQuorimaOS::ShellOpen(Url);
+}
+
+bool TShellModalWindows::ShowPageWindow(TPage& Page, const QString& Title)
+{
+    TFormPageShow form;
+    TranslateForm(&form);
+    form.FramePage->SetPage(&Page);
+    form.setWindowTitle(Title);
+    form.FramePage->show();
+    return form.exec() == QDialog::Accepted;
 }
 
 namespace {

@@ -20,6 +20,10 @@ public:
     std::unique_ptr<TProgressWindow> NewProgressWindow() override;
     void ShowMessage(const QString& Text) override;
     QString InputBox(const QString& Caption, const QString& Prompt, const QString& Default) override;
+    bool ShowScanWindow(TQuorima& Quorima, const QString& ExamLabel) override;
+    bool OpenPicture(const QString& FileName) override;
+    void ShellOpen(const QString& Url) override;
+    bool ShowPageWindow(TPage& Page, const QString& Title) override;
     QString ExecuteFileOpenDialog(const QList<TFileType>& Types) override;
     QString ExecuteFileSaveDialog(const QList<TFileType>& Types) override;
     QString ExecuteSelectFolder() override;

@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -29,13 +30,22 @@ const std::array<const char16_t*, 12> kSearchParamNames{
 };
 constexpr qsizetype kSearchParamLength = qsizetype(kSearchParamNames.size());
 
-// Removes and frees the first item Predicate accepts, if any.
+// Appends Item in place of the first item that Replaced accepts, which is removed and freed, and
+// returns the appended item.
 template <typename T, typename P>
-void RemoveFirst(std::vector<std::unique_ptr<T>>& List, P Predicate)
+T* AppendReplacing(std::vector<std::unique_ptr<T>>& List, P Replaced, std::unique_ptr<T> Item)
 {
-    const auto found = std::find_if(List.begin(), List.end(), [&](const auto& item) { return Predicate(*item); });
+    const auto found = std::find_if(List.begin(), List.end(), [&](const auto& item) { return Replaced(*item); });
     if (found != List.end())
         List.erase(found);
+    List.push_back(std::move(Item));
+    return List.back().get();
+}
+
+template <typename T>
+auto Is(const T* Item)
+{
+    return [Item](const T& Other) { return &Other == Item; };
 }
 
 TWebExam& Buffer(const TPackageCall& Call)
@@ -150,15 +160,13 @@ int AddBufferExamParam(TPackageCall& Call)
     const QString formats = Call.Text(6);
     const QString tdata = Call.Text(7);
     TWebExam& buffer = Buffer(Call);
-    if (TWebExamParam* old = buffer.GetExamParam(section, class_, variant_, kind, foreignlang)) {
-        for (const auto& example : buffer.Examples)
-            if (example->examparam == old)
-                example->examparam = nullptr;
-        RemoveFirst(buffer.ExamParams, [&](const TWebExamParam& p) { return &p == old; });
-    }
-    buffer.ExamParams.push_back(
+    const TWebExamParam* old = buffer.GetExamParam(section, class_, variant_, kind, foreignlang);
+    for (const auto& example : buffer.Examples)
+        if (old && example->examparam == old)
+            example->examparam = nullptr;
+    buffer.SelectionExamParam = AppendReplacing(
+        buffer.ExamParams, Is(old),
         std::make_unique<TWebExamParam>(section, class_, variant_, kind, foreignlang, formats, tdata));
-    buffer.SelectionExamParam = buffer.ExamParams.back().get();
     return 0;
 }
 
@@ -169,19 +177,9 @@ int AddBufferPredmet(TPackageCall& Call)
     const QString name = Call.Text(2);
     const uint8_t questionCount = ByteArg(Call, 3);
     TWebExamParam& param = SelectedExamParam(Buffer(Call), 90);
-    RemoveFirst(param.Predmets, [&](const TWebPredmet& p) { return p.index == index; });
-    param.Predmets.push_back(std::make_unique<TWebPredmet>(index, name, questionCount));
+    AppendReplacing(param.Predmets, [&](const TWebPredmet& p) { return p.index == index; },
+                    std::make_unique<TWebPredmet>(index, name, questionCount));
     return 0;
-}
-
-int SelectBufferExamParam(TPackageCall& Call)
-{
-    Call.ExpectArgs(5);
-    const auto [section, class_, variant_, kind, foreignlang] = FiveTexts(Call, 1);
-    TWebExam& buffer = Buffer(Call);
-    buffer.SelectionExamParam = buffer.GetExamParam(section, class_, variant_, kind, foreignlang);
-    Call.PushFlag(buffer.SelectionExamParam != nullptr);
-    return 1;
 }
 
 // ---- candidates, their results and parameters ---------------------------------------------
@@ -195,14 +193,10 @@ int AddBufferExample(TPackageCall& Call)
     const QString rdata = Call.Text(7);
     TWebExam& buffer = Buffer(Call);
     TWebExamParam& param = SelectedExamParam(buffer, 96);
-    if (TWebExample* old = buffer.GetExample(worknumber, surname, name, farname, telephone)) {
-        // The new candidate takes the selection at once, so it never points at the freed one.
-        buffer.SelectionExample = nullptr;
-        RemoveFirst(buffer.Examples, [&](const TWebExample& e) { return &e == old; });
-    }
-    buffer.Examples.push_back(
+    // The new candidate takes the selection at once, so it never points at a freed one.
+    buffer.SelectionExample = AppendReplacing(
+        buffer.Examples, Is(buffer.GetExample(worknumber, surname, name, farname, telephone)),
         std::make_unique<TWebExample>(&param, worknumber, surname, name, farname, telephone, adata, rdata));
-    buffer.SelectionExample = buffer.Examples.back().get();
     return 0;
 }
 
@@ -214,10 +208,9 @@ int AddBufferExamplePredmetResult(TPackageCall& Call)
     for (int i = 0; i < 6; ++i)
         values[size_t(i)] = float(Call.Number(2 + i));
     TWebExample& example = SelectedExample(Buffer(Call), 92);
-    RemoveFirst(example.PredmetResults, [&](const TWebExamlePredmetResult& r) { return r.index == index; });
     const auto [right, wrong, unanswered, score, percent, mark] = values;
-    example.PredmetResults.push_back(
-        std::make_unique<TWebExamlePredmetResult>(index, right, wrong, unanswered, score, percent, mark));
+    AppendReplacing(example.PredmetResults, [&](const TWebExamlePredmetResult& r) { return r.index == index; },
+                    std::make_unique<TWebExamlePredmetResult>(index, right, wrong, unanswered, score, percent, mark));
     return 0;
 }
 
@@ -227,19 +220,25 @@ int AddBufferExampleAdditionalParam(TPackageCall& Call)
     const QString name = Call.Text(1);
     const QString value = Call.Text(2);
     TWebExample& example = SelectedExample(Buffer(Call), 101);
-    RemoveFirst(example.AdditionalParams, [&](const TWebExampleAddtionalParam& p) { return p.param == name; });
-    example.AdditionalParams.push_back(std::make_unique<TWebExampleAddtionalParam>(name, value));
+    AppendReplacing(example.AdditionalParams, [&](const TWebExampleAddtionalParam& p) { return p.param == name; },
+                    std::make_unique<TWebExampleAddtionalParam>(name, value));
     return 0;
 }
 
-// Looks among the candidates of the selected variant.
-int SelectBufferExample(TPackageCall& Call)
+// ---- selections ----------------------------------------------------------------------------
+
+// Selects the variant (or the candidate of the selected variant) with the five keys, or nothing;
+// true when one was found.
+template <typename T, T* (TWebExam::*Find)(const QString&, const QString&, const QString&, const QString&,
+                                           const QString&) const,
+          T* TWebExam::*Selection>
+int SelectInBuffer(TPackageCall& Call)
 {
     Call.ExpectArgs(5);
-    const auto [worknumber, surname, name, farname, telephone] = FiveTexts(Call, 1);
+    const std::array<QString, 5> keys = FiveTexts(Call, 1);
     TWebExam& buffer = Buffer(Call);
-    buffer.SelectionExample = buffer.GetExample(worknumber, surname, name, farname, telephone);
-    Call.PushFlag(buffer.SelectionExample != nullptr);
+    buffer.*Selection = std::apply([&](const auto&... key) { return (buffer.*Find)(key...); }, keys);
+    Call.PushFlag(buffer.*Selection != nullptr);
     return 1;
 }
 
@@ -297,8 +296,9 @@ void AddUploadFunctions(TPackageFunctionList& Functions)
         {"clearUploadBuffer", ClearUploadBuffer},
         {"getExamWebURL", GetExamWebURL},
         {"removeUploadExam", RemoveUploadExam},
-        {"selectBufferExamParam", SelectBufferExamParam},
-        {"selectBufferExample", SelectBufferExample},
+        {"selectBufferExamParam",
+         SelectInBuffer<TWebExamParam, &TWebExam::GetExamParam, &TWebExam::SelectionExamParam>},
+        {"selectBufferExample", SelectInBuffer<TWebExample, &TWebExam::GetExample, &TWebExam::SelectionExample>},
         {"uploadBufferExam", UploadBufferExam},
     });
 }

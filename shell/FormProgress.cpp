@@ -53,6 +53,21 @@ bool TActivityIndicator::Animate() const
     return fTimer->isActive();
 }
 
+void TActivityIndicator::PlaceOn(QWidget& Window, int TopHeight, int BottomHeight)
+{
+    setParent(&Window);
+    move((Window.width() - width()) / 2, (Window.height() + TopHeight - height() - BottomHeight) / 2);
+    show();
+    StartAnimation();
+}
+
+void TActivityIndicator::TakeOff()
+{
+    StopAnimation();
+    hide();
+    setParent(nullptr);
+}
+
 void TActivityIndicator::paintEvent(QPaintEvent*)
 {
     // A ring of sectors whose darkness runs round with the frame.
@@ -70,45 +85,57 @@ void TActivityIndicator::paintEvent(QPaintEvent*)
     }
 }
 
+// ---- the shared layout ----------------------------------------------------------------------
+
+TProgressLayout BuildProgressLayout(QWidget& Window, const char* TopName)
+{
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(11);
+    font.setWeight(QFont::DemiBold);
+    Window.setFont(font);
+
+    auto* top = new QLabel(&Window);
+    top->setObjectName(QString::fromLatin1(TopName));
+    top->setFixedHeight(38);
+    top->setAlignment(Qt::AlignCenter);
+    auto* bottom = new QWidget(&Window);
+    bottom->setObjectName(QStringLiteral("PanelBottom"));
+    bottom->setFixedHeight(26);
+    auto* bar = new QProgressBar(bottom);
+    bar->setObjectName(QStringLiteral("cxProgressBar"));
+    bar->setTextVisible(false);
+    bar->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid black; background: white; }"
+                                      "QProgressBar::chunk { background: black; }"));
+    auto* abort = new QPushButton(QStringLiteral("Abort"), bottom);
+    abort->setObjectName(QStringLiteral("ButtonAbort"));
+    abort->setFixedSize(120, 20);
+
+    auto* bottomRow = new QHBoxLayout(bottom);
+    bottomRow->setContentsMargins(0, 3, 0, 3);
+    bottomRow->addWidget(bar, 1);
+    bottomRow->addWidget(abort);
+    auto* column = new QVBoxLayout(&Window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(top);
+    column->addStretch();
+    column->addWidget(bottom);
+    Window.setFixedSize(794, 171);
+    return {top, bottom, bar, abort};
+}
+
 // ---- progress window ------------------------------------------------------------------------
 
 TFormProgress::TFormProgress()
     : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
-      PanelInfo(new QLabel(this)),
-      PanelBottom(new QWidget(this)),
-      cxProgressBar(new QProgressBar(PanelBottom)),
-      ButtonAbort(new QPushButton(QStringLiteral("Abort"), PanelBottom)),
       ActivityIndicator(std::make_unique<TActivityIndicator>())
 {
     setWindowTitle(QStringLiteral("Progress"));
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(11);
-    font.setWeight(QFont::DemiBold);
-    setFont(font);
-
-    PanelInfo->setObjectName(QStringLiteral("PanelInfo"));
-    PanelInfo->setFixedHeight(38);
-    PanelInfo->setAlignment(Qt::AlignCenter);
-    PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
-    PanelBottom->setFixedHeight(26);
-    cxProgressBar->setObjectName(QStringLiteral("cxProgressBar"));
-    cxProgressBar->setTextVisible(false);
-    cxProgressBar->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid black; background: white; }"
-                                                "QProgressBar::chunk { background: black; }"));
-    ButtonAbort->setObjectName(QStringLiteral("ButtonAbort"));
-    ButtonAbort->setFixedSize(120, 20);
+    const TProgressLayout layout = BuildProgressLayout(*this, "PanelInfo");
+    PanelInfo = layout.Top;
+    PanelBottom = layout.Bottom;
+    cxProgressBar = layout.Bar;
+    ButtonAbort = layout.Abort;
     connect(ButtonAbort, &QPushButton::clicked, this, &TFormProgress::ButtonAbortClick);
-
-    auto* bottom = new QHBoxLayout(PanelBottom);
-    bottom->setContentsMargins(0, 3, 0, 3);
-    bottom->addWidget(cxProgressBar, 1);
-    bottom->addWidget(ButtonAbort);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(PanelInfo);
-    layout->addStretch();
-    layout->addWidget(PanelBottom);
-    setFixedSize(794, 171);
     SetCount(0);
 }
 
@@ -155,20 +182,12 @@ void TFormProgress::SetPosition(double Value)
 void TFormProgress::SetAbort(bool Value)
 {
     fAbort = Value;
-    TActivityIndicator& indicator = *ActivityIndicator;
     if (Value) {
-        if (indicator.parentWidget() == this)
-            indicator.StopAnimation();
-        indicator.hide();
-        indicator.setParent(nullptr);
+        ActivityIndicator->TakeOff();
         return;
     }
     show();
-    indicator.setParent(this);
-    indicator.move((width() - indicator.width()) / 2,
-                   (height() + PanelInfo->height() - indicator.height() - PanelBottom->height()) / 2);
-    indicator.show();
-    indicator.StartAnimation();
+    ActivityIndicator->PlaceOn(*this, PanelInfo->height(), PanelBottom->height());
 }
 
 void TFormProgress::initProgress(const QString& _title, const QString& _info, const QString& _abort_text,

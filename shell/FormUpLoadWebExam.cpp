@@ -8,14 +8,13 @@
 #include "shell/FormProgress.h"
 #include "shell/MessageDialog.h"
 #include "shell/TranslateForm.h"
+#include "shell/WindowParts.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
 
@@ -32,50 +31,22 @@ QString Quoted(const QString& Text)
 } // namespace
 
 TFormUpLoadWebExam::TFormUpLoadWebExam(TWebExam& Buffer, QString Login)
-    : PanelWebExamName(new QLabel(this)),
-      PanelBottom(new QWidget(this)),
-      cxProgressBar(new QProgressBar(PanelBottom)),
-      ButtonAbort(new QPushButton(QStringLiteral("Abort"), PanelBottom)),
-      Timer(new QTimer(this)),
+    : Timer(NewNamed<QTimer>(this, "Timer")),
       ActivityIndicator(std::make_unique<TActivityIndicator>()),
       fBuffer(Buffer),
       fLogin(std::move(Login))
 {
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(11);
-    font.setWeight(QFont::DemiBold);
-    setFont(font);
-
-    PanelWebExamName->setObjectName(QStringLiteral("PanelWebExamName"));
-    PanelWebExamName->setFixedHeight(38);
-    PanelWebExamName->setAlignment(Qt::AlignCenter);
+    const TProgressLayout layout = BuildProgressLayout(*this, "PanelWebExamName");
+    PanelWebExamName = layout.Top;
     PanelWebExamName->setFrameShape(QFrame::Panel);
-    PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
-    PanelBottom->setFixedHeight(26);
+    PanelBottom = layout.Bottom;
     PanelBottom->hide();
-    cxProgressBar->setObjectName(QStringLiteral("cxProgressBar"));
-    cxProgressBar->setTextVisible(false);
-    cxProgressBar->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid black; background: white; }"
-                                                "QProgressBar::chunk { background: black; }"));
-    ButtonAbort->setObjectName(QStringLiteral("ButtonAbort"));
-    ButtonAbort->setFixedSize(120, 20);
+    cxProgressBar = layout.Bar;
+    ButtonAbort = layout.Abort;
     connect(ButtonAbort, &QPushButton::clicked, this, &TFormUpLoadWebExam::ButtonAbortClick);
-    Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(100);
     Timer->setSingleShot(true);
     connect(Timer, &QTimer::timeout, this, &TFormUpLoadWebExam::TimerTimer);
-
-    auto* bottom = new QHBoxLayout(PanelBottom);
-    bottom->setContentsMargins(0, 3, 0, 3);
-    bottom->addWidget(cxProgressBar, 1);
-    bottom->addWidget(ButtonAbort);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(PanelWebExamName);
-    layout->addStretch();
-    layout->addWidget(PanelBottom);
-    setFixedSize(794, 171);
 }
 
 TFormUpLoadWebExam::~TFormUpLoadWebExam()
@@ -114,18 +85,10 @@ void TFormUpLoadWebExam::SetWebExamName(const QString& Value)
 void TFormUpLoadWebExam::SetWait(bool Value)
 {
     fWait = Value;
-    TActivityIndicator& indicator = *ActivityIndicator;
-    if (!Value) {
-        indicator.StopAnimation();
-        indicator.hide();
-        indicator.setParent(nullptr);
-        return;
-    }
-    indicator.setParent(this);
-    indicator.move((width() - indicator.width()) / 2,
-                   (height() + PanelWebExamName->height() - indicator.height() - PanelBottom->height()) / 2);
-    indicator.show();
-    indicator.StartAnimation();
+    if (Value)
+        ActivityIndicator->PlaceOn(*this, PanelWebExamName->height(), PanelBottom->height());
+    else
+        ActivityIndicator->TakeOff();
 }
 
 void TFormUpLoadWebExam::SetAbort(bool Value)
@@ -177,14 +140,7 @@ void TFormUpLoadWebExam::OnWorkEnd(TWebExam*, TWorkMode)
 void TFormUpLoadWebExam::TimerTimer()
 {
     Timer->stop();
-    // A failure is reported here: it must not cross the event loop.
-    try {
-        Upload();
-    } catch (const EQuorimaError& error) {
-        TQuorimaDialogs::ShowError(error.Message());
-    } catch (const std::exception& error) {
-        TQuorimaDialogs::ShowError(QString::fromUtf8(error.what()));
-    }
+    ReportFailures([this] { Upload(); });
 }
 
 void TFormUpLoadWebExam::Upload()

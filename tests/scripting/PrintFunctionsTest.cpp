@@ -116,6 +116,7 @@ TEST_F(PrintFunctions, AnExportThatWritesNothingRaisesExportError)
         {"exportDirect", "'bmp', false, -1"},
         {"exportDirectEx", "'png', false, 2, false, 200, 0, 200, 0"},    // cropped away
         {"exportDirect", "'png', false, 1e9"},                            // far too large a picture
+        {"exportDirectEx", "'png', false, 100, false, 0, 0, 0, 0"},      // 21000 x 29700 pixels
     };
     for (const auto& c : cases)
         EXPECT_EQ(Export(QString::fromLatin1(c.Function), "x", QString::fromLatin1(c.Rest)), "Export error!") << c.Rest;

@@ -14,6 +14,7 @@ class QImage;
 class TContainer;
 class TField;
 class TPage;
+class TProject;
 class TQuorima;
 class TTable;
 class TWebExam;
@@ -75,6 +76,15 @@ public:
         return Default;
     }
 
+    // Opens a file for checking: a ZWF file in the ZWF editor (true when the user confirmed), any
+    // other file in the desktop's program for it (true when the desktop took it).
+    virtual bool OpenPicture(const QString& /*FileName*/) { return false; }
+    // Hands an address, or the path of a document, to the desktop; the outcome is not reported.
+    virtual void ShellOpen(const QString& /*Url*/) {}
+
+    // The modal page window showing Page under the window caption Title: true when the user
+    // confirmed with OK.
+    virtual bool ShowPageWindow(TPage& /*Page*/, const QString& /*Title*/) { return false; }
     // The script's choice windows, with the window caption and the group caption the script
     // gives. ExecuteInputItem answers the one value chosen among the distinct values of Field
     // (empty when none was chosen or the window was cancelled). ExecuteInputList answers true when
@@ -98,15 +108,14 @@ public:
         return 0;
     }
 
-    // Opens a file for checking: a ZWF file in the ZWF editor (true when the user confirmed), any
-    // other file in the desktop's program for it (true when the desktop took it).
-    virtual bool OpenPicture(const QString& /*FileName*/) { return false; }
-    // Hands an address, or the path of a document, to the desktop; the outcome is not reported.
-    virtual void ShellOpen(const QString& /*Url*/) {}
+    // The open dialog with one file type (its display name and masks, "*.bmp;*.png"): the chosen
+    // file name, or empty when the user cancels.
+    virtual QString ExecuteOpenDialog(const QString& /*FileTypeName*/, const QString& /*Mask*/) { return {}; }
 
-    // The modal page window showing Page under the window caption Title: true when the user
-    // confirmed with OK.
-    virtual bool ShowPageWindow(TPage& /*Page*/, const QString& /*Title*/) { return false; }
+    // The exam name and date dialog over Project's exam, translated: true when the user confirmed,
+    // the project then holding the edited name and date-time.
+    virtual bool ExecuteExamNameAndDateTime(TProject& /*Project*/) { return false; }
+
     // The modal table window of Table under the window caption Title: true when the user
     // confirmed with OK.
     virtual bool ShowTableWindow(TTable& /*Table*/, const QString& /*Title*/) { return false; }

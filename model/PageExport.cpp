@@ -87,6 +87,15 @@ bool WritePicture(TPictureFormat Format, const QString& _file, const QImage& Pic
         && exportBitmapAs(WithExtension(_file, QString::fromLatin1(info.Mask)), QString::fromLatin1(info.Format), Picture);
 }
 
+// The file the user chose in the save dialog; empty, with Cancelled set, when the user cancelled.
+QString SaveDialogFileName(const QString& FileTypeName, const QString& Mask, bool* Cancelled)
+{
+    QString file = ModalWindows().ExecuteSaveDialog(FileTypeName, Mask);
+    if (Cancelled)
+        *Cancelled = file.isEmpty();
+    return file;
+}
+
 } // namespace
 
 const TPictureFormatInfo& PictureFormatInfo(TPictureFormat Format)
@@ -149,11 +158,11 @@ bool exportBitmapAs(const QString& FileName, const QString& _format, const QImag
     return false;
 }
 
-bool exportAs(TPage& Page, TPictureFormat Format)
+bool exportAs(TPage& Page, TPictureFormat Format, bool* Cancelled)
 {
     const TPictureFormatInfo& info = PictureFormatInfo(Format);
-    const QString file = ModalWindows().ExecuteSaveDialog(QString::fromLatin1(info.Info),
-                                                          QStringLiteral("*") + QString::fromLatin1(info.Mask));
+    const QString file = SaveDialogFileName(QString::fromLatin1(info.Info),
+                                            QStringLiteral("*") + QString::fromLatin1(info.Mask), Cancelled);
     if (file.isEmpty())
         return false;
     TWaitCursor cursor(TWaitCursor::Animated);
@@ -189,8 +198,8 @@ bool exportDirectAsZWF(TPage& Page, const QString& _file, bool showWaitCursor)
     return true;
 }
 
-bool exportAsZWF(TPage& Page)
+bool exportAsZWF(TPage& Page, bool* Cancelled)
 {
-    const QString file = ModalWindows().ExecuteSaveDialog(QStringLiteral("Quorima Debug Format"), QStringLiteral("*.zwf"));
+    const QString file = SaveDialogFileName(QStringLiteral("Quorima Debug Format"), QStringLiteral("*.zwf"), Cancelled);
     return !file.isEmpty() && exportDirectAsZWF(Page, file, true);
 }

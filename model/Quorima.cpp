@@ -93,6 +93,8 @@ bool TQuorima::LuaExecute(const QString& sender_link, const QString& code)
     std::optional<TOuterRunState> outer;
     if (fScriptRunDepth > 0)
         outer.emplace(*this);
+    TScanCursor* const outerScanCursor = fRunScanCursor;
+    fRunScanCursor = ScanCursor == outerScanCursor ? nullptr : ScanCursor;
     senderLink = sender_link;
     insert_table = nullptr;
     insert_fields_count = 0;
@@ -102,9 +104,11 @@ bool TQuorima::LuaExecute(const QString& sender_link, const QString& code)
     struct TRunEnd {
         TQuorima* Quorima;
         std::optional<TOuterRunState>& Outer;
+        TScanCursor* OuterScanCursor;
         ~TRunEnd()
         {
             --Quorima->fScriptRunDepth;
+            Quorima->fRunScanCursor = OuterScanCursor;
             if (Quorima->fProject)
                 Quorima->fProject->ReleaseExampleLock();
             Quorima->WebExam.reset();
@@ -113,7 +117,7 @@ bool TQuorima::LuaExecute(const QString& sender_link, const QString& code)
         }
     };
     ++fScriptRunDepth;
-    TRunEnd runEnd{this, outer};
+    TRunEnd runEnd{this, outer, outerScanCursor};
     return fScriptHost && fScriptHost->RunScript(code);
 }
 

@@ -12,6 +12,7 @@
 class TContainer;
 class TLayer;
 class TProgressWindow;
+class TScanCursor;
 class TProject;
 class TTable;
 class TUser;
@@ -113,6 +114,9 @@ public:
     QString senderLink;
     std::unique_ptr<TWebExam> WebExam;
     TOrderedDictionary<TDocumentNodeBridge> ScanDocumentsStates;
+    // The walk over the scanned sheets while an action button's script runs (not owned: the code
+    // that starts the run makes it and clears it afterwards); nil in every other run.
+    TScanCursor* ScanCursor = nullptr;
 
     // Runs one script with sender_link as the sender; true when the run reports success. The run
     // state (sender, insert target, the project's example lock) is set first; the lock is
@@ -120,6 +124,10 @@ public:
     // A run started while another run waits in a modal window gives the outer run its state back
     // when it ends. Without a script host nothing runs and the result is false.
     bool LuaExecute(const QString& sender_link, const QString& code);
+    // The walk over the scanned sheets that the running script steps (the scan functions read
+    // this, not ScanCursor): the ScanCursor its starter set, unless that is still the walk of the
+    // run it started inside, which an inner run must neither see nor move. Nil outside runs.
+    TScanCursor* RunScanCursor() const { return fRunScanCursor; }
     void SetScriptHost(TScriptHost* Host) { fScriptHost = Host; }
     // The transport that web-exam buffers upload through, not owned; nil when there is none.
     TWebExamUploader* WebExamUploader() const { return fWebExamUploader; }
@@ -187,6 +195,7 @@ private:
     TScriptHost* fScriptHost = nullptr;
     // How many script runs are under way (a run can start inside another's modal window).
     int fScriptRunDepth = 0;
+    TScanCursor* fRunScanCursor = nullptr;
     TWebExamUploader* fWebExamUploader = nullptr;
     std::unique_ptr<TProgressWindow> fFormProgress;
 };

@@ -71,10 +71,10 @@ QChar TPackageCall::Char(int Index) const
     return text.isEmpty() ? QChar(0) : text[0];
 }
 
-TQuorimaComponent* TPackageCall::Component(int Index) const
+TQuorimaComponent* TPackageCall::LinkedComponent(const QString& Link) const
 {
     const TProject* project = Quorima().Project();
-    TQuorimaComponent* component = project ? project->GetComponentFromLink_Global(Text(Index)) : nullptr;
+    TQuorimaComponent* component = project ? project->GetComponentFromLink_Global(Link) : nullptr;
     if (!component)
         throw EQuorimaError::FromMessageRow(71);
     return component;

@@ -66,12 +66,19 @@ public:
     QChar Char(int Index) const;
 
     // The component that the link at Index names.
-    TQuorimaComponent* Component(int Index) const;
+    TQuorimaComponent* Component(int Index) const { return LinkedComponent(Text(Index)); }
     // The same, required to be of class T (derived classes count).
     template <typename T>
     T* Component(int Index, TWrongClassRow WrongClassRow) const
     {
-        if (auto* component = dynamic_cast<T*>(Component(Index)))
+        return LinkedComponent<T>(Text(Index), WrongClassRow);
+    }
+    // The component that a link made by the function names, resolved in the same way.
+    TQuorimaComponent* LinkedComponent(const QString& Link) const;
+    template <typename T>
+    T* LinkedComponent(const QString& Link, TWrongClassRow WrongClassRow) const
+    {
+        if (auto* component = dynamic_cast<T*>(LinkedComponent(Link)))
             return component;
         throw EQuorimaError::FromMessageRow(WrongClassRow);
     }

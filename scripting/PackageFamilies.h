@@ -16,6 +16,8 @@
 void AddTableFunctions(TPackageFunctionList& Functions);
 void AddDatabaseFunctions(TPackageFunctionList& Functions);
 void AddFtpFunctions(TPackageFunctionList& Functions);
+void AddScanFunctions(TPackageFunctionList& Functions);
+void AddPropertyFunctions(TPackageFunctionList& Functions);
 void AddDialogFunctions(TPackageFunctionList& Functions);
 void AddPrintFunctions(TPackageFunctionList& Functions);
 void AddUploadFunctions(TPackageFunctionList& Functions);

@@ -38,6 +38,8 @@ const TPackageFunctionList& TProjectPackage::Functions()
         AddTableFunctions(list);
         AddDatabaseFunctions(list);
         AddFtpFunctions(list);
+        AddScanFunctions(list);
+        AddPropertyFunctions(list);
         AddDialogFunctions(list);
         AddPrintFunctions(list);
         AddUploadFunctions(list);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/DialogParts.h"
 #include "shell/MessageDialog.h"
 
 namespace {
@@ -89,11 +90,7 @@ void TActivityIndicator::paintEvent(QPaintEvent*)
 
 TProgressLayout BuildProgressLayout(QWidget& Window, const char* TopName)
 {
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(11);
-    font.setWeight(QFont::DemiBold);
-    Window.setFont(font);
-
+    Window.setFont(DesignFont(11));
     auto* top = new QLabel(&Window);
     top->setObjectName(QString::fromLatin1(TopName));
     top->setFixedHeight(38);
@@ -106,9 +103,7 @@ TProgressLayout BuildProgressLayout(QWidget& Window, const char* TopName)
     bar->setTextVisible(false);
     bar->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid black; background: white; }"
                                       "QProgressBar::chunk { background: black; }"));
-    auto* abort = new QPushButton(QStringLiteral("Abort"), bottom);
-    abort->setObjectName(QStringLiteral("ButtonAbort"));
-    abort->setFixedSize(120, 20);
+    QPushButton* abort = NewButton(bottom, "ButtonAbort", QStringLiteral("Abort"), 120, 20);
 
     auto* bottomRow = new QHBoxLayout(bottom);
     bottomRow->setContentsMargins(0, 3, 0, 3);

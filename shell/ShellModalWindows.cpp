@@ -1,10 +1,14 @@
 #include "shell/ShellModalWindows.h"
 
 #include "shell/ARGBColorDialog.h"
+#include "shell/FormEditExamNameAndDateTime.h"
 #include "shell/FormEyeLocation.h"
+#include "shell/FormInputItem.h"
+#include "shell/FormInputList.h"
 #include "shell/FormPageShow.h"
 #include "shell/FormProgress.h"
 #include "shell/FormScan.h"
+#include "shell/FormSelectAction.h"
 #include "shell/FormUpLoadWebExam.h"
 #include "shell/FramePage.h"
 #include "shell/MessageDialog.h"
@@ -17,6 +21,34 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+
+namespace {
+
+// The dialog's name filters: "Name (*.a *.b)" for a type whose mask is "*.a;*.b" (the masks of a
+// type are separated by ";" in the program and by blanks in the dialog).
+QStringList NameFilters(const QList<TModalWindows::TFileType>& Types)
+{
+    QStringList filters;
+    for (const TModalWindows::TFileType& type : Types) {
+        QString mask = type.Mask;
+        mask.replace(u';', u' ');
+        filters.append(QStringLiteral("%1 (%2)").arg(type.Name, mask));
+    }
+    return filters;
+}
+
+QString ExecuteFileDialog(const QList<TModalWindows::TFileType>& Types, QFileDialog::AcceptMode Mode)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(Mode);
+    dialog.setFileMode(Mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setNameFilters(NameFilters(Types));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+} // namespace
 
 bool TShellModalWindows::ExecuteColorDialog(uint32_t& Color)
 {
@@ -38,8 +70,7 @@ int TShellModalWindows::ExecuteEyeLocation(QImage& Bitmap, std::array<QPointF, 4
 
 QString TShellModalWindows::ExecuteSaveDialog(const QString& FileTypeName, const QString& Mask)
 {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), {}, {},
-                                        QStringLiteral("%1 (%2)").arg(FileTypeName, Mask));
+    return ExecuteFileDialog({{FileTypeName, Mask}}, QFileDialog::AcceptSave);
 }
 
 int TShellModalWindows::QuorimaDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons button,
@@ -102,32 +133,34 @@ bool TShellModalWindows::ShowPageWindow(TPage& Page, const QString& Title)
     return form.exec() == QDialog::Accepted;
 }
 
-namespace {
-
-// The dialog's name filters: "Name (*.a *.b)" for a type whose mask is "*.a;*.b".
-QStringList NameFilters(const QList<TModalWindows::TFileType>& Types)
+QString TShellModalWindows::ExecuteInputItem(const QString& Caption, const QString& GroupCaption, const TField* Field)
 {
-    QStringList filters;
-    for (const TModalWindows::TFileType& type : Types) {
-        QString mask = type.Mask;
-        mask.replace(u';', u' ');
-        filters.append(QStringLiteral("%1 (%2)").arg(type.Name, mask));
-    }
-    return filters;
+    return TFormInputItem::Execute(Caption, GroupCaption, Field);
 }
 
-QString ExecuteFileDialog(const QList<TModalWindows::TFileType>& Types, QFileDialog::AcceptMode Mode)
+bool TShellModalWindows::ExecuteInputList(const QString& Caption, const QString& GroupCaption, const TField* Field,
+                                          QStringList& Values)
 {
-    QFileDialog dialog(QApplication::activeWindow());
-    dialog.setAcceptMode(Mode);
-    dialog.setFileMode(Mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilters(NameFilters(Types));
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles().value(0);
+    return TFormInputList::Execute(Caption, GroupCaption, Field, Values);
 }
 
-} // namespace
+int TShellModalWindows::ExecuteSelectAction(const QString& _title, const QString& _actions, QChar _delimiter,
+                                            QChar _quotechar, int _width, int _height, int _buttonHeight,
+                                            int _fontHeight)
+{
+    return TFormSelectAction::Execute(_title, _actions, _delimiter, _quotechar, _width, _height, _buttonHeight,
+                                      _fontHeight);
+}
+
+QString TShellModalWindows::ExecuteOpenDialog(const QString& FileTypeName, const QString& Mask)
+{
+    return ExecuteFileDialog({{FileTypeName, Mask}}, QFileDialog::AcceptOpen);
+}
+
+bool TShellModalWindows::ExecuteExamNameAndDateTime(TProject& Project)
+{
+    return TFormEditExamNameAndDateTime::Execute(Project, QApplication::activeWindow());
+}
 
 QString TShellModalWindows::ExecuteFileOpenDialog(const QList<TFileType>& Types)
 {

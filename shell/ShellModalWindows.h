@@ -24,6 +24,13 @@ public:
     bool OpenPicture(const QString& FileName) override;
     void ShellOpen(const QString& Url) override;
     bool ShowPageWindow(TPage& Page, const QString& Title) override;
+    QString ExecuteInputItem(const QString& Caption, const QString& GroupCaption, const TField* Field) override;
+    bool ExecuteInputList(const QString& Caption, const QString& GroupCaption, const TField* Field,
+                          QStringList& Values) override;
+    int ExecuteSelectAction(const QString& _title, const QString& _actions, QChar _delimiter, QChar _quotechar,
+                            int _width, int _height, int _buttonHeight, int _fontHeight) override;
+    QString ExecuteOpenDialog(const QString& FileTypeName, const QString& Mask) override;
+    bool ExecuteExamNameAndDateTime(TProject& Project) override;
     QString ExecuteFileOpenDialog(const QList<TFileType>& Types) override;
     QString ExecuteFileSaveDialog(const QList<TFileType>& Types) override;
     QString ExecuteSelectFolder() override;

@@ -129,6 +129,20 @@ TEST_F(PageExport, DialogExportWritesWhereTheUserSays)
     EXPECT_TRUE(exportAsZWF(*Page));
     EXPECT_EQ(fake.asked, "Quorima Debug Format *.zwf");
     EXPECT_TRUE(QFileInfo::exists(File("chosen.zwf")));
+
+    // A caller can tell a cancelled dialog from a file that could not be written.
+    bool cancelled = true;
+    fake.answer = File("missing/chosen");
+    EXPECT_FALSE(exportAs(*Page, TPictureFormat::PNG, &cancelled));
+    EXPECT_FALSE(cancelled);
+    EXPECT_FALSE(exportAsZWF(*Page, &cancelled));
+    EXPECT_FALSE(cancelled);
+    fake.answer.clear();
+    EXPECT_FALSE(exportAs(*Page, TPictureFormat::PNG, &cancelled));
+    EXPECT_TRUE(cancelled);
+    cancelled = false;
+    EXPECT_FALSE(exportAsZWF(*Page, &cancelled));
+    EXPECT_TRUE(cancelled);
     SetModalWindows(nullptr);
 }
 

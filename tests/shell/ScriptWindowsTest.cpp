@@ -9,35 +9,24 @@
 #include "model/Page.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
-#include "scripting/LuaScriptHost.h"
 #include "shell/FormPageShow.h"
 #include "shell/FormUpLoadWebExam.h"
 #include "shell/FramePage.h"
 #include "shell/MessageDialog.h"
-#include "shell/ShellModalWindows.h"
-#include "support/ModelFixture.h"
-#include "support/QtApplication.h"
+#include "support/ShellScriptFixture.h"
 #include "support/WhenShown.h"
 
 namespace {
 
 // Scripts that open the program's own windows, from the Lua call to the window and back.
-class ScriptWindows : public TModelFixture {
+class ScriptWindows : public TShellScriptFixture {
 protected:
     ScriptWindows()
     {
-        EnsureQtApplication();
-        SetModalWindows(&Windows);
-        Engine.SetConsole(&Console);
-        Quorima.SetScriptHost(&Engine);
         Page = Project->PageContainer()->NewChild<TPage>(nullptr);
         Page->SetName("Sheet");
     }
-    ~ScriptWindows() override { SetModalWindows(nullptr); }
 
-    TShellModalWindows Windows;
-    TLuaScriptHost Engine{Quorima};
-    QStringList Console;
     TPage* Page;
 };
 

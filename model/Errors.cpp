@@ -36,3 +36,8 @@ EConvertError EConvertError::NotABoolean(const QString& text)
 {
     return EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
 }
+
+EConvertError EConvertError::NotADateTime(const QString& text)
+{
+    return EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+}

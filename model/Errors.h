@@ -39,6 +39,7 @@ public:
     static EConvertError NotAnInteger(const QString& text);
     static EConvertError NotAFloat(const QString& text);
     static EConvertError NotABoolean(const QString& text);
+    static EConvertError NotADateTime(const QString& text);
 };
 
 // A file that cannot be opened, created or written, or compressed data that cannot be inflated.

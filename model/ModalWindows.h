@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QString>
 #include <array>
@@ -10,11 +11,14 @@
 #include "model/QuorimaDialogs.h"
 
 class QImage;
-class TPage;
+class TContainer;
 class TField;
 struct TPlotProperties;
+class TPage;
 class TProject;
 class TQuorima;
+class TTable;
+class TWebExam;
 
 // The modal windows of the program belong to the shell. The lower layers open them through
 // this interface, which the shell installs at start-up and tests replace with fakes. Without an
@@ -116,6 +120,47 @@ public:
     // The modal plot window drawing the chart that Plot describes (caption, size and margins
     // included); it returns when the user closes the window.
     virtual void ExecutePlot(const TPlotProperties& /*Plot*/) {}
+    // The modal table window of Table under the window caption Title: true when the user
+    // confirmed with OK.
+    virtual bool ShowTableWindow(TTable& /*Table*/, const QString& /*Title*/) { return false; }
+
+    // Page and table shown inside the main window under the close bar captioned Title, where they
+    // stay after the script has ended. Each answers false and changes nothing while the main
+    // window does not show its viewer (headless, never). showNormalPage draws the page at its
+    // own view scale, showFitPage fits it into the frame.
+    virtual bool showNormalPage(TPage& /*Page*/, const QString& /*Title*/) { return false; }
+    virtual bool showFitPage(TPage& /*Page*/, const QString& /*Title*/) { return false; }
+    virtual bool showNormalTable(TTable& /*Table*/, const QString& /*Title*/) { return false; }
+
+    // A file type of the script's file dialogs: its display name and its mask ("*.png;*.jpg").
+    struct TFileType {
+        QString Name;
+        QString Mask;
+    };
+    // The file dialogs with the given types, the first one chosen: the file name the user
+    // confirmed, or empty. The open dialog takes only files that exist.
+    virtual QString ExecuteFileOpenDialog(const QList<TFileType>& /*Types*/) { return {}; }
+    virtual QString ExecuteFileSaveDialog(const QList<TFileType>& /*Types*/) { return {}; }
+    // The folder the user picked, or empty.
+    virtual QString ExecuteSelectFolder() { return {}; }
+
+    // Printing with the print dialog (copies, printer), a fresh sheet identifier per copy; a
+    // cancelled dialog prints nothing, and so does the headless implementation. PrintPages prints
+    // the pages of Pages whose kind is input (InputOutput) or output, on portrait or landscape
+    // paper (PortraitLandscape).
+    virtual void PrintPage(TQuorima& /*Quorima*/, TPage& /*Page*/) {}
+    virtual void PrintPages(TQuorima& /*Quorima*/, TContainer& /*Pages*/, bool /*InputOutput*/,
+                            bool /*PortraitLandscape*/)
+    {
+    }
+
+    // The upload dialog: shows WebExamName, uploads WebExam through its transport and reports
+    // the outcome; Login is the account shown in the success message. mrOk when the upload
+    // succeeded, mrCancel otherwise.
+    virtual int ExecuteUpLoadWebExam(TWebExam& /*WebExam*/, const QString& /*WebExamName*/, const QString& /*Login*/)
+    {
+        return mrCancel;
+    }
 };
 
 // The installed implementation, or the headless one.

@@ -20,6 +20,9 @@
 namespace {
 
 constexpr int kMaxPictureSide = 32767;
+// Scripts choose the scale: a picture of more pixels (a gibibyte of 32-bit pixels) is refused
+// rather than allocated and drawn.
+constexpr double kMaxPicturePixels = double(1 << 28);
 constexpr double kDialogScale = 10;
 
 // The page's sheet code carries a sheet identifier while the page is drawn, and its own text
@@ -111,7 +114,8 @@ const TPictureFormatInfo& PictureFormatInfo(TPictureFormat Format)
 QImage exportAsBitmap(TPage& Page, double Scale)
 {
     const double w = std::trunc(double(Page.Size()->X()) * Scale), h = std::trunc(double(Page.Size()->Y()) * Scale);
-    if (!(Scale > 0) || !(w >= 1 && w <= kMaxPictureSide) || !(h >= 1 && h <= kMaxPictureSide))
+    if (!(Scale > 0) || !(w >= 1 && w <= kMaxPictureSide) || !(h >= 1 && h <= kMaxPictureSide)
+        || w * h > kMaxPicturePixels)
         return {};
     const TProject* project = Page.Project();
     if (!project)

@@ -3,6 +3,7 @@
 #include "model/Project.h"
 #include "model/Quorima.h"
 #include "model/Table.h"
+#include "model/TextConvert.h"
 #include "scripting/LuaText.h"
 #include "scripting/QuorimaLua.h"
 
@@ -111,6 +112,19 @@ void TPackageCall::PushNumber(double Value) const
 void TPackageCall::PushFlag(bool Value) const
 {
     lua_pushboolean(fL, Value);
+}
+
+void TPackageCall::PushFieldValue(TFieldType Type, const QString& Text) const
+{
+    switch (Type) {
+    case cftBoolean: PushFlag(TextToBool(Text)); return;
+    case cftInt: PushInteger(TextToInt(Text)); return;
+    case cftLong: PushInteger(TextToInt64(Text)); return;
+    case cftNumber: PushNumber(TextToFloat(Text)); return;
+    case cftChar:
+    case cftString:
+    case cftAnyData: PushText(Text); return;
+    }
 }
 
 void TPackageCall::NewArray(qsizetype Count) const

@@ -12,6 +12,7 @@ class TQuorimaComponent;
 class TField;
 class TQuorimaLua;
 class TTable;
+enum TFieldType : uint8_t;
 
 // Rows of the message table for a linked component of the wrong class.
 enum TWrongClassRow : int {
@@ -91,6 +92,9 @@ public:
     void PushInteger(int64_t Value) const;
     void PushNumber(double Value) const;
     void PushFlag(bool Value) const;
+    // A value of a field held as text, as the script sees it: a flag, an integer, a number or a
+    // text by the field's type. A text that does not convert raises EConvertError.
+    void PushFieldValue(TFieldType Type, const QString& Text) const;
     // A new Lua array of Count items at 1 .. Count; PushItem(i) pushes the item of index i (from 0).
     template <typename F>
     void PushArray(qsizetype Count, F&& PushItem) const

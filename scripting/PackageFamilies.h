@@ -19,3 +19,6 @@ void AddFtpFunctions(TPackageFunctionList& Functions);
 void AddScanFunctions(TPackageFunctionList& Functions);
 void AddPropertyFunctions(TPackageFunctionList& Functions);
 void AddPlotFunctions(TPackageFunctionList& Functions);
+void AddDialogFunctions(TPackageFunctionList& Functions);
+void AddPrintFunctions(TPackageFunctionList& Functions);
+void AddUploadFunctions(TPackageFunctionList& Functions);

@@ -41,6 +41,9 @@ const TPackageFunctionList& TProjectPackage::Functions()
         AddScanFunctions(list);
         AddPropertyFunctions(list);
         AddPlotFunctions(list);
+        AddDialogFunctions(list);
+        AddPrintFunctions(list);
+        AddUploadFunctions(list);
         return list;
     }();
     return functions;

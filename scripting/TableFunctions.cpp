@@ -281,20 +281,6 @@ int Update(TPackageCall& Call)
     return 0;
 }
 
-// A stored text as the script sees it; a text that does not convert raises EConvertError.
-void PushStoredValue(const TPackageCall& Call, TFieldType Type, const QString& Text)
-{
-    switch (Type) {
-    case cftBoolean: Call.PushFlag(TextToBool(Text)); return;
-    case cftInt: Call.PushInteger(TextToInt(Text)); return;
-    case cftLong: Call.PushInteger(TextToInt64(Text)); return;
-    case cftNumber: Call.PushNumber(TextToFloat(Text)); return;
-    case cftChar:
-    case cftString:
-    case cftAnyData: Call.PushText(Text); return;
-    }
-}
-
 void PushEmptyValue(const TPackageCall& Call, TFieldType Type)
 {
     switch (Type) {
@@ -319,7 +305,7 @@ int Select(TPackageCall& Call)
     else if (field->FieldType() == cftChar)
         Call.PushText(text.left(1));
     else
-        PushStoredValue(Call, field->FieldType(), text);
+        Call.PushFieldValue(field->FieldType(), text);
     return 1;
 }
 
@@ -329,7 +315,7 @@ int GetFieldAsLuaTable(TPackageCall& Call)
     const TTable* table = Call.Table(1);
     const TField* field = Call.Field(*table, 2);
     const QStringList& values = field->Data();
-    Call.PushArray(values.size(), [&](qsizetype i) { PushStoredValue(Call, field->FieldType(), values[i]); });
+    Call.PushArray(values.size(), [&](qsizetype i) { Call.PushFieldValue(field->FieldType(), values[i]); });
     return 1;
 }
 

@@ -54,6 +54,21 @@ bool TActivityIndicator::Animate() const
     return fTimer->isActive();
 }
 
+void TActivityIndicator::PlaceOn(QWidget& Window, int TopHeight, int BottomHeight)
+{
+    setParent(&Window);
+    move((Window.width() - width()) / 2, (Window.height() + TopHeight - height() - BottomHeight) / 2);
+    show();
+    StartAnimation();
+}
+
+void TActivityIndicator::TakeOff()
+{
+    StopAnimation();
+    hide();
+    setParent(nullptr);
+}
+
 void TActivityIndicator::paintEvent(QPaintEvent*)
 {
     // A ring of sectors whose darkness runs round with the frame.
@@ -71,40 +86,51 @@ void TActivityIndicator::paintEvent(QPaintEvent*)
     }
 }
 
+// ---- the shared layout ----------------------------------------------------------------------
+
+TProgressLayout BuildProgressLayout(QWidget& Window, const char* TopName)
+{
+    Window.setFont(DesignFont(11));
+    auto* top = new QLabel(&Window);
+    top->setObjectName(QString::fromLatin1(TopName));
+    top->setFixedHeight(38);
+    top->setAlignment(Qt::AlignCenter);
+    auto* bottom = new QWidget(&Window);
+    bottom->setObjectName(QStringLiteral("PanelBottom"));
+    bottom->setFixedHeight(26);
+    auto* bar = new QProgressBar(bottom);
+    bar->setObjectName(QStringLiteral("cxProgressBar"));
+    bar->setTextVisible(false);
+    bar->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid black; background: white; }"
+                                      "QProgressBar::chunk { background: black; }"));
+    QPushButton* abort = NewButton(bottom, "ButtonAbort", QStringLiteral("Abort"), 120, 20);
+
+    auto* bottomRow = new QHBoxLayout(bottom);
+    bottomRow->setContentsMargins(0, 3, 0, 3);
+    bottomRow->addWidget(bar, 1);
+    bottomRow->addWidget(abort);
+    auto* column = new QVBoxLayout(&Window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(top);
+    column->addStretch();
+    column->addWidget(bottom);
+    Window.setFixedSize(794, 171);
+    return {top, bottom, bar, abort};
+}
+
 // ---- progress window ------------------------------------------------------------------------
 
 TFormProgress::TFormProgress()
     : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
-      PanelInfo(new QLabel(this)),
-      PanelBottom(new QWidget(this)),
-      cxProgressBar(new QProgressBar(PanelBottom)),
-      ButtonAbort(NewButton(PanelBottom, "ButtonAbort", QStringLiteral("Abort"), 120, 20)),
       ActivityIndicator(std::make_unique<TActivityIndicator>())
 {
     setWindowTitle(QStringLiteral("Progress"));
-    setFont(DesignFont(11));
-
-    PanelInfo->setObjectName(QStringLiteral("PanelInfo"));
-    PanelInfo->setFixedHeight(38);
-    PanelInfo->setAlignment(Qt::AlignCenter);
-    PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
-    PanelBottom->setFixedHeight(26);
-    cxProgressBar->setObjectName(QStringLiteral("cxProgressBar"));
-    cxProgressBar->setTextVisible(false);
-    cxProgressBar->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid black; background: white; }"
-                                                "QProgressBar::chunk { background: black; }"));
+    const TProgressLayout layout = BuildProgressLayout(*this, "PanelInfo");
+    PanelInfo = layout.Top;
+    PanelBottom = layout.Bottom;
+    cxProgressBar = layout.Bar;
+    ButtonAbort = layout.Abort;
     connect(ButtonAbort, &QPushButton::clicked, this, &TFormProgress::ButtonAbortClick);
-
-    auto* bottom = new QHBoxLayout(PanelBottom);
-    bottom->setContentsMargins(0, 3, 0, 3);
-    bottom->addWidget(cxProgressBar, 1);
-    bottom->addWidget(ButtonAbort);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(PanelInfo);
-    layout->addStretch();
-    layout->addWidget(PanelBottom);
-    setFixedSize(794, 171);
     SetCount(0);
 }
 
@@ -139,28 +165,24 @@ void TFormProgress::SetCount(double Value)
 
 void TFormProgress::SetPosition(double Value)
 {
-    // Like the bar it stands for, the position stays between 0 and the count.
-    fPosition = std::clamp(Value, 0.0, std::max(fCount, 0.0));
-    cxProgressBar->setValue(fCount > 0 ? int(std::nearbyint(fPosition / fCount * kBarResolution)) : 0);
+    // Like the bar it stands for, the position stays between 0 and the count. Counts and steps
+    // come from scripts: a step that is not a number leaves the position where it is, and a part
+    // that is not a number (an endless count filled up) shows an empty bar.
+    if (!std::isnan(Value))
+        fPosition = std::clamp(Value, 0.0, std::max(fCount, 0.0));
+    const double part = fCount > 0 ? fPosition / fCount : 0;
+    cxProgressBar->setValue(std::isfinite(part) ? int(std::nearbyint(part * kBarResolution)) : 0);
 }
 
 void TFormProgress::SetAbort(bool Value)
 {
     fAbort = Value;
-    TActivityIndicator& indicator = *ActivityIndicator;
     if (Value) {
-        if (indicator.parentWidget() == this)
-            indicator.StopAnimation();
-        indicator.hide();
-        indicator.setParent(nullptr);
+        ActivityIndicator->TakeOff();
         return;
     }
     show();
-    indicator.setParent(this);
-    indicator.move((width() - indicator.width()) / 2,
-                   (height() + PanelInfo->height() - indicator.height() - PanelBottom->height()) / 2);
-    indicator.show();
-    indicator.StartAnimation();
+    ActivityIndicator->PlaceOn(*this, PanelInfo->height(), PanelBottom->height());
 }
 
 void TFormProgress::initProgress(const QString& _title, const QString& _info, const QString& _abort_text,

@@ -20,6 +20,11 @@ public:
     void StartAnimation();
     void StopAnimation();
     bool Animate() const;
+    // Puts the indicator on Window, centred between a top panel and a bottom panel of the given
+    // heights, and starts it.
+    void PlaceOn(QWidget& Window, int TopHeight, int BottomHeight);
+    // Stops the indicator and takes it off its window.
+    void TakeOff();
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -28,6 +33,17 @@ private:
     QTimer* fTimer;
     int fFrame = 0;
 };
+
+// The layout that the progress window and the upload window share: a 794 x 171 window in Segoe UI
+// Semibold with an information panel across the top and, across the bottom, a bar and an abort
+// button captioned "Abort", each control under the object name given.
+struct TProgressLayout {
+    QLabel* Top;
+    QWidget* Bottom;
+    QProgressBar* Bar;
+    QPushButton* Abort;
+};
+TProgressLayout BuildProgressLayout(QWidget& Window, const char* TopName);
 
 // The progress window: an information line, a bar, a spinning indicator and an abort button.
 // It is modeless and owned by the application object (no Qt parent). Every step lets the pending

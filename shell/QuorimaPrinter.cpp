@@ -51,29 +51,51 @@ private:
     QPainter fPainter;
 };
 
-// Printing without a progress window (headless use) runs to the end.
-class TNoProgress : public TProgressWindow {
+// The progress of one print job in the application object's progress window. Every step lets
+// window messages run, and with them perhaps a script that frees that window: the job therefore
+// reaches the window through the application object each time, and stops when it is gone.
+// Without a progress window (headless use) printing runs to the end.
+class TPrintingProgress {
 public:
-    void initProgress(const QString&, const QString&, const QString&, double) override {}
-    void startProgress() override {}
-    bool nextProgress(double) override { return true; }
-    void finishProgress() override {}
-};
+    TPrintingProgress(TQuorima& Quorima, int Steps) : fQuorima(Quorima), fWindow(Quorima.NeedFormProgress())
+    {
+        if (fWindow)
+            fWindow->initProgress(CaptionText(340), CaptionText(342), CaptionText(248), Steps);
+    }
+    void Start()
+    {
+        if (TProgressWindow* window = Window())
+            window->startProgress();
+    }
+    bool Next()
+    {
+        if (!fWindow)
+            return true;
+        TProgressWindow* window = Window();
+        return window && window->nextProgress(1);
+    }
+    void Finish()
+    {
+        if (TProgressWindow* window = Window())
+            window->finishProgress();
+    }
 
-// The progress window of the application object, set up for printing N steps.
-TProgressWindow& StartPrintingProgress(TQuorima& Quorima, int Steps)
-{
-    static TNoProgress none;
-    TProgressWindow* window = Quorima.NeedFormProgress();
-    TProgressWindow& progress = window ? *window : none;
-    progress.initProgress(CaptionText(340), CaptionText(342), CaptionText(248), Steps);
-    return progress;
-}
+private:
+    // The window the job began with, while the application object still holds it.
+    TProgressWindow* Window() const
+    {
+        TProgressWindow* held = fQuorima.FormProgress();
+        return held && held == fWindow ? held : nullptr;
+    }
+
+    TQuorima& fQuorima;
+    TProgressWindow* fWindow;
+};
 
 // Ends the job and the progress however printing ends, and runs Restore.
 class TPrintJobScope {
 public:
-    TPrintJobScope(TPrintDevice& Device, TProgressWindow& Progress, std::function<void()> Restore)
+    TPrintJobScope(TPrintDevice& Device, TPrintingProgress& Progress, std::function<void()> Restore)
         : fDevice(Device), fProgress(Progress), fRestore(std::move(Restore))
     {
     }
@@ -81,14 +103,14 @@ public:
     {
         fRestore();
         fDevice.End();
-        fProgress.finishProgress();
+        fProgress.Finish();
     }
     TPrintJobScope(const TPrintJobScope&) = delete;
     TPrintJobScope& operator=(const TPrintJobScope&) = delete;
 
 private:
     TPrintDevice& fDevice;
-    TProgressWindow& fProgress;
+    TPrintingProgress& fProgress;
     std::function<void()> fRestore;
 };
 
@@ -117,17 +139,17 @@ void TQuorimaPrinter::PrintPage(TQuorima& Quorima, TPage& Page, TPrintDevice& De
     TProject* project = Quorima.Project();
     if (!project || !Device.Setup(copies))
         return;
-    TProgressWindow& progress = StartPrintingProgress(Quorima, copies);
+    TPrintingProgress progress(Quorima, copies);
     TVisual2DCODE& code = *Page.ExampleIdentifier();
     const QString saved = code.identifier();
     TPrintJobScope job(Device, progress, [&] { code.Setidentifier(saved); });
     if (!Device.Begin(Page.Name()))
         return;
-    progress.startProgress();
+    progress.Start();
     for (int i = 1; i <= copies; ++i) {
         code.Setidentifier(project->ExampleLock() ? project->ExampleLockIdentifier() : TMiniHash::GetExample());
         DrawSheet(Quorima, Page, Device);
-        if (!progress.nextProgress(1))
+        if (!progress.Next())
             break;
         if (i < copies)
             Device.NewSheet();
@@ -143,11 +165,11 @@ void TQuorimaPrinter::PrintPages(TQuorima& Quorima, TContainer& Pages, bool Inpu
         return;
     const QString saved = project->GlobalExampleIdentifier();
     Device.SetPortrait(PortraitLandscape);
-    TProgressWindow& progress = StartPrintingProgress(Quorima, Pages.Count() * copies);
+    TPrintingProgress progress(Quorima, Pages.Count() * copies);
     TPrintJobScope job(Device, progress, [&] { project->SetGlobalExampleIdentifier(saved); });
     if (!Device.Begin(QStringLiteral("Quorima")))
         return;
-    progress.startProgress();
+    progress.Start();
     bool first = true;
     for (int copy = 0; copy < copies; ++copy) {
         project->SetGlobalExampleIdentifier(TMiniHash::GetExample());
@@ -158,7 +180,7 @@ void TQuorimaPrinter::PrintPages(TQuorima& Quorima, TContainer& Pages, bool Inpu
                 DrawSheet(Quorima, *page, Device);
                 first = false;
             }
-            if (!progress.nextProgress(1))
+            if (!progress.Next())
                 return;
         }
     }

@@ -3,17 +3,18 @@
 #include "shell/ARGBColorDialog.h"
 #include "shell/FormEditExamNameAndDateTime.h"
 #include "shell/FormEyeLocation.h"
+#include "shell/FormInputItem.h"
+#include "shell/FormInputList.h"
 #include "shell/FormPageShow.h"
 #include "shell/FormPlot.h"
 #include "shell/FormProgress.h"
 #include "shell/FormScan.h"
-#include "shell/FramePage.h"
-#include "shell/FormInputItem.h"
-#include "shell/FormInputList.h"
-#include "shell/FormProgress.h"
 #include "shell/FormSelectAction.h"
+#include "shell/FormUpLoadWebExam.h"
+#include "shell/FramePage.h"
 #include "shell/MessageDialog.h"
 #include "shell/QuorimaOS.h"
+#include "shell/QuorimaPrinter.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/TranslateForm.h"
 
@@ -21,6 +22,34 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+
+namespace {
+
+// The dialog's name filters: "Name (*.a *.b)" for a type whose mask is "*.a;*.b" (the masks of a
+// type are separated by ";" in the program and by blanks in the dialog).
+QStringList NameFilters(const QList<TModalWindows::TFileType>& Types)
+{
+    QStringList filters;
+    for (const TModalWindows::TFileType& type : Types) {
+        QString mask = type.Mask;
+        mask.replace(u';', u' ');
+        filters.append(QStringLiteral("%1 (%2)").arg(type.Name, mask));
+    }
+    return filters;
+}
+
+QString ExecuteFileDialog(const QList<TModalWindows::TFileType>& Types, QFileDialog::AcceptMode Mode)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(Mode);
+    dialog.setFileMode(Mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setNameFilters(NameFilters(Types));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+} // namespace
 
 bool TShellModalWindows::ExecuteColorDialog(uint32_t& Color)
 {
@@ -42,8 +71,7 @@ int TShellModalWindows::ExecuteEyeLocation(QImage& Bitmap, std::array<QPointF, 4
 
 QString TShellModalWindows::ExecuteSaveDialog(const QString& FileTypeName, const QString& Mask)
 {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), {}, {},
-                                        QStringLiteral("%1 (%2)").arg(FileTypeName, Mask));
+    return ExecuteFileDialog({{FileTypeName, Mask}}, QFileDialog::AcceptSave);
 }
 
 int TShellModalWindows::QuorimaDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons button,
@@ -127,9 +155,7 @@ int TShellModalWindows::ExecuteSelectAction(const QString& _title, const QString
 
 QString TShellModalWindows::ExecuteOpenDialog(const QString& FileTypeName, const QString& Mask)
 {
-    // The masks of a type are separated by ";" in the program and by blanks in the dialog.
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), {}, {},
-                                        QStringLiteral("%1 (%2)").arg(FileTypeName, QString(Mask).replace(u';', u' ')));
+    return ExecuteFileDialog({{FileTypeName, Mask}}, QFileDialog::AcceptOpen);
 }
 
 bool TShellModalWindows::ExecuteExamNameAndDateTime(TProject& Project)
@@ -140,4 +166,39 @@ bool TShellModalWindows::ExecuteExamNameAndDateTime(TProject& Project)
 void TShellModalWindows::ExecutePlot(const TPlotProperties& Plot)
 {
     TFormPlot::Execute(Plot);
+}
+
+QString TShellModalWindows::ExecuteFileOpenDialog(const QList<TFileType>& Types)
+{
+    return ExecuteFileDialog(Types, QFileDialog::AcceptOpen);
+}
+
+QString TShellModalWindows::ExecuteFileSaveDialog(const QList<TFileType>& Types)
+{
+    return ExecuteFileDialog(Types, QFileDialog::AcceptSave);
+}
+
+QString TShellModalWindows::ExecuteSelectFolder()
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+void TShellModalWindows::PrintPage(TQuorima& Quorima, TPage& Page)
+{
+    TQuorimaPrinter::PrintPage(Quorima, Page);
+}
+
+void TShellModalWindows::PrintPages(TQuorima& Quorima, TContainer& Pages, bool InputOutput, bool PortraitLandscape)
+{
+    TQuorimaPrinter::PrintPages(Quorima, Pages, InputOutput, PortraitLandscape);
+}
+
+int TShellModalWindows::ExecuteUpLoadWebExam(TWebExam& WebExam, const QString& WebExamName, const QString& Login)
+{
+    return TFormUpLoadWebExam::Execute(WebExam, WebExamName, Login);
 }

@@ -32,6 +32,12 @@ public:
     QString ExecuteOpenDialog(const QString& FileTypeName, const QString& Mask) override;
     bool ExecuteExamNameAndDateTime(TProject& Project) override;
     void ExecutePlot(const TPlotProperties& Plot) override;
+    QString ExecuteFileOpenDialog(const QList<TFileType>& Types) override;
+    QString ExecuteFileSaveDialog(const QList<TFileType>& Types) override;
+    QString ExecuteSelectFolder() override;
+    void PrintPage(TQuorima& Quorima, TPage& Page) override;
+    void PrintPages(TQuorima& Quorima, TContainer& Pages, bool InputOutput, bool PortraitLandscape) override;
+    int ExecuteUpLoadWebExam(TWebExam& WebExam, const QString& WebExamName, const QString& Login) override;
 
 private:
     TQuorimaRegistry* fRegistry;

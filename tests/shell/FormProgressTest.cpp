@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <limits>
 #include <vector>
 
 #include "model/ModalWindows.h"
@@ -50,6 +51,33 @@ TEST_F(ProgressWindow, AnswersTrueUntilTheCountIsUsedUp)
         EXPECT_TRUE(form.isVisible()); // stopped by the count: the window stays until finished
         EXPECT_EQ(form.ActivityIndicator->parentWidget(), nullptr);
         EXPECT_FALSE(form.ActivityIndicator->Animate());
+    }
+}
+
+// Scripts give any number as count and step.
+TEST_F(ProgressWindow, CountsAndStepsThatAreNotNumbersKeepTheBarInRange)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct TCase {
+        double Count;
+        double Step;
+        std::vector<bool> Answers;
+        double Position;
+    };
+    for (const TCase& c : {TCase{nan, 1, {false}, 0}, TCase{3, nan, {true, true}, 0}, TCase{inf, inf, {true}, inf},
+                           TCase{2, -5, {true, true}, 0}}) {
+        TFormProgress form;
+        form.initProgress("Script", "", "Stop", c.Count);
+        form.startProgress();
+        std::vector<bool> answers;
+        for (size_t i = 0; i < c.Answers.size(); ++i)
+            answers.push_back(form.nextProgress(c.Step));
+        form.SetAbort(true);
+        EXPECT_EQ(answers, c.Answers) << c.Count << " " << c.Step;
+        EXPECT_EQ(form.Position(), c.Position) << c.Count << " " << c.Step;
+        EXPECT_GE(form.cxProgressBar->value(), form.cxProgressBar->minimum());
+        EXPECT_LE(form.cxProgressBar->value(), form.cxProgressBar->maximum());
     }
 }
 

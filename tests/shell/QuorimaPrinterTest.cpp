@@ -109,6 +109,49 @@ TEST_F(Printing, CancelOrAbortStopsThePrint)
     EXPECT_TRUE(Dialogs.Progress->Finished);
 }
 
+// A script run inside a step (the progress window lets messages run) may free the window with
+// finishProgress: the print stops there and never reaches the freed window again.
+TEST_F(Printing, AWindowFreedWhileAStepRunsEndsThePrint)
+{
+    QStringList log;
+    class TFreedInStep : public TProgressWindow {
+    public:
+        TFreedInStep(QStringList& Log, TQuorima& Quorima) : fLog(Log), fQuorima(Quorima) {}
+        ~TFreedInStep() override { fLog.append("freed"); }
+        void initProgress(const QString&, const QString&, const QString&, double) override { fLog.append("init"); }
+        void startProgress() override { fLog.append("start"); }
+        bool nextProgress(double) override
+        {
+            fLog.append("next");
+            fQuorima.FreeFormProgress(); // this window is gone when the step returns
+            return false;
+        }
+        void finishProgress() override { fLog.append("finish"); }
+
+    private:
+        QStringList& fLog;
+        TQuorima& fQuorima;
+    };
+    class TFreeingDialogs : public TFakeDialogs {
+    public:
+        TFreeingDialogs(QStringList& Log, TQuorima& Quorima) : fLog(Log), fQuorima(Quorima) {}
+        std::unique_ptr<TProgressWindow> NewProgressWindow() override
+        {
+            return std::make_unique<TFreedInStep>(fLog, fQuorima);
+        }
+
+    private:
+        QStringList& fLog;
+        TQuorima& fQuorima;
+    } dialogs(log, Quorima);
+    Device.Copies = 3;
+    TQuorimaPrinter::PrintPage(Quorima, *Page, Device);
+    EXPECT_EQ(Device.Sheets.size(), 1u);
+    TQuorimaPrinter::PrintPages(Quorima, *Project->PageContainer(), true, true, Device);
+    EXPECT_EQ(log, (QStringList{"init", "start", "next", "freed", "init", "start", "next", "freed"}));
+    EXPECT_EQ(Quorima.FormProgress(), nullptr);
+}
+
 TEST_F(Printing, PagesShareOneIdentifierPerCopy)
 {
     TPage* second = TAnswerSheet::Build(*Project).Page;

@@ -2,31 +2,16 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "scripting/LuaScriptHost.h"
 #include "shell/FormEditExamNameAndDateTime.h"
-#include "shell/ShellModalWindows.h"
-#include "support/ModelFixture.h"
-#include "support/QtApplication.h"
+#include "support/ShellScriptFixture.h"
 #include "support/WhenShown.h"
 
 namespace {
 
 // A script that opens the exam dialog through the shell's windows.
-class ScriptExamDialog : public TModelFixture {
+class ScriptExamDialog : public TShellScriptFixture {
 protected:
-    ScriptExamDialog()
-    {
-        EnsureQtApplication();
-        SetModalWindows(&Windows);
-        Engine.SetConsole(&Console);
-        Quorima.SetScriptHost(&Engine);
-        Project->Setexamname("Final");
-    }
-    ~ScriptExamDialog() override { SetModalWindows(nullptr); }
-
-    TShellModalWindows Windows;
-    TLuaScriptHost Engine{Quorima};
-    QStringList Console;
+    ScriptExamDialog() { Project->Setexamname("Final"); }
 };
 
 } // namespace

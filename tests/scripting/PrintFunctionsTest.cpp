@@ -1,0 +1,145 @@
+#include "model/Page.h"
+#include "model/ScanDataTable.h"
+#include "ScriptFixture.h"
+#include "support/AnswerSheet.h"
+#include "support/QtApplication.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+namespace {
+
+// The printer, answered by recording what it was asked to print.
+class TPrintingWindows : public TScriptedWindows {
+public:
+    QStringList Printed;
+
+    void PrintPage(TQuorima&, TPage& Page) override { Printed.append("page " + Page.Name()); }
+    void PrintPages(TQuorima&, TContainer& Pages, bool InputOutput, bool PortraitLandscape) override
+    {
+        Printed.append(QStringLiteral("pages %1 %2 %3").arg(Pages.Link()).arg(InputOutput).arg(PortraitLandscape));
+    }
+};
+
+class PrintFunctions : public TScriptFixture {
+protected:
+    PrintFunctions()
+    {
+        EnsureQtApplication();
+        Page = TAnswerSheet::Build(*Project).Page;
+        PageLink = Page->Link();
+        AddTable("T", {"A"});
+    }
+
+    // Runs an export of the sheet page into the temporary folder: exportDirect or exportDirectEx
+    // with the arguments that follow the link and the file name.
+    QString Export(const QString& Function, const QString& Name, const QString& Rest)
+    {
+        return Failure(QStringLiteral("project.%1('%2', '%3', %4)").arg(Function, PageLink, Dir.filePath(Name), Rest));
+    }
+    QStringList Files() const { return QDir(Dir.path()).entryList(QDir::Files); }
+
+    TPrintingWindows Windows;
+    TPage* Page;
+    QString PageLink;
+    QTemporaryDir Dir;
+};
+
+// ---- printing -------------------------------------------------------------------------------
+
+TEST_F(PrintFunctions, PrintPageAndPrintPagesHandTheirPagesToThePrinter)
+{
+    EXPECT_TRUE(Run(QStringLiteral("project.printPage('%1')\n"
+                                   "project.printPages('@Pages', true, false)\n"
+                                   "project.printPages('@Pages', nil, 0)")
+                        .arg(PageLink)));
+    EXPECT_EQ(Windows.Printed, (QStringList{"page " + Page->Name(), "pages @Pages 1 0", "pages @Pages 0 1"}));
+}
+
+TEST_F(PrintFunctions, PrintingChecksTheLinks)
+{
+    EXPECT_EQ(Failure("project.printPage('@Tables:T')"), "Link component is not a page!");
+    EXPECT_EQ(Failure("project.printPage('@Pages:None')"), "Invalid link!");
+    EXPECT_EQ(Failure("project.printPages('@Tables', true, true)"), "The link component is not a container of pages!");
+    // A page is a container, but not the container of pages.
+    EXPECT_EQ(Failure(QStringLiteral("project.printPages('%1', true, true)").arg(PageLink)),
+              "The link component is not a container of pages!");
+    EXPECT_EQ(Failure("project.printPages('@Tables:T', true, true)"), "The link component is not a container of pages!");
+    EXPECT_EQ(Failure("project.printPages('@None', true, true)"), "Invalid link!");
+    EXPECT_TRUE(Windows.Printed.isEmpty());
+}
+
+// ---- direct exports -------------------------------------------------------------------------
+
+TEST_F(PrintFunctions, ExportDirectWritesTheFormatItNamesInAnyLetterCase)
+{
+    EXPECT_EQ(Export("exportDirect", "a", "'PNG', false, 2"), "");
+    EXPECT_EQ(Export("exportDirect", "b", "'Jpeg', true, 1"), "");
+    EXPECT_EQ(Export("exportDirect", "c", "'tif', false, 1"), "");
+    EXPECT_EQ(Export("exportDirect", "d", "'zwf', false, 'no scale'"), "");
+    EXPECT_EQ(Files(), (QStringList{"a.png", "b.jpeg", "c.tif", "d.zwf"}));
+    EXPECT_EQ(QImageReader(Dir.filePath("a.png")).size(), QSize(420, 594)); // A4 at 2 pixels per millimetre
+    TScanDataTable zwf;
+    EXPECT_FALSE(zwf.LoadFromFile(Dir.filePath("d.zwf")).isEmpty()); // the sheet's identifier
+}
+
+TEST_F(PrintFunctions, ExportDirectExCropsByTheMarginsInMillimetres)
+{
+    EXPECT_EQ(Export("exportDirectEx", "cropped", "'BMP', false, 2, false, 10, 20, 30, 40"), "");
+    EXPECT_EQ(QImageReader(Dir.filePath("cropped.bmp")).size(), QSize((210 - 40) * 2, (297 - 60) * 2));
+    EXPECT_EQ(Export("exportDirectEx", "debug", "'ZWF', false, 0, true, 1000, 1000, 1000, 1000"), "");
+    EXPECT_TRUE(Files().contains("debug.zwf"));
+}
+
+TEST_F(PrintFunctions, ExportsOfOtherThingsThanPagesOrFormatsDoNothing)
+{
+    EXPECT_EQ(Export("exportDirect", "gif", "'gif', false, 2"), "");
+    EXPECT_EQ(Export("exportDirectEx", "svg", "'svg', false, 2, false, 0, 0, 0, 0"), "");
+    EXPECT_EQ(Export("exportDirect", "png ", "' png', false, 2"), "");
+    EXPECT_EQ(Failure(QStringLiteral("print(select('#', project.exportDirect('@Tables:T', '%1', 'png', false, 2)))")
+                          .arg(Dir.filePath("table"))),
+              "");
+    EXPECT_EQ(Console, QStringList{"0"});
+    EXPECT_EQ(Failure(QStringLiteral("project.exportDirect('@Pages:None', '%1', 'gif', false, 2)").arg(Dir.filePath("x"))),
+              "Invalid link!");
+    EXPECT_TRUE(Files().isEmpty());
+}
+
+TEST_F(PrintFunctions, AnExportThatWritesNothingRaisesExportError)
+{
+    const struct {
+        const char* Function;
+        const char* Rest;
+    } cases[] = {
+        {"exportDirect", "'png', false, 0"},                              // no picture at scale 0
+        {"exportDirect", "'bmp', false, -1"},
+        {"exportDirectEx", "'png', false, 2, false, 200, 0, 200, 0"},    // cropped away
+        {"exportDirect", "'png', false, 1e9"},                            // far too large a picture
+        {"exportDirectEx", "'png', false, 100, false, 0, 0, 0, 0"},      // 21000 x 29700 pixels
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Export(QString::fromLatin1(c.Function), "x", QString::fromLatin1(c.Rest)), "Export error!") << c.Rest;
+    const QString missingFolder = Dir.filePath("missing/x");
+    EXPECT_EQ(Failure(QStringLiteral("project.exportDirect('%1', '%2', 'zwf', false, 1)").arg(PageLink, missingFolder)),
+              "Export error!");
+    EXPECT_TRUE(Files().isEmpty());
+}
+
+TEST_F(PrintFunctions, EachFunctionChecksItsArgumentCountFirst)
+{
+    const struct {
+        const char* Call;
+        const char* Message;
+    } cases[] = {
+        {"printPage()", "The number of arguments must be one!"},
+        {"printPages('@Pages', true)", "The number of arguments must be three!"},
+        {"exportDirect('@Pages:None', 'x', 'png', false)", "The number of arguments must be five!"},
+        {"exportDirectEx('@Pages:None', 'x', 'png', false, 1, true, 0, 0, 0)", "The number of arguments must be 10!"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Failure(QStringLiteral("project.") + QString::fromLatin1(c.Call)), QString::fromLatin1(c.Message)) << c.Call;
+    EXPECT_TRUE(Windows.Printed.isEmpty());
+}
+
+} // namespace

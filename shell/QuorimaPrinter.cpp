@@ -5,6 +5,9 @@
 #include "model/ProgressWindow.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
+#include "model/Script.h"
+#include "model/ScriptBridge.h"
+#include "model/Table.h"
 #include "model/TextTables.h"
 #include "model/Visual2DCODE.h"
 
@@ -29,6 +32,7 @@ public:
         printer.setCopyCount(1); // the copies are printed one by one, each with its own identifier
         return true;
     }
+    void SetCopies(int Copies) override { CurrentPrinter().setCopyCount(Copies); }
     void SetPortrait(bool Portrait) override
     {
         CurrentPrinter().setPageOrientation(Portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
@@ -60,13 +64,14 @@ public:
     void finishProgress() override {}
 };
 
-// The progress window of the application object, set up for printing N steps.
-TProgressWindow& StartPrintingProgress(TQuorima& Quorima, int Steps)
+// The progress window of the application object, set up for printing N steps with the
+// information line of caption row InfoRow.
+TProgressWindow& StartPrintingProgress(TQuorima& Quorima, int Steps, int InfoRow = 342)
 {
     static TNoProgress none;
     TProgressWindow* window = Quorima.NeedFormProgress();
     TProgressWindow& progress = window ? *window : none;
-    progress.initProgress(CaptionText(340), CaptionText(342), CaptionText(248), Steps);
+    progress.initProgress(CaptionText(340), CaptionText(InfoRow), CaptionText(248), Steps);
     return progress;
 }
 
@@ -161,6 +166,44 @@ void TQuorimaPrinter::PrintPages(TQuorima& Quorima, TContainer& Pages, bool Inpu
             if (!progress.nextProgress(1))
                 return;
         }
+    }
+}
+
+void TQuorimaPrinter::PrintResults(TQuorima& Quorima, const TTable& Table, const QStringList& Identifiers,
+                                   TPrintDevice& Device)
+{
+    TProject* project = Quorima.Project();
+    const TScript* script = project ? project->ResultScriptBridge()->Script() : nullptr;
+    int copies = 1;
+    if (!script || !Device.Setup(copies))
+        return;
+    Device.SetPortrait(project->ResultPageOrientation() == poPortrait);
+    Device.SetCopies(copies);
+    TProgressWindow& progress = StartPrintingProgress(Quorima, int(Identifiers.size()), 341);
+    TPrintJobScope job(Device, progress, [] {});
+    if (!Device.Begin(QStringLiteral("Quorima")))
+        return;
+    progress.startProgress();
+    bool first = true;
+    for (const QString& identifier : Identifiers) {
+        project->SetResultId(identifier);
+        project->ResultPages.clear();
+        try {
+            Quorima.LuaExecute(Table.Link(), script->Context()->Text());
+        } catch (const std::exception&) {
+            // a failing result script leaves this record without pages; the others still print
+        }
+        const std::vector<TPage*> pages = project->ResultPages;
+        for (TPage* page : pages) {
+            if (!page)
+                continue;
+            if (!first)
+                Device.NewSheet();
+            DrawSheet(Quorima, *page, Device);
+            first = false;
+        }
+        if (!progress.nextProgress(1))
+            break;
     }
 }
 

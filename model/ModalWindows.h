@@ -10,7 +10,9 @@
 #include "model/QuorimaDialogs.h"
 
 class QImage;
+class TPage;
 class TQuorima;
+class TTable;
 
 // The modal windows of the program belong to the shell. The lower layers open them through
 // this interface, which the shell installs at start-up and tests replace with fakes. Without an
@@ -68,6 +70,16 @@ public:
     {
         return Default;
     }
+
+    // The functions window of Table: its action buttons, each running a project script.
+    virtual void ShowFunctionsWindow(TTable& /*Table*/) {}
+    // The table window over Table, captioned Title: true when it was closed with OK.
+    virtual bool ShowModalTable(TTable& /*Table*/, const QString& /*Title*/) { return false; }
+    // The main window shows Table in its grid, or Page in its page view (Fit: fitted into the
+    // view, keeping the functions and edit buttons as they are), under Title. False, changing
+    // nothing, when the main window does not show its viewer (headless: never).
+    virtual bool ShowNormalTable(TTable& /*Table*/, const QString& /*Title*/) { return false; }
+    virtual bool ShowNormalPage(TPage& /*Page*/, const QString& /*Title*/, bool /*Fit*/) { return false; }
 };
 
 // The installed implementation, or the headless one.

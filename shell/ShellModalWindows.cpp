@@ -2,6 +2,8 @@
 
 #include "shell/ARGBColorDialog.h"
 #include "shell/FormEyeLocation.h"
+#include "shell/FormGridShow.h"
+#include "shell/FormMain.h"
 #include "shell/FormProgress.h"
 #include "shell/MessageDialog.h"
 #include "shell/QuorimaRegistry.h"
@@ -63,4 +65,25 @@ QString TShellModalWindows::InputBox(const QString& Caption, const QString& Prom
     dialog.setLabelText(Prompt);
     dialog.setTextValue(Default);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : Default;
+}
+
+bool TShellModalWindows::ShowModalTable(TTable& Table, const QString& Title)
+{
+    // Identifiers deleted in the table window leave the main window's database view as well.
+    return TFormGridShow::Execute(Table, Title, [] {
+        if (TFormMain* main = MainForm())
+            main->RebuildShownDataSet();
+    });
+}
+
+bool TShellModalWindows::ShowNormalTable(TTable& Table, const QString& Title)
+{
+    TFormMain* main = MainForm();
+    return main && main->ShowNormalTable(Table, Title);
+}
+
+bool TShellModalWindows::ShowNormalPage(TPage& Page, const QString& Title, bool Fit)
+{
+    TFormMain* main = MainForm();
+    return main && main->ShowNormalPage(Page, Title, Fit);
 }

@@ -20,6 +20,9 @@ public:
     std::unique_ptr<TProgressWindow> NewProgressWindow() override;
     void ShowMessage(const QString& Text) override;
     QString InputBox(const QString& Caption, const QString& Prompt, const QString& Default) override;
+    bool ShowModalTable(TTable& Table, const QString& Title) override;
+    bool ShowNormalTable(TTable& Table, const QString& Title) override;
+    bool ShowNormalPage(TPage& Page, const QString& Title, bool Fit) override;
 
 private:
     TQuorimaRegistry* fRegistry;

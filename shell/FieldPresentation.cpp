@@ -5,10 +5,16 @@
 #include <QApplication>
 #include <QPalette>
 
+QFont PixelFont(const QString& Family, int Pixels)
+{
+    QFont font(Family);
+    font.setPixelSize(std::max(1, Pixels));
+    return font;
+}
+
 QFont FieldQFont(const TFieldFont& Font)
 {
-    QFont font(Font.Name);
-    font.setPixelSize(std::max(1, Font.Height < 0 ? -Font.Height : Font.Height));
+    QFont font = PixelFont(Font.Name, Font.Height < 0 ? -Font.Height : Font.Height);
     font.setBold(Font.Style & fsBold);
     font.setItalic(Font.Style & fsItalic);
     font.setUnderline(Font.Style & fsUnderline);

@@ -10,6 +10,8 @@
 // The table views draw a column with the fonts, colours and alignments its field stores. Fonts
 // and colours are stored as the designer's platform keeps them; these turn them into Qt's.
 
+// The windows' fonts: a family at a character height in pixels.
+QFont PixelFont(const QString& Family, int Pixels);
 // Height: negative is a character height in pixels, positive a cell height.
 QFont FieldQFont(const TFieldFont& Font);
 // A stored colour: a system colour code (high byte $FF, the element number below) or a value

@@ -2,6 +2,7 @@
 
 #include "model/TextTables.h"
 #include "shell/FailureReport.h"
+#include "shell/FieldPresentation.h"
 #include "shell/FormMain.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/TranslateForm.h"
@@ -29,8 +30,7 @@ TFormEnter::TFormEnter(const QStringList& Arguments) : fArguments(Arguments)
 {
     setObjectName(QStringLiteral("FormEnter"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(13);
+    const QFont font = PixelFont(QStringLiteral("Tahoma"), 13);
     setFont(font);
     setFixedSize(343, 214);
 

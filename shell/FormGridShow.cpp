@@ -2,6 +2,7 @@
 
 #include "model/ModalWindows.h"
 #include "shell/FailureReport.h"
+#include "shell/FieldPresentation.h"
 #include "shell/FormSearchDataBaseTable.h"
 #include "shell/FrameDataSet.h"
 #include "shell/FrameGrid.h"
@@ -30,20 +31,14 @@ TFormGridShow::TFormGridShow()
 {
     setObjectName(QStringLiteral("FormGridShow"));
     setWindowTitle(QStringLiteral("Table"));
-    QFont font(QStringLiteral("Segoe UI Semibold"));
-    font.setPixelSize(13);
-    setFont(font);
+    setFont(PixelFont(QStringLiteral("Segoe UI Semibold"), 13));
     resize(1008, 729);
 
-    PanelClose = new QWidget(this);
-    PanelClose->setObjectName(QStringLiteral("PanelClose"));
-    PanelClose->setFixedHeight(36);
-    auto* bar = new QHBoxLayout(PanelClose);
-    bar->setContentsMargins(1, 1, 1, 1);
-    bar->setSpacing(1);
-    ButtonFunctions = NewBarButton(PanelClose, "ButtonFunctions", QStringLiteral("f(x)"));
-    bar->addWidget(ButtonFunctions);
-    ExportButtons = NewTableExportButtons(PanelClose, *bar);
+    const TTableButtonBar table = NewTableButtonBar(this);
+    PanelClose = table.Panel;
+    ButtonFunctions = table.Functions;
+    ExportButtons = table.Exports;
+    QHBoxLayout* bar = table.Layout;
     bar->addStretch();
     ButtonFind = NewBarButton(PanelClose, "ButtonFind", QStringLiteral("Find"));
     ButtonDatabase = NewBarButton(PanelClose, "ButtonDatabase", QStringLiteral("DB"));

@@ -14,6 +14,7 @@
 #include "scripting/LuaScriptHost.h"
 #include "shell/DataSetModel.h"
 #include "shell/FailureReport.h"
+#include "shell/FieldPresentation.h"
 #include "shell/FormEnter.h"
 #include "shell/FormSearchDataBaseTable.h"
 #include "shell/FrameDataSet.h"
@@ -68,9 +69,7 @@ TFormMain* MainForm()
 TFormMain::TFormMain(TFormEnter* Enter, TQuorimaRegistry& Registry) : fEnter(Enter), fRegistry(Registry)
 {
     setObjectName(QStringLiteral("FormMain"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(16);
-    setFont(font);
+    setFont(PixelFont(QStringLiteral("Tahoma"), 16));
     setAcceptDrops(true);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
@@ -154,15 +153,11 @@ TFormMain::~TFormMain()
 
 void TFormMain::BuildButtonBar()
 {
-    PanelClose = new QWidget(PanelRight);
-    PanelClose->setObjectName(QStringLiteral("PanelClose"));
-    PanelClose->setFixedHeight(36);
-    auto* bar = new QHBoxLayout(PanelClose);
-    bar->setContentsMargins(1, 1, 1, 1);
-    bar->setSpacing(1);
-    ButtonFunctions = NewBarButton(PanelClose, "ButtonFunctions", QStringLiteral("f(x)"));
-    bar->addWidget(ButtonFunctions);
-    TableExportButtons = NewTableExportButtons(PanelClose, *bar);
+    const TTableButtonBar table = NewTableButtonBar(PanelRight);
+    PanelClose = table.Panel;
+    ButtonFunctions = table.Functions;
+    TableExportButtons = table.Exports;
+    QHBoxLayout* bar = table.Layout;
     static const char* const kPageNames[] = {"Button_ZWF", "Button_BMP", "Button_JPG", "Button_JPEG",
                                              "Button_PNG", "Button_TIF", "Button_TIFF"};
     static const char* const kPageTexts[] = {"ZWF", "BMP", "JPG", "JPEG", "PNG", "TIF", "TIFF"};
@@ -350,9 +345,14 @@ void TFormMain::ShowTotalResultTable()
             table = candidate;
     if (!table)
         return Inform(128, mtInformation);
+    ShowGridOf(*table, QString());
+}
+
+void TFormMain::ShowGridOf(TTable& Table, const QString& Title)
+{
     HideFrames();
-    FrameGridQuorimar->SetTable(table);
-    PanelCloseCaption->clear();
+    FrameGridQuorimar->SetTable(&Table);
+    PanelCloseCaption->setText(Title);
     PanelClose->show();
     FrameGridQuorimar->show();
     SetButtonsVisible({ButtonFind, ButtonPrint, ButtonClear, ButtonDelete, ButtonTable, ButtonEditDatabaseMode}, false);
@@ -413,15 +413,7 @@ bool TFormMain::ShowNormalTable(TTable& Table, const QString& Title)
 {
     if (!ViewerShown())
         return false;
-    HideFrames();
-    FrameGridQuorimar->SetTable(&Table);
-    PanelCloseCaption->setText(Title);
-    PanelClose->show();
-    FrameGridQuorimar->show();
-    SetButtonsVisible({ButtonFind, ButtonPrint, ButtonClear, ButtonDelete, ButtonTable, ButtonEditDatabaseMode}, false);
-    SetButtonsVisible({ButtonDatabase, ButtonFunctions}, true);
-    SetShowPageInterface(false);
-    SetShowTableInterface(false);
+    ShowGridOf(Table, Title);
     return true;
 }
 

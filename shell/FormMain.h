@@ -111,6 +111,8 @@ private:
     bool HasActivePage() const;
     bool ViewerShown() const;
     void HideFrames();
+    // Grid mode on Table, with Title on the button bar.
+    void ShowGridOf(TTable& Table, const QString& Title);
     void SetButtonsVisible(std::initializer_list<QToolButton*> Buttons, bool Visible);
     void PaintShownPage();
     bool KeyPreview(QObject* Watched, QEvent* Event);

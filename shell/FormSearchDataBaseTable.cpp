@@ -3,6 +3,7 @@
 #include "model/FieldVisualParams.h"
 #include "model/Table.h"
 #include "shell/DataSetModel.h"
+#include "shell/FieldPresentation.h"
 #include "shell/FrameDataSet.h"
 #include "shell/MessageDialog.h"
 #include "shell/TranslateForm.h"
@@ -89,16 +90,12 @@ TFormSearchDataBaseTable::TFormSearchDataBaseTable()
     setObjectName(QStringLiteral("FormSearchDataBaseTable"));
     setWindowTitle(QStringLiteral("Search"));
     setAttribute(Qt::WA_DeleteOnClose);
-    QFont font(QStringLiteral("Segoe UI Semibold"));
-    font.setPixelSize(13);
-    setFont(font);
+    setFont(PixelFont(QStringLiteral("Segoe UI Semibold"), 13));
     resize(701, 41);
     SearchBoxKodAndStok = new QLineEdit(this);
     SearchBoxKodAndStok->setObjectName(QStringLiteral("SearchBoxKodAndStok"));
     SearchBoxKodAndStok->setClearButtonEnabled(true);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPixelSize(13);
-    SearchBoxKodAndStok->setFont(tahoma);
+    SearchBoxKodAndStok->setFont(PixelFont(QStringLiteral("Tahoma"), 13));
     cxCheckComboBox = new TCheckComboBox(this);
     cxCheckComboBox->setObjectName(QStringLiteral("cxCheckComboBox"));
     auto* layout = new QHBoxLayout(this);

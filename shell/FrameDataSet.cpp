@@ -11,6 +11,7 @@
 #include "model/WaitCursor.h"
 #include "shell/DataSetModel.h"
 #include "shell/FailureReport.h"
+#include "shell/FieldPresentation.h"
 #include "shell/FormatFloat.h"
 #include "shell/GridTexts.h"
 #include "shell/QuorimaPrinter.h"
@@ -24,8 +25,7 @@ namespace {
 
 QFont FooterFont()
 {
-    QFont font(QStringLiteral("Segoe UI Semibold"));
-    font.setPixelSize(13);
+    QFont font = PixelFont(QStringLiteral("Segoe UI Semibold"), 13);
     font.setBold(true);
     return font;
 }
@@ -150,9 +150,7 @@ void TDataSetFooter::paintEvent(QPaintEvent*)
 TFrameDataSet::TFrameDataSet(QWidget* Parent) : QFrame(Parent)
 {
     setObjectName(QStringLiteral("TFrameDataSet"));
-    QFont font(QStringLiteral("Segoe UI Semibold"));
-    font.setPixelSize(13);
-    setFont(font);
+    setFont(PixelFont(QStringLiteral("Segoe UI Semibold"), 13));
     ClientDataSet = new TDataSetModel(this);
     Filter = new TDataSetFilter(this);
     Filter->setSourceModel(ClientDataSet);

@@ -29,8 +29,7 @@ constexpr int kEmptyFontHeight = 18;
 
 QFont GridFont()
 {
-    QFont font(QStringLiteral("Consolas"));
-    font.setPixelSize(13);
+    QFont font = PixelFont(QStringLiteral("Consolas"), 13);
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }

@@ -38,6 +38,19 @@ QList<QToolButton*> NewTableExportButtons(QWidget* Parent, QBoxLayout& Layout)
     return buttons;
 }
 
+TTableButtonBar NewTableButtonBar(QWidget* Parent)
+{
+    auto* panel = new QWidget(Parent);
+    panel->setObjectName(QStringLiteral("PanelClose"));
+    panel->setFixedHeight(36);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(1);
+    QToolButton* functions = NewBarButton(panel, "ButtonFunctions", QStringLiteral("f(x)"));
+    layout->addWidget(functions);
+    return {panel, layout, functions, NewTableExportButtons(panel, *layout)};
+}
+
 bool ExportDataSetView(const TFrameDataSet& View, TTableExportFormat Format, bool XlsxAsText)
 {
     const TTableExportFormatInfo& info = TableExportFormatInfo(Format);

@@ -6,6 +6,7 @@
 #include "shell/TableExport.h"
 
 class QBoxLayout;
+class QHBoxLayout;
 class QToolButton;
 class QWidget;
 class TFrameDataSet;
@@ -13,6 +14,16 @@ class TFrameDataSet;
 // The square buttons of the windows' button bars. Tag tells the buttons that share a handler apart.
 QToolButton* NewBarButton(QWidget* Parent, const char* Name, const QString& Text, int Tag = 0);
 int ButtonTag(const QObject* Button);
+
+// The button bar over a table's views: 36 pixels high, the functions button and the six export
+// buttons on its left.
+struct TTableButtonBar {
+    QWidget* Panel;
+    QHBoxLayout* Layout;
+    QToolButton* Functions;
+    QList<QToolButton*> Exports;
+};
+TTableButtonBar NewTableButtonBar(QWidget* Parent);
 
 // The six export buttons of a data-set view (tags 0 to 5 in the order of TTableExportFormat),
 // added to Layout.

@@ -297,20 +297,32 @@ TEST_F(FrameGrid, MaskedCellsTakeTheirKeysThroughTheMask)
     EXPECT_EQ(Column(*table, 1)[0], "BA-79");
 }
 
+// A key typed at a selection and what the text and the selection become.
+struct TMaskCase {
+    const char* Text;
+    int SelStart;
+    QChar Key;
+    TControlInput Input;
+    const char* Result;
+    int Selected;
+};
+
+template <typename TInput>
+void ExpectMaskCases(const TFieldVisualParams& Params, std::initializer_list<TMaskCase> Cases, TInput Input)
+{
+    for (const TMaskCase& c : Cases) {
+        const TMaskEditState state = Input(Params, {c.Text, c.SelStart}, c.Key, c.Input);
+        EXPECT_EQ(state.Text, c.Result) << c.Text << " at " << c.SelStart;
+        EXPECT_EQ(state.SelStart, c.Selected) << c.Text << " at " << c.SelStart;
+    }
+}
+
 TEST(MaskInput, DateTimeMasks)
 {
     TQuorima quorima;
     TFieldVisualParams params(&quorima);
     params.SetMask("dd.mm.yy");
-    struct TCase {
-        const char* Text;
-        int SelStart;
-        QChar Key;
-        TControlInput Input;
-        const char* Result;
-        int Selected;
-    };
-    const TCase cases[] = {
+    ExpectMaskCases(params, {
         {"01.01.24", 0, u'3', ciNone, "31.01.24", 1},
         {"31.01.24", 1, u'5', ciNone, "31.01.24", 3},   // day 35 is brought back to 31
         {"31.01.24", 3, u' ', ciNone, "31.01.24", 4},   // a blank is a 0, month 00 becomes 01
@@ -320,12 +332,7 @@ TEST(MaskInput, DateTimeMasks)
         {"31.04.24", 1, QChar(0), ciRight, "30.04.24", 3},
         {"31.04.24", 1, u'x', ciNone, "31.04.24", 1},     // dropped
         {"", 0, u'2', ciNone, "21.01.01", 1},             // another length starts from the mask
-    };
-    for (const TCase& c : cases) {
-        const TMaskEditState state = InputDateTimeMaskKey(params, {c.Text, c.SelStart}, c.Key, c.Input);
-        EXPECT_EQ(state.Text, c.Result) << c.Text << " at " << c.SelStart;
-        EXPECT_EQ(state.SelStart, c.Selected) << c.Text << " at " << c.SelStart;
-    }
+    }, InputDateTimeMaskKey);
     params.SetMask("");
     EXPECT_EQ(InputDateTimeMaskKey(params, {"12", 1}, u'5', ciNone).Text, "12");
 }
@@ -336,15 +343,7 @@ TEST(MaskInput, CharacterMasks)
     TFieldVisualParams params(&quorima);
     params.SetMask("AA-99");
     params.SetDefine("A{ABC}9{0123456789}-{}");
-    struct TCase {
-        const char* Text;
-        int SelStart;
-        QChar Key;
-        TControlInput Input;
-        const char* Result;
-        int Selected;
-    };
-    const TCase cases[] = {
+    ExpectMaskCases(params, {
         {"AA-99", 0, u'C', ciNone, "CA-99", 1},
         {"CA-99", 1, u'B', ciNone, "CB-99", 3},           // the fixed hyphen is skipped
         {"CB-99", 3, u'x', ciNone, "CB-99", 3},           // no alternative: stays
@@ -354,12 +353,7 @@ TEST(MaskInput, CharacterMasks)
         {"CB-12", 1, QChar(0), ciRight, "CB-12", 3},
         {"CB-12", 5, u'7', ciNone, "CB-17", 4},           // past the end: the last position
         {"xyz", 0, u'B', ciNone, "BA-99", 1},
-    };
-    for (const TCase& c : cases) {
-        const TMaskEditState state = InputStringMaskKey(params, {c.Text, c.SelStart}, c.Key, c.Input);
-        EXPECT_EQ(state.Text, c.Result) << c.Text << " at " << c.SelStart;
-        EXPECT_EQ(state.SelStart, c.Selected) << c.Text << " at " << c.SelStart;
-    }
+    }, InputStringMaskKey);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "model/Table.h"
 #include "model/TextTables.h"
 #include "model/WaitCursor.h"
+#include "shell/DataSetGrouping.h"
 #include "shell/DataSetModel.h"
 #include "shell/FailureReport.h"
 #include "shell/FieldPresentation.h"
@@ -16,8 +17,16 @@
 #include "shell/GridTexts.h"
 #include "shell/QuorimaPrinter.h"
 
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -64,6 +73,102 @@ void TDataSetGridView::paintEvent(QPaintEvent* Event)
     painter.setPen(palette().color(QPalette::PlaceholderText));
     painter.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
                      GridText(TGridText::NoDataToDisplay));
+}
+
+// ---- TGroupPanel ------------------------------------------------------------------------------
+
+namespace {
+
+const char* const kColumnMime = "application/x-zentavio-column";
+
+} // namespace
+
+TGroupPanel::TGroupPanel(TDataSetGrouping& Grouping, TDataSetGridView& View) : fGrouping(Grouping), fView(View)
+{
+    setObjectName(QStringLiteral("GroupPanel"));
+    setAcceptDrops(true);
+    setFrameShape(QFrame::StyledPanel);
+    setMinimumHeight(30);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    fHint = new QLabel(this);
+    fHint->setEnabled(false);
+    layout->addWidget(fHint);
+    layout->addStretch();
+    View.header()->viewport()->installEventFilter(this);
+    Refresh();
+}
+
+void TGroupPanel::Refresh()
+{
+    qDeleteAll(fButtons);
+    fButtons.clear();
+    auto* layout = static_cast<QHBoxLayout*>(this->layout());
+    fHint->setText(GridText(TGridText::GroupByBoxHint));
+    fHint->setVisible(fGrouping.GroupColumns().empty());
+    for (int column : fGrouping.GroupColumns()) {
+        auto* button = new QToolButton(this);
+        button->setText(fGrouping.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral("  \u2715"));
+        button->setProperty("column", column);
+        connect(button, &QToolButton::clicked, this, [this, column] { RemoveGroupColumn(column); });
+        layout->insertWidget(layout->count() - 1, button);
+        fButtons << button;
+    }
+}
+
+void TGroupPanel::AddGroupColumn(int Column)
+{
+    std::vector<int> columns = fGrouping.GroupColumns();
+    if (Column < 0 || Column >= fGrouping.columnCount() || std::find(columns.begin(), columns.end(), Column) != columns.end())
+        return;
+    columns.push_back(Column);
+    fGrouping.SetGroupColumns(std::move(columns));
+    Refresh();
+}
+
+void TGroupPanel::RemoveGroupColumn(int Column)
+{
+    std::vector<int> columns = fGrouping.GroupColumns();
+    std::erase(columns, Column);
+    fGrouping.SetGroupColumns(std::move(columns));
+    Refresh();
+}
+
+void TGroupPanel::dragEnterEvent(QDragEnterEvent* Event)
+{
+    if (Event->mimeData()->hasFormat(QLatin1String(kColumnMime)))
+        Event->acceptProposedAction();
+}
+
+void TGroupPanel::dropEvent(QDropEvent* Event)
+{
+    AddGroupColumn(Event->mimeData()->data(QLatin1String(kColumnMime)).toInt());
+    Event->acceptProposedAction();
+}
+
+bool TGroupPanel::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // A header dragged further than a click, and not by its edge, can be dropped on the panel.
+    QHeaderView& header = *fView.header();
+    if (Watched != header.viewport())
+        return QFrame::eventFilter(Watched, Event);
+    if (Event->type() == QEvent::MouseButtonPress) {
+        const QPoint position = static_cast<QMouseEvent*>(Event)->position().toPoint();
+        fPressed = position;
+        fPressedSection = header.viewport()->cursor().shape() == Qt::SplitHCursor ? -1 : header.logicalIndexAt(position);
+    } else if (Event->type() == QEvent::MouseMove && fPressedSection >= 0 &&
+               (static_cast<QMouseEvent*>(Event)->buttons() & Qt::LeftButton) &&
+               (static_cast<QMouseEvent*>(Event)->position().toPoint() - fPressed).manhattanLength() >=
+                   QApplication::startDragDistance()) {
+        auto* mime = new QMimeData;
+        mime->setData(QLatin1String(kColumnMime), QByteArray::number(fPressedSection));
+        fPressedSection = -1;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(mime);
+        drag->exec(Qt::MoveAction);
+        return true;
+    }
+    return false;
 }
 
 // ---- TDataSetFooter ---------------------------------------------------------------------------
@@ -154,15 +259,21 @@ TFrameDataSet::TFrameDataSet(QWidget* Parent) : QFrame(Parent)
     ClientDataSet = new TDataSetModel(this);
     Filter = new TDataSetFilter(this);
     Filter->setSourceModel(ClientDataSet);
+    Grouping = new TDataSetGrouping(*ClientDataSet, *Filter, this);
     cxGridDBTableView = new TDataSetGridView(this);
-    cxGridDBTableView->setModel(Filter);
+    cxGridDBTableView->setModel(Grouping);
+    // After the view's own handling of a reset, which forgets the selection and the expansion.
+    connect(Grouping, &QAbstractItemModel::modelAboutToBeReset, this, &TFrameDataSet::KeepSelection);
+    connect(Grouping, &QAbstractItemModel::modelReset, this, &TFrameDataSet::RestoreSelection);
     // The records come in the table's order until the user sorts them.
     cxGridDBTableView->header()->setSortIndicator(-1, Qt::AscendingOrder);
     Filter->sort(-1);
+    GroupPanel = new TGroupPanel(*Grouping, *cxGridDBTableView);
     Footer = new TDataSetFooter(*cxGridDBTableView, *ClientDataSet, *Filter);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(0);
+    layout->addWidget(GroupPanel);
     layout->addWidget(cxGridDBTableView);
     layout->addWidget(Footer);
     connect(cxGridDBTableView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -174,9 +285,51 @@ void TFrameDataSet::BuildDataSet(TTable* Table)
 {
     TWaitCursor wait(TWaitCursor::Hourglass);
     ClientDataSet->BuildDataSet(Table);
-    if (Filter->rowCount() > 0)
-        cxGridDBTableView->setCurrentIndex(Filter->index(0, 0));
+    if (const std::vector<int> shown = RecordsShown(); !shown.empty())
+        cxGridDBTableView->setCurrentIndex(IndexOfRecord(shown.front()));
     Footer->setVisible(Footer->Shown());
+    GroupPanel->Refresh();
+}
+
+QModelIndex TFrameDataSet::IndexOfRecord(int Record) const
+{
+    return Grouping->IndexOfRecord(Record);
+}
+
+std::vector<int> TFrameDataSet::RecordsShown() const
+{
+    return Grouping->RecordsInOrder();
+}
+
+void TFrameDataSet::KeepSelection()
+{
+    fKeptRecords.clear();
+    for (const QModelIndex& row : cxGridDBTableView->selectionModel()->selectedRows())
+        if (const int record = Grouping->RecordOf(row); record >= 0)
+            fKeptRecords.push_back(record);
+    fKeptCurrent = FocusedRecord();
+}
+
+void TFrameDataSet::RestoreSelection()
+{
+    TDataSetGridView& view = *cxGridDBTableView;
+    const std::function<void(const QModelIndex&)> span = [&](const QModelIndex& Parent) {
+        for (int row = 0; row < Grouping->rowCount(Parent); ++row) {
+            const QModelIndex index = Grouping->index(row, 0, Parent);
+            if (Grouping->RecordOf(index) < 0) {
+                view.setFirstColumnSpanned(row, Parent, true);
+                span(index);
+            }
+        }
+    };
+    span({});
+    view.expandAll();
+    QItemSelectionModel& selection = *view.selectionModel();
+    if (const QModelIndex current = IndexOfRecord(fKeptCurrent); current.isValid())
+        selection.setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    for (int record : fKeptRecords)
+        if (const QModelIndex row = IndexOfRecord(record); row.isValid())
+            selection.select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void TFrameDataSet::SetTable(TTable* Table)
@@ -188,6 +341,7 @@ void TFrameDataSet::SetTable(TTable* Table)
         return;
     }
     Filter->ClearFilter();
+    Grouping->SetGroupColumns({});
     BuildDataSet(Table);
     for (int c = 0; c < Table->FieldsCount(); ++c) {
         const TField& field = *Table->GetFieldByIndex(c);
@@ -208,16 +362,15 @@ void TFrameDataSet::FreeDataSet()
 
 int TFrameDataSet::FocusedRecord() const
 {
-    const QModelIndex current = cxGridDBTableView->currentIndex();
-    return current.isValid() ? Filter->RecordOfRow(current.row()) : -1;
+    return Grouping->RecordOf(cxGridDBTableView->currentIndex());
 }
 
 bool TFrameDataSet::IsCursorSelected(const TTable& Table) const
 {
     if (&Table != fTable)
         return false;
-    const int row = Filter->RowOfRecord(Table.Cursor());
-    return row >= 0 && cxGridDBTableView->selectionModel()->isRowSelected(row, {});
+    const QModelIndex row = IndexOfRecord(Table.Cursor());
+    return row.isValid() && cxGridDBTableView->selectionModel()->isSelected(row);
 }
 
 void TFrameDataSet::cxGridDBTableViewFocusedRecordChanged()
@@ -308,9 +461,9 @@ void TFrameDataSet::PrintFiltered(TPrintDevice& Device)
         return;
     QStringList identifiers;
     const QItemSelectionModel& selection = *cxGridDBTableView->selectionModel();
-    for (int row = 0; row < Filter->rowCount(); ++row)
-        if (selection.isRowSelected(row, {}))
-            identifiers << ClientDataSet->Text(Filter->RecordOfRow(row), fPrimaryColumn);
+    for (int record : RecordsShown())
+        if (selection.isSelected(IndexOfRecord(record)))
+            identifiers << ClientDataSet->Text(record, fPrimaryColumn);
     TQuorimaPrinter::PrintResults(*fTable->Quorima(), *fTable, identifiers, Device);
 }
 
@@ -320,8 +473,7 @@ TExportSheet TFrameDataSet::ExportSheet() const
     const int columns = ClientDataSet->columnCount();
     for (int c = 0; c < columns; ++c)
         sheet.Header << ClientDataSet->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    for (int row = 0; row < Filter->rowCount(); ++row) {
-        const int record = Filter->RecordOfRow(row);
+    for (int record : RecordsShown()) {
         std::vector<TExportCell> cells;
         for (int c = 0; c < columns; ++c)
             cells.push_back({ClientDataSet->Value(record, c), ClientDataSet->Text(record, c)});

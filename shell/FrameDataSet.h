@@ -6,7 +6,9 @@
 
 #include "shell/TableExport.h"
 
+class QLabel;
 class TDataSetFilter;
+class TDataSetGrouping;
 class TDataSetModel;
 class TPrintDevice;
 class TTable;
@@ -21,6 +23,33 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
+};
+
+// The group panel over the records: a column header dragged onto it groups the records by that
+// column; a click on a grouped column's button ungroups it. Empty, it shows the grid's hint.
+class TGroupPanel : public QFrame {
+    Q_OBJECT
+
+public:
+    TGroupPanel(TDataSetGrouping& Grouping, TDataSetGridView& View);
+
+    // Shows the grouped columns' buttons, or the hint.
+    void Refresh();
+    void AddGroupColumn(int Column);
+    void RemoveGroupColumn(int Column);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    TDataSetGrouping& fGrouping;
+    TDataSetGridView& fView;
+    QLabel* fHint;
+    QList<QWidget*> fButtons;
+    QPoint fPressed;
+    int fPressedSection = -1;
 };
 
 // The footer under the records: each column's summary, under its column.
@@ -65,7 +94,14 @@ public:
     TDataSetGridView* cxGridDBTableView;
     TDataSetModel* ClientDataSet;
     TDataSetFilter* Filter;
+    TDataSetGrouping* Grouping;
+    TGroupPanel* GroupPanel;
     TDataSetFooter* Footer;
+
+    // The row of the view that shows Record (invalid when the filter hides it).
+    QModelIndex IndexOfRecord(int Record) const;
+    // The records shown, in the order shown.
+    std::vector<int> RecordsShown() const;
 
     // The column of the table's identifying field (the last primary field), -1 without one.
     int PrimaryColumn() const { return fPrimaryColumn; }
@@ -94,6 +130,12 @@ public:
 
 private:
     bool CanDelete() const;
+    // The view is rebuilt whenever the records, the filter, the sorting or the groups change: the
+    // selected and the focused records are kept across.
+    void KeepSelection();
+    void RestoreSelection();
+    std::vector<int> fKeptRecords;
+    int fKeptCurrent = -1;
     // Deletes Identifier from every table of the project whose first primary field holds it.
     void DeleteIdentifier(const QString& Identifier);
     void FinishDeletion();

@@ -262,7 +262,8 @@ TEST_F(MainWindow, ScriptsShowTablesAndPagesOnlyOnTheViewerCard)
     EXPECT_EQ(main.FrameDataSetQuorimar->Filter->rowCount(), 1); // the filter survives the rebuild
     table->SetCursor(1);
     EXPECT_FALSE(main.IsSelected(*table));
-    main.FrameDataSetQuorimar->cxGridDBTableView->selectionModel()->select(main.FrameDataSetQuorimar->Filter->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    main.FrameDataSetQuorimar->cxGridDBTableView->selectionModel()->select(
+        main.FrameDataSetQuorimar->IndexOfRecord(1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_TRUE(main.IsSelected(*table));
 }
 

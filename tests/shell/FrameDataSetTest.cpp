@@ -6,12 +6,14 @@
 #include "shell/DataSetModel.h"
 #include "shell/FormatFloat.h"
 #include "shell/FrameDataSet.h"
+#include "shell/GridTexts.h"
 #include "shell/QuorimaPrinter.h"
 #include "support/FakeDialogs.h"
 #include "support/TableFixture.h"
 
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 
 namespace {
 
@@ -60,8 +62,11 @@ protected:
         QItemSelectionModel& selection = *Frame.cxGridDBTableView->selectionModel();
         selection.clearSelection();
         for (int row : Rows)
-            selection.select(Frame.Filter->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            selection.select(Shown(row), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+
+    // The view's row at a position of the filtered records.
+    QModelIndex Shown(int Row) { return Frame.IndexOfRecord(Frame.Filter->RecordOfRow(Row)); }
 
     QStringList ShownColumn(int Column)
     {
@@ -105,7 +110,7 @@ TEST_F(FrameDataSet, FocusingARecordMovesTheTablesCursorAndADoubleClickRunsItsSc
     table->Events()->OnDbClickRecord()->AssignScript(ScriptOf("Dbl", "dbl"));
     Frame.SetTable(table);
     Frame.cxGridDBTableView->sortByColumn(0, Qt::DescendingOrder);
-    Frame.cxGridDBTableView->setCurrentIndex(Frame.Filter->index(0, 0));
+    Frame.cxGridDBTableView->setCurrentIndex(Shown(0));
     EXPECT_EQ(table->Cursor(), 2);
     Frame.cxGridDBTableViewCellDblClick();
     EXPECT_EQ(Host.Ran, QStringList({"dbl"}));
@@ -146,7 +151,7 @@ TEST_F(FrameDataSet, DeletingAnIdentifierRemovesItFromEveryTableWithAPrimaryFiel
     Frame.SetTable(results);
     int rebuilt = 0;
     Frame.AfterDeletion = [&rebuilt] { ++rebuilt; };
-    Frame.cxGridDBTableView->setCurrentIndex(Frame.Filter->index(0, 0));
+    Frame.cxGridDBTableView->setCurrentIndex(Shown(0));
 
     Frame.DeleteIdentifierFromAllTables(); // refused
     EXPECT_EQ(results->RowsCount(), 3);
@@ -248,6 +253,43 @@ TEST_F(FrameDataSet, TheFooterSumsTheRecordsShown)
     Frame.Filter->SetConditions({{0, "a"}, {0, "b"}});
     EXPECT_EQ(Frame.Footer->SummaryText(1), "Total: 5.50");
     EXPECT_EQ(Frame.ExportSheet().Footer, QStringList({"b", "Total: 5.50"}));
+}
+
+TEST_F(FrameDataSet, GroupsShowTheirRecordsAndSummariesAndKeepTheSelection)
+{
+    TTable* table = TableOf({"Key", "Class", "Score"},
+                            {{"A", "9b", "3"}, {"B", "9a", "4"}, {"C", "9b", "5"}, {"D", "9a", "6"}},
+                            {cftString, cftString, cftInt});
+    table->GetFieldByIndex(0)->Constraints().Primary = true;
+    table->GetFieldByIndex(2)->FieldVisualParams()->GroupSummary()->Setkind(fskSum);
+    Project->ResultScriptBridge()->AssignScript(ScriptOf("Result", "result"));
+    QStringList printed;
+    Host.Actions["result"] = [&] {
+        printed << Project->ResultId();
+        return true;
+    };
+    Frame.show();
+    Frame.SetTable(table);
+    EXPECT_EQ(Frame.GroupPanel->findChild<QLabel*>()->text(), GridText(TGridText::GroupByBoxHint));
+    SelectRows({1, 2});
+    Frame.GroupPanel->AddGroupColumn(1);
+    const QAbstractItemModel& rows = *Frame.cxGridDBTableView->model();
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.index(0, 0).data().toString(), "Class : 9a (Sum=10)");
+    EXPECT_EQ(rows.index(1, 0).data().toString(), "Class : 9b (Sum=8)");
+    EXPECT_EQ(Frame.RecordsShown(), std::vector<int>({1, 3, 0, 2}));
+    EXPECT_EQ(Frame.ExportSheet().Rows.size(), 4u);
+
+    TCountingDevice device; // the selection survived the grouping; printed in the order shown
+    Frame.PrintFiltered(device);
+    EXPECT_EQ(printed, QStringList({"B", "C"}));
+    Frame.cxGridDBTableView->sortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(Frame.RecordsShown(), std::vector<int>({3, 1, 2, 0}));
+    printed.clear();
+    Frame.PrintFiltered(device);
+    EXPECT_EQ(printed, QStringList({"B", "C"}));
+    Frame.GroupPanel->RemoveGroupColumn(1);
+    EXPECT_EQ(rows.rowCount(), 4);
 }
 
 TEST(FormatFloat, WritesByTheDisplayFormat)

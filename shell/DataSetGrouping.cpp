@@ -184,10 +184,17 @@ int TDataSetGrouping::columnCount(const QModelIndex&) const
     return fRecords.columnCount();
 }
 
+QString TDataSetGrouping::Caption(int Column) const
+{
+    const TField* field = fRecords.Field(Column);
+    if (!field)
+        return {};
+    return field->FieldVisualParams()->Title().isEmpty() ? field->Name() : field->FieldVisualParams()->Title();
+}
+
 QString TDataSetGrouping::GroupText(const TNode& Node) const
 {
-    const TField* field = fRecords.Field(Node.Column);
-    const QString caption = field->FieldVisualParams()->Title().isEmpty() ? field->Name() : field->FieldVisualParams()->Title();
+    const QString caption = Caption(Node.Column);
     const QString value = Node.Records.empty() ? QString() : fRecords.Text(Node.Records.front(), Node.Column);
     QStringList summaries;
     for (int c = 0; c < fRecords.columnCount(); ++c) {

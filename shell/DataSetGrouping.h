@@ -19,6 +19,8 @@ public:
     const std::vector<int>& GroupColumns() const { return fGroupColumns; }
     void SetGroupColumns(std::vector<int> Columns);
 
+    // How group rows and the group panel name a column: its title, or its field's name.
+    QString Caption(int Column) const;
     // The record of a data row, -1 for a group row.
     int RecordOf(const QModelIndex& Index) const;
     // The data row of a record, invalid when the filter hides it.

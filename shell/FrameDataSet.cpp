@@ -108,7 +108,7 @@ void TGroupPanel::Refresh()
     fHint->setVisible(fGrouping.GroupColumns().empty());
     for (int column : fGrouping.GroupColumns()) {
         auto* button = new QToolButton(this);
-        button->setText(fGrouping.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral("  \u2715"));
+        button->setText(fGrouping.Caption(column) + QStringLiteral("  \u2715"));
         button->setProperty("column", column);
         connect(button, &QToolButton::clicked, this, [this, column] { RemoveGroupColumn(column); });
         layout->insertWidget(layout->count() - 1, button);

@@ -16,6 +16,33 @@ void CopyList(const std::vector<std::unique_ptr<T>>& Source, std::vector<std::un
         Target.push_back(item->Clone(Quorima, Owner));
 }
 
+// Frees Item when List holds it.
+template <typename T>
+void EraseItem(std::vector<std::unique_ptr<T>>& List, const T* Item)
+{
+    std::erase_if(List, [Item](const std::unique_ptr<T>& held) { return held.get() == Item; });
+}
+
+// Moves the item of List that is Item into Target; nothing when List does not hold it.
+template <typename T>
+void MoveItem(std::vector<std::unique_ptr<T>>& List, const T* Item, std::vector<std::unique_ptr<T>>& Target)
+{
+    for (auto& held : List)
+        if (held && held.get() == Item) {
+            Target.push_back(std::move(held));
+            return;
+        }
+}
+
+// Appends what is left in List (the items no order named), in their old order.
+template <typename T>
+void AppendRest(std::vector<std::unique_ptr<T>>& List, std::vector<std::unique_ptr<T>>& Target)
+{
+    for (auto& held : List)
+        if (held)
+            Target.push_back(std::move(held));
+}
+
 template <typename T>
 T* AppendNew(std::vector<std::unique_ptr<T>>& List, TQuorima* Quorima, TQuorimaComponent* Owner)
 {
@@ -111,6 +138,11 @@ TActionButton* TActionsCategory::AddButton()
     return AppendNew(fButtons, Quorima(), Owner());
 }
 
+void TActionsCategory::DeleteButton(const TActionButton* Button)
+{
+    EraseItem(fButtons, Button);
+}
+
 std::unique_ptr<TActionsCategory> TActionsCategory::Clone(TQuorima* Quorima, TQuorimaComponent* Owner) const
 {
     return CloneOf(*this, Quorima, Owner);
@@ -163,6 +195,37 @@ void TActions::SetInRange(int32_t& Field, int32_t Value, int32_t Low, int32_t Hi
 TActionsCategory* TActions::AddCategory()
 {
     return AppendNew(fCategories, Quorima(), Owner());
+}
+
+void TActions::DeleteCategory(const TActionsCategory* Category)
+{
+    EraseItem(fCategories, Category);
+}
+
+void TActions::Reorder(const std::vector<TCategoryOrder>& Order)
+{
+    // Everything is taken out first, so that a button can go to a category that comes earlier.
+    TCategoryList categories;
+    categories.swap(fCategories);
+    std::vector<TActionsCategory*> owners;
+    std::vector<TActionsCategory::TButtonList> buttons(categories.size());
+    for (size_t i = 0; i < categories.size(); ++i) {
+        owners.push_back(categories[i].get());
+        buttons[i].swap(categories[i]->fButtons);
+    }
+
+    for (const TCategoryOrder& entry : Order) {
+        MoveItem(categories, entry.Category, fCategories);
+        if (fCategories.empty() || fCategories.back().get() != entry.Category)
+            continue;
+        for (TActionButton* button : entry.Buttons)
+            for (auto& list : buttons)
+                MoveItem(list, button, entry.Category->fButtons);
+    }
+    AppendRest(categories, fCategories);
+    // Buttons left out go back to the end of their own category.
+    for (size_t i = 0; i < buttons.size(); ++i)
+        AppendRest(buttons[i], owners[i]->fButtons);
 }
 
 void TActions::Clear()

@@ -59,6 +59,7 @@ private:
 
 // A titled group of buttons.
 class TActionsCategory : public TActionsItem {
+    friend class TActions; // reordering moves buttons between categories
 public:
     using TButtonList = std::vector<std::unique_ptr<TActionButton>>;
 
@@ -68,6 +69,8 @@ public:
     const TButtonList& Buttons() const { return fButtons; }
     TActionButton* AddButton();
     void Clear() { fButtons.clear(); }
+    // Frees Button when it is one of this category's.
+    void DeleteButton(const TActionButton* Button);
 
     std::unique_ptr<TActionsCategory> Clone(TQuorima* Quorima, TQuorimaComponent* Owner) const;
     // Caption and status; the target's buttons are replaced by copies of these.
@@ -107,6 +110,18 @@ public:
     TFontStyleBridge* FontStyleBridge() const { return fFontStyleBridge.get(); }
     const TCategoryList& Categories() const { return fCategories; }
     TActionsCategory* AddCategory();
+    // Frees Category, with its buttons, when it is one of this panel's.
+    void DeleteCategory(const TActionsCategory* Category);
+
+    // The categories and buttons in a new order: the categories as listed, each with the buttons
+    // listed for it (a button may move to another category). Categories and buttons of the panel
+    // that the order leaves out keep their places after those listed; anything listed that is
+    // not the panel's is ignored.
+    struct TCategoryOrder {
+        TActionsCategory* Category;
+        std::vector<TActionButton*> Buttons;
+    };
+    void Reorder(const std::vector<TCategoryOrder>& Order);
 
     // Frees the categories and empties the font reference; sizes and flags stay.
     void Clear();

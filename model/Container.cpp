@@ -37,6 +37,19 @@ int ParseIndex(const QString& text)
     return value;
 }
 
+// A page read into the open project's pages root gets its undo manager. The managers are keyed by
+// page name, so a second page of a name already read takes the first free numbered form of it
+// (Page1 -> Page11) rather than making the whole file unreadable.
+void AdoptReadPage(const TContainer& Pages, TPage& Page)
+{
+    TProject* project = Pages.Project();
+    if (!project || project->PageContainer() != &Pages)
+        return;
+    if (Pages.ExistsOtherName(&Page))
+        Page.AssignName(Pages.GetNewName(Page.Name()));
+    project->RegisterPageActionManager(&Page);
+}
+
 } // namespace
 
 QString RootLinkName(TContainerType Type)
@@ -466,6 +479,8 @@ void TContainer::ReadChild(TValueReader& Reader, TFileVersion Version)
     if (!child || child->StyleType() != tags.StyleType || child->VisualElementType() != tags.VisualElementType)
         throw EReadError::InvalidPropertyValue();
     child->ReadDataFromStream(false, Reader, Version);
+    if (auto* page = dynamic_cast<TPage*>(child))
+        AdoptReadPage(*this, *page);
 }
 
 TQuorimaComponent* TContainer::NewChildForTags(const TComponentTags& Tags)

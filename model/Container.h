@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 class QPainter;
 class TLayer;
+class TStyle;
 class TQuickPixel;
 class TScanDataTable;
 
@@ -106,6 +108,51 @@ public:
     // The selection frames of the selected children on slayer, into the page view's bitmap.
     void Draw_Select(TQuickPixel& q, TLayer* slayer) const;
 
+    // ---- editing operations of a page designer (ContainerEditing.cpp) ------------------------
+    // A child counts as selected when its Selected getter says so.
+
+    // Root containers belong to the project and cannot be removed.
+    bool RemoveAble() const { return Container() != nullptr; }
+    // Selected child groups take Value through their Layer setter; selected child elements take it
+    // directly.
+    void SetSelectionsLayer(TLayer* Value);
+    int GetSelectionsGroupCount() const;
+    // The only selected child page, group or element; nil when none or several are selected.
+    TLayeredComponent* GetSingleSelectionObject() const;
+    // The mean of the centres of the selected child groups (their bounds; a group without elements
+    // has none and is left out) and elements, plus the offsets; the offsets alone when nothing counts.
+    TPointF GetSelectionsCenter(float OffsetX, float OffsetY) const;
+    // Moves every element below by (dx, dy), without marking a change (pasted copies).
+    void OffsetElements(float dx, float dy);
+
+    // The z-order of the selected groups and elements (containers of elements only): they end at
+    // the end (front) or the start (back) of the list, in the reverse of their former order.
+    void BringSelectionsToFront();
+    void SendSelectionsToBack();
+    // Moves the last child to position index (nothing when index is not below Count - 1 or is
+    // negative); undo puts a restored page back in its place with it.
+    void MoveLastChildTo(int index);
+
+    // Ungrouping: the selected children of every selected child group move into Container (as
+    // copies, through TQuorima::MoveSelectionsToGroup); a group left empty is freed. A group that
+    // keeps children which were not selected (on a hidden layer, say) stays with them.
+    void MoveSelectionGroupsToContainer(TContainer* Container);
+    // The same, repeated while selected child groups remain and a pass dissolved one (nested
+    // groups come up when Container is this container); false when no child group was selected.
+    bool MoveSelectionGroupsToContainer_Recursive(TContainer* Container);
+
+    // A deleted layer or style: the elements below (and with IncludeSelf the containers of
+    // elements, this one and its groups) that refer to it fall back on the project's defaults.
+    // Nothing is marked changed.
+    void DestroyLayerRefrences(const TLayer* Layer, bool IncludeSelf);
+    void DestroyStyleRefrences(const TStyle* Style);
+
+    // The script editor's completion lines: the container's link and, depth first, the links of
+    // everything below, each quoted in Inserts and as a display line in Items.
+    void AddProposalLinks(QStringList& Inserts, QStringList& Items) const;
+    // One such line: the link quoted, and the link in the completion list's bold markup.
+    static void AddProposalLink(const QString& Link, QStringList& Inserts, QStringList& Items);
+
     TQuorimaComponent* CloneInto(TContainer* Target) const override;
     // A root container's copy outside any parent.
     std::unique_ptr<TContainer> CloneRoot(TQuorima* Quorima) const;
@@ -113,6 +160,11 @@ public:
 
     void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const override;
     void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
+
+    // Appends a new child of the class that the type tags of a stored record select; nil when
+    // this container holds no such kind (each kind only in its own root container, groups and
+    // elements only in pages and groups).
+    TQuorimaComponent* NewChildForTags(const TComponentTags& Tags);
 
     // Deeper nesting than this in a stored record is taken for damage.
     static constexpr int kMaxNestingDepth = 64;
@@ -124,8 +176,6 @@ protected:
     void ReadContainerData(bool ReadHeader, TValueReader& Reader, TFileVersion Version);
 
 private:
-    // Creates the child class that the type tags of a stored record select.
-    TQuorimaComponent* NewChildForTags(const TComponentTags& Tags);
     void ReadChild(TValueReader& Reader, TFileVersion Version);
     int NestingDepth() const;
     // Running bounds over the elements below; Width/Height undefined when nothing counted.

@@ -23,13 +23,8 @@ constexpr float kMaxEmSize = 1000.0f;
 
 QFont ReferenceFont(const TFontStyle& Font)
 {
-    QFont font(Font.FamilyName());
+    QFont font = StyleFont(Font);
     font.setPixelSize(kFontReferencePixels);
-    const int bits = TFontStyle::FontStylesToInt(Font.Style());
-    font.setBold(bits & fsBold);
-    font.setItalic(bits & fsItalic);
-    font.setUnderline(bits & fsUnderline);
-    font.setStrikeOut(bits & fsStrikeOut);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
@@ -101,6 +96,17 @@ void FillAndOutlineRect(QPainter& g, const QRectF& Rect, uint32_t Brush, const Q
     g.setPen(Pen);
     g.setBrush(Qt::NoBrush);
     g.drawRect(Rect);
+}
+
+QFont StyleFont(const TFontStyle& Font)
+{
+    QFont font(Font.FamilyName());
+    const int bits = TFontStyle::FontStylesToInt(Font.Style());
+    font.setBold(bits & fsBold);
+    font.setItalic(bits & fsItalic);
+    font.setUnderline(bits & fsUnderline);
+    font.setStrikeOut(bits & fsStrikeOut);
+    return font;
 }
 
 void RotateAbout(QPainter& g, const QPointF& Centre, float Degrees)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPen>
 #include <QPointF>
 #include <QRectF>
@@ -33,6 +34,9 @@ bool IsLayerVisible(const TVisualElement& Element);
 QPen LinePen(uint32_t Argb, float Width);
 // Fills Rect with Brush, then outlines it with Pen.
 void FillAndOutlineRect(QPainter& g, const QRectF& Rect, uint32_t Brush, const QPen& Pen);
+// A font of the style's family and style bits (bold, italic, underline, strike-out), at the
+// default size.
+QFont StyleFont(const TFontStyle& Font);
 // Turns the drawing by Degrees (clockwise on the sheet) about Centre.
 void RotateAbout(QPainter& g, const QPointF& Centre, float Degrees);
 

@@ -11,6 +11,7 @@
 
 class QImage;
 class TPage;
+class TField;
 class TQuorima;
 class TTable;
 
@@ -71,6 +72,41 @@ public:
         return Default;
     }
 
+    // Opens a file for checking: a ZWF file in the ZWF editor (true when the user confirmed), any
+    // other file in the desktop's program for it (true when the desktop took it).
+    virtual bool OpenPicture(const QString& /*FileName*/) { return false; }
+    // Hands an address, or the path of a document, to the desktop; the outcome is not reported.
+    virtual void ShellOpen(const QString& /*Url*/) {}
+
+    // The modal page window showing Page under the window caption Title: true when the user
+    // confirmed with OK.
+    virtual bool ShowPageWindow(TPage& /*Page*/, const QString& /*Title*/) { return false; }
+    // The script's choice windows, with the window caption and the group caption the script
+    // gives. ExecuteInputItem answers the one value chosen among the distinct values of Field
+    // (empty when none was chosen or the window was cancelled). ExecuteInputList answers true when
+    // confirmed, with the ticked values in Values (in the field's type; the caller converts).
+    virtual QString ExecuteInputItem(const QString& /*Caption*/, const QString& /*GroupCaption*/,
+                                     const TField* /*Field*/)
+    {
+        return {};
+    }
+    virtual bool ExecuteInputList(const QString& /*Caption*/, const QString& /*GroupCaption*/,
+                                  const TField* /*Field*/, QStringList& /*Values*/)
+    {
+        return false;
+    }
+    // A column of buttons, one per item of _actions split at _delimiter (_quotechar quoting; the
+    // character 0 for none): the 1-based number of the button pressed, 0 when closed without one.
+    virtual int ExecuteSelectAction(const QString& /*_title*/, const QString& /*_actions*/, QChar /*_delimiter*/,
+                                    QChar /*_quotechar*/, int /*_width*/, int /*_height*/, int /*_buttonHeight*/,
+                                    int /*_fontHeight*/)
+    {
+        return 0;
+    }
+
+    // The open dialog with one file type (its display name and masks, "*.bmp;*.png"): the chosen
+    // file name, or empty when the user cancels.
+    virtual QString ExecuteOpenDialog(const QString& /*FileTypeName*/, const QString& /*Mask*/) { return {}; }
     // The functions window of Table: its action buttons, each running a project script.
     virtual void ShowFunctionsWindow(TTable& /*Table*/) {}
     // The table window over Table, captioned Title: true when it was closed with OK.

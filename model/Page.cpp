@@ -141,10 +141,24 @@ void TPage::InitMatchPointsAndIdentifiers()
 
 // ---- names ----------------------------------------------------------------------------------
 
+TProject* TPage::ProjectOfPages() const
+{
+    TProject* project = Project();
+    return project && Container() == project->PageContainer() ? project : nullptr;
+}
+
 void TPage::BeforeRename(const QString& NewName)
 {
+    if (TProject* owner = ProjectOfPages())
+        owner->RemovePageActionManager(Name());
     const TProject* project = Project();
     fProjectPageIdentifier->Setidentifier((project ? project->Name() : QString()) + u'|' + NewName);
+}
+
+void TPage::AfterRename()
+{
+    if (TProject* project = ProjectOfPages())
+        project->RegisterPageActionManager(this);
 }
 
 // ---- drawing --------------------------------------------------------------------------------

@@ -126,8 +126,10 @@ public:
     void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
 
 protected:
-    // The page code names the project and the page.
+    // The page code names the project and the page; a page of the project's pages root moves its
+    // undo manager to the new name (a new one, with one snapshot).
     void BeforeRename(const QString& NewName) override;
+    void AfterRename() override;
 
 private:
     // The setter of a value the marks and codes are placed by: a different value is stored,
@@ -135,6 +137,8 @@ private:
     template <typename T, typename F>
     void SetAndReplace(T& Field, T Value, F AdjustSize);
     void SizeChanged();
+    // The open project when this page lies in its pages root; nil otherwise.
+    TProject* ProjectOfPages() const;
     // On input pages: the sheet code, the page code, then the marks left top to left bottom.
     template <typename F>
     void ForEachInputMark(F Action) const;

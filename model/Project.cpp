@@ -8,6 +8,7 @@
 #include "model/MiniHash.h"
 #include "model/ModalWindows.h"
 #include "model/Page.h"
+#include "model/PageActionManager.h"
 #include "model/Quorima.h"
 #include "model/ScanDataTable.h"
 #include "model/Script.h"
@@ -133,13 +134,17 @@ void TProject::LuaScan()
     TQuorima& quorima = *Quorima();
     if (!QFileInfo(quorima.ScanFolderLocation()).isDir())
         throw EQuorimaError::FromMessageRow(104);
-    const QString examLabel = FormatText(CaptionText(320), {fExamName, DateTimeToText(fExamDateTime)});
-    if (!ModalWindows().ShowScanWindow(quorima, examLabel)) {
+    if (!ModalWindows().ShowScanWindow(quorima, ExamLabel())) {
         // The scripts must not read anything of a scan the user did not accept, nor of earlier
         // ones.
         fScanDataTables->Clear();
         quorima.ScanDocumentsStates.Clear();
     }
+}
+
+QString TProject::ExamLabel() const
+{
+    return FormatText(CaptionText(320), {fExamName, DateTimeToText(fExamDateTime)});
 }
 
 std::array<std::unique_ptr<TContainer>*, 8> TProject::RootsInRecordOrder()

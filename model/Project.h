@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QModelIndex>
+#include <QPointer>
 #include <QStringList>
 #include <array>
 #include <memory>
 #include <vector>
 
+#include "model/Clipboard.h"
+#include "model/OrderedDictionary.h"
 #include "model/QuorimaComponent.h"
 
 class QPainter;
@@ -14,10 +18,13 @@ class TFontStyle;
 class TImageStyle;
 class TLayer;
 class TPage;
+class TPageActionManager;
 class TScanDataTables;
 class TScript;
 class TScriptBridge;
 class TStringStyle;
+class TStructureTree;
+class TStyle;
 
 // The root of one open document: the eight root containers under which every page, table,
 // script, layer and style lives, the default styles and layer, and the project's settings.
@@ -112,6 +119,8 @@ public:
     // The scan window of the script function "scan". Fails with message row 104 when the scan
     // folder does not exist; a scan that is not accepted leaves no results behind.
     void LuaScan();
+    // "Exam name: %s; Exam date: %s" of the exam, as the scan window shows it.
+    QString ExamLabel() const;
 
     // ---- page rendering (PageRendering.cpp) -------------------------------------------------
     // Draws Page into the Width x Height pixel area at the top-left corner of Canvas, through an
@@ -140,6 +149,65 @@ public:
     void DestroyScriptsRefrencesFromTableFunctions(const TScript* Script);
     void DestroyImageStyleRefrencesFromTableFunctions(const TImageStyle* ImageStyle);
     void DestroyImageStyleRefrencesFromActions(const TImageStyle* ImageStyle);
+
+    // ---- page undo (PageActionManager.cpp) --------------------------------------------------
+    // One undo manager per page of the pages root, under the page's name. Reading a project and
+    // pasting a page register one for every page they create, renaming a page registers a new one
+    // under the new name (the old one goes); a page made in code has none until then.
+    const TOrderedDictionary<std::unique_ptr<TPageActionManager>>& ActionManager() const { return fActionManager; }
+    // The manager registered under the name; nil when none is.
+    TPageActionManager* PageActionManager(const QString& PageName) const;
+    // A new manager holding one snapshot of Page, under Page's name (it replaces one registered there).
+    void RegisterPageActionManager(const TPage* Page);
+    void RemovePageActionManager(const QString& PageName);
+    // A deleted layer or style: every undo snapshot lets go of it. The live pages are the deleting
+    // code's to clean, with TContainer's operations of the same names.
+    void DestroyLayerRefrences(const TLayer* Layer, bool IncludeSelf);
+    void DestroyStyleRefrences(const TStyle* Style);
+
+    // ---- the structure tree (StructureTree.cpp) ---------------------------------------------
+    // The tree bound to the project, not owned; nil when none is (or it was destroyed). Every
+    // operation on it below does nothing without one.
+    TStructureTree* VST_Structure() const;
+    void SetVST_Structure(TStructureTree* Value);
+    // Adds the project's node to Tree with the root containers' subtrees under it (pages, layers,
+    // tables, scripts, colour, font, string, image styles), then expands the nodes of expanded
+    // components.
+    void InitStructure(TStructureTree& Tree);
+    void InitExpanded();
+    void ExpandAll();
+    QModelIndex GetNodeForData(const TQuorimaComponent* Data) const;
+    void AdaptTree();
+    // The page takes the tree's selection (TStructureTree::AdaptPage), then the view repaints.
+    void AdaptPage();
+    void VST_UnSelectAll();
+
+    // ---- the clipboard (Clipboard.cpp) ------------------------------------------------------
+    // Puts the selection of the format's kind on the clipboard: the selected groups and elements
+    // of the active page, with (X, Y) as their anchor; the selected pages; or the components of
+    // the nodes selected under the kind's root container in the structure tree (none without a
+    // tree).
+    void CopyToClipboard(TCF_QUORIMA_CLIPBOARD_FORMAT Format, float X, float Y);
+    // Deselects the active page, then creates copies of the clipboard's items of the format's
+    // kind: groups and elements in Container (a page or a group), moved by (X, Y) less the anchor;
+    // everything else in its own root container. A copy whose name is taken keeps the default name
+    // it was created with. Pasted pages, groups and elements are selected, pasted pages get their
+    // undo managers. Nothing happens when the clipboard holds no data of the format; damaged data
+    // raises a read error, and the items pasted before it stay.
+    void PasteFromClipboard(TContainer* Container, TCF_QUORIMA_CLIPBOARD_FORMAT Format, float X, float Y);
+    // The payloads themselves.
+    void CopyFormatToStream(TCF_QUORIMA_CLIPBOARD_FORMAT Format, TValueWriter& Stream, float X, float Y) const;
+    void PasteFormatFromStream(TCF_QUORIMA_CLIPBOARD_FORMAT Format, TContainer* Container, TValueReader& Stream,
+                               float X, float Y);
+
+    // ---- script completion lists (ScriptProposals.cpp) -------------------------------------
+    // Each empties both lists and fills them in parallel: what a script editor inserts, and the
+    // entry it shows in its completion list's markup. The functions of the script package, the
+    // property paths of getValue and setValue, and the links of the project and of every
+    // component below its root containers (depth first).
+    void LuaProposalBuildProjectCommands(QStringList& InsertList, QStringList& ItemList) const;
+    void LuaProposalBuildProperties(QStringList& InsertList, QStringList& ItemList) const;
+    void LuaProposalBuildTreeLinks(QStringList& InsertList, QStringList& ItemList) const;
 
     std::unique_ptr<TProject> Clone(TQuorima* Quorima) const;
     void CopyTo(TProject* Target) const;
@@ -191,4 +259,6 @@ private:
     bool fExistsTotalResultTable = false;
     QString fTotalResultTableName;
     std::unique_ptr<TScanDataTables> fScanDataTables;
+    QPointer<TStructureTree> fVST_Structure;
+    TOrderedDictionary<std::unique_ptr<TPageActionManager>> fActionManager;
 };

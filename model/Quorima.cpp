@@ -191,4 +191,5 @@ void TQuorima::SelectAll()
     page->SetSelected(true);
     if (OnPaint)
         OnPaint();
+    fProject->AdaptTree();
 }

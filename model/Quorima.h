@@ -12,6 +12,7 @@
 class TContainer;
 class TLayer;
 class TProgressWindow;
+class TScanCursor;
 class TProject;
 class TTable;
 class TUser;
@@ -113,6 +114,9 @@ public:
     QString senderLink;
     std::unique_ptr<TWebExam> WebExam;
     TOrderedDictionary<TDocumentNodeBridge> ScanDocumentsStates;
+    // The walk over the scanned sheets while an action button's script runs (not owned: the code
+    // that starts the run makes it and clears it afterwards); nil in every other run.
+    TScanCursor* ScanCursor = nullptr;
 
     // Runs one script with sender_link as the sender; true when the run reports success. The run
     // state (sender, insert target, the project's example lock) is set first; the lock is

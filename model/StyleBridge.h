@@ -19,6 +19,8 @@ public:
     TStyle* Style() const { return fStyle; }
     // Points the reference back at what a new reference of its kind points at.
     void SetDefault() { SetStyle(DefaultStyle()); }
+    // The same without marking a change: the style it named is being deleted.
+    void ResetToDefault() { fStyle = DefaultStyle(); }
     // Empties the reference without marking a change (a deleted style, a cleared action panel).
     void Clear() { fStyle = nullptr; }
 

@@ -29,6 +29,10 @@ THashArray ScanCode(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQ
 {
     const TRectF& r = Code.Rect()->RectF();
     const float w = r.Width / 8, h = r.Height / 8;
+    // Sixteen samples a cell on a grid centred in it (at 1/8, 3/8, 5/8 and 7/8 of the cell each
+    // way). A grid from the cell's corner (0 to 3/4) misread a cell once the page sat a quarter of
+    // a cell up or left of its transform: at 150 dpi that is 1.5 pixels, within the accuracy of
+    // the corner marks, and a misread sheet code files a student's sheet under another's key.
     const float ws = w / 4, hs = h / 4;
     THashArray code{};
     for (int i = 0; i < 8; ++i)
@@ -36,7 +40,8 @@ THashArray ScanCode(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQ
             double sum = 0;
             for (int k = 0; k < 4; ++k)
                 for (int m = 0; m < 4; ++m) {
-                    const uint32_t pixel = SampleAt(QuickPixel, Homogen, r.X + j * w + m * ws, r.Y + i * h + k * hs, Debug);
+                    const uint32_t pixel = SampleAt(QuickPixel, Homogen, r.X + j * w + (m + 0.5f) * ws,
+                                                    r.Y + i * h + (k + 0.5f) * hs, Debug);
                     sum += WeightedRGB(pixel, 0.299, 0.587, 0.114);
                 }
             if (sum / 16 < 127.5)

@@ -14,3 +14,5 @@
 // lives in Call.Quorima(); what must last for the rest of the run only (the database connection,
 // the FTP client) is Call.Host().RunResource<T>().
 void AddTableFunctions(TPackageFunctionList& Functions);
+void AddDatabaseFunctions(TPackageFunctionList& Functions);
+void AddFtpFunctions(TPackageFunctionList& Functions);

@@ -36,6 +36,8 @@ const TPackageFunctionList& TProjectPackage::Functions()
     static const TPackageFunctionList functions = [] {
         TPackageFunctionList list;
         AddTableFunctions(list);
+        AddDatabaseFunctions(list);
+        AddFtpFunctions(list);
         return list;
     }();
     return functions;

@@ -19,6 +19,7 @@
 #include "shell/FormSearchDataBaseTable.h"
 #include "shell/FrameDataSet.h"
 #include "shell/FrameGrid.h"
+#include "shell/FramePage.h"
 #include "shell/InstanceBeacon.h"
 #include "shell/QuorimaPrinter.h"
 #include "shell/QuorimaRegistry.h"
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -103,16 +103,15 @@ TFormMain::TFormMain(TFormEnter* Enter, TQuorimaRegistry& Registry) : fEnter(Ent
     BuildButtonBar();
     FrameGridQuorimar = new TFrameGrid(PanelRight);
     FrameGridQuorimar->setObjectName(QStringLiteral("FrameGridQuorimar"));
-    FramePageQuorimar = new QWidget(PanelRight);
+    FramePageQuorimar = new TFramePage(PanelRight);
     FramePageQuorimar->setObjectName(QStringLiteral("FramePageQuorimar"));
-    FramePageQuorimar->installEventFilter(this);
     FrameDataSetQuorimar = new TFrameDataSet(PanelRight);
     FrameDataSetQuorimar->setObjectName(QStringLiteral("FrameDataSetQuorimar"));
     auto* right = new QVBoxLayout(PanelRight);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
     right->addWidget(PanelClose);
-    for (QWidget* frame : {static_cast<QWidget*>(FrameGridQuorimar), FramePageQuorimar,
+    for (QWidget* frame : {static_cast<QWidget*>(FrameGridQuorimar), static_cast<QWidget*>(FramePageQuorimar),
                            static_cast<QWidget*>(FrameDataSetQuorimar)})
         right->addWidget(frame, 1);
     PanelClose->hide();
@@ -124,7 +123,7 @@ TFormMain::TFormMain(TFormEnter* Enter, TQuorimaRegistry& Registry) : fEnter(Ent
     fQuorima->SetSettingsWriter(&fRegistry);
     fScriptHost = std::make_unique<TLuaScriptHost>(*fQuorima);
     fQuorima->SetScriptHost(fScriptHost.get());
-    fQuorima->OnPaint = [this] { FramePageQuorimar->update(); };
+    fQuorima->OnPaint = [this] { FramePageQuorimar->paper->update(); };
     LoadSettings(*fQuorima, fRegistry);
     SetDatabaseView(this);
     gMainForm = this;
@@ -307,7 +306,7 @@ void TFormMain::CloseStructure()
     PanelClose->hide();
     FrameGridQuorimar->SetTable(nullptr);
     FrameDataSetQuorimar->FreeDataSet();
-    fShownPage = nullptr;
+    FramePageQuorimar->SetPage(nullptr);
     if (fEnter)
         fEnter->CreatedStructure = false;
 }
@@ -422,8 +421,8 @@ bool TFormMain::ShowNormalPage(TPage& Page, const QString& Title, bool Fit)
     if (!ViewerShown())
         return false;
     HideFrames();
-    fFit = Fit;
-    fShownPage = &Page;
+    FramePageQuorimar->fFit = Fit;
+    FramePageQuorimar->SetPage(&Page);
     PanelCloseCaption->setText(Title);
     SetShowTableInterface(false);
     SetButtonsVisible({ButtonFind, ButtonPrint, ButtonClear, ButtonDelete, ButtonTable, ButtonDatabase}, false);
@@ -433,23 +432,13 @@ bool TFormMain::ShowNormalPage(TPage& Page, const QString& Title, bool Fit)
     PanelClose->show();
     FramePageQuorimar->show();
     ButtonPrint->show();
-    FramePageQuorimar->update();
+    FramePageQuorimar->paper->update();
     return true;
 }
 
-void TFormMain::PaintShownPage()
+TPage* TFormMain::ShownPage() const
 {
-    TProject* project = fQuorima->Project();
-    if (!fShownPage || !project)
-        return;
-    QPainter painter(FramePageQuorimar);
-    const QRect area = FramePageQuorimar->rect().adjusted(3, 3, -3, -3);
-    painter.translate(area.topLeft());
-    if (fFit)
-        project->DrawFitPage(fShownPage, painter, area.width(), area.height());
-    else
-        project->DrawPage(fShownPage, painter, fQuorima->SelectionLayer(), area.width(), area.height(), true, true,
-                          true);
+    return FramePageQuorimar->Page();
 }
 
 // ---- the database view as scripts see it ------------------------------------------------------
@@ -496,8 +485,8 @@ void TFormMain::ButtonFindClick()
 
 void TFormMain::ButtonPrintClick()
 {
-    if (FramePageQuorimar->isVisible() && fShownPage)
-        TQuorimaPrinter::PrintPage(*fQuorima, *fShownPage);
+    if (FramePageQuorimar->isVisible() && ShownPage())
+        TQuorimaPrinter::PrintPage(*fQuorima, *ShownPage());
     FrameDataSetQuorimar->PrintFiltered();
 }
 
@@ -529,8 +518,8 @@ void TFormMain::Button_HTMLClick(int Tag)
 
 void TFormMain::Button_ZWFClick(int Tag)
 {
-    if (fShownPage)
-        RunReported([&] { ExportPage(*fShownPage, Tag); });
+    if (TPage* page = ShownPage())
+        RunReported([&] { ExportPage(*page, Tag); });
 }
 
 // ---- drops, keys and the wheel ----------------------------------------------------------------
@@ -599,9 +588,5 @@ bool TFormMain::KeyPreview(QObject* Watched, QEvent* Event)
 
 bool TFormMain::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == FramePageQuorimar && Event->type() == QEvent::Paint) {
-        PaintShownPage();
-        return true;
-    }
     return KeyPreview(Watched, Event) || QMainWindow::eventFilter(Watched, Event);
 }

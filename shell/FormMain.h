@@ -14,6 +14,7 @@ class QToolButton;
 class TFormEnter;
 class TFrameDataSet;
 class TFrameGrid;
+class TFramePage;
 class TLuaScriptHost;
 class TPage;
 class TQuorima;
@@ -52,7 +53,7 @@ public:
     // The script display of a table or a page; false while the viewer card is not shown.
     bool ShowNormalTable(TTable& Table, const QString& Title);
     bool ShowNormalPage(TPage& Page, const QString& Title, bool Fit);
-    TPage* ShownPage() const { return fShownPage; }
+    TPage* ShownPage() const;
 
     // The database view as the table functions of scripts see it.
     bool IsSelected(const TTable& Table) override;
@@ -80,7 +81,7 @@ public:
     QWidget* PanelClose;
     QLabel* PanelCloseCaption;
     TFrameGrid* FrameGridQuorimar;
-    QWidget* FramePageQuorimar;
+    TFramePage* FramePageQuorimar;
     TFrameDataSet* FrameDataSetQuorimar;
     QToolButton* ButtonFunctions;
     QList<QToolButton*> TableExportButtons;
@@ -114,15 +115,12 @@ private:
     // Grid mode on Table, with Title on the button bar.
     void ShowGridOf(TTable& Table, const QString& Title);
     void SetButtonsVisible(std::initializer_list<QToolButton*> Buttons, bool Visible);
-    void PaintShownPage();
     bool KeyPreview(QObject* Watched, QEvent* Event);
 
     TFormEnter* fEnter;
     TQuorimaRegistry& fRegistry;
     std::unique_ptr<TQuorima> fQuorima;
     std::unique_ptr<TLuaScriptHost> fScriptHost;
-    TPage* fShownPage = nullptr;
-    bool fFit = false;
     // The copy ended because another copy has the project open: its settings are not written.
     bool fLeftForOtherCopy = false;
     // A wheel event goes up the widgets under the mouse; it turns the page once.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/DialogParts.h"
 #include "shell/MessageDialog.h"
 
 namespace {
@@ -77,14 +78,11 @@ TFormProgress::TFormProgress()
       PanelInfo(new QLabel(this)),
       PanelBottom(new QWidget(this)),
       cxProgressBar(new QProgressBar(PanelBottom)),
-      ButtonAbort(new QPushButton(QStringLiteral("Abort"), PanelBottom)),
+      ButtonAbort(NewButton(PanelBottom, "ButtonAbort", QStringLiteral("Abort"), 120, 20)),
       ActivityIndicator(std::make_unique<TActivityIndicator>())
 {
     setWindowTitle(QStringLiteral("Progress"));
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(11);
-    font.setWeight(QFont::DemiBold);
-    setFont(font);
+    setFont(DesignFont(11));
 
     PanelInfo->setObjectName(QStringLiteral("PanelInfo"));
     PanelInfo->setFixedHeight(38);
@@ -95,8 +93,6 @@ TFormProgress::TFormProgress()
     cxProgressBar->setTextVisible(false);
     cxProgressBar->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid black; background: white; }"
                                                 "QProgressBar::chunk { background: black; }"));
-    ButtonAbort->setObjectName(QStringLiteral("ButtonAbort"));
-    ButtonAbort->setFixedSize(120, 20);
     connect(ButtonAbort, &QPushButton::clicked, this, &TFormProgress::ButtonAbortClick);
 
     auto* bottom = new QHBoxLayout(PanelBottom);

@@ -2,16 +2,26 @@
 
 #include "shell/ARGBColorDialog.h"
 #include "shell/FormEyeLocation.h"
+#include "shell/FormFunctions.h"
+#include "shell/FormPageShow.h"
 #include "shell/FormGridShow.h"
 #include "shell/FormMain.h"
 #include "shell/FormProgress.h"
+#include "shell/FormScan.h"
+#include "shell/FramePage.h"
+#include "shell/FormInputItem.h"
+#include "shell/FormInputList.h"
+#include "shell/FormProgress.h"
+#include "shell/FormSelectAction.h"
 #include "shell/MessageDialog.h"
+#include "shell/QuorimaOS.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/TranslateForm.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 
 bool TShellModalWindows::ExecuteColorDialog(uint32_t& Color)
 {
@@ -65,6 +75,67 @@ QString TShellModalWindows::InputBox(const QString& Caption, const QString& Prom
     dialog.setLabelText(Prompt);
     dialog.setTextValue(Default);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : Default;
+}
+
+bool TShellModalWindows::ShowScanWindow(TQuorima& Quorima, const QString& ExamLabel)
+{
+    // Without a store of its own the window reads the settings of the program all the same.
+    TQuorimaRegistry settings;
+    TFormScan form(Quorima, fRegistry ? *fRegistry : settings, QApplication::activeWindow());
+    TranslateForm(&form);
+    form.LabelNameAndDateTime->setText(ExamLabel);
+    return form.exec() == QDialog::Accepted;
+}
+
+bool TShellModalWindows::OpenPicture(const QString& FileName)
+{
+    return TQuorimaOS::OpenPicture(FileName);
+}
+
+void TShellModalWindows::ShellOpen(const QString& Url)
+{
+    TQuorimaOS::ShellOpen(Url);
+}
+
+bool TShellModalWindows::ShowPageWindow(TPage& Page, const QString& Title)
+{
+    TFormPageShow form;
+    TranslateForm(&form);
+    form.FramePage->SetPage(&Page);
+    form.setWindowTitle(Title);
+    form.FramePage->show();
+    return form.exec() == QDialog::Accepted;
+}
+
+QString TShellModalWindows::ExecuteInputItem(const QString& Caption, const QString& GroupCaption, const TField* Field)
+{
+    return TFormInputItem::Execute(Caption, GroupCaption, Field);
+}
+
+bool TShellModalWindows::ExecuteInputList(const QString& Caption, const QString& GroupCaption, const TField* Field,
+                                          QStringList& Values)
+{
+    return TFormInputList::Execute(Caption, GroupCaption, Field, Values);
+}
+
+int TShellModalWindows::ExecuteSelectAction(const QString& _title, const QString& _actions, QChar _delimiter,
+                                            QChar _quotechar, int _width, int _height, int _buttonHeight,
+                                            int _fontHeight)
+{
+    return TFormSelectAction::Execute(_title, _actions, _delimiter, _quotechar, _width, _height, _buttonHeight,
+                                      _fontHeight);
+}
+
+QString TShellModalWindows::ExecuteOpenDialog(const QString& FileTypeName, const QString& Mask)
+{
+    // The masks of a type are separated by ";" in the program and by blanks in the dialog.
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), {}, {},
+                                        QStringLiteral("%1 (%2)").arg(FileTypeName, QString(Mask).replace(u';', u' ')));
+}
+
+void TShellModalWindows::ShowFunctionsWindow(TTable& Table)
+{
+    TFormFunctions::Execute(Table);
 }
 
 bool TShellModalWindows::ShowModalTable(TTable& Table, const QString& Title)

@@ -20,6 +20,17 @@ public:
     std::unique_ptr<TProgressWindow> NewProgressWindow() override;
     void ShowMessage(const QString& Text) override;
     QString InputBox(const QString& Caption, const QString& Prompt, const QString& Default) override;
+    bool ShowScanWindow(TQuorima& Quorima, const QString& ExamLabel) override;
+    bool OpenPicture(const QString& FileName) override;
+    void ShellOpen(const QString& Url) override;
+    bool ShowPageWindow(TPage& Page, const QString& Title) override;
+    QString ExecuteInputItem(const QString& Caption, const QString& GroupCaption, const TField* Field) override;
+    bool ExecuteInputList(const QString& Caption, const QString& GroupCaption, const TField* Field,
+                          QStringList& Values) override;
+    int ExecuteSelectAction(const QString& _title, const QString& _actions, QChar _delimiter, QChar _quotechar,
+                            int _width, int _height, int _buttonHeight, int _fontHeight) override;
+    QString ExecuteOpenDialog(const QString& FileTypeName, const QString& Mask) override;
+    void ShowFunctionsWindow(TTable& Table) override;
     bool ShowModalTable(TTable& Table, const QString& Title) override;
     bool ShowNormalTable(TTable& Table, const QString& Title) override;
     bool ShowNormalPage(TPage& Page, const QString& Title, bool Fit) override;

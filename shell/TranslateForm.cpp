@@ -1,6 +1,7 @@
 #include "shell/TranslateForm.h"
 
 #include "model/TextTables.h"
+#include "shell/FormEditCharSet.h"
 #include "shell/GridTexts.h"
 
 #include <QAbstractItemView>
@@ -92,14 +93,9 @@ TFormTranslation StylePicker(const char* className, int captionRow)
 // The twelve preset actions of the char-set editor take the consecutive rows from 185 on.
 TSteps CharSetPresets()
 {
-    static const char* const kPresets[] = {
-        "ActionAddDigits", "ActionAddDigitsDot", "ActionAddDigitsComma", "ActionAddDigitsDotComma",
-        "ActionAddEnglishLowerCase", "ActionAddEnglishUpperCase", "ActionAddAzerbaijanLowerCase",
-        "ActionAddAzerbaijanUpperCase", "ActionAddRussianLowerCase", "ActionAddRussianUpperCase",
-        "ActionAddTurkishLowerCase", "ActionAddTurkishUpperCase"};
     TSteps steps;
     int row = 185;
-    for (const char* preset : kPresets)
+    for (const char* preset : kCharSetPresetActions)
         steps.push_back(TextStep(preset, row++));
     return steps;
 }

@@ -188,3 +188,43 @@ TEST_F(Actions, DeletedScriptsAndImagesLeaveEmptyButtonReferences)
             EXPECT_NE(button->ImageStyleBridge()->ImageStyle(), Image);
         }
 }
+
+namespace {
+
+// The captions of the panel, category by category: "C0:B00,B01".
+QStringList Layout(const TActions& Panel)
+{
+    QStringList layout;
+    for (const auto& category : Panel.Categories()) {
+        QStringList buttons;
+        for (const auto& button : category->Buttons())
+            buttons << button->Text();
+        layout << category->Text() + ":" + buttons.join(',');
+    }
+    return layout;
+}
+
+} // namespace
+
+TEST_F(Actions, ReorderMovesButtonsBetweenCategoriesAndKeepsWhatItLeavesOut)
+{
+    TActions panel(&Quorima, Project);
+    Fill(panel);
+    TActionsCategory* c0 = panel.Categories()[0].get();
+    TActionsCategory* c1 = panel.Categories()[1].get();
+    TActionsCategory* c2 = panel.Categories()[2].get();
+    TActionButton* b01 = c0->Buttons()[1].get();
+    // C1 first, with the second button of C0 dropped between its own two; C2 is left out.
+    panel.Reorder({{c1, {c1->Buttons()[0].get(), b01, c1->Buttons()[1].get()}}, {c0, {c0->Buttons()[0].get()}}});
+    EXPECT_EQ(Layout(panel), QStringList({"C1:B10,B01,B11", "C0:B00", "C2:B20,B21"}));
+    EXPECT_EQ(c1->Buttons()[1].get(), b01); // moved, not copied
+    // Buttons left out go back to the end of their category; foreign entries are ignored.
+    TActionsCategory stranger(&Quorima, Project);
+    panel.Reorder({{c2, {}}, {&stranger, {b01}}});
+    EXPECT_EQ(Layout(panel), QStringList({"C2:B20,B21", "C1:B10,B01,B11", "C0:B00"}));
+
+    panel.DeleteCategory(c1);
+    c2->DeleteButton(c2->Buttons()[0].get());
+    c2->DeleteButton(b01); // not this category's: nothing happens
+    EXPECT_EQ(Layout(panel), QStringList({"C2:B21", "C0:B00"}));
+}

@@ -4,8 +4,8 @@
 #include "model/VisualImage.h"
 #include "support/ElementFixture.h"
 #include "support/Hex.h"
+#include "support/Pictures.h"
 
-#include <QBuffer>
 #include <cmath>
 
 namespace {
@@ -15,14 +15,8 @@ protected:
     // An image style in the project holding a PNG of the given size, filled with Color.
     TImageStyle* PictureStyle(int Width, int Height, QRgb Color = 0xFF0000FFu)
     {
-        QImage picture(Width, Height, QImage::Format_ARGB32);
-        picture.fill(Color);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
         auto* style = Project->ImageStylesContainer()->NewChild<TImageStyle>(nullptr);
-        style->LoadFromBytes(bytes);
+        style->LoadFromBytes(PngBytes(Width, Height, Color));
         return style;
     }
 

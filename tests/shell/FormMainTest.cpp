@@ -12,6 +12,7 @@
 #include "shell/FormMain.h"
 #include "shell/FrameDataSet.h"
 #include "shell/FrameGrid.h"
+#include "shell/FramePage.h"
 #include "shell/InstanceBeacon.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/ShellModalWindows.h"

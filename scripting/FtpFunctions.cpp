@@ -1,0 +1,195 @@
+// The FTP functions of the package: one connection per script run. Failures of the server or the
+// network are results (false, 0, "", nothing), never messages; only a missing connection and a
+// wrong argument count raise.
+
+#include "scripting/PackageFamilies.h"
+
+#include "model/Errors.h"
+#include "model/WaitCursor.h"
+#include "scripting/FtpClient.h"
+#include "scripting/PackageCall.h"
+#include "scripting/QuorimaLua.h"
+
+namespace {
+
+constexpr int kFtpStillConnected = 115;
+constexpr int kNoChangeDir = 116;
+constexpr int kNoUpload = 117;
+constexpr int kNoDownload = 118;
+constexpr int kNoList = 119;
+constexpr int kNotConnected = 120;
+
+TFtpClient& Client(TPackageCall& Call)
+{
+    return Call.Host().RunResource<TFtpClient>();
+}
+
+// The frame of every function but ftp_active: the hourglass, the count, the arguments (read by
+// the caller before), the connection.
+class TFtpCall {
+public:
+    TFtpCall(TPackageCall& Call, int Args) : fCall(Call)
+    {
+        Call.ExpectArgs(Args);
+    }
+    TFtpClient& Connected(int NotConnectedRow) const
+    {
+        TFtpClient& client = Client(fCall);
+        if (!client.Connected())
+            throw EQuorimaError::FromMessageRow(NotConnectedRow);
+        return client;
+    }
+
+private:
+    TWaitCursor fCursor{TWaitCursor::Hourglass};
+    TPackageCall& fCall;
+};
+
+int Flag(TPackageCall& Call, bool Value)
+{
+    Call.PushFlag(Value);
+    return 1;
+}
+
+int ftp_connect(TPackageCall& Call)
+{
+    const TFtpCall frame(Call, 1);
+    const QString connection = Call.Text(1);
+    TFtpClient& client = Client(Call);
+    if (client.Connected())
+        throw EQuorimaError::FromMessageRow(kFtpStillConnected);
+    const std::optional<TFtpClient::TSettings> settings = ParseFtpConnectionString(connection);
+    if (!settings)
+        return 0;
+    return Flag(Call, client.Connect(*settings));
+}
+
+int ftp_active(TPackageCall& Call)
+{
+    Call.ExpectArgs(0);
+    return Flag(Call, Client(Call).Connected());
+}
+
+int ftp_disconnect(TPackageCall& Call)
+{
+    const TFtpCall frame(Call, 0);
+    frame.Connected(kNotConnected).Disconnect();
+    return Flag(Call, true);
+}
+
+int ftp_change_directory(TPackageCall& Call)
+{
+    const TFtpCall frame(Call, 1);
+    const QString directory = Call.Text(1);
+    return Flag(Call, frame.Connected(kNoChangeDir).ChangeDir(directory));
+}
+
+int ftp_change_directory_up(TPackageCall& Call)
+{
+    const TFtpCall frame(Call, 0);
+    return Flag(Call, frame.Connected(kNotConnected).ChangeDirUp());
+}
+
+int ftp_current_directory(TPackageCall& Call)
+{
+    const TFtpCall frame(Call, 0);
+    Call.PushText(frame.Connected(kNotConnected).CurrentDir());
+    return 1;
+}
+
+int ftp_list(TPackageCall& Call)
+{
+    const TFtpCall frame(Call, 1);
+    const QString specifier = Call.Text(1);
+    const std::optional<QStringList> lines = frame.Connected(kNoList).List(specifier);
+    if (!lines)
+        return Flag(Call, false);
+    Call.PushArray(lines->size(), [&](qsizetype i) { Call.PushText((*lines)[i]); });
+    return 1;
+}
+
+int ftp_exists(TPackageCall& Call)
+{
+    const TFtpCall frame(Call, 1);
+    const QString name = Call.Text(1);
+    const std::optional<QStringList> lines = frame.Connected(kNoList).List(QString());
+    // A part of a name is enough, as the listing is searched line by line.
+    return Flag(Call, lines && std::any_of(lines->begin(), lines->end(), [&](const QString& line) { return line.contains(name); }));
+}
+
+int ftp_filesize(TPackageCall& Call)
+{
+    const TFtpCall frame(Call, 1);
+    const QString file = Call.Text(1);
+    Call.PushInteger(frame.Connected(kNotConnected).Size(file).value_or(0));
+    return 1;
+}
+
+int ftp_upload(TPackageCall& Call)
+{
+    const TFtpCall frame(Call, 2);
+    const QString local = Call.Text(1), remote = Call.Text(2);
+    return Flag(Call, frame.Connected(kNoUpload).Put(local, remote));
+}
+
+int ftp_download(TPackageCall& Call)
+{
+    const TFtpCall frame(Call, 2);
+    const QString remote = Call.Text(1), local = Call.Text(2);
+    return Flag(Call, frame.Connected(kNoDownload).Get(remote, local));
+}
+
+int ftp_rename(TPackageCall& Call)
+{
+    const TFtpCall frame(Call, 2);
+    const QString from = Call.Text(1), to = Call.Text(2);
+    return Flag(Call, frame.Connected(kNotConnected).Rename(from, to));
+}
+
+template <bool (TFtpClient::*Operation)(const QString&)>
+int OneNameOperation(TPackageCall& Call)
+{
+    const TFtpCall frame(Call, 1);
+    const QString name = Call.Text(1);
+    return Flag(Call, (frame.Connected(kNotConnected).*Operation)(name));
+}
+
+int ftp_encoding(TPackageCall& Call)
+{
+    const TFtpCall frame(Call, 1);
+    const QString name = Call.Text(1);
+    TFtpClient& client = frame.Connected(kNotConnected);
+    static const std::pair<const char*, TFtpClient::TEncoding> kEncodings[] = {
+        {"DEFAULT", TFtpClient::enDefault}, {"OS", TFtpClient::enOS},         {"8BIT", TFtpClient::en8Bit},
+        {"ASCII", TFtpClient::enASCII},     {"UTF16BE", TFtpClient::enUTF16BE}, {"UTF16LE", TFtpClient::enUTF16LE},
+        {"UTF7", TFtpClient::enUTF7},       {"UTF8", TFtpClient::enUTF8},
+    };
+    for (const auto& [text, encoding] : kEncodings)
+        if (name == QLatin1String(text))
+            client.SetEncoding(encoding);
+    return Flag(Call, true);
+}
+
+} // namespace
+
+void AddFtpFunctions(TPackageFunctionList& Functions)
+{
+    Functions.insert(Functions.end(), {
+        {"ftp_connect", ftp_connect},
+        {"ftp_active", ftp_active},
+        {"ftp_disconnect", ftp_disconnect},
+        {"ftp_change_directory", ftp_change_directory},
+        {"ftp_change_directory_up", ftp_change_directory_up},
+        {"ftp_current_directory", ftp_current_directory},
+        {"ftp_list", ftp_list},
+        {"ftp_exists", ftp_exists},
+        {"ftp_filesize", ftp_filesize},
+        {"ftp_upload", ftp_upload},
+        {"ftp_download", ftp_download},
+        {"ftp_rename", ftp_rename},
+        {"ftp_delete_file", OneNameOperation<&TFtpClient::Delete>},
+        {"ftp_make_directory", OneNameOperation<&TFtpClient::MakeDir>},
+        {"ftp_remove_directory", OneNameOperation<&TFtpClient::RemoveDir>},
+        {"ftp_encoding", ftp_encoding},
+    });
+}

@@ -1,0 +1,557 @@
+#include "shell/FormScan.h"
+
+#include "model/Project.h"
+#include "model/QuorimaDialogs.h"
+#include "model/ScanDataTable.h"
+#include "model/TextTables.h"
+#include "model/WaitCursor.h"
+#include "reading/ScanningDriver.h"
+#include "shell/FormEditExamNameAndDateTime.h"
+#include "shell/FormPageRotation.h"
+#include "shell/QuorimaOS.h"
+#include "shell/QuorimaRegistry.h"
+#include "shell/WindowParts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+enum { kResetImage = 6, kRotationImage = 8 };
+constexpr int kStateIconSize = 24;
+
+TImageList StateImages(const QStyle& Style)
+{
+    return TImageList({Style.standardIcon(QStyle::SP_DirIcon), DotIcon(QColor(0xB0, 0xB0, 0xB0), kStateIconSize),
+                       DotIcon(QColor(0x2E, 0xA0, 0x43), kStateIconSize), DotIcon(QColor(0xD0, 0x30, 0x30), kStateIconSize),
+                       DotIcon(QColor(0xF0, 0xA0, 0x20), kStateIconSize), QIcon(),
+                       Style.standardIcon(QStyle::SP_BrowserReload), QIcon(),
+                       TileIcon(QStringLiteral("90\u00B0"), QColor(0x2A, 0x6E, 0xBB), 32)});
+}
+
+TImageList EyeImages()
+{
+    return TImageList({TileIcon(QStringLiteral("EYE"), QColor(0x2A, 0x6E, 0xBB), 32),
+                       TileIcon(QStringLiteral("AUTO"), QColor(0x2E, 0xA0, 0x43), 32)});
+}
+
+} // namespace
+
+// The busy mark shown over the file tree while files are read: a ring with one bright sector
+// going round. It turns only while the window processes messages, between files.
+class TActivityIndicator : public QWidget {
+public:
+    explicit TActivityIndicator(QWidget* Parent) : QWidget(Parent)
+    {
+        setObjectName("ActivityIndicator");
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(96, 96);
+        hide();
+        fTimer.setInterval(80);
+        connect(&fTimer, &QTimer::timeout, this, [this] {
+            fAngle = (fAngle + 30) % 360;
+            update();
+        });
+    }
+
+    void SetAnimate(bool Value)
+    {
+        if (Value)
+            fTimer.start();
+        else
+            fTimer.stop();
+    }
+    bool Animate() const { return fTimer.isActive(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring = QRectF(rect()).adjusted(10, 10, -10, -10);
+        p.setPen(QPen(QColor(0xC8, 0xC8, 0xC8), 10));
+        p.drawEllipse(ring);
+        p.setPen(QPen(QColor(0x2A, 0x6E, 0xBB), 10, Qt::SolidLine, Qt::FlatCap));
+        p.drawArc(ring, -fAngle * 16, 90 * 16);
+    }
+
+private:
+    QTimer fTimer;
+    int fAngle = 0;
+};
+
+// ---- tree nodes --------------------------------------------------------------------------------
+
+TDocumentNodeItem::TDocumentNodeItem(TDocumentNode Node, const TImageList& Images)
+    : fNode(std::move(Node)), fImages(Images)
+{
+}
+
+QVariant TDocumentNodeItem::data(int Column, int Role) const
+{
+    if (Column == 0 && Role == Qt::DisplayRole)
+        return fNode.name;
+    if (Column == 0 && Role == Qt::DecorationRole)
+        return fImages.Icon(int(fNode.state));
+    return QTreeWidgetItem::data(Column, Role);
+}
+
+void TDocumentNodeItem::SetState(TDocumentState State)
+{
+    fNode.state = State;
+    emitDataChanged();
+}
+
+// ---- the window --------------------------------------------------------------------------------
+
+TFormScan::TFormScan(TQuorima& Quorima, TQuorimaRegistry& Registry, QWidget* Parent)
+    : QDialog(Parent), fQuorima(Quorima), fRegistry(Registry), fImages(StateImages(*style())),
+      fEyeImages(EyeImages())
+{
+    setObjectName("FormScan");
+    BuildControls();
+    ConnectHandlers();
+    ActivityIndicator = new TActivityIndicator(this);
+    setFixedSize(694, 668);
+}
+
+TFormScan::~TFormScan()
+{
+    CLearAllNodes();
+}
+
+QWidget* TFormScan::MakePanel(const char* Name)
+{
+    auto* panel = NewNamed<QWidget>(this, Name);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(4, 2, 4, 2);
+    return panel;
+}
+
+QPushButton* TFormScan::MakeButton(QWidget* Panel, const char* Name, int Image)
+{
+    auto* button = NewNamed<QPushButton>(Panel, Name);
+    button->setAutoDefault(false);
+    if (Image >= 0) {
+        button->setIconSize(QSize(kStateIconSize, kStateIconSize));
+        fImages.Show(*button, Image);
+    }
+    return button;
+}
+
+std::tuple<QWidget*, QLabel*, QLabel*, QPushButton*> TFormScan::MakeCounterPanel(const char* Panel, const char* Image,
+    TDocumentState State, const char* Label, const char* Reset)
+{
+    QWidget* panel = MakePanel(Panel);
+    auto* image = NewNamed<QLabel>(panel, Image);
+    image->setPixmap(fImages.Icon(State).pixmap(kStateIconSize, kStateIconSize));
+    auto* label = NewNamed<QLabel>(panel, Label);
+    QPushButton* reset = MakeButton(panel, Reset, kResetImage);
+    AddToPanel(panel, {image, label}, {reset});
+    return {panel, image, label, reset};
+}
+
+void TFormScan::AddToPanel(QWidget* Panel, std::initializer_list<QWidget*> Left, std::initializer_list<QWidget*> Right)
+{
+    auto* layout = static_cast<QHBoxLayout*>(Panel->layout());
+    for (QWidget* widget : Left)
+        layout->addWidget(widget);
+    layout->addStretch();
+    for (QWidget* widget : Right)
+        layout->addWidget(widget);
+}
+
+void TFormScan::BuildControls()
+{
+    PanelNameAndDateTime = MakePanel("PanelNameAndDateTime");
+    LabelNameAndDateTime = NewNamed<QLabel>(PanelNameAndDateTime, "LabelNameAndDateTime");
+    ButtonSelectExamNameAndDateTime = MakeButton(PanelNameAndDateTime, "ButtonSelectExamNameAndDateTime");
+    ButtonSelectExamNameAndDateTime->setText(QStringLiteral("..."));
+    AddToPanel(PanelNameAndDateTime, {LabelNameAndDateTime}, {ButtonSelectExamNameAndDateTime});
+
+    std::tie(PanelCount, ImageCount, LabelCount, ButtonReset) =
+        MakeCounterPanel("PanelCount", "ImageCount", dsUnScanned, "LabelCount", "ButtonReset");
+    std::tie(PanelSuccess, ImageSuccess, LabelSuccessfullyScaned, ButtonSuccessRefresh) = MakeCounterPanel(
+        "PanelSuccess", "ImageSuccess", dsSuccess, "LabelSuccessfullyScaned", "ButtonSuccessRefresh");
+    std::tie(PanelUnsuccess, ImageUnsuccess, LabelUnSuccessfullyScaned, ButtonUnsuccessRefresh) = MakeCounterPanel(
+        "PanelUnsuccess", "ImageUnsuccess", dsUnSuccess, "LabelUnSuccessfullyScaned", "ButtonUnsuccessRefresh");
+    std::tie(PanelInapt, ImageInapt, LabelInapt, ButtonInapt) =
+        MakeCounterPanel("PanelInapt", "ImageInapt", dsInapt, "LabelInapt", "ButtonInapt");
+    // The inapt files' modes stand before their reset button.
+    CheckBoxAcceptInapt = NewNamed<QCheckBox>(PanelInapt, "CheckBoxAcceptInapt");
+    ButtonAutoRotation = MakeButton(PanelInapt, "ButtonAutoRotation", kRotationImage);
+    auto* inapt = static_cast<QHBoxLayout*>(PanelInapt->layout());
+    inapt->insertWidget(inapt->indexOf(ButtonInapt), CheckBoxAcceptInapt);
+    inapt->insertWidget(inapt->indexOf(ButtonInapt), ButtonAutoRotation);
+
+    FilesStructure = NewNamed<QTreeWidget>(this, "FilesStructure");
+    FilesStructure->setHeaderHidden(true);
+    FilesStructure->setColumnCount(1);
+    FilesStructure->setExpandsOnDoubleClick(false);
+
+    PanelBottom = MakePanel("PanelBottom");
+    cxProgressBar = NewNamed<QProgressBar>(PanelBottom, "cxProgressBar");
+    PanelBottom->layout()->addWidget(cxProgressBar);
+
+    PanelBottomest = MakePanel("PanelBottomest");
+    CheckBoxOwnIdentifier = NewNamed<QCheckBox>(PanelBottomest, "CheckBoxOwnIdentifier");
+    ButtonEye = MakeButton(PanelBottomest, "ButtonEye");
+    ButtonEye->setIconSize(QSize(kStateIconSize, kStateIconSize));
+    ButtonEye->setFocusPolicy(Qt::NoFocus);
+    ButtonAcceptResults = MakeButton(PanelBottomest, "ButtonAcceptResults");
+    ButtonStartStopResume = MakeButton(PanelBottomest, "ButtonStartStopResume");
+    ButtonStartStopResume->setMinimumWidth(130);
+    AddToPanel(PanelBottomest, {CheckBoxOwnIdentifier}, {ButtonEye, ButtonAcceptResults, ButtonStartStopResume});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
+    for (QWidget* panel : {PanelNameAndDateTime, PanelCount, PanelSuccess, PanelUnsuccess, PanelInapt})
+        layout->addWidget(panel);
+    layout->addWidget(FilesStructure, 1);
+    layout->addWidget(PanelBottom);
+    layout->addWidget(PanelBottomest);
+}
+
+void TFormScan::ConnectHandlers()
+{
+    auto onClick = [this](QPushButton* Button, std::function<void()> Action) {
+        connect(Button, &QPushButton::clicked, this, [Action = std::move(Action)] { ReportFailures(Action); });
+    };
+    onClick(ButtonStartStopResume, [this] { ButtonStartStopResumeClick(); });
+    onClick(ButtonReset, [this] {
+        if (ConfirmDropResults())
+            ResetStates(28);
+    });
+    onClick(ButtonSuccessRefresh, [this] {
+        if (ConfirmDropResults())
+            ResetStates(4);
+    });
+    onClick(ButtonUnsuccessRefresh, [this] { ResetStates(8); });
+    onClick(ButtonInapt, [this] { ResetStates(16); });
+    onClick(ButtonAcceptResults, [this] { done(Accepted); });
+    onClick(ButtonAutoRotation, [this] { TFormPageRotation::Execute(PageRotation, this); });
+    onClick(ButtonSelectExamNameAndDateTime, [this] { ButtonSelectExamNameAndDateTimeClick(); });
+    // The two notices have always carried this caption.
+    auto noticeWhenTicked = [this](QCheckBox* Box, int MessageRow) {
+        connect(Box, &QCheckBox::clicked, this, [MessageRow](bool Checked) {
+            if (Checked)
+                TQuorimaDialogs::Inform(MessageText(MessageRow), mtInformation, QStringLiteral("Quorimma"));
+        });
+    };
+    noticeWhenTicked(CheckBoxAcceptInapt, 99);
+    noticeWhenTicked(CheckBoxOwnIdentifier, 97);
+    connect(FilesStructure, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* Item) { ReportFailures([this, Item] { FilesStructureNodeDblClick(Item); }); });
+}
+
+void TFormScan::showEvent(QShowEvent* Event)
+{
+    QDialog::showEvent(Event);
+    if (!Event->spontaneous())
+        ReportFailures([this] { FormShow(); });
+}
+
+void TFormScan::done(int Result)
+{
+    if (Result != Accepted && !ConfirmDropResults())
+        return;
+    if (fScanStatus == ssStop)
+        SetScanStatus(ssResume);
+    QDialog::done(Result);
+}
+
+void TFormScan::FormShow()
+{
+    TWaitCursor cursor(TWaitCursor::Animated);
+    ShowEyeMode();
+    BuildFilesTree();
+    ExpandAll();
+    FilesStructure->scrollToTop();
+    FilesStructure->setFocus();
+    SetScanStatus(IdleStatus());
+}
+
+TScanStatus TFormScan::IdleStatus() const
+{
+    const int done = fSuccessCount + fUnSuccessCount + fInapt;
+    return done > 0 && done != fFilesCount ? ssResume : ssStart;
+}
+
+bool TFormScan::ConfirmDropResults()
+{
+    return fSuccessCount < 1 || TQuorimaDialogs::Confirm(MessageText(59));
+}
+
+// ---- the tree ----------------------------------------------------------------------------------
+
+void TFormScan::BuildFilesTree()
+{
+    CLearAllNodes();
+    // Without a trailing delimiter the folder of a file directly inside equals the scan folder.
+    fScanFolder = QDir::cleanPath(fQuorima.ScanFolderLocation());
+    const QStringList files =
+        GetFiles(fScanFolder, FileMasksToMasksString(fQuorima.FileMasks()), fQuorima.AnalyzeSubFoders());
+    SetFilesCount(int(files.size()));
+    SetSuccessCount(0);
+    SetUnSuccessCount(0);
+    SetInapt(0);
+    for (const QString& file : files) {
+        TDocumentNodeItem* folder = AddFolderNodes(file);
+        if (fNodes.contains(file))
+            continue;
+        TDocumentNode node{file, QFileInfo(file).fileName(), dsUnScanned};
+        if (const TDocumentNodeBridge* stored = fQuorima.ScanDocumentsStates.Find(file)) {
+            node.state = stored->state;
+            CountOutcome(node.state, 1);
+        } else {
+            fQuorima.ScanDocumentsStates.AddOrSetValue(file, {dsUnScanned, {}});
+        }
+        AddNode(std::move(node), folder);
+    }
+    SetProgress(fSuccessCount + fUnSuccessCount + fInapt);
+}
+
+TDocumentNodeItem* TFormScan::AddFolderNodes(const QString& Path)
+{
+    const QString folder = QFileInfo(Path).path();
+    if (TDocumentNodeItem* present = fNodes.value(folder))
+        return present;
+    // The scan folder is the top node; a folder outside it climbs no further than the root.
+    const QString parentFolder = QFileInfo(folder).path();
+    TDocumentNodeItem* parent =
+        folder == fScanFolder || parentFolder == folder ? nullptr : AddFolderNodes(folder);
+    const QString name = QFileInfo(folder).fileName();
+    return AddNode({folder, name.isEmpty() ? folder : name, dsFolder}, parent);
+}
+
+TDocumentNodeItem* TFormScan::AddNode(TDocumentNode Node, TDocumentNodeItem* Parent)
+{
+    const QString path = Node.path;
+    auto* item = new TDocumentNodeItem(std::move(Node), fImages);
+    if (Parent)
+        Parent->addChild(item);
+    else
+        FilesStructure->addTopLevelItem(item);
+    fNodes.insert(path, item);
+    return item;
+}
+
+void TFormScan::CLearAllNodes()
+{
+    fNodes.clear();
+    FilesStructure->clear();
+}
+
+void TFormScan::ExpandAll()
+{
+    FilesStructure->expandAll();
+}
+
+TDocumentNodeItem* TFormScan::GetNodeForData(const QString& Path) const
+{
+    return fNodes.value(Path);
+}
+
+// ---- counters and status -----------------------------------------------------------------------
+
+void TFormScan::SetFilesCount(int Value)
+{
+    fFilesCount = Value;
+    LabelCount->setText(FormatText(CaptionText(205), {QString::number(Value)}));
+    // A bar of range 0 to 0 would run as a busy bar.
+    cxProgressBar->setRange(0, qMax(Value, 1));
+}
+
+void TFormScan::SetSuccessCount(int Value)
+{
+    fSuccessCount = Value;
+    LabelSuccessfullyScaned->setText(FormatText(CaptionText(206), {QString::number(Value)}));
+}
+
+void TFormScan::SetUnSuccessCount(int Value)
+{
+    fUnSuccessCount = Value;
+    LabelUnSuccessfullyScaned->setText(FormatText(CaptionText(207), {QString::number(Value)}));
+}
+
+void TFormScan::SetInapt(int Value)
+{
+    fInapt = Value;
+    LabelInapt->setText(FormatText(CaptionText(211), {QString::number(Value)}));
+}
+
+void TFormScan::CountOutcome(TDocumentState State, int Step)
+{
+    switch (State) {
+    case dsSuccess: SetSuccessCount(fSuccessCount + Step); break;
+    case dsUnSuccess: SetUnSuccessCount(fUnSuccessCount + Step); break;
+    case dsInapt: SetInapt(fInapt + Step); break;
+    default: break;
+    }
+}
+
+void TFormScan::SetProgress(int Value)
+{
+    cxProgressBar->setValue(Value);
+}
+
+void TFormScan::SetWait(bool Value)
+{
+    fWait = Value;
+    if (!Value) {
+        ActivityIndicator->SetAnimate(false);
+        ActivityIndicator->hide();
+        return;
+    }
+    const QRect tree = FilesStructure->geometry();
+    ActivityIndicator->move(tree.center() - QPoint(ActivityIndicator->width() / 2, ActivityIndicator->height() / 2));
+    ActivityIndicator->raise();
+    ActivityIndicator->show();
+    ActivityIndicator->SetAnimate(true);
+}
+
+void TFormScan::SetScanStatus(TScanStatus Value)
+{
+    fScanStatus = Value;
+    static const int kButtonRows[] = {208, 209, 210};
+    ButtonStartStopResume->setText(CaptionText(kButtonRows[Value]));
+    for (QPushButton* reset : {ButtonReset, ButtonSuccessRefresh, ButtonUnsuccessRefresh, ButtonInapt})
+        reset->setEnabled(Value != ssStop);
+    SetWait(Value == ssStop);
+    // Stop pressed and Resume pressed again before the walk noticed: the walk in hand goes on.
+    if (Value != ssStop || fWalking)
+        return;
+    fWalking = true;
+    try {
+        ScanAllNodes();
+    } catch (...) {
+        fWalking = false;
+        SetScanStatus(ssResume);
+        throw;
+    }
+    fWalking = false;
+    if (fScanStatus != ssResume)
+        SetScanStatus(ssStart);
+}
+
+void TFormScan::ButtonStartStopResumeClick()
+{
+    switch (fScanStatus) {
+    case ssStart:
+        if (!ConfirmDropResults())
+            return;
+        ResetStates(28);
+        SetScanStatus(ssStop);
+        break;
+    case ssStop: SetScanStatus(ssResume); break;
+    case ssResume: SetScanStatus(ssStop); break;
+    }
+}
+
+void TFormScan::ResetStates(int Mask)
+{
+    auto inMask = [Mask](TDocumentState State) { return (Mask & (1 << State)) != 0; };
+    if (inMask(dsSuccess) && fQuorima.Project())
+        fQuorima.Project()->ScanDataTables()->Clear();
+    for (int i = 0; i < fQuorima.ScanDocumentsStates.Count(); ++i) {
+        TDocumentNodeBridge& stored = fQuorima.ScanDocumentsStates.ValueAt(i);
+        if (inMask(stored.state))
+            stored.state = dsUnScanned;
+    }
+    FormShow();
+}
+
+// ---- reading -----------------------------------------------------------------------------------
+
+bool TFormScan::EyeMode() const
+{
+    return TImageList::ShownIndex(*ButtonEye) == 0;
+}
+
+void TFormScan::ShowEyeMode()
+{
+    fEyeImages.Show(*ButtonEye, fRegistry.AutoMode() ? 1 : 0);
+}
+
+void TFormScan::ScanAllNodes()
+{
+    // The walk goes by path, so that it survives the tree being rebuilt while messages run.
+    QStringList paths;
+    for (QTreeWidgetItemIterator it(FilesStructure); *it; ++it)
+        paths << static_cast<TDocumentNodeItem*>(*it)->Node().path;
+    for (const QString& path : paths)
+        if (!ScanNode(path))
+            return;
+}
+
+bool TFormScan::ScanNode(const QString& Path)
+{
+    QApplication::processEvents();
+    // Stop is honoured before the next file rather than after it.
+    if (fScanStatus != ssStop)
+        return false;
+    const TDocumentNodeBridge* stored = fQuorima.ScanDocumentsStates.Find(Path);
+    const TDocumentNodeItem* node = GetNodeForData(Path);
+    if (!stored || stored->state != dsUnScanned || !node || node->Node().state == dsFolder)
+        return true;
+    const TDocumentNodeBridge outcome = ScanFile(fQuorima, Path, PageRotation, CheckBoxAcceptInapt->isChecked(),
+                                                 CheckBoxOwnIdentifier->isChecked(), EyeMode());
+    // The corner dialog may have switched the automatic mode on.
+    ShowEyeMode();
+    CountOutcome(outcome.state, 1);
+    fQuorima.ScanDocumentsStates.AddOrSetValue(Path, outcome);
+    if (TDocumentNodeItem* shown = GetNodeForData(Path))
+        shown->SetState(outcome.state);
+    SetProgress(cxProgressBar->value() + 1);
+    QApplication::processEvents();
+    return fScanStatus == ssStop;
+}
+
+// ---- other handlers ----------------------------------------------------------------------------
+
+void TFormScan::ButtonSelectExamNameAndDateTimeClick()
+{
+    TProject* project = fQuorima.Project();
+    if (project && TFormEditExamNameAndDateTime::Execute(*project, this))
+        LabelNameAndDateTime->setText(project->ExamLabel());
+}
+
+void TFormScan::FilesStructureNodeDblClick(QTreeWidgetItem* Item)
+{
+    if (fScanStatus == ssStop || !Item)
+        return;
+    const TDocumentNode node = static_cast<TDocumentNodeItem*>(Item)->Node();
+    if (!TQuorimaDialogs::Confirm(MessageText(54)) || node.state == dsFolder)
+        return;
+    TQuorimaOS::OpenPicture(node.path);
+    const TDocumentNodeBridge* stored = fQuorima.ScanDocumentsStates.Find(node.path);
+    const TDocumentNodeBridge before = stored ? *stored : TDocumentNodeBridge{node.state, {}};
+    if (before.state == dsSuccess && fQuorima.Project())
+        fQuorima.Project()->ScanDataTables()->DeleteKey(before.identifier);
+    if (before.state == dsSuccess || before.state == dsUnSuccess || before.state == dsInapt) {
+        CountOutcome(before.state, -1);
+        SetProgress(cxProgressBar->value() - 1);
+    }
+    fQuorima.ScanDocumentsStates.AddOrSetValue(node.path, {dsUnScanned, before.identifier});
+    SetScanStatus(IdleStatus());
+    // The node is looked up again: the tree may have been rebuilt while the file was open.
+    if (TDocumentNodeItem* shown = GetNodeForData(node.path))
+        shown->SetState(dsUnScanned);
+}

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QTreeWidgetItem>
+
+#include <initializer_list>
+#include <tuple>
+
+#include "model/Quorima.h"
+#include "reading/ReadingTypes.h"
+#include "shell/ImageList.h"
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class TActivityIndicator;
+class TQuorimaRegistry;
+
+// A file or folder of the scan folder as the tree lists it.
+struct TDocumentNode {
+    QString path;
+    QString name;
+    TDocumentState state = dsFolder;
+};
+
+// A node of the file tree: shows the node's name, and its state as the picture of that index.
+class TDocumentNodeItem : public QTreeWidgetItem {
+public:
+    TDocumentNodeItem(TDocumentNode Node, const TImageList& Images);
+    QVariant data(int Column, int Role) const override;
+    const TDocumentNode& Node() const { return fNode; }
+    void SetState(TDocumentState State);
+
+private:
+    TDocumentNode fNode;
+    const TImageList& fImages;
+};
+
+// idle, reading, interrupted with files left
+enum TScanStatus : uint8_t { ssStart, ssStop, ssResume };
+
+// The scan window: lists the files of the scan folder with their states, reads the files not yet
+// read one at a time into the open project's scan result tables, counts the outcomes and lets the
+// user reset groups of them. The window stays responsive between files, never during one. The
+// states of the files live in the application object and outlive the window.
+class TFormScan : public QDialog {
+    Q_OBJECT
+
+public:
+    // Registry: where the automatic mode of the corner dialog is kept.
+    TFormScan(TQuorima& Quorima, TQuorimaRegistry& Registry, QWidget* Parent = nullptr);
+    ~TFormScan() override;
+
+    // Leaving other than by accepting the results asks first when there are successes to lose;
+    // a reading in progress ends after the file in hand.
+    void done(int Result) override;
+
+    // Rebuilds the tree and counters from the folder and the stored states.
+    void FormShow();
+    void BuildFilesTree();
+    // Mask: bit (1 << state) for each outcome to read again (4 successes, 8 failures, 16 inapt
+    // files, 28 all three). Resetting successes drops every result table of the project.
+    void ResetStates(int Mask);
+    void SetScanStatus(TScanStatus Value);
+    TScanStatus ScanStatus() const { return fScanStatus; }
+    bool Waiting() const { return fWait; }
+    // True at once without successes, else when the user agrees to lose them.
+    bool ConfirmDropResults();
+
+    int FilesCount() const { return fFilesCount; }
+    int SuccessCount() const { return fSuccessCount; }
+    int UnSuccessCount() const { return fUnSuccessCount; }
+    int Inapt() const { return fInapt; }
+    void SetFilesCount(int Value);
+    void SetSuccessCount(int Value);
+    void SetUnSuccessCount(int Value);
+    void SetInapt(int Value);
+
+    void CLearAllNodes();
+    void ExpandAll();
+    TDocumentNodeItem* GetNodeForData(const QString& Path) const;
+
+    // The clockwise turn applied to every image read.
+    TPageRotation PageRotation = prCW0;
+
+    QWidget* PanelNameAndDateTime;
+    QLabel* LabelNameAndDateTime;
+    QPushButton* ButtonSelectExamNameAndDateTime;
+    QWidget* PanelCount;
+    QLabel* ImageCount;
+    QLabel* LabelCount;
+    QPushButton* ButtonReset;
+    QWidget* PanelSuccess;
+    QLabel* ImageSuccess;
+    QLabel* LabelSuccessfullyScaned;
+    QPushButton* ButtonSuccessRefresh;
+    QWidget* PanelUnsuccess;
+    QLabel* ImageUnsuccess;
+    QLabel* LabelUnSuccessfullyScaned;
+    QPushButton* ButtonUnsuccessRefresh;
+    QWidget* PanelInapt;
+    QLabel* ImageInapt;
+    QLabel* LabelInapt;
+    QCheckBox* CheckBoxAcceptInapt;
+    QPushButton* ButtonAutoRotation;
+    QPushButton* ButtonInapt;
+    QTreeWidget* FilesStructure;
+    QWidget* PanelBottom;
+    QProgressBar* cxProgressBar;
+    QWidget* PanelBottomest;
+    QCheckBox* CheckBoxOwnIdentifier;
+    QPushButton* ButtonEye;
+    QPushButton* ButtonAcceptResults;
+    QPushButton* ButtonStartStopResume;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    QWidget* MakePanel(const char* Name);
+    // A button showing the picture of index Image (none for -1).
+    QPushButton* MakeButton(QWidget* Panel, const char* Name, int Image = -1);
+    // A panel of a counter: its state's picture, its label and its reset button.
+    std::tuple<QWidget*, QLabel*, QLabel*, QPushButton*> MakeCounterPanel(const char* Panel, const char* Image,
+        TDocumentState State, const char* Label, const char* Reset);
+    // Lays the controls out on Panel's row, Left at the left edge, Right at the right.
+    static void AddToPanel(QWidget* Panel, std::initializer_list<QWidget*> Left, std::initializer_list<QWidget*> Right);
+    void BuildControls();
+    void ConnectHandlers();
+
+    void ButtonStartStopResumeClick();
+    void ButtonSelectExamNameAndDateTimeClick();
+    void FilesStructureNodeDblClick(QTreeWidgetItem* Item);
+
+    TDocumentNodeItem* AddFolderNodes(const QString& Path);
+    TDocumentNodeItem* AddNode(TDocumentNode Node, TDocumentNodeItem* Parent);
+    void CountOutcome(TDocumentState State, int Step);
+    // Resume when some but not all files are done, else Start.
+    TScanStatus IdleStatus() const;
+    void SetWait(bool Value);
+    void ShowEyeMode();
+    bool EyeMode() const;
+    // Reads every file of the tree still unscanned, in tree order, until the status changes.
+    void ScanAllNodes();
+    // Reads one file when it is unscanned; false when the walk is to stop.
+    bool ScanNode(const QString& Path);
+    void SetProgress(int Value);
+
+    TQuorima& fQuorima;
+    TQuorimaRegistry& fRegistry;
+    // Pictures by index: the file states 0 to 4, reset 6, page rotation 8; and the corner
+    // dialog's modes, 0 allowed and 1 automatic.
+    TImageList fImages;
+    TImageList fEyeImages;
+    QString fScanFolder;
+    QHash<QString, TDocumentNodeItem*> fNodes;
+    int fFilesCount = 0;
+    int fSuccessCount = 0;
+    int fUnSuccessCount = 0;
+    int fInapt = 0;
+    TScanStatus fScanStatus = ssStart;
+    bool fWait = false;
+    bool fWalking = false;
+    TActivityIndicator* ActivityIndicator;
+};

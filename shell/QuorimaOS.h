@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QUrl;
+
+// Opening files and addresses for the user: ZWF files in the program's own editor, everything
+// else in the program the desktop associates with it.
+class TQuorimaOS {
+public:
+    // A name ending in ".zwf" or ".ZWF" opens in the ZWF editor (true when the user confirmed);
+    // any other file goes to the desktop (true when the desktop took it). A damaged ZWF file
+    // raises.
+    static bool OpenPicture(const QString& FileName);
+    // Hands an address, or the path of a document, to the desktop; the outcome is not reported.
+    static void ShellOpen(const QString& Url);
+
+    // How the desktop is reached: QDesktopServices unless replaced (tests record the addresses
+    // instead of starting programs). Nil restores the desktop.
+    using TUrlOpener = std::function<bool(const QUrl&)>;
+    static void SetUrlOpener(TUrlOpener Opener);
+};

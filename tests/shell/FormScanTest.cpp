@@ -1,0 +1,490 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include "model/MiniHash.h"
+#include "model/ModalWindows.h"
+#include "model/Page.h"
+#include "model/PageExport.h"
+#include "model/ScanDataTable.h"
+#include "model/TextTables.h"
+#include "model/Visual2DCODE.h"
+#include "shell/FormScan.h"
+#include "shell/FormZWF_Editor.h"
+#include "shell/QuorimaOS.h"
+#include "shell/QuorimaRegistry.h"
+#include "shell/ShellModalWindows.h"
+#include "support/AnswerSheet.h"
+#include "support/FakeDialogs.h"
+#include "support/ModelFixture.h"
+#include "support/QtApplication.h"
+#include "support/SheetRendering.h"
+#include "support/WhenShown.h"
+
+namespace {
+
+// The user's side of the message dialogs: questions answered with Answer, everything recorded.
+class TUserAnswers : public TFakeDialogs {
+public:
+    int QuorimaDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons button, const QStringList& Caption,
+                      const QString& DlgCaption, bool _center) override
+    {
+        TFakeDialogs::QuorimaDialog(Msg, DlgType, button, Caption, DlgCaption, _center);
+        return Answer ? mrYes : mrNo;
+    }
+
+    QStringList Messages(TMsgDlgType Type) const
+    {
+        QStringList messages;
+        for (const TAsked& asked : Asked)
+            if (asked.DlgType == Type)
+                messages << asked.Msg;
+        return messages;
+    }
+
+    bool Answer = true;
+};
+
+// A scan folder of answer sheets rendered from the open project's page (two different sheets), a blank
+// page that has no corner marks, and another project's sheet, whose marks are found but whose
+// page code is not ours.
+class ScanWindow : public TModelFixture {
+protected:
+    void SetUp() override
+    {
+        EnsureQtApplication();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, SettingsDir.path());
+        Registry.SetAutoMode(true); // no corner dialog for the blank page
+        Project->AssignName("Exam");
+        Sheet = TAnswerSheet::Build(*Project);
+        Page = Sheet.Page;
+        Quorima.SetScanFolderLocation(ScanDir.path());
+        TQuorimaOS::SetUrlOpener([this](const QUrl& Url) {
+            Opened << Url;
+            return true;
+        });
+    }
+
+    void TearDown() override { TQuorimaOS::SetUrlOpener(nullptr); }
+
+    // The questions, the notices and the failures shown.
+    QStringList Asked() const { return Dialogs.Messages(mtConfirmation); }
+    QStringList Told() const { return Dialogs.Messages(mtInformation); }
+    QStringList Failures() const { return Dialogs.Messages(mtError); }
+
+    // A sheet of the page with a new sheet identifier, saved as Name; its table key.
+    QString WriteSheet(const QString& Name)
+    {
+        Page->ExampleIdentifier()->Setidentifier(TMiniHash::GetExample());
+        SaveImage(RenderSheet(*Page, 150), Path(Name));
+        return "Exam|" + TMiniHash::HashArrayToHex(Page->ExampleIdentifier()->IdValue());
+    }
+
+    void WriteBlank(const QString& Name)
+    {
+        QImage blank(1240, 1754, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        SaveImage(blank, Path(Name));
+    }
+
+    void WriteOtherProjectsSheet(const QString& Name)
+    {
+        TQuorima other;
+        other.SetProject(std::make_unique<TProject>(&other));
+        other.Project()->AssignName("Other");
+        SaveImage(RenderSheet(*NewA4Page(*other.Project()), 150), Path(Name));
+    }
+
+    // a.png and b.png (keys KeyA, KeyB), blank.png, other.png.
+    void WriteFolderOfFour()
+    {
+        KeyA = WriteSheet("a.png");
+        KeyB = WriteSheet("b.png");
+        WriteBlank("blank.png");
+        WriteOtherProjectsSheet("other.png");
+    }
+
+    QString Path(const QString& Name) const { return ScanDir.filePath(Name); }
+
+    // The window, shown.
+    std::unique_ptr<TFormScan> Open()
+    {
+        auto form = std::make_unique<TFormScan>(Quorima, Registry);
+        form->show();
+        return form;
+    }
+
+    TDocumentState StateOf(const QString& Name) const
+    {
+        const TDocumentNodeBridge* stored = Quorima.ScanDocumentsStates.Find(Path(Name));
+        return stored ? stored->state : dsFolder;
+    }
+
+    static void Click(QAbstractButton* Button) { QTest::mouseClick(Button, Qt::LeftButton); }
+
+    static void DoubleClick(TFormScan& Form, const QString& Path)
+    {
+        QTreeWidgetItem* item = Form.GetNodeForData(Path);
+        ASSERT_NE(item, nullptr);
+        emit Form.FilesStructure->itemDoubleClicked(item, 0);
+    }
+
+    QTemporaryDir SettingsDir;
+    QTemporaryDir ScanDir;
+    TQuorimaRegistry Registry;
+    TAnswerSheet Sheet;
+    TPage* Page = nullptr;
+    QString KeyA, KeyB;
+    TUserAnswers Dialogs;
+    QList<QUrl> Opened;
+};
+
+} // namespace
+
+TEST_F(ScanWindow, ListsTheScanFolderAsTheOneTopNodeWithTheStoredStates)
+{
+    WriteBlank("a.png");
+    WriteBlank("b.PNG");
+    ASSERT_TRUE(QDir(ScanDir.path()).mkpath("sub/deeper"));
+    WriteBlank("sub/deeper/c.bmp");
+    QFile(Path("notes.txt")).open(QIODevice::WriteOnly);
+    Quorima.ScanDocumentsStates.AddOrSetValue(Path("a.png"), {dsSuccess, "Exam|1"});
+    Quorima.ScanDocumentsStates.AddOrSetValue(Path("elsewhere.png"), {dsInapt, {}});
+    Quorima.SetAnalyzeSubFoders(true);
+    // A folder setting with a trailing delimiter lists the same tree.
+    for (const QString& folder : {ScanDir.path(), ScanDir.path() + "/"}) {
+        SCOPED_TRACE(folder.toStdString());
+        Quorima.SetScanFolderLocation(folder);
+        auto form = Open();
+        ASSERT_EQ(form->FilesStructure->topLevelItemCount(), 1);
+        auto* top = static_cast<TDocumentNodeItem*>(form->FilesStructure->topLevelItem(0));
+        EXPECT_EQ(top->Node().path, ScanDir.path());
+        EXPECT_EQ(top->text(0), QFileInfo(ScanDir.path()).fileName());
+        EXPECT_EQ(top->childCount(), 3); // a.png, b.PNG and the folder sub
+        ASSERT_NE(form->GetNodeForData(Path("sub/deeper")), nullptr);
+        EXPECT_EQ(form->GetNodeForData(Path("sub/deeper"))->parent(), form->GetNodeForData(Path("sub")));
+        EXPECT_EQ(form->GetNodeForData(Path("sub/deeper/c.bmp"))->Node().state, dsUnScanned);
+        EXPECT_EQ(form->GetNodeForData(Path("a.png"))->Node().state, dsSuccess);
+        EXPECT_EQ(form->GetNodeForData(Path("notes.txt")), nullptr);
+
+        EXPECT_EQ(form->LabelCount->text(), "Count of files: 3");
+        EXPECT_EQ(form->LabelSuccessfullyScaned->text(), "Successfully scanned: 1");
+        EXPECT_EQ(form->LabelInapt->text(), "Inapt: 0"); // states outside the folder do not count
+        EXPECT_EQ(form->cxProgressBar->value(), 1);
+        EXPECT_EQ(form->cxProgressBar->maximum(), 3);
+        EXPECT_EQ(form->ScanStatus(), ssResume);
+        EXPECT_EQ(form->ButtonStartStopResume->text(), "Resume");
+        EXPECT_EQ(StateOf("b.PNG"), dsUnScanned); // listed files get a state
+    }
+
+    Quorima.SetAnalyzeSubFoders(false);
+    auto form = Open();
+    EXPECT_EQ(form->FilesCount(), 2);
+    EXPECT_EQ(form->GetNodeForData(Path("sub")), nullptr);
+}
+
+TEST_F(ScanWindow, StartReadsEveryFileAndCountsTheOutcomes)
+{
+    WriteFolderOfFour();
+    auto form = Open();
+    EXPECT_EQ(form->ScanStatus(), ssStart);
+    Click(form->ButtonStartStopResume);
+
+    EXPECT_TRUE(Asked().isEmpty()); // nothing to lose yet
+    EXPECT_EQ(StateOf("a.png"), dsSuccess);
+    EXPECT_EQ(StateOf("b.png"), dsSuccess);
+    EXPECT_EQ(StateOf("blank.png"), dsUnSuccess);
+    EXPECT_EQ(StateOf("other.png"), dsInapt);
+    EXPECT_EQ(Quorima.ScanDocumentsStates.Find(Path("a.png"))->identifier, KeyA);
+    EXPECT_EQ(form->GetNodeForData(Path("other.png"))->Node().state, dsInapt);
+    ASSERT_EQ(Project->ScanDataTables()->Count(), 2);
+    const TScanDataTable* b = Project->ScanDataTables()->ReadValue(KeyB);
+    EXPECT_EQ(b->FullFileName, Path("b.png"));
+    for (const auto& [link, value] : Sheet.Expected())
+        EXPECT_EQ(b->ReadValue(link), value) << link.toStdString();
+    EXPECT_EQ(form->LabelSuccessfullyScaned->text(), "Successfully scanned: 2");
+    EXPECT_EQ(form->LabelUnSuccessfullyScaned->text(), "Unsuccessfully scanned: 1");
+    EXPECT_EQ(form->LabelInapt->text(), "Inapt: 1");
+    EXPECT_EQ(form->cxProgressBar->value(), 4);
+    EXPECT_EQ(form->ScanStatus(), ssStart);
+    EXPECT_EQ(form->ButtonStartStopResume->text(), "Start");
+    EXPECT_TRUE(form->ButtonReset->isEnabled());
+    EXPECT_FALSE(form->Waiting());
+
+    // Starting again would drop the successes: No starts nothing.
+    Dialogs.Answer = false;
+    Click(form->ButtonStartStopResume);
+    EXPECT_EQ(Asked(), QStringList{MessageText(59)});
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 2);
+    EXPECT_EQ(form->SuccessCount(), 2);
+    EXPECT_EQ(form->UnSuccessCount(), 1);
+}
+
+TEST_F(ScanWindow, StopEndsTheReadingAfterTheFileInHandAndResumeReadsTheRest)
+{
+    WriteFolderOfFour();
+    auto form = Open();
+    QTimer stopper;
+    stopper.setInterval(0);
+    bool resetsEnabledWhileReading = true;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (form->SuccessCount() + form->UnSuccessCount() + form->Inapt() < 1)
+            return;
+        stopper.stop();
+        resetsEnabledWhileReading = form->ButtonReset->isEnabled();
+        EXPECT_TRUE(form->Waiting());
+        EXPECT_EQ(form->ButtonStartStopResume->text(), "Stop");
+        Click(form->ButtonStartStopResume);
+    });
+    stopper.start();
+    Click(form->ButtonStartStopResume);
+
+    EXPECT_FALSE(resetsEnabledWhileReading);
+    EXPECT_EQ(form->ScanStatus(), ssResume);
+    EXPECT_EQ(form->ButtonStartStopResume->text(), "Resume");
+    EXPECT_EQ(form->SuccessCount() + form->UnSuccessCount() + form->Inapt(), 1);
+    EXPECT_TRUE(form->ButtonReset->isEnabled());
+    EXPECT_FALSE(form->Waiting());
+
+    Click(form->ButtonStartStopResume);
+    EXPECT_EQ(form->SuccessCount(), 2);
+    EXPECT_EQ(form->UnSuccessCount(), 1);
+    EXPECT_EQ(form->Inapt(), 1);
+    EXPECT_EQ(form->ScanStatus(), ssStart);
+}
+
+TEST_F(ScanWindow, ResetsReadGroupsOfOutcomesAgain)
+{
+    WriteFolderOfFour();
+    auto form = Open();
+    Click(form->ButtonStartStopResume);
+    // A table of a file outside this folder.
+    auto foreign = std::make_unique<TScanDataTable>();
+    Project->ScanDataTables()->WriteValue("Exam|FOREIGN", foreign);
+
+    Click(form->ButtonUnsuccessRefresh);
+    EXPECT_EQ(StateOf("blank.png"), dsUnScanned);
+    EXPECT_EQ(StateOf("a.png"), dsSuccess);
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 3);
+    EXPECT_EQ(form->UnSuccessCount(), 0);
+    EXPECT_EQ(form->SuccessCount(), 2);
+    EXPECT_EQ(form->ScanStatus(), ssResume);
+
+    Click(form->ButtonInapt);
+    EXPECT_EQ(StateOf("other.png"), dsUnScanned);
+    EXPECT_EQ(form->Inapt(), 0);
+    EXPECT_TRUE(Asked().isEmpty());
+
+    Dialogs.Answer = false;
+    Click(form->ButtonReset);
+    EXPECT_EQ(Asked(), QStringList{MessageText(59)});
+    EXPECT_EQ(StateOf("a.png"), dsSuccess);
+
+    Dialogs.Answer = true;
+    Click(form->ButtonSuccessRefresh);
+    EXPECT_EQ(Asked().size(), 2);
+    EXPECT_EQ(StateOf("a.png"), dsUnScanned);
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 0); // also the foreign table
+    EXPECT_EQ(Quorima.ScanDocumentsStates.Find(Path("a.png"))->identifier, KeyA);
+    EXPECT_EQ(form->ScanStatus(), ssStart);
+}
+
+TEST_F(ScanWindow, DoubleClickOpensTheFileAndReadsItAgainFromAnEmptyTable)
+{
+    WriteFolderOfFour();
+    auto form = Open();
+    Click(form->ButtonStartStopResume);
+    Project->ScanDataTables()->ReadValue(KeyA)->WriteValue("@Pages:Page1:Stale", "1");
+
+    Dialogs.Answer = false;
+    DoubleClick(*form, Path("a.png"));
+    EXPECT_EQ(Asked(), QStringList{MessageText(54)});
+    EXPECT_TRUE(Opened.isEmpty());
+
+    Dialogs.Answer = true;
+    DoubleClick(*form, Path("a.png"));
+    ASSERT_EQ(Opened.size(), 1);
+    EXPECT_EQ(Opened[0].toLocalFile(), Path("a.png"));
+    EXPECT_EQ(Project->ScanDataTables()->ReadValue(KeyA), nullptr);
+    EXPECT_NE(Project->ScanDataTables()->ReadValue(KeyB), nullptr);
+    EXPECT_EQ(StateOf("a.png"), dsUnScanned);
+    EXPECT_EQ(form->GetNodeForData(Path("a.png"))->Node().state, dsUnScanned);
+    EXPECT_EQ(form->SuccessCount(), 1);
+    EXPECT_EQ(form->cxProgressBar->value(), 3);
+    EXPECT_EQ(form->ScanStatus(), ssResume);
+
+    DoubleClick(*form, Path("blank.png"));
+    EXPECT_EQ(form->UnSuccessCount(), 0);
+    EXPECT_EQ(form->cxProgressBar->value(), 2);
+
+    Click(form->ButtonStartStopResume);
+    EXPECT_EQ(form->SuccessCount(), 2);
+    EXPECT_EQ(Project->ScanDataTables()->ReadValue(KeyA)->ReadValue("@Pages:Page1:Stale"), "");
+    EXPECT_EQ(form->ScanStatus(), ssStart);
+
+    // A folder node opens nothing.
+    DoubleClick(*form, ScanDir.path());
+    EXPECT_EQ(Opened.size(), 2);
+}
+
+TEST_F(ScanWindow, DoubleClickOnZwfFilesOpensTheEditorAndReportsDamagedOnes)
+{
+    exportDirectAsZWF(*Page, Path("sheet"), false);
+    QFile damaged(Path("damaged.zwf"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("\x78\x01garbage");
+    damaged.close();
+    auto form = Open();
+    Click(form->ButtonStartStopResume);
+    ASSERT_EQ(StateOf("sheet.zwf"), dsSuccess);
+
+    QString editorIdentifier;
+    WhenShown<TFormZWF_Editor>([&](TFormZWF_Editor& editor) {
+        editorIdentifier = editor.Identifier();
+        editor.reject();
+    });
+    DoubleClick(*form, Path("sheet.zwf"));
+    EXPECT_TRUE(editorIdentifier.startsWith("Exam|Page1|"));
+    EXPECT_EQ(StateOf("sheet.zwf"), dsUnScanned);
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 0);
+
+    // The damaged file is reported and keeps its state.
+    DoubleClick(*form, Path("damaged.zwf"));
+    EXPECT_EQ(Failures().size(), 1);
+    EXPECT_EQ(StateOf("damaged.zwf"), dsUnSuccess);
+    EXPECT_EQ(form->UnSuccessCount(), 1);
+}
+
+TEST_F(ScanWindow, LeavingWithoutAcceptingAsksBeforeSuccessesAreLost)
+{
+    WriteFolderOfFour();
+    auto form = Open();
+    form->reject(); // nothing read yet: no question
+    EXPECT_TRUE(Asked().isEmpty());
+    EXPECT_FALSE(form->isVisible());
+
+    form->show();
+    Click(form->ButtonStartStopResume);
+    Dialogs.Answer = false;
+    form->close();
+    EXPECT_EQ(Asked(), QStringList{MessageText(59)});
+    EXPECT_TRUE(form->isVisible());
+    Click(form->ButtonAcceptResults);
+    EXPECT_EQ(Asked().size(), 1);
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+}
+
+namespace {
+
+// The shell's windows, with every question answered Yes.
+class TShellAnsweringYes : public TShellModalWindows {
+public:
+    using TShellModalWindows::TShellModalWindows;
+    int QuorimaDialog(const QString&, TMsgDlgType, TMsgDlgButtons, const QStringList&, const QString&, bool) override
+    {
+        return mrYes;
+    }
+};
+
+} // namespace
+
+TEST_F(ScanWindow, ScriptScansKeepOnlyAcceptedResults)
+{
+    WriteFolderOfFour();
+    TShellAnsweringYes windows(&Registry);
+    SetModalWindows(&windows);
+    Project->Setexamname("Final");
+    QString shownLabel;
+    auto actOnWindow = [&](bool Accept) {
+        WhenShown<TFormScan>([&, Accept](TFormScan& form) {
+            shownLabel = form.LabelNameAndDateTime->text();
+            EXPECT_EQ(form.windowTitle(), "Scan");
+            Click(form.ButtonStartStopResume);
+            if (Accept)
+                Click(form.ButtonAcceptResults);
+            else
+                form.reject();
+        });
+    };
+    actOnWindow(true);
+    Project->LuaScan();
+    EXPECT_EQ(shownLabel, Project->ExamLabel());
+    EXPECT_TRUE(shownLabel.startsWith("Exam name: Final; Exam date: "));
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 2);
+    EXPECT_EQ(StateOf("a.png"), dsSuccess);
+
+    actOnWindow(false);
+    Project->LuaScan();
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 0);
+    EXPECT_EQ(Quorima.ScanDocumentsStates.Count(), 0);
+    SetModalWindows(nullptr);
+}
+
+TEST_F(ScanWindow, ModesReachTheReading)
+{
+    KeyA = WriteSheet("a.png");
+    ASSERT_TRUE(QFile::copy(Path("a.png"), Path("a-again.png")));
+    WriteOtherProjectsSheet("other.png");
+    auto form = Open();
+
+    Click(form->CheckBoxAcceptInapt);
+    Click(form->CheckBoxOwnIdentifier);
+    EXPECT_EQ(Told(), (QStringList{MessageText(99), MessageText(97)}));
+    EXPECT_EQ(Dialogs.Asked.back().DlgCaption, "Quorimma");
+    Click(form->ButtonStartStopResume);
+    // Every file has a table of its own, the other project's sheet too.
+    EXPECT_EQ(form->SuccessCount(), 3);
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 3);
+    EXPECT_EQ(Project->ScanDataTables()->ReadValue(KeyA), nullptr);
+
+    // Unticking tells nothing.
+    Click(form->CheckBoxAcceptInapt);
+    EXPECT_EQ(Told().size(), 2);
+}
+
+namespace {
+
+// The corner dialog as the shell answers it when the user gives up placing marks by hand.
+class TAutoModeAnswer : public TModalWindows {
+public:
+    explicit TAutoModeAnswer(TQuorimaRegistry& Registry) : fRegistry(Registry) {}
+    int ExecuteEyeLocation(QImage&, std::array<QPointF, 4>&, const std::array<bool, 4>&) override
+    {
+        ++Asked;
+        fRegistry.SetAutoMode(true);
+        return mrAutoMode;
+    }
+    int Asked = 0;
+
+private:
+    TQuorimaRegistry& fRegistry;
+};
+
+} // namespace
+
+TEST_F(ScanWindow, TheCornerDialogIsOfferedUntilAutomaticModeIsChosen)
+{
+    WriteBlank("blank1.png");
+    WriteBlank("blank2.png");
+    TAutoModeAnswer windows(Registry);
+    SetModalWindows(&windows);
+    Registry.SetAutoMode(false);
+    auto form = Open();
+    EXPECT_EQ(TImageList::ShownIndex(*form->ButtonEye), 0);
+    Click(form->ButtonStartStopResume);
+    EXPECT_EQ(windows.Asked, 1);
+    EXPECT_EQ(form->UnSuccessCount(), 2);
+    EXPECT_EQ(TImageList::ShownIndex(*form->ButtonEye), 1);
+    SetModalWindows(nullptr);
+}

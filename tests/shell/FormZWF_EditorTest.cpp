@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include "model/ScanDataTable.h"
+#include "shell/FormZWF_Editor.h"
+#include "shell/QuorimaOS.h"
+#include "shell/ShellModalWindows.h"
+#include "shell/TranslateForm.h"
+#include "support/FakeDialogs.h"
+#include "support/QtApplication.h"
+#include "support/WhenShown.h"
+
+namespace {
+
+const QString kIdentifier = QStringLiteral("Exam|Page1|ABCDEF|7");
+
+class ZwfEditor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureQtApplication();
+        File = Dir.filePath("sheet.zwf");
+        TScanDataTable table;
+        table.WriteValue("@Pages:Page1:Set2", "0100");
+        table.WriteValue("@Pages:Page1:Digit1", "42");
+        table.SaveToFile(File, kIdentifier);
+    }
+
+    // The identifier and the entries the file holds now.
+    std::pair<QString, std::vector<std::pair<QString, QString>>> Stored() const
+    {
+        TScanDataTable table;
+        const QString identifier = table.LoadFromFile(File);
+        std::vector<std::pair<QString, QString>> entries;
+        for (int i = 0; i < table.DataTable().Count(); ++i)
+            entries.emplace_back(table.DataTable().KeyAt(i), table.DataTable().ValueAt(i));
+        return {identifier, entries};
+    }
+
+    QTemporaryDir Dir;
+    QString File;
+};
+
+} // namespace
+
+TEST_F(ZwfEditor, ListsTheFilesReadingsUnderItsTexts)
+{
+    TFormZWF_Editor editor;
+    TranslateForm(&editor);
+    editor.OpenZWF_File(File);
+    EXPECT_EQ(editor.windowTitle(), "Editor (zwf)");
+    EXPECT_EQ(editor.ValueListEditor->horizontalHeaderItem(0)->text(), "Key");
+    EXPECT_EQ(editor.ValueListEditor->horizontalHeaderItem(1)->text(), "Value");
+    EXPECT_EQ(editor.LabelTitle->text(), "Count of fields: 2; File: " + File);
+    EXPECT_EQ(editor.LabelIndentifier->text(), "Identifier: " + kIdentifier);
+    ASSERT_EQ(editor.ValueListEditor->rowCount(), 2);
+    EXPECT_EQ(editor.ValueListEditor->item(0, 0)->text(), "@Pages:Page1:Set2");
+    EXPECT_EQ(editor.ValueListEditor->item(1, 1)->text(), "42");
+    EXPECT_FALSE(editor.ValueListEditor->item(0, 0)->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(editor.ValueListEditor->item(0, 1)->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(ZwfEditor, OkWritesTheEditedValuesUnderTheSameIdentifier)
+{
+    const auto before = Stored();
+    WhenShown<TFormZWF_Editor>([](TFormZWF_Editor& editor) { QTest::mouseClick(editor.ButtonOk, Qt::LeftButton); });
+    EXPECT_TRUE(EditZWFFile(File));
+    EXPECT_EQ(Stored(), before); // unchanged content, rewritten
+
+    WhenShown<TFormZWF_Editor>([](TFormZWF_Editor& editor) {
+        editor.ValueListEditor->item(0, 1)->setText("0010");
+        QTest::mouseClick(editor.ButtonOk, Qt::LeftButton);
+    });
+    EXPECT_TRUE(EditZWFFile(File));
+    const auto after = Stored();
+    EXPECT_EQ(after.first, kIdentifier);
+    EXPECT_EQ(after.second, (std::vector<std::pair<QString, QString>>{{"@Pages:Page1:Set2", "0010"},
+                                                                      {"@Pages:Page1:Digit1", "42"}}));
+}
+
+TEST_F(ZwfEditor, CancelWritesNothing)
+{
+    QFile file(File);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    WhenShown<TFormZWF_Editor>([](TFormZWF_Editor& editor) {
+        editor.ValueListEditor->item(0, 1)->setText("1111");
+        QTest::mouseClick(editor.ButtonCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(EditZWFFile(File));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+}
+
+TEST_F(ZwfEditor, AFileThatCannotBeWrittenKeepsTheEditorOpen)
+{
+    TFakeDialogs dialogs;
+    TFormZWF_Editor editor;
+    editor.OpenZWF_File(File);
+    editor.show();
+    ASSERT_TRUE(QDir(Dir.path()).removeRecursively());
+    QTest::mouseClick(editor.ButtonOk, Qt::LeftButton);
+    ASSERT_EQ(dialogs.Asked.size(), 1);
+    EXPECT_EQ(dialogs.Asked[0].DlgType, mtError);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_NE(editor.result(), QDialog::Accepted);
+}
+
+TEST_F(ZwfEditor, ADamagedFileRaisesAndLeavesTheEditorAsItWas)
+{
+    TFormZWF_Editor editor;
+    editor.OpenZWF_File(File);
+    const QString damaged = Dir.filePath("damaged.zwf");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x78\x01garbage");
+    file.close();
+    EXPECT_ANY_THROW(editor.OpenZWF_File(damaged));
+    EXPECT_EQ(editor.FileName(), File);
+    EXPECT_EQ(editor.Identifier(), kIdentifier);
+    EXPECT_EQ(editor.ValueListEditor->rowCount(), 2);
+    EXPECT_TRUE(editor.ValueListEditor->updatesEnabled());
+}
+
+namespace {
+
+class OpeningFiles : public ZwfEditor {
+protected:
+    void SetUp() override
+    {
+        ZwfEditor::SetUp();
+        TQuorimaOS::SetUrlOpener([this](const QUrl& Url) {
+            Opened << Url;
+            return DesktopAnswer;
+        });
+    }
+    void TearDown() override { TQuorimaOS::SetUrlOpener(nullptr); }
+
+    QList<QUrl> Opened;
+    bool DesktopAnswer = true;
+};
+
+} // namespace
+
+TEST_F(OpeningFiles, OnlyTheTwoZwfSpellingsOpenInTheEditor)
+{
+    for (const char* name : {"a.zwf", "b.ZWF"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(QFile::copy(File, Dir.filePath(name)));
+        QString edited;
+        WhenShown<TFormZWF_Editor>([&edited](TFormZWF_Editor& editor) {
+            edited = editor.FileName();
+            QTest::mouseClick(editor.ButtonOk, Qt::LeftButton);
+        });
+        EXPECT_TRUE(TQuorimaOS::OpenPicture(Dir.filePath(name)));
+        EXPECT_EQ(edited, Dir.filePath(name));
+    }
+    EXPECT_TRUE(Opened.isEmpty());
+
+    // Every other name goes to the desktop as it is, spaces included.
+    const struct { QString Name; bool Answer; } others[] = {
+        {Dir.filePath("c.Zwf"), true}, {Dir.filePath("my scan.png"), true}, {Dir.filePath("no extension"), false}};
+    for (const auto& [name, answer] : others) {
+        DesktopAnswer = answer;
+        EXPECT_EQ(TQuorimaOS::OpenPicture(name), answer);
+        ASSERT_FALSE(Opened.isEmpty());
+        EXPECT_EQ(Opened.last().toLocalFile(), name);
+    }
+}
+
+TEST_F(OpeningFiles, AddressesAndDocumentsGoToTheDesktop)
+{
+    TShellModalWindows windows;
+    windows.ShellOpen("https://example.com/exam?id=7");
+    windows.ShellOpen("/tmp/results file.pdf");
+    windows.ShellOpen("");
+    ASSERT_EQ(Opened.size(), 2);
+    EXPECT_EQ(Opened[0], QUrl("https://example.com/exam?id=7"));
+    EXPECT_EQ(Opened[1].toLocalFile(), "/tmp/results file.pdf");
+    EXPECT_TRUE(windows.OpenPicture(Dir.filePath("scan.jpg")));
+}

@@ -40,6 +40,8 @@ class TMainWindowDialogs : public TFakeDialogs {
 public:
     QString SaveAs;
     int Saves = 0;
+    std::vector<TTable*> FunctionsOf;
+    void ShowFunctionsWindow(TTable& Table) override { FunctionsOf.push_back(&Table); }
     QString ExecuteSaveDialog(const QString&, const QString&) override
     {
         ++Saves;
@@ -107,6 +109,8 @@ TEST_F(MainWindow, AReadyProjectOpensOnItsOverallResultsTable)
     EXPECT_FALSE(main.TableExportButtons[0]->isVisible());
     EXPECT_FALSE(main.Quorima()->Changed());
     EXPECT_TRUE(Dialogs.Asked.empty());
+    main.ButtonFunctions->click();
+    EXPECT_EQ(Dialogs.FunctionsOf, std::vector<TTable*>({main.FrameGridQuorimar->Table()}));
 
     main.ButtonDatabaseClick();
     EXPECT_TRUE(main.FrameDataSetQuorimar->isVisible());

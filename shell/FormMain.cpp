@@ -564,7 +564,9 @@ bool TFormMain::KeyPreview(QObject* Watched, QEvent* Event)
     if (!widget || widget->window() != this)
         return false;
     if (Event->type() == QEvent::KeyPress) {
-        if (widget != (QApplication::focusWidget() ? QApplication::focusWidget() : this))
+        // Text being typed keeps its blanks and its Enter: an editor with the focus takes them.
+        if (widget != (QApplication::focusWidget() ? QApplication::focusWidget() : this) ||
+            widget->testAttribute(Qt::WA_InputMethodEnabled))
             return false;
         const int key = static_cast<QKeyEvent*>(Event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Space)

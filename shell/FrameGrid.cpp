@@ -274,15 +274,6 @@ void TGridTab::mouseDoubleClickEvent(QMouseEvent* Event)
     fFrame.TabDblClick(indexAt(Event->position().toPoint()));
 }
 
-void TGridTab::keyPressEvent(QKeyEvent* Event)
-{
-    if (Event->key() == Qt::Key_Control && fFrame.Table()) {
-        fFrame.MoveCurrent(currentIndex().row(), currentIndex().column() + 1);
-        return;
-    }
-    QTableView::keyPressEvent(Event);
-}
-
 void TGridTab::updateGeometries()
 {
     QTableView::updateGeometries();

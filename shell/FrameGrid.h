@@ -37,7 +37,6 @@ protected:
     QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
-    void keyPressEvent(QKeyEvent* Event) override;
     void updateGeometries() override;
 
 private:

@@ -26,6 +26,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -144,6 +146,25 @@ TEST_F(MainWindow, TheOverallResultsTableMustBeAcceptedNamedAndFound)
         EXPECT_EQ(asked.DlgType, mtInformation);
     }
     EXPECT_EQ(messages, std::vector<QString>({MessageText(125), MessageText(128), MessageText(127), MessageText(126)}));
+}
+
+TEST_F(MainWindow, EnterEscapeAndSpaceReshowTheResultsButNotWhileTextIsTyped)
+{
+    TFormMain main(nullptr, Registry);
+    auto* edit = new QLineEdit(main.PanelLeft);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    main.CardPanel->setFocus();
+    QTest::keyClick(main.CardPanel, Qt::Key_Escape);
+    ASSERT_EQ(Dialogs.Asked.size(), 1u);
+    EXPECT_EQ(Dialogs.Asked[0].Msg, MessageText(125));
+    main.PanelLeft->show();
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClick(edit, Qt::Key_Space);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(Dialogs.Asked.size(), 1u);
+    EXPECT_EQ(edit->text(), " ");
 }
 
 TEST_F(MainWindow, DropsOpenOneProjectFileOfTheRightExtension)

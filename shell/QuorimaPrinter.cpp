@@ -64,14 +64,43 @@ public:
     void finishProgress() override {}
 };
 
-// The progress window of the application object, set up for printing N steps with the
-// information line of caption row InfoRow.
-TProgressWindow& StartPrintingProgress(TQuorima& Quorima, int Steps, int InfoRow = 342)
+// The application object's progress window as it is at each call: a script that runs between the
+// steps (the result script) may free it or make another one.
+class TCurrentProgress : public TProgressWindow {
+public:
+    explicit TCurrentProgress(TQuorima& Quorima) : fQuorima(Quorima) {}
+    void initProgress(const QString& _title, const QString& _info, const QString& _abort_text, double _count) override
+    {
+        if (TProgressWindow* window = fQuorima.NeedFormProgress())
+            window->initProgress(_title, _info, _abort_text, _count);
+    }
+    void startProgress() override
+    {
+        if (TProgressWindow* window = fQuorima.FormProgress())
+            window->startProgress();
+    }
+    bool nextProgress(double step) override
+    {
+        TProgressWindow* window = fQuorima.FormProgress();
+        return !window || window->nextProgress(step);
+    }
+    void finishProgress() override
+    {
+        if (TProgressWindow* window = fQuorima.FormProgress())
+            window->finishProgress();
+    }
+
+private:
+    TQuorima& fQuorima;
+};
+
+// The progress window of the application object, set up for printing N steps.
+TProgressWindow& StartPrintingProgress(TQuorima& Quorima, int Steps)
 {
     static TNoProgress none;
     TProgressWindow* window = Quorima.NeedFormProgress();
     TProgressWindow& progress = window ? *window : none;
-    progress.initProgress(CaptionText(340), CaptionText(InfoRow), CaptionText(248), Steps);
+    progress.initProgress(CaptionText(340), CaptionText(342), CaptionText(248), Steps);
     return progress;
 }
 
@@ -179,7 +208,8 @@ void TQuorimaPrinter::PrintResults(TQuorima& Quorima, const TTable& Table, const
         return;
     Device.SetPortrait(project->ResultPageOrientation() == poPortrait);
     Device.SetCopies(copies);
-    TProgressWindow& progress = StartPrintingProgress(Quorima, int(Identifiers.size()), 341);
+    TCurrentProgress progress(Quorima);
+    progress.initProgress(CaptionText(340), CaptionText(341), CaptionText(248), double(Identifiers.size()));
     TPrintJobScope job(Device, progress, [] {});
     if (!Device.Begin(QStringLiteral("Quorima")))
         return;

@@ -226,6 +226,49 @@ TEST_F(FrameDataSet, PrintingRunsTheResultScriptPerSelectedRecordInTheOrderShown
     EXPECT_EQ(none.Sheets, 0);
 }
 
+// Progress windows that count their steps; a window freed under the printing gets no more calls.
+class TProgressDialogs : public TFakeDialogs {
+public:
+    struct TCounter : TProgressWindow {
+        int* Steps;
+        explicit TCounter(int* steps) : Steps(steps) {}
+        void initProgress(const QString&, const QString&, const QString&, double) override {}
+        void startProgress() override {}
+        bool nextProgress(double) override { return ++*Steps, true; }
+        void finishProgress() override {}
+    };
+    int Made = 0;
+    int Steps = 0;
+    std::unique_ptr<TProgressWindow> NewProgressWindow() override
+    {
+        ++Made;
+        return std::make_unique<TCounter>(&Steps);
+    }
+};
+
+TEST_F(FrameDataSet, AResultScriptThatFreesTheProgressWindowDoesNotStopThePrinting)
+{
+    TTable* table = TableOf({"Key"}, {{"A"}, {"B"}, {"C"}});
+    table->GetFieldByIndex(0)->Constraints().Primary = true;
+    Project->ResultScriptBridge()->AssignScript(ScriptOf("Result", "result"));
+    TPage* page = Project->PageContainer()->NewChild<TPage>(nullptr);
+    Host.Actions["result"] = [&] {
+        Project->ResultPages.push_back(page);
+        if (Project->ResultId() == "B")
+            Quorima.FreeFormProgress(); // what the script's finishProgress does
+        return true;
+    };
+    TProgressDialogs progress;
+    Frame.show();
+    Frame.SetTable(table);
+    SelectRows({0, 1, 2});
+    TCountingDevice device;
+    Frame.PrintFiltered(device);
+    EXPECT_EQ(device.Sheets, 2);
+    EXPECT_EQ(progress.Made, 1);
+    EXPECT_EQ(progress.Steps, 1); // only the step before the window was freed
+}
+
 TEST_F(FrameDataSet, PrintingNeedsAResultScriptAndAnIdentifyingField)
 {
     TTable* table = TableOf({"Key"}, {{"A"}});

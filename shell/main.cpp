@@ -28,7 +28,6 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zentavio"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quorima"));
     QApplication::setApplicationVersion(QStringLiteral(ZENTAVIO_VERSION));
     // Numbers are written and read with "." and no grouping, also by Lua's own formatting.
     std::setlocale(LC_NUMERIC, "C");

@@ -120,18 +120,6 @@ public:
     // The modal plot window drawing the chart that Plot describes (caption, size and margins
     // included); it returns when the user closes the window.
     virtual void ExecutePlot(const TPlotProperties& /*Plot*/) {}
-    // The modal table window of Table under the window caption Title: true when the user
-    // confirmed with OK.
-    virtual bool ShowTableWindow(TTable& /*Table*/, const QString& /*Title*/) { return false; }
-
-    // Page and table shown inside the main window under the close bar captioned Title, where they
-    // stay after the script has ended. Each answers false and changes nothing while the main
-    // window does not show its viewer (headless, never). showNormalPage draws the page at its
-    // own view scale, showFitPage fits it into the frame.
-    virtual bool showNormalPage(TPage& /*Page*/, const QString& /*Title*/) { return false; }
-    virtual bool showFitPage(TPage& /*Page*/, const QString& /*Title*/) { return false; }
-    virtual bool showNormalTable(TTable& /*Table*/, const QString& /*Title*/) { return false; }
-
     // A file type of the script's file dialogs: its display name and its mask ("*.png;*.jpg").
     struct TFileType {
         QString Name;
@@ -161,6 +149,15 @@ public:
     {
         return mrCancel;
     }
+    // The functions window of Table: its action buttons, each running a project script.
+    virtual void ShowFunctionsWindow(TTable& /*Table*/) {}
+    // The table window over Table, captioned Title: true when it was closed with OK.
+    virtual bool ShowModalTable(TTable& /*Table*/, const QString& /*Title*/) { return false; }
+    // The main window shows Table in its grid, or Page in its page view (Fit: fitted into the
+    // view, keeping the functions and edit buttons as they are), under Title. False, changing
+    // nothing, when the main window does not show its viewer (headless: never).
+    virtual bool ShowNormalTable(TTable& /*Table*/, const QString& /*Title*/) { return false; }
+    virtual bool ShowNormalPage(TPage& /*Page*/, const QString& /*Title*/, bool /*Fit*/) { return false; }
 };
 
 // The installed implementation, or the headless one.

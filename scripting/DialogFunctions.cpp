@@ -157,9 +157,9 @@ int ShowPage(TPackageCall& Call)
     TModalWindows& windows = ModalWindows();
     bool shown = false;
     if (mode == u"normal")
-        shown = windows.showNormalPage(*page, title);
+        shown = windows.ShowNormalPage(*page, title, false);
     else if (mode == u"fit")
-        shown = windows.showFitPage(*page, title);
+        shown = windows.ShowNormalPage(*page, title, true);
     else if (mode == u"modal")
         shown = windows.ShowPageWindow(*page, title);
     Call.PushFlag(shown);
@@ -175,9 +175,9 @@ int ShowTable(TPackageCall& Call)
     TModalWindows& windows = ModalWindows();
     bool shown = false;
     if (mode == u"normal")
-        shown = windows.showNormalTable(*table, title);
+        shown = windows.ShowNormalTable(*table, title);
     else if (mode == u"modal")
-        shown = windows.ShowTableWindow(*table, title);
+        shown = windows.ShowModalTable(*table, title);
     Call.PushFlag(shown);
     return 1;
 }

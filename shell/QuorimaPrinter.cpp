@@ -5,6 +5,9 @@
 #include "model/ProgressWindow.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
+#include "model/Script.h"
+#include "model/ScriptBridge.h"
+#include "model/Table.h"
 #include "model/TextTables.h"
 #include "model/Visual2DCODE.h"
 
@@ -29,6 +32,7 @@ public:
         printer.setCopyCount(1); // the copies are printed one by one, each with its own identifier
         return true;
     }
+    void SetCopies(int Copies) override { CurrentPrinter().setCopyCount(Copies); }
     void SetPortrait(bool Portrait) override
     {
         CurrentPrinter().setPageOrientation(Portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
@@ -51,51 +55,47 @@ private:
     QPainter fPainter;
 };
 
-// The progress of one print job in the application object's progress window. Every step lets
-// window messages run, and with them perhaps a script that frees that window: the job therefore
-// reaches the window through the application object each time, and stops when it is gone.
-// Without a progress window (headless use) printing runs to the end.
-class TPrintingProgress {
+// The application object's progress window as it is at each call: every step lets window
+// messages run, and a script that runs then (the result script, or one the user starts) may free
+// the window or make another one. Without a window (headless use) printing runs to the end.
+class TCurrentProgress : public TProgressWindow {
 public:
-    TPrintingProgress(TQuorima& Quorima, int Steps) : fQuorima(Quorima), fWindow(Quorima.NeedFormProgress())
+    explicit TCurrentProgress(TQuorima& Quorima) : fQuorima(Quorima) {}
+    void initProgress(const QString& _title, const QString& _info, const QString& _abort_text, double _count) override
     {
-        if (fWindow)
-            fWindow->initProgress(CaptionText(340), CaptionText(342), CaptionText(248), Steps);
+        if (TProgressWindow* window = fQuorima.NeedFormProgress())
+            window->initProgress(_title, _info, _abort_text, _count);
     }
-    void Start()
+    void startProgress() override
     {
-        if (TProgressWindow* window = Window())
+        if (TProgressWindow* window = fQuorima.FormProgress())
             window->startProgress();
     }
-    bool Next()
+    bool nextProgress(double step) override
     {
-        if (!fWindow)
-            return true;
-        TProgressWindow* window = Window();
-        return window && window->nextProgress(1);
+        TProgressWindow* window = fQuorima.FormProgress();
+        return !window || window->nextProgress(step);
     }
-    void Finish()
+    void finishProgress() override
     {
-        if (TProgressWindow* window = Window())
+        if (TProgressWindow* window = fQuorima.FormProgress())
             window->finishProgress();
     }
 
 private:
-    // The window the job began with, while the application object still holds it.
-    TProgressWindow* Window() const
-    {
-        TProgressWindow* held = fQuorima.FormProgress();
-        return held && held == fWindow ? held : nullptr;
-    }
-
     TQuorima& fQuorima;
-    TProgressWindow* fWindow;
 };
+
+// The application object's progress window set up for a print job of Steps steps.
+void InitPrintingProgress(TCurrentProgress& Progress, int InfoRow, double Steps)
+{
+    Progress.initProgress(CaptionText(340), CaptionText(InfoRow), CaptionText(248), Steps);
+}
 
 // Ends the job and the progress however printing ends, and runs Restore.
 class TPrintJobScope {
 public:
-    TPrintJobScope(TPrintDevice& Device, TPrintingProgress& Progress, std::function<void()> Restore)
+    TPrintJobScope(TPrintDevice& Device, TProgressWindow& Progress, std::function<void()> Restore)
         : fDevice(Device), fProgress(Progress), fRestore(std::move(Restore))
     {
     }
@@ -103,14 +103,14 @@ public:
     {
         fRestore();
         fDevice.End();
-        fProgress.Finish();
+        fProgress.finishProgress();
     }
     TPrintJobScope(const TPrintJobScope&) = delete;
     TPrintJobScope& operator=(const TPrintJobScope&) = delete;
 
 private:
     TPrintDevice& fDevice;
-    TPrintingProgress& fProgress;
+    TProgressWindow& fProgress;
     std::function<void()> fRestore;
 };
 
@@ -139,17 +139,18 @@ void TQuorimaPrinter::PrintPage(TQuorima& Quorima, TPage& Page, TPrintDevice& De
     TProject* project = Quorima.Project();
     if (!project || !Device.Setup(copies))
         return;
-    TPrintingProgress progress(Quorima, copies);
+    TCurrentProgress progress(Quorima);
+    InitPrintingProgress(progress, 342, copies);
     TVisual2DCODE& code = *Page.ExampleIdentifier();
     const QString saved = code.identifier();
     TPrintJobScope job(Device, progress, [&] { code.Setidentifier(saved); });
     if (!Device.Begin(Page.Name()))
         return;
-    progress.Start();
+    progress.startProgress();
     for (int i = 1; i <= copies; ++i) {
         code.Setidentifier(project->ExampleLock() ? project->ExampleLockIdentifier() : TMiniHash::GetExample());
         DrawSheet(Quorima, Page, Device);
-        if (!progress.Next())
+        if (!progress.nextProgress(1))
             break;
         if (i < copies)
             Device.NewSheet();
@@ -165,11 +166,12 @@ void TQuorimaPrinter::PrintPages(TQuorima& Quorima, TContainer& Pages, bool Inpu
         return;
     const QString saved = project->GlobalExampleIdentifier();
     Device.SetPortrait(PortraitLandscape);
-    TPrintingProgress progress(Quorima, Pages.Count() * copies);
+    TCurrentProgress progress(Quorima);
+    InitPrintingProgress(progress, 342, double(Pages.Count()) * copies);
     TPrintJobScope job(Device, progress, [&] { project->SetGlobalExampleIdentifier(saved); });
     if (!Device.Begin(QStringLiteral("Quorima")))
         return;
-    progress.Start();
+    progress.startProgress();
     bool first = true;
     for (int copy = 0; copy < copies; ++copy) {
         project->SetGlobalExampleIdentifier(TMiniHash::GetExample());
@@ -180,9 +182,48 @@ void TQuorimaPrinter::PrintPages(TQuorima& Quorima, TContainer& Pages, bool Inpu
                 DrawSheet(Quorima, *page, Device);
                 first = false;
             }
-            if (!progress.Next())
+            if (!progress.nextProgress(1))
                 return;
         }
+    }
+}
+
+void TQuorimaPrinter::PrintResults(TQuorima& Quorima, const TTable& Table, const QStringList& Identifiers,
+                                   TPrintDevice& Device)
+{
+    TProject* project = Quorima.Project();
+    const TScript* script = project ? project->ResultScriptBridge()->Script() : nullptr;
+    int copies = 1;
+    if (!script || !Device.Setup(copies))
+        return;
+    Device.SetPortrait(project->ResultPageOrientation() == poPortrait);
+    Device.SetCopies(copies);
+    TCurrentProgress progress(Quorima);
+    InitPrintingProgress(progress, 341, double(Identifiers.size()));
+    TPrintJobScope job(Device, progress, [] {});
+    if (!Device.Begin(QStringLiteral("Quorima")))
+        return;
+    progress.startProgress();
+    bool first = true;
+    for (const QString& identifier : Identifiers) {
+        project->SetResultId(identifier);
+        project->ResultPages.clear();
+        try {
+            Quorima.LuaExecute(Table.Link(), script->Context()->Text());
+        } catch (const std::exception&) {
+            // a failing result script leaves this record without pages; the others still print
+        }
+        const std::vector<TPage*> pages = project->ResultPages;
+        for (TPage* page : pages) {
+            if (!page)
+                continue;
+            if (!first)
+                Device.NewSheet();
+            DrawSheet(Quorima, *page, Device);
+            first = false;
+        }
+        if (!progress.nextProgress(1))
+            break;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -10,6 +11,7 @@ class QPrinter;
 class TContainer;
 class TPage;
 class TQuorima;
+class TTable;
 
 // Where printing draws: one sheet after another of a print job. The program prints on the
 // current printer; tests print into pictures.
@@ -18,6 +20,8 @@ public:
     virtual ~TPrintDevice() = default;
     // Asks the user for the printer and the number of copies; false when the user cancels.
     virtual bool Setup(int& Copies) = 0;
+    // The printer itself prints each sheet this many times (Setup leaves it at one).
+    virtual void SetCopies(int /*Copies*/) {}
     virtual void SetPortrait(bool Portrait) = 0;
     virtual bool Begin(const QString& Title) = 0;
     virtual QPainter& Painter() = 0;
@@ -50,6 +54,13 @@ public:
     static void PrintPages(TQuorima& Quorima, TContainer& Pages, bool InputOutput, bool PortraitLandscape,
                            TPrintDevice& Device);
     static void PrintPages(TQuorima& Quorima, TContainer& Pages, bool InputOutput, bool PortraitLandscape);
+    // Prints the result pages of the records whose identifiers are given, in order: for each, the
+    // project's result script runs with Table as the sender and the identifier as the project's
+    // ResultId, and prints the pages it lists, on the printer's paper in the project's result
+    // orientation, with as many copies as the user asks. A failing result script adds no pages
+    // and printing goes on. Without a result script nothing happens.
+    static void PrintResults(TQuorima& Quorima, const TTable& Table, const QStringList& Identifiers,
+                             TPrintDevice& Device);
     // A user-defined paper of Width x Height millimetres on the current printer; Orientation 1 is
     // portrait, 2 landscape.
     static void SetPrinterPageTypeAndSize(float Width, float Height, int16_t Orientation);

@@ -3,6 +3,13 @@
 #include "shell/ARGBColorDialog.h"
 #include "shell/FormEditExamNameAndDateTime.h"
 #include "shell/FormEyeLocation.h"
+#include "shell/FormFunctions.h"
+#include "shell/FormPageShow.h"
+#include "shell/FormGridShow.h"
+#include "shell/FormMain.h"
+#include "shell/FormProgress.h"
+#include "shell/FormScan.h"
+#include "shell/FramePage.h"
 #include "shell/FormInputItem.h"
 #include "shell/FormInputList.h"
 #include "shell/FormPageShow.h"
@@ -201,4 +208,30 @@ void TShellModalWindows::PrintPages(TQuorima& Quorima, TContainer& Pages, bool I
 int TShellModalWindows::ExecuteUpLoadWebExam(TWebExam& WebExam, const QString& WebExamName, const QString& Login)
 {
     return TFormUpLoadWebExam::Execute(WebExam, WebExamName, Login);
+}
+
+void TShellModalWindows::ShowFunctionsWindow(TTable& Table)
+{
+    TFormFunctions::Execute(Table);
+}
+
+bool TShellModalWindows::ShowModalTable(TTable& Table, const QString& Title)
+{
+    // Identifiers deleted in the table window leave the main window's database view as well.
+    return TFormGridShow::Execute(Table, Title, [] {
+        if (TFormMain* main = MainForm())
+            main->RebuildShownDataSet();
+    });
+}
+
+bool TShellModalWindows::ShowNormalTable(TTable& Table, const QString& Title)
+{
+    TFormMain* main = MainForm();
+    return main && main->ShowNormalTable(Table, Title);
+}
+
+bool TShellModalWindows::ShowNormalPage(TPage& Page, const QString& Title, bool Fit)
+{
+    TFormMain* main = MainForm();
+    return main && main->ShowNormalPage(Page, Title, Fit);
 }

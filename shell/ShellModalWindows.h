@@ -38,6 +38,10 @@ public:
     void PrintPage(TQuorima& Quorima, TPage& Page) override;
     void PrintPages(TQuorima& Quorima, TContainer& Pages, bool InputOutput, bool PortraitLandscape) override;
     int ExecuteUpLoadWebExam(TWebExam& WebExam, const QString& WebExamName, const QString& Login) override;
+    void ShowFunctionsWindow(TTable& Table) override;
+    bool ShowModalTable(TTable& Table, const QString& Title) override;
+    bool ShowNormalTable(TTable& Table, const QString& Title) override;
+    bool ShowNormalPage(TPage& Page, const QString& Title, bool Fit) override;
 
 private:
     TQuorimaRegistry* fRegistry;

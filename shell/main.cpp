@@ -1,18 +1,54 @@
+#include "model/ModalWindows.h"
+#include "shell/Connectivity.h"
+#include "shell/FormEnter.h"
 #include "shell/NetworkHostIdentity.h"
+#include "shell/ShellModalWindows.h"
 
-#include <QCoreApplication>
-#include <QTextStream>
+#include <QApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
 
-// The windows of the program are not built yet: until they are, starting the program says what
-// this build holds.
+#include <clocale>
+
+namespace {
+
+// The program's light look, whatever the desktop's theme.
+void ApplyLightStyle(QApplication& App)
+{
+    App.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    App.setPalette(App.style()->standardPalette());
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zentavio"));
+    QApplication::setApplicationVersion(QStringLiteral(ZENTAVIO_VERSION));
+    // Numbers are written and read with "." and no grouping, also by Lua's own formatting.
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+
+    if (!IsInternetConnected()) {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quorima"),
+                        QStringLiteral("There is no network connection! Please check the connection!"), QMessageBox::Ok);
+        box.exec();
+        return 0;
+    }
+    ApplyLightStyle(app);
     InstallNetworkHostIdentity();
-    QTextStream(stdout)
-        << "Zentavio " << ZENTAVIO_VERSION << "\n"
-        << "This build holds the engine: project files, page drawing and export, and the reading\n"
-        << "of scanned sheets. The windows of the program are not built yet; there is nothing to\n"
-        << "open here.\n";
-    return 0;
+
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    TFormEnter enter(arguments);
+    TShellModalWindows windows(&enter.QuorimaRegistry());
+    SetModalWindows(&windows);
+    enter.show();
+    const int result = app.exec();
+    SetModalWindows(nullptr);
+    return result;
 }

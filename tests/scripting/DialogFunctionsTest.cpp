@@ -87,10 +87,12 @@ public:
     }
     void ShellOpen(const QString& Url) override { Log.append("open " + Url); }
     bool ShowPageWindow(TPage& Page, const QString& Title) override { return Shown("modal page", Page, Title); }
-    bool ShowTableWindow(TTable& Table, const QString& Title) override { return Shown("modal table", Table, Title); }
-    bool showNormalPage(TPage& Page, const QString& Title) override { return Shown("normal page", Page, Title); }
-    bool showFitPage(TPage& Page, const QString& Title) override { return Shown("fit page", Page, Title); }
-    bool showNormalTable(TTable& Table, const QString& Title) override { return Shown("normal table", Table, Title); }
+    bool ShowModalTable(TTable& Table, const QString& Title) override { return Shown("modal table", Table, Title); }
+    bool ShowNormalPage(TPage& Page, const QString& Title, bool Fit) override
+    {
+        return Shown(Fit ? "fit page" : "normal page", Page, Title);
+    }
+    bool ShowNormalTable(TTable& Table, const QString& Title) override { return Shown("normal table", Table, Title); }
     std::unique_ptr<TProgressWindow> NewProgressWindow() override
     {
         if (!ProgressWindows)

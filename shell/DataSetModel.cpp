@@ -1,0 +1,173 @@
+#include "shell/DataSetModel.h"
+
+#include "model/Errors.h"
+#include "model/FieldVisualParams.h"
+#include "model/TextConvert.h"
+#include "shell/FieldPresentation.h"
+
+#include <QBrush>
+#include <QRegularExpression>
+
+namespace {
+
+QVariant TypedValue(TFieldType Type, const QString& Text)
+{
+    try {
+        switch (Type) {
+        case cftBoolean: return TextToBool(Text);
+        case cftInt: return TextToInt(Text);
+        case cftLong: return qlonglong(TextToInt64(Text));
+        case cftNumber: return TextToFloat(Text);
+        default: return Text;
+        }
+    } catch (const EConvertError&) {
+        return {}; // a stored text of another kind shows as an empty cell
+    }
+}
+
+} // namespace
+
+void TDataSetModel::BuildDataSet(const TTable* Table)
+{
+    beginResetModel();
+    fTable = Table;
+    fRecords.clear();
+    const int rows = Table ? Table->RowsCount() : 0;
+    for (int r = 0; r < rows; ++r) {
+        std::vector<QVariant> record;
+        for (const auto& field : Table->Fields())
+            record.push_back(TypedValue(field->FieldType(), r < field->Data().size() ? field->Data()[r] : QString()));
+        fRecords.push_back(std::move(record));
+    }
+    endResetModel();
+}
+
+int TDataSetModel::rowCount(const QModelIndex& Parent) const
+{
+    return Parent.isValid() ? 0 : int(fRecords.size());
+}
+
+int TDataSetModel::columnCount(const QModelIndex& Parent) const
+{
+    return Parent.isValid() || !fTable ? 0 : fTable->FieldsCount();
+}
+
+const TField* TDataSetModel::Field(int Column) const
+{
+    return fTable ? fTable->GetFieldByIndex(Column) : nullptr;
+}
+
+QString TDataSetModel::Text(int Record, int Column) const
+{
+    const QVariant& value = Value(Record, Column);
+    switch (value.typeId()) {
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double: return FloatToText(value.toDouble());
+    default: return value.toString();
+    }
+}
+
+QVariant TDataSetModel::data(const QModelIndex& Index, int Role) const
+{
+    const TField* field = Field(Index.column());
+    if (!Index.isValid() || !field || Index.row() >= rowCount() || Index.column() >= int(fRecords[Index.row()].size()))
+        return {};
+    const TFieldVisualParams& params = *field->FieldVisualParams();
+    const QVariant& value = Value(Index.row(), Index.column());
+    switch (Role) {
+    case Qt::DisplayRole:
+        return field->FieldType() == cftBoolean ? QVariant() : QVariant(Text(Index.row(), Index.column()));
+    case Qt::EditRole: return value;
+    case Qt::CheckStateRole:
+        if (field->FieldType() == cftBoolean && value.isValid())
+            return value.toBool() ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::FontRole: return FieldQFont(params.ContextFont());
+    case Qt::BackgroundRole: return QBrush(FieldQColor(params.ContextBackColor()));
+    case Qt::ForegroundRole: return QBrush(FieldQColor(params.ContextFont().Color));
+    case Qt::TextAlignmentRole: return int(FieldQAlignment(params.ContextAlign()));
+    default: return {};
+    }
+}
+
+QVariant TDataSetModel::headerData(int Section, Qt::Orientation Orientation, int Role) const
+{
+    const TField* field = Field(Section);
+    if (Orientation != Qt::Horizontal || !field)
+        return QAbstractTableModel::headerData(Section, Orientation, Role);
+    const TFieldVisualParams& params = *field->FieldVisualParams();
+    switch (Role) {
+    case Qt::DisplayRole: return params.Title(); // an empty title gives an empty header
+    case Qt::FontRole: return FieldQFont(params.TitleFont());
+    case Qt::BackgroundRole: return QBrush(FieldQColor(params.TitleBackColor()));
+    case Qt::ForegroundRole: return QBrush(FieldQColor(params.TitleFont().Color));
+    case Qt::TextAlignmentRole: return int(FieldQAlignment(params.TitleAlign()));
+    default: return {};
+    }
+}
+
+Qt::ItemFlags TDataSetModel::flags(const QModelIndex& Index) const
+{
+    return Index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+// ---- TDataSetFilter -----------------------------------------------------------------------------
+
+void TDataSetFilter::SetConditions(std::vector<TCondition> Conditions)
+{
+    fConditions = std::move(Conditions);
+    fActive = true;
+    invalidateFilter();
+}
+
+void TDataSetFilter::ClearFilter()
+{
+    fConditions.clear();
+    fActive = false;
+    invalidateFilter();
+}
+
+int TDataSetFilter::RowOfRecord(int Record) const
+{
+    if (!sourceModel() || Record < 0 || Record >= sourceModel()->rowCount())
+        return -1;
+    const QModelIndex row = mapFromSource(sourceModel()->index(Record, 0));
+    return row.isValid() ? row.row() : -1;
+}
+
+bool TDataSetFilter::Like(const QString& Text, const QString& Pattern)
+{
+    QString expression;
+    for (const QChar c : Pattern) {
+        if (c == u'%')
+            expression += QStringLiteral(".*");
+        else if (c == u'_')
+            expression += u'.';
+        else
+            expression += QRegularExpression::escape(QString(c));
+    }
+    const QRegularExpression like(QRegularExpression::anchoredPattern(expression),
+                                  QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return like.match(Text).hasMatch();
+}
+
+bool TDataSetFilter::filterAcceptsRow(int SourceRow, const QModelIndex&) const
+{
+    if (!fActive || fConditions.empty())
+        return true;
+    const auto* records = static_cast<const TDataSetModel*>(sourceModel());
+    for (const TCondition& condition : fConditions)
+        if (condition.Column >= 0 && condition.Column < records->columnCount() &&
+            Like(records->Text(SourceRow, condition.Column), condition.Pattern))
+            return true;
+    return false;
+}
+
+bool TDataSetFilter::lessThan(const QModelIndex& Left, const QModelIndex& Right) const
+{
+    const QVariant left = Left.data(Qt::EditRole);
+    const QVariant right = Right.data(Qt::EditRole);
+    if (!left.isValid() || !right.isValid())
+        return !left.isValid() && right.isValid(); // empty cells first
+    return QVariant::compare(left, right) == QPartialOrdering::Less;
+}

@@ -1,0 +1,166 @@
+#include "shell/FormEnter.h"
+
+#include "model/TextTables.h"
+#include "shell/FailureReport.h"
+#include "shell/FieldPresentation.h"
+#include "shell/FormMain.h"
+#include "shell/QuorimaRegistry.h"
+#include "shell/TranslateForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSiteAddress = QStringLiteral("https://zentavio.example");
+
+} // namespace
+
+TFormEnter::TFormEnter(const QStringList& Arguments) : fArguments(Arguments)
+{
+    setObjectName(QStringLiteral("FormEnter"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    const QFont font = PixelFont(QStringLiteral("Tahoma"), 13);
+    setFont(font);
+    setFixedSize(343, 214);
+
+    ImageLogo = new QLabel(this);
+    ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
+    ImageLogo->setFixedSize(32, 32);
+    ImageLogo->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    LabelProgramName = new QLabel(QStringLiteral("Zentavio"), this);
+    LabelProgramName->setObjectName(QStringLiteral("LabelProgramName"));
+    QFont large = font;
+    large.setPixelSize(22);
+    large.setBold(true);
+    LabelProgramName->setFont(large);
+    LabelSite = new QLabel(kSiteAddress, this);
+    LabelSite->setObjectName(QStringLiteral("LabelSite"));
+    QFont underlined = font;
+    underlined.setUnderline(true);
+    LabelSite->setFont(underlined);
+    LabelSite->setCursor(Qt::PointingHandCursor);
+    LabelSite->installEventFilter(this);
+    ComboBoxExLanguage = new QComboBox(this);
+    ComboBoxExLanguage->setObjectName(QStringLiteral("ComboBoxExLanguage"));
+    ComboBoxExLanguage->addItems({QStringLiteral("English"), QStringLiteral("Azərbaycanca"), QStringLiteral("Русский"),
+                                  QStringLiteral("Türkçe")});
+    ComboBoxExLanguage->installEventFilter(this);
+    PanelBottom = new QWidget(this);
+    PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
+    ButtonOk = new QPushButton(QStringLiteral("Ok"), PanelBottom);
+    ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
+    ButtonOk->setFixedSize(140, 28);
+    ButtonOk->setDefault(true);
+    ButtonCancel = new QPushButton(QStringLiteral("Cancel"), PanelBottom);
+    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    ButtonCancel->setFixedSize(140, 28);
+
+    auto* title = new QHBoxLayout;
+    title->addWidget(ImageLogo);
+    title->addWidget(LabelProgramName, 1);
+    auto* buttons = new QHBoxLayout(PanelBottom);
+    buttons->addWidget(ButtonOk);
+    buttons->addWidget(ButtonCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(title);
+    layout->addWidget(LabelSite);
+    layout->addStretch();
+    layout->addWidget(ComboBoxExLanguage);
+    layout->addStretch();
+    layout->addWidget(PanelBottom);
+
+    connect(ComboBoxExLanguage, &QComboBox::activated, this, [this] { RunReported([this] { ComboBoxExLanguageSelect(); }); });
+    connect(ButtonOk, &QPushButton::clicked, this, [this] { RunReported([this] { ButtonOkClick(); }); });
+    connect(ButtonCancel, &QPushButton::clicked, this, &TFormEnter::ButtonCancelClick);
+
+    // FormCreate
+    fQuorimaRegistry = std::make_unique<TQuorimaRegistry>();
+    const int stored = fQuorimaRegistry->LanguageIndex();
+    // A stored index that names no language falls back to English.
+    ComboBoxExLanguage->setCurrentIndex(stored >= 0 && stored < LanguageCount ? stored : lgEnglish);
+    ComboBoxExLanguageSelect();
+    fQuorimaRegistry->SetInstallPath(QDir::toNativeSeparators(QApplication::applicationDirPath()) + QDir::separator());
+    Beacon.OnActivate = [this] {
+        QWidget* window = fFormMain ? static_cast<QWidget*>(fFormMain.get()) : this;
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+    };
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TFormEnter::~TFormEnter() = default;
+
+QString TFormEnter::JoinArguments(const QStringList& Arguments)
+{
+    return Arguments.join(u' ');
+}
+
+bool TFormEnter::IsProjectPath(const QString& Path)
+{
+    const QString name = QFileInfo(Path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString extension = dot >= 0 ? name.mid(dot) : QString();
+    return extension == u".zentavio" || extension == u".ZENTAVIO";
+}
+
+void TFormEnter::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    if (fArguments.isEmpty())
+        return;
+    const QString path = JoinArguments(fArguments);
+    fShellStr = IsProjectPath(path) ? path : QString();
+    RunReported([&] { fQuorimaRegistry->SetExecuteParam(path); });
+}
+
+void TFormEnter::ComboBoxExLanguageSelect()
+{
+    SetLanguageIndex(ComboBoxExLanguage->currentIndex());
+    fQuorimaRegistry->SetLanguageIndex(ComboBoxExLanguage->currentIndex());
+    TranslateForm(this);
+}
+
+void TFormEnter::ButtonOkClick()
+{
+    setEnabled(false);
+    fFormMain = std::make_unique<TFormMain>(this, *fQuorimaRegistry);
+    TranslateForm(fFormMain.get());
+    fFormMain->showMaximized();
+}
+
+void TFormEnter::ButtonCancelClick()
+{
+    QApplication::quit();
+}
+
+void TFormEnter::LabelSiteClick()
+{
+    QDesktopServices::openUrl(QUrl(LabelSite->text()));
+}
+
+bool TFormEnter::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // Typing does not pick a language: only a choice from the list does.
+    if (Watched == ComboBoxExLanguage && Event->type() == QEvent::KeyPress &&
+        !static_cast<QKeyEvent*>(Event)->text().isEmpty())
+        return true;
+    if (Watched == LabelSite && Event->type() == QEvent::MouseButtonRelease) {
+        LabelSiteClick();
+        return true;
+    }
+    return QWidget::eventFilter(Watched, Event);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+#include "shell/InstanceBeacon.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TFormMain;
+class TQuorimaRegistry;
+
+// The start window: the language of the run is chosen here, the settings store lives here for the
+// whole run, and a project path given on the command line waits here for the main window. Ok
+// opens the main window and leaves this window disabled behind it; Cancel ends the program.
+class TFormEnter : public QWidget {
+    Q_OBJECT
+
+public:
+    // Arguments: the command line without the program.
+    explicit TFormEnter(const QStringList& Arguments);
+    ~TFormEnter() override;
+
+    QLabel* ImageLogo;
+    QLabel* LabelProgramName;
+    QLabel* LabelSite;
+    QComboBox* ComboBoxExLanguage;
+    QWidget* PanelBottom;
+    QPushButton* ButtonOk;
+    QPushButton* ButtonCancel;
+
+    // The main window's two side panels exist (written only by the main window).
+    bool CreatedStructure = false;
+    // The one settings store of the run.
+    TQuorimaRegistry& QuorimaRegistry() const { return *fQuorimaRegistry; }
+    // The socket under the caption that this copy's windows share.
+    TInstanceBeacon Beacon;
+
+    // The project path of the command line until the main window takes it.
+    const QString& ShellStr() const { return fShellStr; }
+    QString TakeShellStr() { return std::exchange(fShellStr, QString()); }
+
+    TFormMain* FormMain() const { return fFormMain.get(); }
+
+    // The arguments joined by single blanks; a path to open when it ends in ".zentavio" or
+    // ".ZENTAVIO" exactly.
+    static QString JoinArguments(const QStringList& Arguments);
+    static bool IsProjectPath(const QString& Path);
+
+    void ComboBoxExLanguageSelect();
+    void ButtonOkClick();
+    void ButtonCancelClick();
+    void LabelSiteClick();
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    QStringList fArguments;
+    QString fShellStr;
+    std::unique_ptr<TQuorimaRegistry> fQuorimaRegistry;
+    // Declared after the store: the main window goes first.
+    std::unique_ptr<TFormMain> fFormMain;
+};

@@ -1,0 +1,594 @@
+#include "shell/FormMain.h"
+
+#include "model/Container.h"
+#include "model/ModalWindows.h"
+#include "model/Page.h"
+#include "model/PageExport.h"
+#include "model/Project.h"
+#include "model/Quorima.h"
+#include "model/QuorimaDialogs.h"
+#include "model/ScriptBridge.h"
+#include "model/Table.h"
+#include "model/TextConvert.h"
+#include "model/TextTables.h"
+#include "scripting/LuaScriptHost.h"
+#include "shell/DataSetModel.h"
+#include "shell/FailureReport.h"
+#include "shell/FieldPresentation.h"
+#include "shell/FormEnter.h"
+#include "shell/FormSearchDataBaseTable.h"
+#include "shell/FrameDataSet.h"
+#include "shell/FrameGrid.h"
+#include "shell/FramePage.h"
+#include "shell/InstanceBeacon.h"
+#include "shell/QuorimaPrinter.h"
+#include "shell/QuorimaRegistry.h"
+#include "shell/ViewButtons.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+TFormMain* gMainForm = nullptr;
+
+const QString kMainCaption = QStringLiteral("Zentavio");
+
+void Inform(int MessageRow, TMsgDlgType Kind)
+{
+    TQuorimaDialogs::Inform(MessageText(MessageRow), Kind, kMainCaption);
+}
+
+// The page export of a button's tag.
+bool ExportPage(TPage& Page, int Tag)
+{
+    static const TPictureFormat kFormats[] = {TPictureFormat::BMP, TPictureFormat::JPG, TPictureFormat::JPEG,
+                                              TPictureFormat::PNG, TPictureFormat::TIF, TPictureFormat::TIFF};
+    if (Tag == 0)
+        return exportAsZWF(Page);
+    return Tag >= 1 && Tag <= 6 && exportAs(Page, kFormats[Tag - 1]);
+}
+
+} // namespace
+
+TFormMain* MainForm()
+{
+    return gMainForm;
+}
+
+TFormMain::TFormMain(TFormEnter* Enter, TQuorimaRegistry& Registry) : fEnter(Enter), fRegistry(Registry)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    setFont(PixelFont(QStringLiteral("Tahoma"), 16));
+    setAcceptDrops(true);
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    file->addSeparator();
+    ActionOpen = file->addAction(QStringLiteral("Open"), this, &TFormMain::ActionOpenExecute);
+    ActionOpen->setObjectName(QStringLiteral("ActionOpen"));
+    file->addSeparator();
+    file->addSeparator();
+    ActionExit = file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
+    ActionExit->setObjectName(QStringLiteral("ActionExit"));
+
+    CardPanel = new QStackedWidget(this);
+    CardPanel->setObjectName(QStringLiteral("CardPanel"));
+    CardPanel->addWidget(new QWidget(CardPanel)); // shown until a project comes into view
+    CardQuorimar = new QWidget(CardPanel);
+    CardQuorimar->setObjectName(QStringLiteral("CardQuorimar"));
+    CardPanel->addWidget(CardQuorimar);
+    setCentralWidget(CardPanel);
+
+    PanelLeft = new QWidget(CardQuorimar);
+    PanelLeft->setObjectName(QStringLiteral("PanelLeft"));
+    PanelLeft->setFixedWidth(250);
+    PanelLeft->hide();
+    PanelRight = new QWidget(CardQuorimar);
+    PanelRight->setObjectName(QStringLiteral("PanelRight"));
+    auto* card = new QHBoxLayout(CardQuorimar);
+    card->setContentsMargins(0, 0, 0, 0);
+    card->addWidget(PanelLeft);
+    card->addWidget(PanelRight, 1);
+
+    BuildButtonBar();
+    FrameGridQuorimar = new TFrameGrid(PanelRight);
+    FrameGridQuorimar->setObjectName(QStringLiteral("FrameGridQuorimar"));
+    FramePageQuorimar = new TFramePage(PanelRight);
+    FramePageQuorimar->setObjectName(QStringLiteral("FramePageQuorimar"));
+    FrameDataSetQuorimar = new TFrameDataSet(PanelRight);
+    FrameDataSetQuorimar->setObjectName(QStringLiteral("FrameDataSetQuorimar"));
+    auto* right = new QVBoxLayout(PanelRight);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    right->addWidget(PanelClose);
+    for (QWidget* frame : {static_cast<QWidget*>(FrameGridQuorimar), static_cast<QWidget*>(FramePageQuorimar),
+                           static_cast<QWidget*>(FrameDataSetQuorimar)})
+        right->addWidget(frame, 1);
+    PanelClose->hide();
+    FrameGridQuorimar->hide();
+    FrameDataSetQuorimar->hide();
+
+    // FormCreate
+    fQuorima = std::make_unique<TQuorima>();
+    fQuorima->SetSettingsWriter(&fRegistry);
+    fScriptHost = std::make_unique<TLuaScriptHost>(*fQuorima);
+    fQuorima->SetScriptHost(fScriptHost.get());
+    fQuorima->OnPaint = [this] { FramePageQuorimar->paper->update(); };
+    LoadSettings(*fQuorima, fRegistry);
+    SetDatabaseView(this);
+    gMainForm = this;
+    qApp->installEventFilter(this);
+}
+
+TFormMain::~TFormMain()
+{
+    qApp->removeEventFilter(this);
+    if (gMainForm == this)
+        gMainForm = nullptr;
+    SetDatabaseView(nullptr);
+    if (!fLeftForOtherCopy) {
+        try {
+            SaveSettings(*fQuorima, fRegistry);
+        } catch (const std::exception& error) {
+            qWarning("The settings were not written: %s", error.what());
+        }
+    }
+    FrameGridQuorimar->SetTable(nullptr);
+    FrameDataSetQuorimar->FreeDataSet();
+    fQuorima.reset();
+    if (fEnter)
+        fEnter->CreatedStructure = false;
+}
+
+void TFormMain::BuildButtonBar()
+{
+    const TTableButtonBar table = NewTableButtonBar(PanelRight);
+    PanelClose = table.Panel;
+    ButtonFunctions = table.Functions;
+    TableExportButtons = table.Exports;
+    QHBoxLayout* bar = table.Layout;
+    static const char* const kPageNames[] = {"Button_ZWF", "Button_BMP", "Button_JPG", "Button_JPEG",
+                                             "Button_PNG", "Button_TIF", "Button_TIFF"};
+    static const char* const kPageTexts[] = {"ZWF", "BMP", "JPG", "JPEG", "PNG", "TIF", "TIFF"};
+    for (int tag = 0; tag < 7; ++tag) {
+        PageExportButtons << NewBarButton(PanelClose, kPageNames[tag], QLatin1String(kPageTexts[tag]), tag);
+        bar->addWidget(PageExportButtons.last());
+    }
+    PanelCloseCaption = new QLabel(PanelClose);
+    PanelCloseCaption->setObjectName(QStringLiteral("PanelCloseCaption"));
+    PanelCloseCaption->setAlignment(Qt::AlignCenter);
+    bar->addWidget(PanelCloseCaption, 1);
+    ButtonDatabase = NewBarButton(PanelClose, "ButtonDatabase", QStringLiteral("DB"));
+    ButtonEditDatabaseMode = NewBarButton(PanelClose, "ButtonEditDatabaseMode", QStringLiteral("Edit"));
+    ButtonFind = NewBarButton(PanelClose, "ButtonFind", QStringLiteral("Find"));
+    ButtonPrint = NewBarButton(PanelClose, "ButtonPrint", QStringLiteral("Print"));
+    ButtonClear = NewBarButton(PanelClose, "ButtonClear", QStringLiteral("Clear"));
+    ButtonDelete = NewBarButton(PanelClose, "ButtonDelete", QStringLiteral("Del"));
+    ButtonTable = NewBarButton(PanelClose, "ButtonTable", QStringLiteral("Grid"));
+    ButtonClose = NewBarButton(PanelClose, "ButtonClose", QStringLiteral("X"));
+    for (QToolButton* button : {ButtonDatabase, ButtonEditDatabaseMode, ButtonFind, ButtonPrint, ButtonClear,
+                                ButtonDelete, ButtonTable, ButtonClose})
+        bar->addWidget(button);
+    for (QToolButton* button : PanelClose->findChildren<QToolButton*>())
+        button->setVisible(button == ButtonDatabase || button == ButtonClose);
+
+    const auto on = [this](QToolButton* Button, void (TFormMain::*Handler)()) {
+        connect(Button, &QToolButton::clicked, this, [this, Handler] { RunReported([&] { (this->*Handler)(); }); });
+    };
+    on(ButtonClose, &TFormMain::ButtonCloseClick);
+    on(ButtonTable, &TFormMain::ButtonTableClick);
+    on(ButtonDatabase, &TFormMain::ButtonDatabaseClick);
+    on(ButtonFind, &TFormMain::ButtonFindClick);
+    on(ButtonPrint, &TFormMain::ButtonPrintClick);
+    on(ButtonEditDatabaseMode, &TFormMain::ButtonEditDatabaseModeClick);
+    on(ButtonFunctions, &TFormMain::ButtonFunctionsClick);
+    connect(ButtonDelete, &QToolButton::clicked, this,
+            [this] { RunReported([this] { FrameDataSetQuorimar->DeleteIdentifierFromAllTables(); }); });
+    connect(ButtonClear, &QToolButton::clicked, this,
+            [this] { RunReported([this] { FrameDataSetQuorimar->DeleteIdentifiersFromAllTables(); }); });
+    for (QToolButton* button : TableExportButtons)
+        connect(button, &QToolButton::clicked, this, [this, button] { Button_HTMLClick(ButtonTag(button)); });
+    for (QToolButton* button : PageExportButtons)
+        connect(button, &QToolButton::clicked, this, [this, button] { Button_ZWFClick(ButtonTag(button)); });
+}
+
+QString TFormMain::MakeCaption(const QString& Path)
+{
+    return QStringLiteral("Zentavio { %1 }").arg(Path);
+}
+
+void TFormMain::UpdateCaption()
+{
+    setWindowTitle(MakeCaption(fQuorima->FullFileName()));
+    if (fEnter) {
+        fEnter->setWindowTitle(windowTitle());
+        fEnter->Beacon.Listen(windowTitle());
+    }
+}
+
+void TFormMain::showEvent(QShowEvent* Event)
+{
+    QMainWindow::showEvent(Event);
+    UpdateCaption();
+    if (fQuorima->Project())
+        CardPanel->setCurrentWidget(CardQuorimar);
+    const QString path = fEnter ? fEnter->TakeShellStr() : QString();
+    if (path.isEmpty())
+        return;
+    if (TInstanceBeacon::ActivateWindow(MakeCaption(path))) {
+        fLeftForOtherCopy = true;
+        QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
+        return;
+    }
+    FileOpen(path);
+}
+
+void TFormMain::closeEvent(QCloseEvent* Event)
+{
+    Event->accept();
+    QApplication::quit();
+}
+
+void TFormMain::moveEvent(QMoveEvent* Event)
+{
+    QMainWindow::moveEvent(Event);
+    if (isVisible() && fEnter)
+        fEnter->move(x() + (width() - fEnter->width()) / 2, y() + (height() - fEnter->height()) / 2);
+}
+
+void TFormMain::changeEvent(QEvent* Event)
+{
+    QMainWindow::changeEvent(Event);
+    if (Event->type() == QEvent::WindowStateChange && isMinimized() && fEnter)
+        fEnter->showMinimized(); // the whole program goes down together
+}
+
+// ---- opening projects -------------------------------------------------------------------------
+
+void TFormMain::FileOpen(const QString& FileName)
+{
+    FileOpen(FileName, nullptr);
+}
+
+void TFormMain::FileOpen(const QByteArray& Stream)
+{
+    FileOpen(QString(), &Stream);
+}
+
+void TFormMain::FileOpen(const QString& FileName, const QByteArray* Stream)
+{
+    if (fQuorima->Project()) {
+        CloseStructure();
+        fQuorima->SetProject(nullptr);
+    }
+    auto project = std::make_unique<TProject>(fQuorima.get());
+    project->AssignName(QFileInfo(FileName).completeBaseName());
+    fQuorima->SetProject(std::move(project));
+    fQuorima->SetFullFileName(FileName);
+    try {
+        if (Stream)
+            fQuorima->LoadFromStreamZip(*Stream);
+        else
+            fQuorima->LoadFromFile(FileName);
+    } catch (const std::exception& error) {
+        ReportFailure(error);
+        return;
+    }
+    fQuorima->Project()->Translate();
+    BuildStructure();
+    fQuorima->SetChanged(false);
+    UpdateCaption();
+}
+
+void TFormMain::BuildStructure()
+{
+    if (fEnter)
+        fEnter->CreatedStructure = true;
+    if (fQuorima->Project()->Ready()) {
+        CardPanel->setCurrentWidget(CardQuorimar);
+        ShowTotalResultTable();
+    }
+}
+
+void TFormMain::CloseStructure()
+{
+    HideFrames();
+    PanelClose->hide();
+    FrameGridQuorimar->SetTable(nullptr);
+    FrameDataSetQuorimar->FreeDataSet();
+    FramePageQuorimar->SetPage(nullptr);
+    if (fEnter)
+        fEnter->CreatedStructure = false;
+}
+
+void TFormMain::HideFrames()
+{
+    FrameDataSetQuorimar->hide();
+    FramePageQuorimar->hide();
+    FrameGridQuorimar->hide();
+}
+
+void TFormMain::SetButtonsVisible(std::initializer_list<QToolButton*> Buttons, bool Visible)
+{
+    for (QToolButton* button : Buttons)
+        button->setVisible(Visible);
+}
+
+void TFormMain::ShowTotalResultTable()
+{
+    CardPanel->setCurrentWidget(CardQuorimar);
+    PanelLeft->hide();
+    PanelRight->show();
+    const TProject* project = fQuorima->Project();
+    if (!project)
+        return Inform(125, mtInformation);
+    if (!project->ExistsTotalResultTable())
+        return Inform(126, mtInformation);
+    const QString name = TrimText(project->TotalResultTableName());
+    if (name.isEmpty())
+        return Inform(127, mtInformation);
+    TTable* table = nullptr;
+    const TContainer& tables = *project->TablesContainer();
+    for (int i = 0; i < tables.Count() && !table; ++i)
+        if (auto* candidate = dynamic_cast<TTable*>(tables.GetItem(i)); candidate && candidate->Name() == name)
+            table = candidate;
+    if (!table)
+        return Inform(128, mtInformation);
+    ShowGridOf(*table, QString());
+}
+
+void TFormMain::ShowGridOf(TTable& Table, const QString& Title)
+{
+    HideFrames();
+    FrameGridQuorimar->SetTable(&Table);
+    PanelCloseCaption->setText(Title);
+    PanelClose->show();
+    FrameGridQuorimar->show();
+    SetButtonsVisible({ButtonFind, ButtonPrint, ButtonClear, ButtonDelete, ButtonTable, ButtonEditDatabaseMode}, false);
+    SetButtonsVisible({ButtonDatabase, ButtonFunctions}, true);
+    SetShowPageInterface(false);
+    SetShowTableInterface(false);
+}
+
+// ---- modes ------------------------------------------------------------------------------------
+
+void TFormMain::SetShowTableInterface(bool _show)
+{
+    for (QToolButton* button : TableExportButtons)
+        button->setVisible(_show);
+}
+
+void TFormMain::SetShowPageInterface(bool _show)
+{
+    for (QToolButton* button : PageExportButtons)
+        button->setVisible(_show);
+}
+
+void TFormMain::ButtonCloseClick()
+{
+    HideFrames();
+    PanelClose->hide();
+    FrameDataSetQuorimar->FreeDataSet();
+}
+
+void TFormMain::ButtonTableClick()
+{
+    FrameDataSetQuorimar->hide();
+    FrameGridQuorimar->SetTable(FrameGridQuorimar->Table());
+    SetButtonsVisible({ButtonFind, ButtonPrint, ButtonClear, ButtonDelete, ButtonTable, ButtonEditDatabaseMode}, false);
+    SetShowTableInterface(false);
+    FrameGridQuorimar->show();
+    SetButtonsVisible({ButtonDatabase, ButtonFunctions}, true);
+    FrameGridQuorimar->ScrollCurrentRowToTop();
+}
+
+void TFormMain::ButtonDatabaseClick()
+{
+    FrameDataSetQuorimar->hide();
+    FrameGridQuorimar->hide();
+    SetButtonsVisible({ButtonDatabase, ButtonFunctions}, false);
+    FrameDataSetQuorimar->SetTable(FrameGridQuorimar->Table());
+    FrameDataSetQuorimar->show();
+    SetButtonsVisible({ButtonTable, ButtonDelete, ButtonClear, ButtonPrint, ButtonFind, ButtonEditDatabaseMode}, true);
+    SetShowTableInterface(true);
+}
+
+bool TFormMain::ViewerShown() const
+{
+    return CardPanel->currentWidget() == CardQuorimar;
+}
+
+bool TFormMain::ShowNormalTable(TTable& Table, const QString& Title)
+{
+    if (!ViewerShown())
+        return false;
+    ShowGridOf(Table, Title);
+    return true;
+}
+
+bool TFormMain::ShowNormalPage(TPage& Page, const QString& Title, bool Fit)
+{
+    if (!ViewerShown())
+        return false;
+    HideFrames();
+    FramePageQuorimar->fFit = Fit;
+    FramePageQuorimar->SetPage(&Page);
+    PanelCloseCaption->setText(Title);
+    SetShowTableInterface(false);
+    SetButtonsVisible({ButtonFind, ButtonPrint, ButtonClear, ButtonDelete, ButtonTable, ButtonDatabase}, false);
+    if (!Fit)
+        SetButtonsVisible({ButtonEditDatabaseMode, ButtonFunctions}, false);
+    SetShowPageInterface(true);
+    PanelClose->show();
+    FramePageQuorimar->show();
+    ButtonPrint->show();
+    FramePageQuorimar->paper->update();
+    return true;
+}
+
+TPage* TFormMain::ShownPage() const
+{
+    return FramePageQuorimar->Page();
+}
+
+// ---- the database view as scripts see it ------------------------------------------------------
+
+bool TFormMain::IsSelected(const TTable& Table)
+{
+    return FrameDataSetQuorimar->IsCursorSelected(Table);
+}
+
+bool TFormMain::RefreshTable(const TTable& Table)
+{
+    if (!FrameDataSetQuorimar->isVisible() || FrameDataSetQuorimar->Table() != &Table)
+        return false;
+    TDataSetFilter& filter = *FrameDataSetQuorimar->Filter;
+    const bool active = filter.Active();
+    std::vector<TDataSetFilter::TCondition> conditions = filter.Conditions();
+    ButtonTableClick();
+    ButtonDatabaseClick();
+    if (active)
+        filter.SetConditions(std::move(conditions));
+    return true;
+}
+
+void TFormMain::RebuildShownDataSet()
+{
+    if (FrameDataSetQuorimar->isVisible() && FrameDataSetQuorimar->Table())
+        FrameDataSetQuorimar->BuildDataSet(FrameDataSetQuorimar->Table());
+}
+
+// ---- buttons ----------------------------------------------------------------------------------
+
+void TFormMain::ActionOpenExecute()
+{
+    const QString file = QFileDialog::getOpenFileName(this, {}, {}, QStringLiteral("Zentavio file (*.zentavio)"));
+    if (!file.isEmpty())
+        FileOpen(file);
+}
+
+void TFormMain::ButtonFindClick()
+{
+    if (FrameDataSetQuorimar->isVisible() && FrameDataSetQuorimar->Table())
+        TFormSearchDataBaseTable::Execute(FrameDataSetQuorimar, FrameDataSetQuorimar->Table());
+}
+
+void TFormMain::ButtonPrintClick()
+{
+    if (FramePageQuorimar->isVisible() && ShownPage())
+        TQuorimaPrinter::PrintPage(*fQuorima, *ShownPage());
+    FrameDataSetQuorimar->PrintFiltered();
+}
+
+void TFormMain::ButtonEditDatabaseModeClick()
+{
+    TTable* table = FrameDataSetQuorimar->Table();
+    if (!table || !table->Events()->OnBeginEditInDatabaseMode()->Script())
+        return;
+    table->Events()->OnBeginEditInDatabaseMode()->ExecuteScript(table->Link());
+    table->Events()->OnEndEditInDatabaseMode()->ExecuteScript(table->Link());
+}
+
+void TFormMain::ButtonFunctionsClick()
+{
+    if (FrameGridQuorimar->isVisible() && FrameGridQuorimar->Table())
+        ModalWindows().ShowFunctionsWindow(*FrameGridQuorimar->Table());
+}
+
+void TFormMain::Button_HTMLClick(int Tag)
+{
+    if (Tag < 0 || Tag > int(TTableExportFormat::XLSX))
+        return;
+    RunReported([&] {
+        const auto format = TTableExportFormat(Tag);
+        const bool asText = format == TTableExportFormat::XLSX && TQuorimaDialogs::Confirm(MessageText(123));
+        ExportDataSetView(*FrameDataSetQuorimar, format, asText);
+    });
+}
+
+void TFormMain::Button_ZWFClick(int Tag)
+{
+    if (TPage* page = ShownPage())
+        RunReported([&] { ExportPage(*page, Tag); });
+}
+
+// ---- drops, keys and the wheel ----------------------------------------------------------------
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* Event)
+{
+    if (Event->mimeData()->hasUrls())
+        Event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* Event)
+{
+    QStringList paths;
+    for (const QUrl& url : Event->mimeData()->urls())
+        paths << url.toLocalFile();
+    Event->acceptProposedAction();
+    DropFiles(paths);
+}
+
+void TFormMain::DropFiles(const QStringList& Paths)
+{
+    if (Paths.size() != 1)
+        return Inform(69, mtError);
+    const QString& path = Paths[0];
+    if (!TFormEnter::IsProjectPath(path))
+        return Inform(68, mtError);
+    if (TInstanceBeacon::FindOpenWindow(MakeCaption(path)))
+        return;
+    FileOpen(path);
+}
+
+bool TFormMain::HasActivePage() const
+{
+    return fQuorima->Project() && fQuorima->Project()->ActivePage();
+}
+
+bool TFormMain::KeyPreview(QObject* Watched, QEvent* Event)
+{
+    // The window sees a key or a wheel turn before its controls, once: when it reaches the
+    // control it was sent to.
+    auto* widget = qobject_cast<QWidget*>(Watched);
+    if (!widget || widget->window() != this)
+        return false;
+    if (Event->type() == QEvent::KeyPress) {
+        // Text being typed keeps its blanks and its Enter: an editor with the focus takes them.
+        if (widget != (QApplication::focusWidget() ? QApplication::focusWidget() : this) ||
+            widget->testAttribute(Qt::WA_InputMethodEnabled))
+            return false;
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Space)
+            RunReported([this] { ShowTotalResultTable(); });
+        return false;
+    }
+    if (Event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(Event);
+        const TSeenWheel seen{Event, wheel->timestamp(), wheel->globalPosition()};
+        if (seen == fLastWheel || !(wheel->modifiers() & Qt::ControlModifier) || !HasActivePage())
+            return false;
+        fLastWheel = seen;
+        TPage& page = *fQuorima->Project()->ActivePage();
+        const double factor = wheel->angleDelta().y() < 0 ? 0.9 : 1.1;
+        page.SetScale(float(double(page.Scale()) * factor));
+        if (fQuorima->OnPaint)
+            fQuorima->OnPaint();
+    }
+    return false;
+}
+
+bool TFormMain::eventFilter(QObject* Watched, QEvent* Event)
+{
+    return KeyPreview(Watched, Event) || QMainWindow::eventFilter(Watched, Event);
+}

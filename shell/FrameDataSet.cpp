@@ -1,0 +1,486 @@
+#include "shell/FrameDataSet.h"
+
+#include "model/Container.h"
+#include "model/FieldVisualParams.h"
+#include "model/Project.h"
+#include "model/Quorima.h"
+#include "model/QuorimaDialogs.h"
+#include "model/ScriptBridge.h"
+#include "model/Table.h"
+#include "model/TextTables.h"
+#include "model/WaitCursor.h"
+#include "shell/DataSetGrouping.h"
+#include "shell/DataSetModel.h"
+#include "shell/FailureReport.h"
+#include "shell/FieldPresentation.h"
+#include "shell/FormatFloat.h"
+#include "shell/GridTexts.h"
+#include "shell/QuorimaPrinter.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QFont FooterFont()
+{
+    QFont font = PixelFont(QStringLiteral("Segoe UI Semibold"), 13);
+    font.setBold(true);
+    return font;
+}
+
+bool IsNumber(const QVariant& Value)
+{
+    const int type = Value.typeId();
+    return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double;
+}
+
+} // namespace
+
+// ---- TDataSetGridView -------------------------------------------------------------------------
+
+TDataSetGridView::TDataSetGridView(QWidget* Parent) : QTreeView(Parent)
+{
+    setObjectName(QStringLiteral("cxGridDBTableView"));
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(true);
+    header()->setSortIndicatorShown(true);
+    header()->setStretchLastSection(false);
+}
+
+void TDataSetGridView::paintEvent(QPaintEvent* Event)
+{
+    QTreeView::paintEvent(Event);
+    if (model() && model()->rowCount() > 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+                     GridText(TGridText::NoDataToDisplay));
+}
+
+// ---- TGroupPanel ------------------------------------------------------------------------------
+
+namespace {
+
+const char* const kColumnMime = "application/x-zentavio-column";
+
+} // namespace
+
+TGroupPanel::TGroupPanel(TDataSetGrouping& Grouping, TDataSetGridView& View) : fGrouping(Grouping), fView(View)
+{
+    setObjectName(QStringLiteral("GroupPanel"));
+    setAcceptDrops(true);
+    setFrameShape(QFrame::StyledPanel);
+    setMinimumHeight(30);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    fHint = new QLabel(this);
+    fHint->setEnabled(false);
+    layout->addWidget(fHint);
+    layout->addStretch();
+    View.header()->viewport()->installEventFilter(this);
+    Refresh();
+}
+
+void TGroupPanel::Refresh()
+{
+    qDeleteAll(fButtons);
+    fButtons.clear();
+    auto* layout = static_cast<QHBoxLayout*>(this->layout());
+    fHint->setText(GridText(TGridText::GroupByBoxHint));
+    fHint->setVisible(fGrouping.GroupColumns().empty());
+    for (int column : fGrouping.GroupColumns()) {
+        auto* button = new QToolButton(this);
+        button->setText(fGrouping.Caption(column) + QStringLiteral("  \u2715"));
+        button->setProperty("column", column);
+        connect(button, &QToolButton::clicked, this, [this, column] { RemoveGroupColumn(column); });
+        layout->insertWidget(layout->count() - 1, button);
+        fButtons << button;
+    }
+}
+
+void TGroupPanel::AddGroupColumn(int Column)
+{
+    std::vector<int> columns = fGrouping.GroupColumns();
+    if (Column < 0 || Column >= fGrouping.columnCount() || std::find(columns.begin(), columns.end(), Column) != columns.end())
+        return;
+    columns.push_back(Column);
+    fGrouping.SetGroupColumns(std::move(columns));
+    Refresh();
+}
+
+void TGroupPanel::RemoveGroupColumn(int Column)
+{
+    std::vector<int> columns = fGrouping.GroupColumns();
+    std::erase(columns, Column);
+    fGrouping.SetGroupColumns(std::move(columns));
+    Refresh();
+}
+
+void TGroupPanel::dragEnterEvent(QDragEnterEvent* Event)
+{
+    if (Event->mimeData()->hasFormat(QLatin1String(kColumnMime)))
+        Event->acceptProposedAction();
+}
+
+void TGroupPanel::dropEvent(QDropEvent* Event)
+{
+    AddGroupColumn(Event->mimeData()->data(QLatin1String(kColumnMime)).toInt());
+    Event->acceptProposedAction();
+}
+
+bool TGroupPanel::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // A header dragged further than a click, and not by its edge, can be dropped on the panel.
+    QHeaderView& header = *fView.header();
+    if (Watched != header.viewport())
+        return QFrame::eventFilter(Watched, Event);
+    if (Event->type() == QEvent::MouseButtonPress) {
+        const QPoint position = static_cast<QMouseEvent*>(Event)->position().toPoint();
+        fPressed = position;
+        fPressedSection = header.viewport()->cursor().shape() == Qt::SplitHCursor ? -1 : header.logicalIndexAt(position);
+    } else if (Event->type() == QEvent::MouseMove && fPressedSection >= 0 &&
+               (static_cast<QMouseEvent*>(Event)->buttons() & Qt::LeftButton) &&
+               (static_cast<QMouseEvent*>(Event)->position().toPoint() - fPressed).manhattanLength() >=
+                   QApplication::startDragDistance()) {
+        auto* mime = new QMimeData;
+        mime->setData(QLatin1String(kColumnMime), QByteArray::number(fPressedSection));
+        fPressedSection = -1;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(mime);
+        drag->exec(Qt::MoveAction);
+        return true;
+    }
+    return false;
+}
+
+// ---- TDataSetFooter ---------------------------------------------------------------------------
+
+TDataSetFooter::TDataSetFooter(TDataSetGridView& View, TDataSetModel& Records, TDataSetFilter& Filter)
+    : fView(View), fRecords(Records), fFilter(Filter)
+{
+    setObjectName(QStringLiteral("Footer"));
+    setFont(FooterFont());
+    setFixedHeight(QFontMetrics(font()).height() + 8);
+    const auto repaint = [this] { update(); };
+    connect(View.header(), &QHeaderView::sectionResized, this, repaint);
+    connect(View.header(), &QHeaderView::sectionMoved, this, repaint);
+    connect(View.horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+    connect(&Filter, &QAbstractItemModel::modelReset, this, repaint);
+    connect(&Filter, &QAbstractItemModel::layoutChanged, this, repaint);
+    connect(&Filter, &QAbstractItemModel::rowsInserted, this, repaint);
+    connect(&Filter, &QAbstractItemModel::rowsRemoved, this, repaint);
+}
+
+bool TDataSetFooter::Shown() const
+{
+    for (int c = 0; c < fRecords.columnCount(); ++c)
+        if (fRecords.Field(c)->FieldVisualParams()->FooterSummary()->kind() != fskNone)
+            return true;
+    return false;
+}
+
+QString TDataSetFooter::SummaryText(int Column) const
+{
+    const TField* field = fRecords.Field(Column);
+    if (!field)
+        return {};
+    const TFieldVisualSummary& summary = *field->FieldVisualParams()->FooterSummary();
+    if (summary.kind() == fskNone)
+        return {};
+    int count = 0;
+    double sum = 0;
+    QVariant least, most;
+    for (int row = 0; row < fFilter.rowCount(); ++row) {
+        const QVariant& value = fRecords.Value(fFilter.RecordOfRow(row), Column);
+        if (!value.isValid())
+            continue;
+        ++count;
+        if (IsNumber(value))
+            sum += value.toDouble();
+        if (!least.isValid() || QVariant::compare(value, least) == QPartialOrdering::Less)
+            least = value;
+        if (!most.isValid() || QVariant::compare(value, most) == QPartialOrdering::Greater)
+            most = value;
+    }
+    const auto shown = [&](const QVariant& Value) {
+        return IsNumber(Value) ? FormatFloat(summary.format(), Value.toDouble()) : Value.toString();
+    };
+    switch (summary.kind()) {
+    case fskCount: return FormatFloat(summary.format(), count);
+    case fskSum: return FormatFloat(summary.format(), sum);
+    case fskAverage: return count ? FormatFloat(summary.format(), sum / count) : QString();
+    case fskMin: return shown(least);
+    case fskMax: return shown(most);
+    case fskNone: break;
+    }
+    return {};
+}
+
+void TDataSetFooter::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    const QHeaderView& header = *fView.header();
+    const int left = fView.viewport()->x();
+    for (int c = 0; c < fRecords.columnCount(); ++c) {
+        const QString text = SummaryText(c);
+        if (text.isEmpty())
+            continue;
+        const QRect cell(left + header.sectionViewportPosition(c), 0, header.sectionSize(c), height());
+        painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(text, Qt::ElideRight, cell.width() - 6));
+    }
+}
+
+// ---- TFrameDataSet ----------------------------------------------------------------------------
+
+TFrameDataSet::TFrameDataSet(QWidget* Parent) : QFrame(Parent)
+{
+    setObjectName(QStringLiteral("TFrameDataSet"));
+    setFont(PixelFont(QStringLiteral("Segoe UI Semibold"), 13));
+    ClientDataSet = new TDataSetModel(this);
+    Filter = new TDataSetFilter(this);
+    Filter->setSourceModel(ClientDataSet);
+    Grouping = new TDataSetGrouping(*ClientDataSet, *Filter, this);
+    cxGridDBTableView = new TDataSetGridView(this);
+    cxGridDBTableView->setModel(Grouping);
+    // After the view's own handling of a reset, which forgets the selection and the expansion.
+    connect(Grouping, &QAbstractItemModel::modelAboutToBeReset, this, &TFrameDataSet::KeepSelection);
+    connect(Grouping, &QAbstractItemModel::modelReset, this, &TFrameDataSet::RestoreSelection);
+    // The records come in the table's order until the user sorts them.
+    cxGridDBTableView->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    Filter->sort(-1);
+    GroupPanel = new TGroupPanel(*Grouping, *cxGridDBTableView);
+    Footer = new TDataSetFooter(*cxGridDBTableView, *ClientDataSet, *Filter);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setSpacing(0);
+    layout->addWidget(GroupPanel);
+    layout->addWidget(cxGridDBTableView);
+    layout->addWidget(Footer);
+    connect(cxGridDBTableView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TFrameDataSet::cxGridDBTableViewFocusedRecordChanged);
+    connect(cxGridDBTableView, &QAbstractItemView::doubleClicked, this, &TFrameDataSet::cxGridDBTableViewCellDblClick);
+}
+
+void TFrameDataSet::BuildDataSet(TTable* Table)
+{
+    TWaitCursor wait(TWaitCursor::Hourglass);
+    ClientDataSet->BuildDataSet(Table);
+    if (const std::vector<int> shown = RecordsShown(); !shown.empty())
+        cxGridDBTableView->setCurrentIndex(IndexOfRecord(shown.front()));
+    Footer->setVisible(Footer->Shown());
+    GroupPanel->Refresh();
+}
+
+QModelIndex TFrameDataSet::IndexOfRecord(int Record) const
+{
+    return Grouping->IndexOfRecord(Record);
+}
+
+std::vector<int> TFrameDataSet::RecordsShown() const
+{
+    return Grouping->RecordsInOrder();
+}
+
+void TFrameDataSet::KeepSelection()
+{
+    fKeptRecords.clear();
+    for (const QModelIndex& row : cxGridDBTableView->selectionModel()->selectedRows())
+        if (const int record = Grouping->RecordOf(row); record >= 0)
+            fKeptRecords.push_back(record);
+    fKeptCurrent = FocusedRecord();
+}
+
+void TFrameDataSet::RestoreSelection()
+{
+    TDataSetGridView& view = *cxGridDBTableView;
+    const std::function<void(const QModelIndex&)> span = [&](const QModelIndex& Parent) {
+        for (int row = 0; row < Grouping->rowCount(Parent); ++row) {
+            const QModelIndex index = Grouping->index(row, 0, Parent);
+            if (Grouping->RecordOf(index) < 0) {
+                view.setFirstColumnSpanned(row, Parent, true);
+                span(index);
+            }
+        }
+    };
+    span({});
+    view.expandAll();
+    QItemSelectionModel& selection = *view.selectionModel();
+    if (const QModelIndex current = IndexOfRecord(fKeptCurrent); current.isValid())
+        selection.setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    for (int record : fKeptRecords)
+        if (const QModelIndex row = IndexOfRecord(record); row.isValid())
+            selection.select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void TFrameDataSet::SetTable(TTable* Table)
+{
+    fTable = Table;
+    fPrimaryColumn = -1;
+    if (!Table) {
+        FreeDataSet();
+        return;
+    }
+    Filter->ClearFilter();
+    Grouping->SetGroupColumns({});
+    BuildDataSet(Table);
+    for (int c = 0; c < Table->FieldsCount(); ++c) {
+        const TField& field = *Table->GetFieldByIndex(c);
+        if (field.Constraints().Primary)
+            fPrimaryColumn = c;
+        cxGridDBTableView->setColumnWidth(c, field.FieldVisualParams()->Width());
+    }
+    cxGridDBTableView->header()->setFixedHeight(std::max(cxGridDBTableView->header()->sizeHint().height(), 24));
+}
+
+void TFrameDataSet::FreeDataSet()
+{
+    fTable = nullptr;
+    fPrimaryColumn = -1;
+    ClientDataSet->BuildDataSet(nullptr);
+    Footer->hide();
+}
+
+int TFrameDataSet::FocusedRecord() const
+{
+    return Grouping->RecordOf(cxGridDBTableView->currentIndex());
+}
+
+bool TFrameDataSet::IsCursorSelected(const TTable& Table) const
+{
+    if (&Table != fTable)
+        return false;
+    const QModelIndex row = IndexOfRecord(Table.Cursor());
+    return row.isValid() && cxGridDBTableView->selectionModel()->isSelected(row);
+}
+
+void TFrameDataSet::cxGridDBTableViewFocusedRecordChanged()
+{
+    if (fTable && FocusedRecord() >= 0)
+        fTable->SetCursor(FocusedRecord());
+}
+
+void TFrameDataSet::cxGridDBTableViewCellDblClick()
+{
+    try {
+        if (!fTable || !fTable->Events()->OnDbClickRecord()->Script())
+            return;
+        fTable->SetCursor(FocusedRecord());
+        fTable->Events()->OnDbClickRecord()->ExecuteScript(fTable->Link());
+    } catch (const std::exception& error) {
+        ReportFailure(error);
+    }
+}
+
+bool TFrameDataSet::CanDelete() const
+{
+    return isVisible() && fTable && fPrimaryColumn >= 0 && fTable->Quorima() && fTable->Quorima()->Project();
+}
+
+void TFrameDataSet::DeleteIdentifier(const QString& Identifier)
+{
+    const TContainer& tables = *fTable->Quorima()->Project()->TablesContainer();
+    for (int t = 0; t < tables.Count(); ++t) {
+        auto* table = dynamic_cast<TTable*>(tables.GetItem(t));
+        if (!table)
+            continue;
+        int primary = -1;
+        for (int c = 0; c < table->FieldsCount() && primary < 0; ++c)
+            if (table->GetFieldByIndex(c)->Constraints().Primary)
+                primary = c;
+        if (primary < 0)
+            continue;
+        const QStringList& values = table->GetFieldByIndex(primary)->Data();
+        for (int row = table->RowsCount() - 1; row >= 0; --row)
+            if (row < values.size() && values[row] == Identifier) {
+                table->SetCursor(row);
+                table->Delete();
+            }
+    }
+}
+
+void TFrameDataSet::FinishDeletion()
+{
+    BuildDataSet(fTable);
+    if (AfterDeletion)
+        AfterDeletion();
+}
+
+void TFrameDataSet::DeleteIdentifierFromAllTables()
+{
+    if (!CanDelete() || FocusedRecord() < 0 || !TQuorimaDialogs::Confirm(MessageText(62)))
+        return;
+    DeleteIdentifier(ClientDataSet->Text(FocusedRecord(), fPrimaryColumn));
+    fTable->Quorima()->SetChanged(true);
+    FinishDeletion();
+}
+
+void TFrameDataSet::DeleteIdentifiersFromAllTables()
+{
+    if (!CanDelete())
+        return;
+    if (TQuorimaDialogs::Confirm(MessageText(63))) {
+        QStringList identifiers;
+        for (int row = 0; row < Filter->rowCount(); ++row)
+            identifiers << ClientDataSet->Text(Filter->RecordOfRow(row), fPrimaryColumn);
+        for (const QString& identifier : identifiers)
+            DeleteIdentifier(identifier);
+        fTable->Quorima()->SetChanged(true);
+    }
+    FinishDeletion();
+}
+
+void TFrameDataSet::PrintFiltered()
+{
+    const std::unique_ptr<TPrintDevice> device = NewPrinterDevice();
+    PrintFiltered(*device);
+}
+
+void TFrameDataSet::PrintFiltered(TPrintDevice& Device)
+{
+    if (!isVisible() || !fTable || fPrimaryColumn < 0 || !fTable->Quorima())
+        return;
+    QStringList identifiers;
+    const QItemSelectionModel& selection = *cxGridDBTableView->selectionModel();
+    for (int record : RecordsShown())
+        if (selection.isSelected(IndexOfRecord(record)))
+            identifiers << ClientDataSet->Text(record, fPrimaryColumn);
+    TQuorimaPrinter::PrintResults(*fTable->Quorima(), *fTable, identifiers, Device);
+}
+
+TExportSheet TFrameDataSet::ExportSheet() const
+{
+    TExportSheet sheet;
+    const int columns = ClientDataSet->columnCount();
+    for (int c = 0; c < columns; ++c)
+        sheet.Header << ClientDataSet->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    for (int record : RecordsShown()) {
+        std::vector<TExportCell> cells;
+        for (int c = 0; c < columns; ++c)
+            cells.push_back({ClientDataSet->Value(record, c), ClientDataSet->Text(record, c)});
+        sheet.Rows.push_back(std::move(cells));
+    }
+    if (Footer->Shown())
+        for (int c = 0; c < columns; ++c)
+            sheet.Footer << Footer->SummaryText(c);
+    return sheet;
+}

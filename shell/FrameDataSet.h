@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QFrame>
+#include <QTreeView>
+#include <functional>
+
+#include "shell/TableExport.h"
+
+class QLabel;
+class TDataSetFilter;
+class TDataSetGrouping;
+class TDataSetModel;
+class TPrintDevice;
+class TTable;
+
+// The records of the data-set view: whole rows selected, several at a time, sorted by a click on
+// a column's header; the grid's empty-view text while there is nothing to show.
+class TDataSetGridView : public QTreeView {
+    Q_OBJECT
+
+public:
+    explicit TDataSetGridView(QWidget* Parent);
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+};
+
+// The group panel over the records: a column header dragged onto it groups the records by that
+// column; a click on a grouped column's button ungroups it. Empty, it shows the grid's hint.
+class TGroupPanel : public QFrame {
+    Q_OBJECT
+
+public:
+    TGroupPanel(TDataSetGrouping& Grouping, TDataSetGridView& View);
+
+    // Shows the grouped columns' buttons, or the hint.
+    void Refresh();
+    void AddGroupColumn(int Column);
+    void RemoveGroupColumn(int Column);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    TDataSetGrouping& fGrouping;
+    TDataSetGridView& fView;
+    QLabel* fHint;
+    QList<QWidget*> fButtons;
+    QPoint fPressed;
+    int fPressedSection = -1;
+};
+
+// The footer under the records: each column's summary, under its column.
+class TDataSetFooter : public QWidget {
+    Q_OBJECT
+
+public:
+    TDataSetFooter(TDataSetGridView& View, TDataSetModel& Records, TDataSetFilter& Filter);
+
+    // The summary text of a column over the records shown; empty without a footer summary.
+    QString SummaryText(int Column) const;
+    // True when a column has a footer summary.
+    bool Shown() const;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    TDataSetGridView& fView;
+    TDataSetModel& fRecords;
+    TDataSetFilter& fFilter;
+};
+
+// The read-only database view of one project table: its rows copied into typed records that the
+// user sorts, filters, totals and selects. From here the identifiers of records are deleted from
+// every table of the project, and the result pages of the selected records are printed.
+class TFrameDataSet : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit TFrameDataSet(QWidget* Parent = nullptr);
+
+    TTable* Table() const { return fTable; }
+    // Binds Table, rebuilds the records and the columns, and clears the filter; nil unbinds the
+    // view and empties it.
+    void SetTable(TTable* Table);
+    // Copies the table's rows again, keeping the view's sorting and filter.
+    void BuildDataSet(TTable* Table);
+    // Empties the records and unbinds the view (the windows' close buttons).
+    void FreeDataSet();
+
+    TDataSetGridView* cxGridDBTableView;
+    TDataSetModel* ClientDataSet;
+    TDataSetFilter* Filter;
+    TDataSetGrouping* Grouping;
+    TGroupPanel* GroupPanel;
+    TDataSetFooter* Footer;
+
+    // The row of the view that shows Record (invalid when the filter hides it).
+    QModelIndex IndexOfRecord(int Record) const;
+    // The records shown, in the order shown.
+    std::vector<int> RecordsShown() const;
+
+    // The column of the table's identifying field (the last primary field), -1 without one.
+    int PrimaryColumn() const { return fPrimaryColumn; }
+    // The record of the focused row, -1 when none.
+    int FocusedRecord() const;
+    // True when the view shows Table and the record at the table's cursor is shown and selected.
+    bool IsCursorSelected(const TTable& Table) const;
+
+    // After a confirmation, the identifier of the focused record, or of every record shown, is
+    // deleted from every table that has a primary field. Only while the view is visible and bound
+    // to a table with an identifying field.
+    void DeleteIdentifierFromAllTables();
+    void DeleteIdentifiersFromAllTables();
+    // Runs after a deletion changed the project's tables (the main window rebuilds its own view).
+    std::function<void()> AfterDeletion;
+
+    // Prints the result pages of the selected records in the order shown.
+    void PrintFiltered();
+    void PrintFiltered(TPrintDevice& Device);
+
+    // The view as the export buttons write it: every record shown, in the order shown.
+    TExportSheet ExportSheet() const;
+
+    void cxGridDBTableViewFocusedRecordChanged();
+    void cxGridDBTableViewCellDblClick();
+
+private:
+    bool CanDelete() const;
+    // The view is rebuilt whenever the records, the filter, the sorting or the groups change: the
+    // selected and the focused records are kept across.
+    void KeepSelection();
+    void RestoreSelection();
+    std::vector<int> fKeptRecords;
+    int fKeptCurrent = -1;
+    // Deletes Identifier from every table of the project whose first primary field holds it.
+    void DeleteIdentifier(const QString& Identifier);
+    void FinishDeletion();
+
+    TTable* fTable = nullptr;
+    int fPrimaryColumn = -1;
+};

@@ -1,0 +1,396 @@
+#include "model/Container.h"
+#include "model/FieldVisualParams.h"
+#include "model/Page.h"
+#include "model/Project.h"
+#include "model/Quorima.h"
+#include "model/Script.h"
+#include "model/ScriptBridge.h"
+#include "model/Table.h"
+#include "model/TextTables.h"
+#include "shell/DataSetModel.h"
+#include "shell/FormEnter.h"
+#include "shell/FormMain.h"
+#include "shell/FrameDataSet.h"
+#include "shell/FrameGrid.h"
+#include "shell/FramePage.h"
+#include "shell/InstanceBeacon.h"
+#include "shell/QuorimaRegistry.h"
+#include "shell/ShellModalWindows.h"
+#include "support/FakeDialogs.h"
+#include "support/LanguageScope.h"
+#include "support/QtApplication.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+namespace {
+
+// Records the save dialogs and answers them with a file of the test's folder.
+class TMainWindowDialogs : public TFakeDialogs {
+public:
+    QString SaveAs;
+    int Saves = 0;
+    std::vector<TTable*> FunctionsOf;
+    void ShowFunctionsWindow(TTable& Table) override { FunctionsOf.push_back(&Table); }
+    QString ExecuteSaveDialog(const QString&, const QString&) override
+    {
+        ++Saves;
+        return SaveAs;
+    }
+};
+
+class MainWindow : public ::testing::Test {
+protected:
+    MainWindow()
+    {
+        EnsureQtApplication();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, fFolder.path());
+    }
+
+    // A project file: tables Results (and results), a page, the overall results table named as
+    // given; Ready as given.
+    QString ProjectFile(const QString& FileName, bool Ready, const QString& TotalName = QStringLiteral(" Results "))
+    {
+        TQuorima quorima;
+        quorima.SetProject(std::make_unique<TProject>(&quorima));
+        TProject& project = *quorima.Project();
+        project.SetReady(Ready);
+        project.SetExistsTotalResultTable(true);
+        project.SetTotalResultTableName(TotalName);
+        for (const char* name : {"results", "Results"}) {
+            TTable* table = project.TablesContainer()->NewChild<TTable>(nullptr);
+            table->AssignName(name);
+            TField* field = table->AddField();
+            field->SetName("Key");
+            field->SetFieldType(cftString);
+            field->Constraints().Primary = true;
+            field->Data() << name << "K2";
+        }
+        project.PageContainer()->NewChild<TPage>(nullptr);
+        const QString path = fFolder.filePath(FileName);
+        quorima.SaveToFile(2, 0, path);
+        return path;
+    }
+
+    QString Stored(const QString& Key) const
+    {
+        return QSettings(fFolder.filePath("Norlevanta/Zentavio.ini"), QSettings::IniFormat).value(Key).toString();
+    }
+
+    QTemporaryDir fFolder;
+    TMainWindowDialogs Dialogs;
+    TQuorimaRegistry Registry;
+};
+
+TEST_F(MainWindow, AReadyProjectOpensOnItsOverallResultsTable)
+{
+    TFormMain main(nullptr, Registry);
+    main.show();
+    const QString path = ProjectFile("exam.zentavio", true);
+    main.FileOpen(path);
+    EXPECT_EQ(main.windowTitle(), "Zentavio { " + path + " }");
+    ASSERT_NE(main.FrameGridQuorimar->Table(), nullptr);
+    EXPECT_EQ(main.FrameGridQuorimar->Table()->Name(), "Results");
+    EXPECT_TRUE(main.FrameGridQuorimar->isVisible());
+    EXPECT_TRUE(main.ButtonFunctions->isVisible());
+    EXPECT_TRUE(main.ButtonDatabase->isVisible());
+    EXPECT_TRUE(main.ButtonClose->isVisible());
+    EXPECT_FALSE(main.ButtonTable->isVisible());
+    EXPECT_FALSE(main.TableExportButtons[0]->isVisible());
+    EXPECT_FALSE(main.Quorima()->Changed());
+    EXPECT_TRUE(Dialogs.Asked.empty());
+    main.ButtonFunctions->click();
+    EXPECT_EQ(Dialogs.FunctionsOf, std::vector<TTable*>({main.FrameGridQuorimar->Table()}));
+
+    main.ButtonDatabaseClick();
+    EXPECT_TRUE(main.FrameDataSetQuorimar->isVisible());
+    EXPECT_FALSE(main.FrameGridQuorimar->isVisible());
+    EXPECT_TRUE(main.TableExportButtons[5]->isVisible());
+    EXPECT_TRUE(main.ButtonEditDatabaseMode->isVisible());
+    EXPECT_FALSE(main.ButtonFunctions->isVisible());
+    main.ButtonTableClick();
+    EXPECT_TRUE(main.FrameGridQuorimar->isVisible());
+    EXPECT_FALSE(main.ButtonFind->isVisible());
+    main.ButtonCloseClick();
+    EXPECT_FALSE(main.PanelClose->isVisible());
+    EXPECT_FALSE(main.FrameGridQuorimar->isVisible());
+}
+
+TEST_F(MainWindow, TheOverallResultsTableMustBeAcceptedNamedAndFound)
+{
+    TFormMain main(nullptr, Registry);
+    main.show();
+    main.ShowTotalResultTable();
+    main.FileOpen(ProjectFile("wrong.zentavio", true, "RESULTS"));
+    main.FileOpen(ProjectFile("blank.zentavio", true, "  "));
+    main.FileOpen(ProjectFile("draft.zentavio", false));
+    EXPECT_FALSE(main.PanelClose->isVisible()); // not ready: nothing shown
+    main.Quorima()->Project()->SetExistsTotalResultTable(false);
+    QTest::keyClick(&main, Qt::Key_Space);
+    std::vector<QString> messages;
+    for (const auto& asked : Dialogs.Asked) {
+        messages.push_back(asked.Msg);
+        EXPECT_EQ(asked.DlgCaption, "Zentavio");
+        EXPECT_EQ(asked.DlgType, mtInformation);
+    }
+    EXPECT_EQ(messages, std::vector<QString>({MessageText(125), MessageText(128), MessageText(127), MessageText(126)}));
+}
+
+TEST_F(MainWindow, EnterEscapeAndSpaceReshowTheResultsButNotWhileTextIsTyped)
+{
+    TFormMain main(nullptr, Registry);
+    auto* edit = new QLineEdit(main.PanelLeft);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    main.CardPanel->setFocus();
+    QTest::keyClick(main.CardPanel, Qt::Key_Escape);
+    ASSERT_EQ(Dialogs.Asked.size(), 1u);
+    EXPECT_EQ(Dialogs.Asked[0].Msg, MessageText(125));
+    main.PanelLeft->show();
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClick(edit, Qt::Key_Space);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(Dialogs.Asked.size(), 1u);
+    EXPECT_EQ(edit->text(), " ");
+}
+
+TEST_F(MainWindow, DropsOpenOneProjectFileOfTheRightExtension)
+{
+    TFormMain main(nullptr, Registry);
+    const QString path = ProjectFile("exam.zentavio", true);
+    main.DropFiles({path, path});
+    main.DropFiles({fFolder.filePath("notes.txt")});
+    main.DropFiles({fFolder.filePath("exam.Zentavio")});
+    ASSERT_EQ(Dialogs.Asked.size(), 3u);
+    EXPECT_EQ(Dialogs.Asked[0].Msg, MessageText(69));
+    EXPECT_EQ(Dialogs.Asked[1].Msg, MessageText(68));
+    EXPECT_EQ(Dialogs.Asked[2].Msg, MessageText(68));
+    EXPECT_EQ(Dialogs.Asked[2].DlgType, mtError);
+    EXPECT_EQ(main.Quorima()->Project(), nullptr);
+    main.DropFiles({path});
+    EXPECT_EQ(main.Quorima()->FullFileName(), path);
+}
+
+TEST_F(MainWindow, AFailedLoadIsReportedAndTheNextFileOpens)
+{
+    TFormMain main(nullptr, Registry);
+    main.show();
+    const QString broken = fFolder.filePath("broken.zentavio");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a project");
+    file.close();
+    main.FileOpen(broken);
+    ASSERT_EQ(Dialogs.Asked.size(), 1u);
+    EXPECT_EQ(main.windowTitle(), TFormMain::MakeCaption("")); // the captions were not updated
+    EXPECT_NE(main.Quorima()->Project(), nullptr);
+    const QString good = ProjectFile("good.zentavio", true);
+    main.FileOpen(good);
+    EXPECT_EQ(main.windowTitle(), "Zentavio { " + good + " }");
+    EXPECT_EQ(main.FrameGridQuorimar->Table()->Name(), "Results");
+    main.FileOpen(fFolder.filePath("missing.zentavio")); // read as an empty project
+    EXPECT_EQ(main.Quorima()->Project()->TablesContainer()->Count(), 0);
+    EXPECT_EQ(main.FrameGridQuorimar->Table(), nullptr);
+}
+
+TEST_F(MainWindow, ExportsAskAboutTextCellsForXlsxAndWriteTheShownRecords)
+{
+    TFormMain main(nullptr, Registry);
+    main.show();
+    main.FileOpen(ProjectFile("exam.zentavio", true));
+    main.ButtonDatabaseClick();
+    Dialogs.SaveAs = fFolder.filePath("out");
+    main.Button_HTMLClick(3);
+    EXPECT_TRUE(QFile::exists(fFolder.filePath("out.txt")));
+    EXPECT_TRUE(Dialogs.Asked.empty());
+    Dialogs.Answers = {TModalWindows::mrYes};
+    main.Button_HTMLClick(5);
+    ASSERT_EQ(Dialogs.Asked.size(), 1u);
+    EXPECT_EQ(Dialogs.Asked[0].Msg, MessageText(123));
+    EXPECT_EQ(Dialogs.Asked[0].DlgCaption, "Quorima");
+    EXPECT_TRUE(QFile::exists(fFolder.filePath("out.xlsx")));
+    EXPECT_EQ(Dialogs.Saves, 2);
+}
+
+TEST_F(MainWindow, EditInDatabaseModeRunsTheBeginAndEndScripts)
+{
+    TFormMain main(nullptr, Registry);
+    main.show();
+    main.FileOpen(ProjectFile("exam.zentavio", true));
+    TTable* table = main.FrameGridQuorimar->Table();
+    QStringList ran;
+    struct THost : TScriptHost {
+        QStringList* Ran;
+        bool RunScript(const QString& Code) override
+        {
+            *Ran << Code;
+            return Code != "fail";
+        }
+    } host;
+    host.Ran = &ran;
+    main.Quorima()->SetScriptHost(&host);
+    TContainer& scripts = *main.Quorima()->Project()->ScriptsContainer();
+    TScript* begin = scripts.NewChild<TScript>(nullptr);
+    TScript* end = scripts.NewChild<TScript>(nullptr);
+    begin->Context()->SetText("begin");
+    end->Context()->SetText("end");
+    table->Events()->OnBeginEditInDatabaseMode()->AssignScript(begin);
+    table->Events()->OnEndEditInDatabaseMode()->AssignScript(end);
+    main.ButtonDatabaseClick();
+    main.ButtonEditDatabaseMode->click();
+    EXPECT_EQ(ran, QStringList({"begin", "end"}));
+    begin->Context()->SetText("fail");
+    main.ButtonEditDatabaseMode->click();
+    EXPECT_EQ(ran, QStringList({"begin", "end", "fail"})); // the end script does not run after a failure
+    ASSERT_EQ(Dialogs.Asked.size(), 1u);
+    EXPECT_EQ(Dialogs.Asked[0].Msg, FormatText(MessageText(47), {begin->Name()}));
+}
+
+TEST_F(MainWindow, ScriptsShowTablesAndPagesOnlyOnTheViewerCard)
+{
+    TFormMain main(nullptr, Registry);
+    main.show();
+    main.FileOpen(ProjectFile("draft.zentavio", false));
+    TProject& project = *main.Quorima()->Project();
+    auto* table = dynamic_cast<TTable*>(project.TablesContainer()->GetItem(0));
+    auto* page = dynamic_cast<TPage*>(project.PageContainer()->GetItem(0));
+    EXPECT_FALSE(main.ShowNormalTable(*table, "T"));
+    EXPECT_FALSE(main.ShowNormalPage(*page, "P", false));
+    main.ShowTotalResultTable(); // brings the viewer card
+    EXPECT_TRUE(main.ShowNormalPage(*page, "Page one", true));
+    EXPECT_EQ(main.ShownPage(), page);
+    EXPECT_EQ(main.PanelCloseCaption->text(), "Page one");
+    EXPECT_TRUE(main.FramePageQuorimar->isVisible());
+    EXPECT_TRUE(main.PageExportButtons[6]->isVisible());
+    EXPECT_TRUE(main.ButtonPrint->isVisible());
+    EXPECT_FALSE(main.ButtonDatabase->isVisible());
+    EXPECT_TRUE(main.ShowNormalTable(*table, "Lower"));
+    EXPECT_EQ(main.FrameGridQuorimar->Table(), table);
+    EXPECT_FALSE(main.FramePageQuorimar->isVisible());
+    EXPECT_FALSE(main.PageExportButtons[0]->isVisible());
+
+    main.ButtonDatabaseClick();
+    main.FrameDataSetQuorimar->Filter->SetConditions({{0, "K2"}});
+    EXPECT_TRUE(main.RefreshTable(*table));
+    EXPECT_EQ(main.FrameDataSetQuorimar->Filter->rowCount(), 1); // the filter survives the rebuild
+    table->SetCursor(1);
+    EXPECT_FALSE(main.IsSelected(*table));
+    main.FrameDataSetQuorimar->cxGridDBTableView->selectionModel()->select(
+        main.FrameDataSetQuorimar->IndexOfRecord(1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_TRUE(main.IsSelected(*table));
+}
+
+TEST_F(MainWindow, CtrlAndTheWheelZoomTheActivePage)
+{
+    TFormMain main(nullptr, Registry);
+    main.show();
+    main.FileOpen(ProjectFile("exam.zentavio", true));
+    TProject& project = *main.Quorima()->Project();
+    auto* page = dynamic_cast<TPage*>(project.PageContainer()->GetItem(0));
+    project.SetActivePage(page);
+    const auto turn = [&](int Delta, Qt::KeyboardModifiers Modifiers, quint64 Time) {
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, Delta), Qt::NoButton, Modifiers, Qt::NoScrollPhase,
+                          false);
+        wheel.setTimestamp(Time);
+        QApplication::sendEvent(main.FrameGridQuorimar->Tab->viewport(), &wheel);
+    };
+    for (quint64 time = 1; time <= 3; ++time)
+        turn(120, Qt::ControlModifier, time);
+    EXPECT_FLOAT_EQ(page->Scale(), 1.331f);
+    turn(-120, Qt::NoModifier, 4);
+    EXPECT_FLOAT_EQ(page->Scale(), 1.331f);
+    turn(-120, Qt::ControlModifier, 5);
+    EXPECT_FLOAT_EQ(page->Scale(), float(double(1.331f) * 0.9));
+}
+
+TEST_F(MainWindow, SettingsAreLoadedAtCreationAndWrittenAtTheEnd)
+{
+    {
+        TFormMain main(nullptr, Registry); // the first run writes the defaults
+        EXPECT_EQ(Stored("Interface/Setup"), "1");
+        EXPECT_EQ(Stored("Interface/MaxUndoActionsCount"), "8");
+        main.Quorima()->SetGridVisible(true);
+    }
+    EXPECT_EQ(Stored("Interface/GridVisible"), "1");
+    TFormMain again(nullptr, Registry);
+    EXPECT_TRUE(again.Quorima()->GridVisible());
+}
+
+TEST_F(MainWindow, TheStartWindowJoinsTheCommandLineAndStoresTheLanguage)
+{
+    TLanguageScope language(lgEnglish);
+    EXPECT_EQ(TFormEnter::JoinArguments({"/home/My", "Exams/a.zentavio"}), "/home/My Exams/a.zentavio");
+    EXPECT_TRUE(TFormEnter::IsProjectPath("/a/b.ZENTAVIO"));
+    EXPECT_FALSE(TFormEnter::IsProjectPath("/a/b.Zentavio"));
+    EXPECT_FALSE(TFormEnter::IsProjectPath("/a.zentavio/b"));
+    {
+        TFormEnter enter({"/home/My", "Exams/a.zentavio"});
+        EXPECT_EQ(enter.ComboBoxExLanguage->currentIndex(), 0);
+        EXPECT_EQ(Stored("Interface/LanguageIndex"), "0");
+        EXPECT_FALSE(Stored("Update/InstallPath").isEmpty());
+        enter.show();
+        EXPECT_EQ(enter.ShellStr(), "/home/My Exams/a.zentavio");
+        EXPECT_EQ(Stored("Update/ExecuteParam"), "/home/My Exams/a.zentavio");
+        enter.ComboBoxExLanguage->setCurrentIndex(lgRussian);
+        enter.ComboBoxExLanguageSelect();
+        EXPECT_EQ(enter.windowTitle(), CaptionText(20, lgRussian));
+        EXPECT_EQ(enter.ButtonOk->text(), CaptionText(24, lgRussian));
+        EXPECT_EQ(Stored("Interface/LanguageIndex"), "2");
+    }
+    TFormEnter other({"/a/b.Zentavio"});
+    EXPECT_EQ(other.ComboBoxExLanguage->currentIndex(), lgRussian);
+    other.show();
+    EXPECT_EQ(other.ShellStr(), "");
+    EXPECT_EQ(Stored("Update/ExecuteParam"), "/a/b.Zentavio");
+}
+
+TEST_F(MainWindow, OkOpensTheCommandLinesProjectAndBothWindowsShareItsCaption)
+{
+    TLanguageScope language(lgEnglish);
+    const QString path = ProjectFile("exam.zentavio", true);
+    TFormEnter enter({path});
+    enter.show();
+    enter.ButtonOkClick();
+    ASSERT_NE(enter.FormMain(), nullptr);
+    EXPECT_FALSE(enter.isEnabled());
+    EXPECT_EQ(enter.FormMain()->Quorima()->FullFileName(), path);
+    EXPECT_EQ(enter.windowTitle(), TFormMain::MakeCaption(path));
+    EXPECT_TRUE(enter.CreatedStructure);
+    EXPECT_TRUE(TInstanceBeacon::FindOpenWindow(TFormMain::MakeCaption(path.toUpper())));
+    enter.FormMain()->DropFiles({path}); // this window has it open: nothing happens
+    EXPECT_EQ(enter.FormMain()->FrameGridQuorimar->Table()->Name(), "Results");
+}
+
+TEST_F(MainWindow, ASecondCopyWithTheSameProjectBringsTheFirstToTheFront)
+{
+    TLanguageScope language(lgEnglish);
+    const QString path = ProjectFile("exam.zentavio", true);
+    TInstanceBeacon first;
+    int activated = 0;
+    first.OnActivate = [&activated] { ++activated; };
+    first.Listen(TFormMain::MakeCaption(path));
+    {
+        TFormEnter second({path});
+        second.show();
+        second.ButtonOkClick();
+        EXPECT_EQ(second.FormMain()->Quorima()->Project(), nullptr);
+        second.FormMain()->Quorima()->SetGridVisible(true);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(activated, 1, 2000);
+    EXPECT_EQ(Stored("Interface/GridVisible"), "0"); // the second copy left without saving
+}
+
+} // namespace

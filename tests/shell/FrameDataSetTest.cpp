@@ -1,0 +1,355 @@
+#include "model/FieldVisualParams.h"
+#include "model/Page.h"
+#include "model/Project.h"
+#include "model/ScriptBridge.h"
+#include "model/TextTables.h"
+#include "shell/DataSetModel.h"
+#include "shell/FormatFloat.h"
+#include "shell/FrameDataSet.h"
+#include "shell/GridTexts.h"
+#include "shell/QuorimaPrinter.h"
+#include "support/FakeDialogs.h"
+#include "support/TableFixture.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+
+namespace {
+
+// Draws every sheet into one picture and counts the job's steps.
+class TCountingDevice : public TPrintDevice {
+public:
+    int Copies = 2;
+    int SetCopiesTo = 0;
+    bool Portrait = true;
+    int Begun = 0, Sheets = 0, Ended = 0;
+
+    bool Setup(int& copies) override
+    {
+        copies = Copies;
+        return true;
+    }
+    void SetCopies(int copies) override { SetCopiesTo = copies; }
+    void SetPortrait(bool Value) override { Portrait = Value; }
+    bool Begin(const QString&) override
+    {
+        ++Begun;
+        return fPainter.begin(&fSheet);
+    }
+    QPainter& Painter() override { return fPainter; }
+    QSize SheetSize() const override { return fSheet.size(); }
+    void NewSheet() override { ++Sheets; }
+    void End() override
+    {
+        ++Ended;
+        if (fPainter.isActive())
+            fPainter.end();
+    }
+
+private:
+    QImage fSheet{210, 297, QImage::Format_RGB32};
+    QPainter fPainter;
+};
+
+class FrameDataSet : public TTableFixture {
+protected:
+    FrameDataSet() { Frame.resize(600, 400); }
+
+    // Selects the rows shown at the positions given, and nothing else.
+    void SelectRows(std::initializer_list<int> Rows)
+    {
+        QItemSelectionModel& selection = *Frame.cxGridDBTableView->selectionModel();
+        selection.clearSelection();
+        for (int row : Rows)
+            selection.select(Shown(row), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // The view's row at a position of the filtered records.
+    QModelIndex Shown(int Row) { return Frame.IndexOfRecord(Frame.Filter->RecordOfRow(Row)); }
+
+    QStringList ShownColumn(int Column)
+    {
+        QStringList texts;
+        for (int row = 0; row < Frame.Filter->rowCount(); ++row)
+            texts << Frame.ClientDataSet->Text(Frame.Filter->RecordOfRow(row), Column);
+        return texts;
+    }
+
+    TFrameDataSet Frame;
+    TFakeDialogs Dialogs;
+};
+
+TEST_F(FrameDataSet, RecordsAreTypedByTheirFieldsAndSortByValue)
+{
+    TTable* table = TableOf({"Id", "Score", "Big", "Rate", "Passed", "Name"},
+                            {{"1", "9", "5000000000", "2.5", "-1", "x"}, {"2", "10", "1", "0.25", "0", "y"},
+                             {"3", "", "2", "abc", "maybe", "z"}},
+                            {cftInt, cftInt, cftLong, cftNumber, cftBoolean, cftString});
+    Frame.SetTable(table);
+    const TDataSetModel& records = *Frame.ClientDataSet;
+    EXPECT_EQ(records.Value(0, 2), QVariant(qlonglong(5000000000)));
+    EXPECT_EQ(records.Value(1, 3), QVariant(0.25));
+    EXPECT_EQ(records.Value(0, 4), QVariant(true));
+    // Texts that do not read as their type show as empty cells instead of failing the view.
+    EXPECT_FALSE(records.Value(2, 1).isValid());
+    EXPECT_FALSE(records.Value(2, 3).isValid());
+    EXPECT_FALSE(records.Value(2, 4).isValid());
+    EXPECT_EQ(records.Text(1, 4), "False");
+
+    Frame.cxGridDBTableView->sortByColumn(1, Qt::DescendingOrder);
+    EXPECT_EQ(ShownColumn(1), QStringList({"10", "9", ""}));
+    table->GetFieldByIndex(1)->Data()[2] = "100";
+    Frame.BuildDataSet(table); // the sorting stays
+    EXPECT_EQ(ShownColumn(1), QStringList({"100", "10", "9"}));
+}
+
+TEST_F(FrameDataSet, FocusingARecordMovesTheTablesCursorAndADoubleClickRunsItsScript)
+{
+    TTable* table = TableOf({"Id"}, {{"a"}, {"b"}, {"c"}});
+    table->Events()->OnDbClickRecord()->AssignScript(ScriptOf("Dbl", "dbl"));
+    Frame.SetTable(table);
+    Frame.cxGridDBTableView->sortByColumn(0, Qt::DescendingOrder);
+    Frame.cxGridDBTableView->setCurrentIndex(Shown(0));
+    EXPECT_EQ(table->Cursor(), 2);
+    Frame.cxGridDBTableViewCellDblClick();
+    EXPECT_EQ(Host.Ran, QStringList({"dbl"}));
+    Host.Actions["dbl"] = [] { return false; };
+    Frame.cxGridDBTableViewCellDblClick();
+    ASSERT_EQ(Dialogs.Asked.size(), 1u);
+    EXPECT_EQ(Dialogs.Asked[0].Msg, FormatText(MessageText(47), {"Dbl"}));
+}
+
+TEST_F(FrameDataSet, LikeConditionsFilterTheRecords)
+{
+    EXPECT_TRUE(TDataSetFilter::Like("Hasanov", "%san%"));
+    EXPECT_TRUE(TDataSetFilter::Like("Hasanov", "%SAN%"));
+    EXPECT_TRUE(TDataSetFilter::Like("Hasanov", "H_sanov"));
+    EXPECT_FALSE(TDataSetFilter::Like("Hasanov", "%x%"));
+    EXPECT_TRUE(TDataSetFilter::Like("a.b(c", "%.b(%")); // other characters stand for themselves
+
+    TTable* table = TableOf({"Name", "City"}, {{"Ali", "Baku"}, {"Vali", "Ganja"}, {"Bakir", "Shaki"}});
+    Frame.SetTable(table);
+    Frame.Filter->SetConditions({{0, "%bak%"}, {1, "%bak%"}});
+    EXPECT_EQ(ShownColumn(0), QStringList({"Ali", "Bakir"}));
+    Frame.Filter->SetConditions({});
+    EXPECT_EQ(Frame.Filter->rowCount(), 3);
+    Frame.Filter->SetConditions({{1, "%z%"}});
+    EXPECT_EQ(Frame.Filter->rowCount(), 0);
+    Frame.SetTable(table); // binding again clears the filter
+    EXPECT_EQ(Frame.Filter->rowCount(), 3);
+}
+
+TEST_F(FrameDataSet, DeletingAnIdentifierRemovesItFromEveryTableWithAPrimaryField)
+{
+    TTable* results = TableOf({"Key", "Score"}, {{"S1", "5"}, {"S2", "7"}, {"S1", "9"}});
+    TTable* answers = TableOf({"Q", "Key"}, {{"1", "S1"}, {"2", "s1"}, {"3", "S2"}});
+    TTable* notes = TableOf({"Key"}, {{"S1"}}); // no primary field: untouched
+    results->GetFieldByIndex(0)->Constraints().Primary = true;
+    answers->GetFieldByIndex(1)->Constraints().Primary = true;
+    Frame.show();
+    Frame.SetTable(results);
+    int rebuilt = 0;
+    Frame.AfterDeletion = [&rebuilt] { ++rebuilt; };
+    Frame.cxGridDBTableView->setCurrentIndex(Shown(0));
+
+    Frame.DeleteIdentifierFromAllTables(); // refused
+    EXPECT_EQ(results->RowsCount(), 3);
+    Dialogs.Answers = {TModalWindows::mrYes};
+    Frame.DeleteIdentifierFromAllTables();
+    ASSERT_EQ(Dialogs.Asked.size(), 2u);
+    EXPECT_EQ(Dialogs.Asked[1].Msg, MessageText(62));
+    EXPECT_EQ(Dialogs.Asked[1].DlgCaption, "Quorima");
+    EXPECT_EQ(Column(*results, 0), QStringList({"S2"}));
+    EXPECT_EQ(Column(*answers, 1), QStringList({"s1", "S2"}));
+    EXPECT_EQ(Column(*notes, 0), QStringList({"S1"}));
+    EXPECT_EQ(Frame.Filter->rowCount(), 1); // every deleted record leaves the view
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_TRUE(Quorima.Changed());
+}
+
+TEST_F(FrameDataSet, ClearingDeletesTheShownIdentifiersAndARefusalStillRebuilds)
+{
+    TTable* results = TableOf({"Key"}, {{"A"}, {"B"}, {"C"}});
+    TTable* other = TableOf({"Key"}, {{"A"}, {"C"}, {"D"}});
+    results->GetFieldByIndex(0)->Constraints().Primary = true;
+    other->GetFieldByIndex(0)->Constraints().Primary = true;
+    Frame.show();
+    Frame.SetTable(results);
+    Frame.Filter->SetConditions({{0, "A"}, {0, "C"}});
+    results->GetFieldByIndex(0)->Data().append("E"); // changed behind the view
+    Frame.DeleteIdentifiersFromAllTables();
+    EXPECT_EQ(Dialogs.Asked.back().Msg, MessageText(63));
+    EXPECT_EQ(results->RowsCount(), 4);
+    EXPECT_EQ(Frame.ClientDataSet->rowCount(), 4); // rebuilt, the filter kept
+    EXPECT_EQ(Frame.Filter->rowCount(), 2);
+    Dialogs.Answers = {TModalWindows::mrYes};
+    Frame.DeleteIdentifiersFromAllTables();
+    EXPECT_EQ(Column(*results, 0), QStringList({"B", "E"}));
+    EXPECT_EQ(Column(*other, 0), QStringList({"D"}));
+}
+
+TEST_F(FrameDataSet, PrintingRunsTheResultScriptPerSelectedRecordInTheOrderShown)
+{
+    TTable* table = TableOf({"Key"}, {{"A"}, {"B"}, {"C"}});
+    table->GetFieldByIndex(0)->Constraints().Primary = true;
+    TPage* first = Project->PageContainer()->NewChild<TPage>(nullptr);
+    TPage* second = Project->PageContainer()->NewChild<TPage>(nullptr);
+    Project->ResultScriptBridge()->AssignScript(ScriptOf("Result", "result"));
+    Project->SetResultPageOrientation(poLandscape);
+    QStringList seen;
+    Host.Actions["result"] = [&] {
+        seen << Project->ResultId();
+        if (Project->ResultId() != "B") {
+            Project->ResultPages.push_back(first);
+            Project->ResultPages.push_back(second);
+        }
+        return Project->ResultId() != "A"; // a failing script still prints what it listed
+    };
+    Frame.show();
+    Frame.SetTable(table);
+    Frame.cxGridDBTableView->sortByColumn(0, Qt::DescendingOrder);
+    SelectRows({0, 1, 2});
+    TCountingDevice device;
+    Frame.PrintFiltered(device);
+    EXPECT_EQ(seen, QStringList({"C", "B", "A"}));
+    EXPECT_EQ(device.Sheets, 3); // four pages, three breaks
+    EXPECT_FALSE(device.Portrait);
+    EXPECT_EQ(device.SetCopiesTo, 2);
+    EXPECT_EQ(device.Ended, 1);
+
+    SelectRows({});
+    TCountingDevice none;
+    Frame.PrintFiltered(none);
+    EXPECT_EQ(none.Begun, 1); // the job opens and ends all the same
+    EXPECT_EQ(none.Ended, 1);
+    EXPECT_EQ(none.Sheets, 0);
+}
+
+// Progress windows that count their steps; a window freed under the printing gets no more calls.
+class TProgressDialogs : public TFakeDialogs {
+public:
+    struct TCounter : TProgressWindow {
+        int* Steps;
+        explicit TCounter(int* steps) : Steps(steps) {}
+        void initProgress(const QString&, const QString&, const QString&, double) override {}
+        void startProgress() override {}
+        bool nextProgress(double) override { return ++*Steps, true; }
+        void finishProgress() override {}
+    };
+    int Made = 0;
+    int Steps = 0;
+    std::unique_ptr<TProgressWindow> NewProgressWindow() override
+    {
+        ++Made;
+        return std::make_unique<TCounter>(&Steps);
+    }
+};
+
+TEST_F(FrameDataSet, AResultScriptThatFreesTheProgressWindowDoesNotStopThePrinting)
+{
+    TTable* table = TableOf({"Key"}, {{"A"}, {"B"}, {"C"}});
+    table->GetFieldByIndex(0)->Constraints().Primary = true;
+    Project->ResultScriptBridge()->AssignScript(ScriptOf("Result", "result"));
+    TPage* page = Project->PageContainer()->NewChild<TPage>(nullptr);
+    Host.Actions["result"] = [&] {
+        Project->ResultPages.push_back(page);
+        if (Project->ResultId() == "B")
+            Quorima.FreeFormProgress(); // what the script's finishProgress does
+        return true;
+    };
+    TProgressDialogs progress;
+    Frame.show();
+    Frame.SetTable(table);
+    SelectRows({0, 1, 2});
+    TCountingDevice device;
+    Frame.PrintFiltered(device);
+    EXPECT_EQ(device.Sheets, 2);
+    EXPECT_EQ(progress.Made, 1);
+    EXPECT_EQ(progress.Steps, 1); // only the step before the window was freed
+}
+
+TEST_F(FrameDataSet, PrintingNeedsAResultScriptAndAnIdentifyingField)
+{
+    TTable* table = TableOf({"Key"}, {{"A"}});
+    Frame.show();
+    Frame.SetTable(table);
+    SelectRows({0});
+    TCountingDevice device;
+    Frame.PrintFiltered(device);
+    table->GetFieldByIndex(0)->Constraints().Primary = true;
+    Frame.SetTable(table);
+    Frame.PrintFiltered(device);
+    EXPECT_EQ(device.Begun, 0);
+}
+
+TEST_F(FrameDataSet, TheFooterSumsTheRecordsShown)
+{
+    TTable* table = TableOf({"Name", "Score"}, {{"a", "2"}, {"b", "3.5"}, {"c", "10"}}, {cftString, cftNumber});
+    TFieldVisualSummary& sum = *table->GetFieldByIndex(1)->FieldVisualParams()->FooterSummary();
+    sum.Setkind(fskSum);
+    sum.Setformat("Total: 0.00");
+    table->GetFieldByIndex(0)->FieldVisualParams()->FooterSummary()->Setkind(fskMax);
+    Frame.SetTable(table);
+    EXPECT_EQ(Frame.Footer->SummaryText(1), "Total: 15.50");
+    EXPECT_EQ(Frame.Footer->SummaryText(0), "c");
+    Frame.Filter->SetConditions({{0, "a"}, {0, "b"}});
+    EXPECT_EQ(Frame.Footer->SummaryText(1), "Total: 5.50");
+    EXPECT_EQ(Frame.ExportSheet().Footer, QStringList({"b", "Total: 5.50"}));
+}
+
+TEST_F(FrameDataSet, GroupsShowTheirRecordsAndSummariesAndKeepTheSelection)
+{
+    TTable* table = TableOf({"Key", "Class", "Score"},
+                            {{"A", "9b", "3"}, {"B", "9a", "4"}, {"C", "9b", "5"}, {"D", "9a", "6"}},
+                            {cftString, cftString, cftInt});
+    table->GetFieldByIndex(0)->Constraints().Primary = true;
+    table->GetFieldByIndex(2)->FieldVisualParams()->GroupSummary()->Setkind(fskSum);
+    Project->ResultScriptBridge()->AssignScript(ScriptOf("Result", "result"));
+    QStringList printed;
+    Host.Actions["result"] = [&] {
+        printed << Project->ResultId();
+        return true;
+    };
+    Frame.show();
+    Frame.SetTable(table);
+    EXPECT_EQ(Frame.GroupPanel->findChild<QLabel*>()->text(), GridText(TGridText::GroupByBoxHint));
+    SelectRows({1, 2});
+    Frame.GroupPanel->AddGroupColumn(1);
+    const QAbstractItemModel& rows = *Frame.cxGridDBTableView->model();
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.index(0, 0).data().toString(), "Class : 9a (Sum=10)");
+    EXPECT_EQ(rows.index(1, 0).data().toString(), "Class : 9b (Sum=8)");
+    EXPECT_EQ(Frame.RecordsShown(), std::vector<int>({1, 3, 0, 2}));
+    EXPECT_EQ(Frame.ExportSheet().Rows.size(), 4u);
+
+    TCountingDevice device; // the selection survived the grouping; printed in the order shown
+    Frame.PrintFiltered(device);
+    EXPECT_EQ(printed, QStringList({"B", "C"}));
+    Frame.cxGridDBTableView->sortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(Frame.RecordsShown(), std::vector<int>({3, 1, 2, 0}));
+    printed.clear();
+    Frame.PrintFiltered(device);
+    EXPECT_EQ(printed, QStringList({"B", "C"}));
+    Frame.GroupPanel->RemoveGroupColumn(1);
+    EXPECT_EQ(rows.rowCount(), 4);
+}
+
+TEST(FormatFloat, WritesByTheDisplayFormat)
+{
+    struct TCase {
+        const char* Format;
+        double Value;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"", 2.5, "2.5"},           {"0.00", 2.5, "2.50"},      {"#.##", 2.5, "2.5"},
+        {"0", 2.5, "3"},            {"0", 3.5, "4"},            {",0;-,0", -1234, "-1234"},
+        {",0;-,0", 1234, "1234"},   {"\"SUM=\"0.0", 7, "SUM=7.0"}, {"0.0 pts", -2, "-2.0 pts"},
+        {"0;(0);zero", 0, "zero"},  {"none", 5, "none"},        {"000", 7, "007"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FormatFloat(c.Format, c.Value), c.Text) << c.Format << " " << c.Value;
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include "model/Errors.h"
+#include "shell/TableExport.h"
+#include "shell/XlsWriter.h"
+#include "support/Hex.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <map>
+
+namespace {
+
+TExportSheet SmallSheet()
+{
+    TExportSheet sheet;
+    sheet.Header = {"Id", "Name"};
+    sheet.Rows.push_back({{1, "1"}, {QString("A\tB"), "A\tB"}});
+    sheet.Rows.push_back({{QVariant(), ""}, {QString("\"q\""), "\"q\""}});
+    return sheet;
+}
+
+// The stream of a compound document written by TXlsWriter: its sectors follow the chain of the
+// allocation table.
+QByteArray WorkbookStream(const QByteArray& Document)
+{
+    const auto word = [&](qsizetype At) { return qFromLittleEndian<uint32_t>(Document.constData() + At); };
+    const uint32_t directory = word(48);
+    const qsizetype entry = 512 + qsizetype(directory) * 512 + 128; // the Workbook entry
+    uint32_t sector = word(entry + 116);
+    const uint32_t size = word(entry + 120);
+    const uint32_t fat = word(76);
+    QByteArray stream;
+    while (sector != 0xFFFFFFFE && stream.size() < size) {
+        stream += Document.mid(512 + qsizetype(sector) * 512, 512);
+        sector = word(512 + qsizetype(fat) * 512 + sector * 4);
+    }
+    return stream;
+}
+
+// The record types of a BIFF stream and how often each occurs, up to its second EOF.
+std::map<uint16_t, int> RecordCounts(const QByteArray& Stream)
+{
+    std::map<uint16_t, int> counts;
+    qsizetype at = 0;
+    while (at + 4 <= Stream.size()) {
+        const uint16_t type = qFromLittleEndian<uint16_t>(Stream.constData() + at);
+        const uint16_t length = qFromLittleEndian<uint16_t>(Stream.constData() + at + 2);
+        ++counts[type];
+        at += 4 + length;
+        if (type == 0x000A && counts[type] == 2)
+            break;
+    }
+    return counts;
+}
+
+TEST(TableExport, TextFormatsAreUtf16WithTabsAndCsvQuotesOnlyWhereNeeded)
+{
+    const TExportSheet sheet = SmallSheet();
+    const auto utf16 = [](const char16_t* Text) {
+        QByteArray bytes("\xFF\xFE", 2);
+        for (const char16_t* c = Text; *c; ++c) {
+            bytes.append(char(*c & 0xFF));
+            bytes.append(char(*c >> 8));
+        }
+        return bytes;
+    };
+    EXPECT_EQ(ExportText(sheet, false), utf16(u"Id\tName\r\n1\tA\tB\r\n\t\"q\"\r\n"));
+    EXPECT_EQ(ExportText(sheet, true), utf16(u"Id\tName\r\n1\t\"A\tB\"\r\n\t\"\"\"q\"\"\"\r\n"));
+    EXPECT_EQ(ExportText(TExportSheet{{"Ə"}, {}, {}}, false), HexBytes("FF FE 8F 01 0D 00 0A 00"));
+}
+
+TEST(TableExport, HtmlAndXmlEscapeTheTexts)
+{
+    TExportSheet sheet = SmallSheet();
+    sheet.Rows[0][1].Text = "<b>&";
+    sheet.Footer = {"", "2"};
+    const QString html = QString::fromUtf8(ExportHtml(sheet, "R&D"));
+    EXPECT_TRUE(html.contains("<title>R&amp;D</title>"));
+    EXPECT_TRUE(html.contains("<tr><th>Id</th><th>Name</th></tr>"));
+    EXPECT_TRUE(html.contains("<tr><td>1</td><td>&lt;b&gt;&amp;</td></tr>"));
+    EXPECT_TRUE(html.contains("<tr><th></th><th>2</th></tr>"));
+    const QString xml = QString::fromUtf8(ExportXml(sheet));
+    EXPECT_TRUE(xml.contains("<cell>&lt;b&gt;&amp;</cell>"));
+    EXPECT_TRUE(xml.contains("<column>Name</column>"));
+}
+
+TEST(TableExport, XlsIsACompoundDocumentOfBiffRecords)
+{
+    TExportSheet sheet = SmallSheet();
+    for (int i = 0; i < 500; ++i)
+        sheet.Rows.push_back({{i * 0.5, ""}, {true, "True"}});
+    sheet.Rows.push_back({{QVariant(), ""}, {QString(5000, u'ə'), QString(5000, u'ə')}}); // outgrows one record
+    const QByteArray document = ExportXls(sheet);
+    ASSERT_TRUE(document.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)));
+    EXPECT_EQ(document.size() % 512, 0);
+    const std::map<uint16_t, int> records = RecordCounts(WorkbookStream(document));
+    EXPECT_EQ(records.at(0x0809), 2);       // globals and sheet
+    EXPECT_EQ(records.at(0x0203), 501);     // the numbers
+    EXPECT_EQ(records.at(0x0205), 500);     // the Booleans
+    EXPECT_EQ(records.at(0x00FD), 5);       // the texts: two captions, two cells, the long one
+    EXPECT_GE(records.at(0x003C), 1);       // the long text continues the string table
+    EXPECT_EQ(records.at(0x000A), 2);
+
+    TExportSheet tooLong;
+    tooLong.Header = {"A"};
+    tooLong.Rows.resize(65536, {{1, "1"}});
+    EXPECT_THROW(ExportXls(tooLong), EFileError);
+}
+
+TEST(TableExport, XlsxIsAWorkbookPackage)
+{
+    const QByteArray workbook = ExportXlsx(SmallSheet(), true);
+    EXPECT_TRUE(workbook.startsWith("PK\x03\x04"));
+    EXPECT_TRUE(workbook.contains("xl/worksheets/sheet1.xml"));
+}
+
+TEST(TableExport, FilesTakeTheExtensionOfTheirFormat)
+{
+    EXPECT_EQ(ExportFileName("/tmp/out/result", TTableExportFormat::CSV), "/tmp/out/result.csv");
+    EXPECT_EQ(ExportFileName("/tmp/out/result.txt", TTableExportFormat::CSV), "/tmp/out/result.csv");
+    EXPECT_EQ(ExportFileName("/tmp/o.d/result.v2.xlsx", TTableExportFormat::XLS), "/tmp/o.d/result.v2.xls");
+
+    QTemporaryDir folder;
+    ExportToFile(SmallSheet(), TTableExportFormat::TXT, folder.filePath("r.dat"), false);
+    QFile file(folder.filePath("r.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), ExportText(SmallSheet(), false));
+    EXPECT_THROW(ExportToFile(SmallSheet(), TTableExportFormat::TXT, folder.filePath("none/r"), false), EFileError);
+}
+
+} // namespace

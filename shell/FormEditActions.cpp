@@ -22,7 +22,7 @@
 #include "shell/CategoryButtons.h"
 #include "shell/DialogParts.h"
 #include "shell/MessageDialog.h"
-#include "shell/ObjectInspector.h"
+#include "shell/PropertyGrid.h"
 #include "shell/TranslateForm.h"
 
 namespace {
@@ -77,7 +77,7 @@ TFormEditActions::TFormEditActions(TQuorima* Quorima)
       Splitter(new QSplitter(Qt::Horizontal, this)),
       PanelLeft(new QWidget),
       CategoryButtonsActions(new TCategoryButtons(PanelLeft)),
-      cxRTTIInspector(new TObjectInspector(Quorima)),
+      cxRTTIInspector(new TPropertyGrid(Quorima)),
       ActionAddCategory(NewAction(this, "ActionAddCategory", QStringLiteral("New actions category"))),
       ActionAddAction(NewAction(this, "ActionAddAction", QStringLiteral("New action"))),
       ActionDelete(NewAction(this, "ActionDelete", QStringLiteral("Delete"))),
@@ -125,7 +125,7 @@ TFormEditActions::TFormEditActions(TQuorima* Quorima)
             [this](TActionButton* Button) { cxRTTIInspector->Inspect(PublishedProperties(*Button)); });
     connect(CategoryButtonsActions, &TCategoryButtons::ReorderButton, this, &TFormEditActions::SyncActionsOrder);
     connect(CategoryButtonsActions, &TCategoryButtons::ReorderCategory, this, &TFormEditActions::SyncActionsOrder);
-    connect(cxRTTIInspector, &TObjectInspector::PropertyChanged, this,
+    connect(cxRTTIInspector, &TPropertyGrid::PropertyChanged, this,
             &TFormEditActions::cxRTTIInspectorPropertyChanged);
 
     auto* right = new QWidget;

@@ -10,7 +10,7 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 class TCategoryButtons;
-class TObjectInspector;
+class TPropertyGrid;
 class TQuorima;
 
 // The action editor: the categories and buttons of an action panel on the left, the selected
@@ -37,7 +37,7 @@ public:
     QSplitter* Splitter;
     QWidget* PanelLeft;
     TCategoryButtons* CategoryButtonsActions;
-    TObjectInspector* cxRTTIInspector;
+    TPropertyGrid* cxRTTIInspector;
     QAction* ActionAddCategory;
     QAction* ActionAddAction;
     QAction* ActionDelete;

@@ -21,7 +21,7 @@
 #include "shell/CategoryButtons.h"
 #include "shell/FormEditActions.h"
 #include "shell/FormFunctions.h"
-#include "shell/ObjectInspector.h"
+#include "shell/PropertyGrid.h"
 #include "support/FakeDialogs.h"
 #include "support/LanguageScope.h"
 #include "support/ModelFixture.h"

@@ -19,7 +19,7 @@
 #include "shell/FormEditActions.h"
 #include "shell/FormEditCharSet.h"
 #include "shell/FormSelectComponent.h"
-#include "shell/ObjectInspector.h"
+#include "shell/PropertyGrid.h"
 #include "shell/PropertyEditors.h"
 #include "support/FakeDialogs.h"
 #include "support/ModelFixture.h"
@@ -292,9 +292,9 @@ TEST_F(PropertyEditors, TheInspectorEditsAButtonsProperties)
     TActionButton button(&Quorima, Project);
     button.SetText("Scan");
     button.ScriptBridge()->SetScript(script);
-    TObjectInspector inspector(&Quorima);
+    TPropertyGrid inspector(&Quorima);
     int changes = 0;
-    QObject::connect(&inspector, &TObjectInspector::PropertyChanged, [&changes] { ++changes; });
+    QObject::connect(&inspector, &TPropertyGrid::PropertyChanged, [&changes] { ++changes; });
     inspector.Inspect(PublishedProperties(button));
     ASSERT_EQ(inspector.topLevelItemCount(), 4);
     EXPECT_EQ(inspector.topLevelItem(3)->text(0), "ScriptBridge");

@@ -11,12 +11,12 @@ class TQuorima;
 // The object inspector: one row per published property of the inspected object, each edited by
 // the property editor of its type (PropertyEditors.h). Typed values are taken when the edit
 // ends; the dialog button of a row runs its editor's Edit.
-class TObjectInspector : public QTreeWidget {
+class TPropertyGrid : public QTreeWidget {
     Q_OBJECT
 
 public:
-    explicit TObjectInspector(TQuorima* Quorima, QWidget* Owner = nullptr);
-    ~TObjectInspector() override;
+    explicit TPropertyGrid(TQuorima* Quorima, QWidget* Owner = nullptr);
+    ~TPropertyGrid() override;
 
     // Shows the properties of one object; an empty list clears the inspector.
     void Inspect(const std::vector<TPublishedProperty>& Properties);

@@ -1,4 +1,4 @@
-#include "shell/ObjectInspector.h"
+#include "shell/PropertyGrid.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-TObjectInspector::TObjectInspector(TQuorima* Quorima, QWidget* Owner) : QTreeWidget(Owner), fQuorima(Quorima)
+TPropertyGrid::TPropertyGrid(TQuorima* Quorima, QWidget* Owner) : QTreeWidget(Owner), fQuorima(Quorima)
 {
     setObjectName(QStringLiteral("cxRTTIInspector"));
     setColumnCount(2);
@@ -17,9 +17,9 @@ TObjectInspector::TObjectInspector(TQuorima* Quorima, QWidget* Owner) : QTreeWid
     header()->setStretchLastSection(true);
 }
 
-TObjectInspector::~TObjectInspector() = default;
+TPropertyGrid::~TPropertyGrid() = default;
 
-void TObjectInspector::Inspect(const std::vector<TPublishedProperty>& Properties)
+void TPropertyGrid::Inspect(const std::vector<TPublishedProperty>& Properties)
 {
     clear();
     fEditors.clear();
@@ -32,7 +32,7 @@ void TObjectInspector::Inspect(const std::vector<TPublishedProperty>& Properties
     RefreshValues();
 }
 
-TcxPropertyEditor* TObjectInspector::Editor(const QString& Name) const
+TcxPropertyEditor* TPropertyGrid::Editor(const QString& Name) const
 {
     for (const auto& editor : fEditors)
         if (editor->Property().Name == Name)
@@ -40,7 +40,7 @@ TcxPropertyEditor* TObjectInspector::Editor(const QString& Name) const
     return nullptr;
 }
 
-QWidget* TObjectInspector::ValueWidget(const QString& Name) const
+QWidget* TPropertyGrid::ValueWidget(const QString& Name) const
 {
     for (int row = 0; row < topLevelItemCount(); ++row)
         if (topLevelItem(row)->text(0) == Name)
@@ -48,7 +48,7 @@ QWidget* TObjectInspector::ValueWidget(const QString& Name) const
     return nullptr;
 }
 
-QWidget* TObjectInspector::NewValueWidget(const std::shared_ptr<TcxPropertyEditor>& Editor)
+QWidget* TPropertyGrid::NewValueWidget(const std::shared_ptr<TcxPropertyEditor>& Editor)
 {
     const std::weak_ptr<TcxPropertyEditor> weak = Editor;
     const QString name = Editor->Property().Name;
@@ -96,7 +96,7 @@ QWidget* TObjectInspector::NewValueWidget(const std::shared_ptr<TcxPropertyEdito
     return cell;
 }
 
-void TObjectInspector::RefreshValues()
+void TPropertyGrid::RefreshValues()
 {
     for (int row = 0; row < topLevelItemCount(); ++row) {
         const TcxPropertyEditor& editor = *fEditors[size_t(row)];
@@ -112,7 +112,7 @@ void TObjectInspector::RefreshValues()
     }
 }
 
-void TObjectInspector::Changed()
+void TPropertyGrid::Changed()
 {
     RefreshValues();
     emit PropertyChanged();

@@ -1,5 +1,7 @@
 #include "shell/FormScan.h"
 
+#include "shell/FormProgress.h"
+
 #include "model/Project.h"
 #include "model/QuorimaDialogs.h"
 #include "model/ScanDataTable.h"
@@ -53,49 +55,6 @@ TImageList EyeImages()
 
 } // namespace
 
-// The busy mark shown over the file tree while files are read: a ring with one bright sector
-// going round. It turns only while the window processes messages, between files.
-class TActivityIndicator : public QWidget {
-public:
-    explicit TActivityIndicator(QWidget* Parent) : QWidget(Parent)
-    {
-        setObjectName("ActivityIndicator");
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedSize(96, 96);
-        hide();
-        fTimer.setInterval(80);
-        connect(&fTimer, &QTimer::timeout, this, [this] {
-            fAngle = (fAngle + 30) % 360;
-            update();
-        });
-    }
-
-    void SetAnimate(bool Value)
-    {
-        if (Value)
-            fTimer.start();
-        else
-            fTimer.stop();
-    }
-    bool Animate() const { return fTimer.isActive(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF ring = QRectF(rect()).adjusted(10, 10, -10, -10);
-        p.setPen(QPen(QColor(0xC8, 0xC8, 0xC8), 10));
-        p.drawEllipse(ring);
-        p.setPen(QPen(QColor(0x2A, 0x6E, 0xBB), 10, Qt::SolidLine, Qt::FlatCap));
-        p.drawArc(ring, -fAngle * 16, 90 * 16);
-    }
-
-private:
-    QTimer fTimer;
-    int fAngle = 0;
-};
-
 // ---- tree nodes --------------------------------------------------------------------------------
 
 TDocumentNodeItem::TDocumentNodeItem(TDocumentNode Node, const TImageList& Images)
@@ -127,7 +86,11 @@ TFormScan::TFormScan(TQuorima& Quorima, TQuorimaRegistry& Registry, QWidget* Par
     setObjectName("FormScan");
     BuildControls();
     ConnectHandlers();
-    ActivityIndicator = new TActivityIndicator(this);
+    // The busy mark over the file tree while files are read; it turns only while the window
+    // processes messages, between files.
+    ActivityIndicator = new TActivityIndicator();
+    ActivityIndicator->setParent(this);
+    ActivityIndicator->hide();
     setFixedSize(694, 668);
 }
 
@@ -416,7 +379,7 @@ void TFormScan::SetWait(bool Value)
 {
     fWait = Value;
     if (!Value) {
-        ActivityIndicator->SetAnimate(false);
+        ActivityIndicator->StopAnimation();
         ActivityIndicator->hide();
         return;
     }
@@ -424,7 +387,7 @@ void TFormScan::SetWait(bool Value)
     ActivityIndicator->move(tree.center() - QPoint(ActivityIndicator->width() / 2, ActivityIndicator->height() / 2));
     ActivityIndicator->raise();
     ActivityIndicator->show();
-    ActivityIndicator->SetAnimate(true);
+    ActivityIndicator->StartAnimation();
 }
 
 void TFormScan::SetScanStatus(TScanStatus Value)

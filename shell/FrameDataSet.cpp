@@ -95,7 +95,8 @@ TGroupPanel::TGroupPanel(TDataSetGrouping& Grouping, TDataSetGridView& View) : f
     fHint->setEnabled(false);
     layout->addWidget(fHint);
     layout->addStretch();
-    View.header()->viewport()->installEventFilter(this);
+    fHeaderViewport = View.header()->viewport();
+    fHeaderViewport->installEventFilter(this);
     Refresh();
 }
 
@@ -149,9 +150,12 @@ void TGroupPanel::dropEvent(QDropEvent* Event)
 bool TGroupPanel::eventFilter(QObject* Watched, QEvent* Event)
 {
     // A header dragged further than a click, and not by its edge, can be dropped on the panel.
-    QHeaderView& header = *fView.header();
-    if (Watched != header.viewport())
+    // The view is reached only for mouse events on its header: other events also arrive while the
+    // view is being destroyed, when it is no longer a tree view.
+    const bool mouse = Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseMove;
+    if (!mouse || Watched != fHeaderViewport)
         return QFrame::eventFilter(Watched, Event);
+    QHeaderView& header = *fView.header();
     if (Event->type() == QEvent::MouseButtonPress) {
         const QPoint position = static_cast<QMouseEvent*>(Event)->position().toPoint();
         fPressed = position;

@@ -46,6 +46,8 @@ protected:
 private:
     TDataSetGrouping& fGrouping;
     TDataSetGridView& fView;
+    // The header's viewport, watched for drags; the filter only compares events against it.
+    QWidget* fHeaderViewport = nullptr;
     QLabel* fHint;
     QList<QWidget*> fButtons;
     QPoint fPressed;

@@ -3,6 +3,8 @@
 
 #include "fuzz/FuzzTarget.h"
 
+#include "support/QtApplication.h"
+
 #include "model/Clipboard.h"
 #include "model/Container.h"
 #include "model/Errors.h"
@@ -61,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     if (Size == 0)
         return 0;
+    EnsureQtApplication(); // the clipboard needs the GUI application
     // The first byte picks the format the rest is offered in.
     const TCF_QUORIMA_CLIPBOARD_FORMAT format = FormatOf(Data[0]);
     auto* data = new QMimeData;

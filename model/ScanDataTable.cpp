@@ -1,34 +1,23 @@
 #include "model/ScanDataTable.h"
 
+#include "model/AtomicFile.h"
 #include "model/Errors.h"
 #include "model/ValueStream.h"
 #include "model/WaitCursor.h"
 #include "model/ZlibFrame.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 
 namespace {
-
-void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes)
-{
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Bytes) != Bytes.size() || !file.commit())
-        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
-}
 
 // The inflated content of a file, or nothing when there is no such file.
 std::optional<QByteArray> ReadZippedFile(const QString& FileName)
 {
     if (!QFileInfo(FileName).isFile())
         return std::nullopt;
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
-    return InflateZlib(file.readAll());
+    return InflateZlib(ReadWholeFile(FileName));
 }
 
 // Every entry takes at least two bytes: a count beyond that is damage.
@@ -114,7 +103,7 @@ QString TScanDataTable::Read_ZWF_FromStream(const QByteArray& Zipped)
 void TScanDataTable::SaveToFile(const QString& FileName, const QString& identifier)
 {
     TWaitCursor cursor(TWaitCursor::Hourglass);
-    WriteFileAtomically(FileName, Write_ZWF_ToStream(identifier));
+    SaveFileAtomically(FileName, Write_ZWF_ToStream(identifier));
     FullFileName = FileName;
 }
 
@@ -181,7 +170,7 @@ void TScanDataTables::SaveToFile(const QString& FileName) const
     TWaitCursor cursor(TWaitCursor::Hourglass);
     TValueWriter writer;
     WriteToStream(writer);
-    WriteFileAtomically(FileName, DeflateZlib(writer.Data()));
+    SaveFileAtomically(FileName, DeflateZlib(writer.Data()));
 }
 
 void TScanDataTables::LoadFromFile(const QString& FileName)

@@ -17,6 +17,7 @@
 #include "shell/DialogParts.h"
 #include "shell/MessageDialog.h"
 #include "shell/TranslateForm.h"
+#include "shell/WindowParts.h"
 
 const std::array<const char*, 12> kCharSetPresetActions = {
     "ActionAddDigits", "ActionAddDigitsDot", "ActionAddDigitsComma", "ActionAddDigitsDotComma",
@@ -149,8 +150,7 @@ TFormEditCharSet::TFormEditCharSet()
     PanelBottom = bottom.Panel;
     Button_Ok = bottom.Ok;
     Button_Cancel = bottom.Cancel;
-    LabelNumberOfLines = new QLabel(PanelBottom);
-    LabelNumberOfLines->setObjectName(QStringLiteral("LabelNumberOfLines"));
+    LabelNumberOfLines = NewNamed<QLabel>(PanelBottom, "LabelNumberOfLines");
     bottom.Layout->insertWidget(0, LabelNumberOfLines);
     connect(Button_Ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);

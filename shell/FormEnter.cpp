@@ -6,6 +6,7 @@
 #include "shell/FormMain.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/TranslateForm.h"
+#include "shell/WindowParts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,36 +35,29 @@ TFormEnter::TFormEnter(const QStringList& Arguments) : fArguments(Arguments)
     setFont(font);
     setFixedSize(343, 214);
 
-    ImageLogo = new QLabel(this);
-    ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
+    ImageLogo = NewNamed<QLabel>(this, "ImageLogo");
     ImageLogo->setFixedSize(32, 32);
     ImageLogo->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    LabelProgramName = new QLabel(QStringLiteral("Zentavio"), this);
-    LabelProgramName->setObjectName(QStringLiteral("LabelProgramName"));
+    LabelProgramName = NewNamed<QLabel>(this, "LabelProgramName", QStringLiteral("Zentavio"));
     QFont large = font;
     large.setPixelSize(22);
     large.setBold(true);
     LabelProgramName->setFont(large);
-    LabelSite = new QLabel(kSiteAddress, this);
-    LabelSite->setObjectName(QStringLiteral("LabelSite"));
+    LabelSite = NewNamed<QLabel>(this, "LabelSite", kSiteAddress);
     QFont underlined = font;
     underlined.setUnderline(true);
     LabelSite->setFont(underlined);
     LabelSite->setCursor(Qt::PointingHandCursor);
     LabelSite->installEventFilter(this);
-    ComboBoxExLanguage = new QComboBox(this);
-    ComboBoxExLanguage->setObjectName(QStringLiteral("ComboBoxExLanguage"));
+    ComboBoxExLanguage = NewNamed<QComboBox>(this, "ComboBoxExLanguage");
     ComboBoxExLanguage->addItems({QStringLiteral("English"), QStringLiteral("Azərbaycanca"), QStringLiteral("Русский"),
                                   QStringLiteral("Türkçe")});
     ComboBoxExLanguage->installEventFilter(this);
-    PanelBottom = new QWidget(this);
-    PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
-    ButtonOk = new QPushButton(QStringLiteral("Ok"), PanelBottom);
-    ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
+    PanelBottom = NewNamed<QWidget>(this, "PanelBottom");
+    ButtonOk = NewNamed<QPushButton>(PanelBottom, "ButtonOk", QStringLiteral("Ok"));
     ButtonOk->setFixedSize(140, 28);
     ButtonOk->setDefault(true);
-    ButtonCancel = new QPushButton(QStringLiteral("Cancel"), PanelBottom);
-    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    ButtonCancel = NewNamed<QPushButton>(PanelBottom, "ButtonCancel", QStringLiteral("Cancel"));
     ButtonCancel->setFixedSize(140, 28);
 
     auto* title = new QHBoxLayout;

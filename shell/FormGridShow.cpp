@@ -9,6 +9,7 @@
 #include "shell/MessageDialog.h"
 #include "shell/TranslateForm.h"
 #include "shell/ViewButtons.h"
+#include "shell/WindowParts.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -49,13 +50,10 @@ TFormGridShow::TFormGridShow()
     for (QToolButton* button : {ButtonFind, ButtonDatabase, ButtonPrint, ButtonClear, ButtonDelete, ButtonTable})
         bar->addWidget(button);
 
-    FrameGridForShow = new TFrameGrid(this);
-    FrameGridForShow->setObjectName(QStringLiteral("FrameGridForShow"));
-    FrameDataSet = new TFrameDataSet(this);
-    FrameDataSet->setObjectName(QStringLiteral("FrameDataSet"));
+    FrameGridForShow = NewNamed<TFrameGrid>(this, "FrameGridForShow");
+    FrameDataSet = NewNamed<TFrameDataSet>(this, "FrameDataSet");
 
-    PanelModal = new QWidget(this);
-    PanelModal->setObjectName(QStringLiteral("PanelModal"));
+    PanelModal = NewNamed<QWidget>(this, "PanelModal");
     auto* modal = new QHBoxLayout(PanelModal);
     modal->setContentsMargins(4, 4, 4, 4);
     modal->addStretch();

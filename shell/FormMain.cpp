@@ -24,6 +24,7 @@
 #include "shell/QuorimaPrinter.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/ViewButtons.h"
+#include "shell/WindowParts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -81,32 +82,25 @@ TFormMain::TFormMain(TFormEnter* Enter, TQuorimaRegistry& Registry) : fEnter(Ent
     ActionExit = file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
     ActionExit->setObjectName(QStringLiteral("ActionExit"));
 
-    CardPanel = new QStackedWidget(this);
-    CardPanel->setObjectName(QStringLiteral("CardPanel"));
+    CardPanel = NewNamed<QStackedWidget>(this, "CardPanel");
     CardPanel->addWidget(new QWidget(CardPanel)); // shown until a project comes into view
-    CardQuorimar = new QWidget(CardPanel);
-    CardQuorimar->setObjectName(QStringLiteral("CardQuorimar"));
+    CardQuorimar = NewNamed<QWidget>(CardPanel, "CardQuorimar");
     CardPanel->addWidget(CardQuorimar);
     setCentralWidget(CardPanel);
 
-    PanelLeft = new QWidget(CardQuorimar);
-    PanelLeft->setObjectName(QStringLiteral("PanelLeft"));
+    PanelLeft = NewNamed<QWidget>(CardQuorimar, "PanelLeft");
     PanelLeft->setFixedWidth(250);
     PanelLeft->hide();
-    PanelRight = new QWidget(CardQuorimar);
-    PanelRight->setObjectName(QStringLiteral("PanelRight"));
+    PanelRight = NewNamed<QWidget>(CardQuorimar, "PanelRight");
     auto* card = new QHBoxLayout(CardQuorimar);
     card->setContentsMargins(0, 0, 0, 0);
     card->addWidget(PanelLeft);
     card->addWidget(PanelRight, 1);
 
     BuildButtonBar();
-    FrameGridQuorimar = new TFrameGrid(PanelRight);
-    FrameGridQuorimar->setObjectName(QStringLiteral("FrameGridQuorimar"));
-    FramePageQuorimar = new TFramePage(PanelRight);
-    FramePageQuorimar->setObjectName(QStringLiteral("FramePageQuorimar"));
-    FrameDataSetQuorimar = new TFrameDataSet(PanelRight);
-    FrameDataSetQuorimar->setObjectName(QStringLiteral("FrameDataSetQuorimar"));
+    FrameGridQuorimar = NewNamed<TFrameGrid>(PanelRight, "FrameGridQuorimar");
+    FramePageQuorimar = NewNamed<TFramePage>(PanelRight, "FramePageQuorimar");
+    FrameDataSetQuorimar = NewNamed<TFrameDataSet>(PanelRight, "FrameDataSetQuorimar");
     auto* right = new QVBoxLayout(PanelRight);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
@@ -164,8 +158,7 @@ void TFormMain::BuildButtonBar()
         PageExportButtons << NewBarButton(PanelClose, kPageNames[tag], QLatin1String(kPageTexts[tag]), tag);
         bar->addWidget(PageExportButtons.last());
     }
-    PanelCloseCaption = new QLabel(PanelClose);
-    PanelCloseCaption->setObjectName(QStringLiteral("PanelCloseCaption"));
+    PanelCloseCaption = NewNamed<QLabel>(PanelClose, "PanelCloseCaption");
     PanelCloseCaption->setAlignment(Qt::AlignCenter);
     bar->addWidget(PanelCloseCaption, 1);
     ButtonDatabase = NewBarButton(PanelClose, "ButtonDatabase", QStringLiteral("DB"));

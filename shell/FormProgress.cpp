@@ -15,6 +15,7 @@
 
 #include "shell/DialogParts.h"
 #include "shell/MessageDialog.h"
+#include "shell/WindowParts.h"
 
 namespace {
 
@@ -95,11 +96,9 @@ TProgressLayout BuildProgressLayout(QWidget& Window, const char* TopName)
     top->setObjectName(QString::fromLatin1(TopName));
     top->setFixedHeight(38);
     top->setAlignment(Qt::AlignCenter);
-    auto* bottom = new QWidget(&Window);
-    bottom->setObjectName(QStringLiteral("PanelBottom"));
+    auto* bottom = NewNamed<QWidget>(&Window, "PanelBottom");
     bottom->setFixedHeight(26);
-    auto* bar = new QProgressBar(bottom);
-    bar->setObjectName(QStringLiteral("cxProgressBar"));
+    auto* bar = NewNamed<QProgressBar>(bottom, "cxProgressBar");
     bar->setTextVisible(false);
     bar->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid black; background: white; }"
                                       "QProgressBar::chunk { background: black; }"));

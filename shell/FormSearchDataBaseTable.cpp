@@ -7,6 +7,7 @@
 #include "shell/FrameDataSet.h"
 #include "shell/MessageDialog.h"
 #include "shell/TranslateForm.h"
+#include "shell/WindowParts.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -92,12 +93,10 @@ TFormSearchDataBaseTable::TFormSearchDataBaseTable()
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(PixelFont(QStringLiteral("Segoe UI Semibold"), 13));
     resize(701, 41);
-    SearchBoxKodAndStok = new QLineEdit(this);
-    SearchBoxKodAndStok->setObjectName(QStringLiteral("SearchBoxKodAndStok"));
+    SearchBoxKodAndStok = NewNamed<QLineEdit>(this, "SearchBoxKodAndStok");
     SearchBoxKodAndStok->setClearButtonEnabled(true);
     SearchBoxKodAndStok->setFont(PixelFont(QStringLiteral("Tahoma"), 13));
-    cxCheckComboBox = new TCheckComboBox(this);
-    cxCheckComboBox->setObjectName(QStringLiteral("cxCheckComboBox"));
+    cxCheckComboBox = NewNamed<TCheckComboBox>(this, "cxCheckComboBox");
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(SearchBoxKodAndStok, 3);

@@ -7,6 +7,7 @@
 #include "model/Table.h"
 #include "shell/FieldPresentation.h"
 #include "shell/FailureReport.h"
+#include "shell/WindowParts.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -230,8 +231,7 @@ TGridTab::TGridTab(TFrameGrid& Frame) : QTableView(&Frame), fFrame(Frame)
     horizontalHeader()->setMinimumSectionSize(4);
     verticalHeader()->setFixedWidth(kSignColumnWidth);
     verticalHeader()->setMinimumSectionSize(4);
-    CornerButton = new QToolButton(this);
-    CornerButton->setObjectName(QStringLiteral("CornerButton"));
+    CornerButton = NewNamed<QToolButton>(this, "CornerButton");
     CornerButton->setText(QStringLiteral("+"));
     CornerButton->setFont(SignFont(false, false));
     CornerButton->setAutoRaise(true);
@@ -352,8 +352,7 @@ TFrameGrid::TFrameGrid(QWidget* Parent) : QFrame(Parent)
     layout->setContentsMargins(3, 3, 3, 3);
     layout->addWidget(Tab);
 
-    ComboBoxList = new QComboBox(Tab->viewport());
-    ComboBoxList->setObjectName(QStringLiteral("ComboBoxList"));
+    ComboBoxList = NewNamed<QComboBox>(Tab->viewport(), "ComboBoxList");
     ComboBoxList->setMaxVisibleItems(16);
     ComboBoxList->hide();
     ComboBoxList->installEventFilter(this);

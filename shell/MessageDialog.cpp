@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "model/ModalWindows.h"
+#include "shell/WindowParts.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ QLabel* NewIcon(TMsgDlgType DlgType, QWidget* Owner)
     case mtConfirmation: pixmap = QStyle::SP_MessageBoxQuestion; break;
     default: return nullptr; // custom dialogs have no icon
     }
-    auto* icon = new QLabel(Owner);
-    icon->setObjectName(QStringLiteral("Image"));
+    auto* icon = NewNamed<QLabel>(Owner, "Image");
     const int size = Owner->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, Owner);
     icon->setPixmap(Owner->style()->standardIcon(pixmap, nullptr, Owner).pixmap(size, size));
     icon->setAlignment(Qt::AlignTop);
@@ -49,8 +49,7 @@ TMessageDialog::TMessageDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgB
 {
     // Messages read from left to right whatever the system's setting.
     setLayoutDirection(Qt::LeftToRight);
-    auto* message = new QLabel(Msg, this);
-    message->setObjectName(QStringLiteral("Message"));
+    auto* message = NewNamed<QLabel>(this, "Message", Msg);
     message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

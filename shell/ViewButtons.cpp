@@ -2,6 +2,7 @@
 
 #include "model/ModalWindows.h"
 #include "shell/FrameDataSet.h"
+#include "shell/WindowParts.h"
 
 #include <QBoxLayout>
 #include <QToolButton>
@@ -40,8 +41,7 @@ QList<QToolButton*> NewTableExportButtons(QWidget* Parent, QBoxLayout& Layout)
 
 TTableButtonBar NewTableButtonBar(QWidget* Parent)
 {
-    auto* panel = new QWidget(Parent);
-    panel->setObjectName(QStringLiteral("PanelClose"));
+    auto* panel = NewNamed<QWidget>(Parent, "PanelClose");
     panel->setFixedHeight(36);
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(1, 1, 1, 1);

@@ -16,18 +16,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton* ModalButton(QWidget* Parent, const char* Name, const QString& Text)
-{
-    auto* button = new QPushButton(Text, Parent);
-    button->setObjectName(QLatin1String(Name));
-    button->setFixedSize(130, 28);
-    return button;
-}
-
-} // namespace
-
 TFormGridShow::TFormGridShow()
 {
     setObjectName(QStringLiteral("FormGridShow"));
@@ -54,13 +42,13 @@ TFormGridShow::TFormGridShow()
     FrameDataSet = NewNamed<TFrameDataSet>(this, "FrameDataSet");
 
     PanelModal = NewNamed<QWidget>(this, "PanelModal");
-    auto* modal = new QHBoxLayout(PanelModal);
+    QHBoxLayout* modal = NewOkCancelRow(*this, PanelModal, ButtonOk, ButtonCancel);
+    PanelModal->setLayout(modal);
     modal->setContentsMargins(4, 4, 4, 4);
-    modal->addStretch();
-    ButtonOk = ModalButton(PanelModal, "ButtonOk", QStringLiteral("Ok"));
-    ButtonCancel = ModalButton(PanelModal, "ButtonCancel", QStringLiteral("Cancel"));
-    modal->addWidget(ButtonOk);
-    modal->addWidget(ButtonCancel);
+    ButtonOk->setText(QStringLiteral("Ok"));
+    ButtonCancel->setText(QStringLiteral("Cancel"));
+    for (QPushButton* button : {ButtonOk, ButtonCancel})
+        button->setFixedSize(130, 28);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,8 +69,6 @@ TFormGridShow::TFormGridShow()
     connect(ButtonPrint, &QToolButton::clicked, this, [this] { RunReported([this] { FrameDataSet->PrintFiltered(); }); });
     for (QToolButton* button : ExportButtons)
         connect(button, &QToolButton::clicked, this, [this, button] { Button_XLSXClick(ButtonTag(button)); });
-    connect(static_cast<QPushButton*>(ButtonOk), &QPushButton::clicked, this, &QDialog::accept);
-    connect(static_cast<QPushButton*>(ButtonCancel), &QPushButton::clicked, this, &QDialog::reject);
 
     FrameDataSet->hide();
     ShowDatabaseButtons(false);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <functional>
 
+class QPushButton;
 class QToolButton;
 class QWidget;
 class TFrameDataSet;
@@ -36,8 +37,8 @@ public:
     QToolButton* ButtonClear;
     QToolButton* ButtonDelete;
     QToolButton* ButtonTable;
-    QWidget* ButtonOk;
-    QWidget* ButtonCancel;
+    QPushButton* ButtonOk;
+    QPushButton* ButtonCancel;
 
     void ButtonFunctionsClick();
     void ButtonDatabaseClick();

@@ -8,8 +8,10 @@
 
 enum TLanguage : int { lgEnglish = 0, lgAzerbaijani = 1, lgRussian = 2, lgTurkish = 3 };
 
-constexpr int CaptionRowCount = 362;
-constexpr int MessageRowCount = 129;
+// The original tables hold 362 caption rows and 129 message rows; the texts this program adds of
+// its own follow them, captions from row 400 and messages from row 200.
+constexpr int CaptionRowCount = 600;
+constexpr int MessageRowCount = 400;
 constexpr int LanguageCount = 4;
 
 int LanguageIndex();

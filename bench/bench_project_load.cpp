@@ -1,0 +1,205 @@
+// Loading and saving projects of the sizes users reach, each beside its baseline: pages of 200 to
+// 1,600 bubble sets (the time must grow linearly), 50 pages of 100 sets with a 100,000-row table
+// beside zlib alone on the same bytes, the peak memory of opening 30 pictures of 5400 x 5400
+// pixels, and the time and peak memory of refusing a file of 1.25 GiB of zeros.
+
+#include "model/Errors.h"
+#include "model/Project.h"
+#include "model/Quorima.h"
+#include "model/ScanDataTable.h"
+#include "model/ZlibFrame.h"
+#include "support/LargeProjects.h"
+#include "support/QtApplication.h"
+
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <map>
+
+namespace {
+
+// The process's resident set now and its peak since the last ResetPeakMemory, in MB (Linux).
+double StatusMB(const char* Key)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(Key))
+            return line.mid(qsizetype(strlen(Key))).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
+void ResetPeakMemory()
+{
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Runs Work once per iteration and reports the resident set before it and its peak during it.
+template <typename F>
+void MeasurePeak(benchmark::State& state, F Work)
+{
+    double before = 0, peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetPeakMemory();
+        before = StatusMB("VmRSS:");
+        state.ResumeTiming();
+        Work();
+        peak = std::max(peak, StatusMB("VmHWM:"));
+    }
+    state.counters["rss_before_MB"] = before;
+    state.counters["peak_MB"] = peak;
+}
+
+QByteArray Saved(TQuorima& Quorima) { return Quorima.SaveToStreamZip(2, 0); }
+
+// ---- pages of N sets ------------------------------------------------------------------------
+
+const QByteArray& SetsPageFile(int Sets)
+{
+    static std::map<int, QByteArray> files;
+    QByteArray& file = files[Sets];
+    if (file.isEmpty()) {
+        TQuorima quorima;
+        quorima.SetProject(std::make_unique<TProject>(&quorima));
+        AddSetsPage(*quorima.Project(), Sets);
+        file = Saved(quorima);
+    }
+    return file;
+}
+
+void LoadSetsPage(benchmark::State& state)
+{
+    const QByteArray& file = SetsPageFile(int(state.range(0)));
+    for (auto _ : state) {
+        TQuorima quorima;
+        quorima.LoadFromStreamZip(file);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(LoadSetsPage)->Arg(200)->Arg(400)->Arg(800)->Arg(1600)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// ---- 50 pages of 100 sets and a 100,000-row table -------------------------------------------
+
+struct TLargeProject {
+    QByteArray Zipped;
+    QByteArray Inflated;
+    TLargeProject()
+    {
+        TQuorima quorima;
+        quorima.SetProject(std::make_unique<TProject>(&quorima));
+        for (int page = 0; page < 50; ++page)
+            AddSetsPage(*quorima.Project(), 100);
+        AddResultsTable(*quorima.Project(), 100000);
+        Zipped = Saved(quorima);
+        Inflated = InflateZlib(Zipped);
+    }
+};
+
+const TLargeProject& Large()
+{
+    static const TLargeProject large;
+    return large;
+}
+
+void LargeInflate(benchmark::State& state)
+{
+    Large();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(InflateZlib(Large().Zipped));
+    state.counters["zipped_MB"] = double(Large().Zipped.size()) / (1 << 20);
+    state.counters["inflated_MB"] = double(Large().Inflated.size()) / (1 << 20);
+}
+void LargeLoad(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TQuorima quorima;
+        quorima.LoadFromStreamZip(Large().Zipped);
+    }
+}
+void LargeDeflate(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DeflateZlib(Large().Inflated));
+}
+void LargeSave(benchmark::State& state)
+{
+    TQuorima quorima;
+    quorima.LoadFromStreamZip(Large().Zipped);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Saved(quorima));
+}
+BENCHMARK(LargeInflate)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
+BENCHMARK(LargeLoad)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LargeDeflate)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LargeSave)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// ---- 30 pictures of 5400 x 5400 pixels ------------------------------------------------------
+
+const QByteArray& PicturesFile()
+{
+    static const QByteArray file = [] {
+        EnsureQtApplication();
+        TQuorima quorima;
+        quorima.SetProject(std::make_unique<TProject>(&quorima));
+        AddImageStyles(*quorima.Project(), 30, PlainPng(5400, 5400));
+        return Saved(quorima);
+    }();
+    return file;
+}
+
+void PicturesInflate(benchmark::State& state)
+{
+    PicturesFile();
+    MeasurePeak(state, [] { benchmark::DoNotOptimize(InflateZlib(PicturesFile())); });
+    state.counters["zipped_KB"] = double(PicturesFile().size()) / 1024;
+}
+void PicturesOpen(benchmark::State& state)
+{
+    PicturesFile();
+    MeasurePeak(state, [] {
+        TQuorima quorima;
+        quorima.LoadFromStreamZip(PicturesFile());
+    });
+}
+BENCHMARK(PicturesInflate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PicturesOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- 1.25 GiB of zeros ----------------------------------------------------------------------
+
+const QByteArray& ZerosFile()
+{
+    static const QByteArray file = DeflatedZeros(qint64(5) << 28);
+    return file;
+}
+
+template <typename F>
+void Refuse(benchmark::State& state, F Open)
+{
+    ZerosFile();
+    MeasurePeak(state, [&] {
+        try {
+            Open();
+            state.SkipWithError("the file was accepted");
+        } catch (const EQuorimaError&) {
+        }
+    });
+    state.counters["zipped_MB"] = double(ZerosFile().size()) / (1 << 20);
+}
+void ZerosProject(benchmark::State& state)
+{
+    Refuse(state, [] {
+        TQuorima quorima;
+        quorima.LoadFromStreamZip(ZerosFile());
+    });
+}
+void ZerosZwf(benchmark::State& state)
+{
+    Refuse(state, [] { TScanDataTable().Read_ZWF_FromStream(ZerosFile()); });
+}
+BENCHMARK(ZerosProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ZerosZwf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -53,7 +54,28 @@ void MeasurePeak(benchmark::State& state, F Work)
     state.counters["peak_MB"] = peak;
 }
 
+// Five runs of a benchmark, reported by their minimum, median and mean.
+benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* Bench)
+{
+    return Bench->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
 QByteArray Saved(TQuorima& Quorima) { return Quorima.SaveToStreamZip(2, 0); }
+
+// Times opening the file alone: freeing what was read is left out.
+void TimeLoading(benchmark::State& state, const QByteArray& File)
+{
+    for (auto _ : state) {
+        auto quorima = std::make_unique<TQuorima>();
+        quorima->LoadFromStreamZip(File);
+        state.PauseTiming();
+        quorima.reset();
+        state.ResumeTiming();
+    }
+}
 
 // ---- pages of N sets ------------------------------------------------------------------------
 
@@ -72,14 +94,9 @@ const QByteArray& SetsPageFile(int Sets)
 
 void LoadSetsPage(benchmark::State& state)
 {
-    const QByteArray& file = SetsPageFile(int(state.range(0)));
-    for (auto _ : state) {
-        TQuorima quorima;
-        quorima.LoadFromStreamZip(file);
-    }
-    state.SetComplexityN(state.range(0));
+    TimeLoading(state, SetsPageFile(int(state.range(0))));
 }
-BENCHMARK(LoadSetsPage)->Arg(200)->Arg(400)->Arg(800)->Arg(1600)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(LoadSetsPage)->Apply([](auto* b) { Repeated(b)->Arg(200)->Arg(400)->Arg(800)->Arg(1600); });
 
 // ---- 50 pages of 100 sets and a 100,000-row table -------------------------------------------
 
@@ -114,10 +131,7 @@ void LargeInflate(benchmark::State& state)
 }
 void LargeLoad(benchmark::State& state)
 {
-    for (auto _ : state) {
-        TQuorima quorima;
-        quorima.LoadFromStreamZip(Large().Zipped);
-    }
+    TimeLoading(state, Large().Zipped);
 }
 void LargeDeflate(benchmark::State& state)
 {
@@ -131,10 +145,10 @@ void LargeSave(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(Saved(quorima));
 }
-BENCHMARK(LargeInflate)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
-BENCHMARK(LargeLoad)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(LargeDeflate)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(LargeSave)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LargeInflate)->Apply([](auto* b) { Repeated(b); });
+BENCHMARK(LargeLoad)->Apply([](auto* b) { Repeated(b); });
+BENCHMARK(LargeDeflate)->Apply([](auto* b) { Repeated(b); });
+BENCHMARK(LargeSave)->Apply([](auto* b) { Repeated(b); });
 
 // ---- 30 pictures of 5400 x 5400 pixels ------------------------------------------------------
 
@@ -164,8 +178,8 @@ void PicturesOpen(benchmark::State& state)
         quorima.LoadFromStreamZip(PicturesFile());
     });
 }
-BENCHMARK(PicturesInflate)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(PicturesOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PicturesInflate)->Apply([](auto* b) { Repeated(b)->Iterations(1); });
+BENCHMARK(PicturesOpen)->Apply([](auto* b) { Repeated(b)->Iterations(1); });
 
 // ---- 1.25 GiB of zeros ----------------------------------------------------------------------
 
@@ -199,7 +213,7 @@ void ZerosZwf(benchmark::State& state)
 {
     Refuse(state, [] { TScanDataTable().Read_ZWF_FromStream(ZerosFile()); });
 }
-BENCHMARK(ZerosProject)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ZerosZwf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ZerosProject)->Apply([](auto* b) { Repeated(b)->Iterations(1); });
+BENCHMARK(ZerosZwf)->Apply([](auto* b) { Repeated(b)->Iterations(1); });
 
 } // namespace

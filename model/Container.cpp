@@ -95,7 +95,7 @@ int TContainer::IndexOf(const TQuorimaComponent* com) const
 void TContainer::AddChild(std::unique_ptr<TQuorimaComponent> Child)
 {
     // Set directly, not through SetName: a new page registers no undo manager here.
-    Child->fName = GetNewName(Child.get());
+    Child->StoreName(GetNewName(Child.get()));
     MarkChanged();
     AppendChild(std::move(Child));
 }
@@ -103,6 +103,8 @@ void TContainer::AddChild(std::unique_ptr<TQuorimaComponent> Child)
 void TContainer::AppendChild(std::unique_ptr<TQuorimaComponent> Child)
 {
     Child->fContainer = this;
+    Child->fListed = true;
+    IndexName(Child.get(), Child->fName);
     fList.push_back(std::move(Child));
 }
 
@@ -113,19 +115,69 @@ std::unique_ptr<TQuorimaComponent> TContainer::Extract(TQuorimaComponent* Child)
         return nullptr;
     std::unique_ptr<TQuorimaComponent> taken = std::move(fList[size_t(index)]);
     fList.erase(fList.begin() + index);
+    UnindexName(taken.get(), taken->fName);
     taken->fContainer = nullptr;
+    taken->fListed = false;
     return taken;
 }
 
 void TContainer::Delete(int Index)
 {
-    if (Index >= 0 && Index < Count())
-        fList.erase(fList.begin() + Index);
+    if (Index < 0 || Index >= Count())
+        return;
+    const auto doomed = fList.begin() + Index;
+    UnindexName(doomed->get(), (*doomed)->fName);
+    fList.erase(doomed);
 }
 
 void TContainer::Clear()
 {
     fList.clear();
+    fNames.clear();
+    fNumberedFrom.clear();
+}
+
+void TContainer::IndexName(TQuorimaComponent* Child, const QString& Name)
+{
+    ++fNames.try_emplace(Name, TNameEntry{Child, 0}).first->second.Count;
+}
+
+void TContainer::UnindexName(const TQuorimaComponent* Child, const QString& Name)
+{
+    fNumberedFrom.clear();
+    const auto entry = fNames.find(Name);
+    if (entry == fNames.end())
+        return;
+    TNameEntry& names = entry->second;
+    if (--names.Count == 0) {
+        fNames.erase(entry);
+        return;
+    }
+    if (names.Count == 1) {
+        const auto other = std::find_if(fList.begin(), fList.end(), [&](const auto& c) {
+            return c.get() != Child && c->fName == Name;
+        });
+        names.Only = other != fList.end() ? other->get() : nullptr;
+    }
+}
+
+void TContainer::ChildRenamed(TQuorimaComponent* Child, const QString& NewName)
+{
+    UnindexName(Child, Child->fName);
+    IndexName(Child, NewName);
+}
+
+TQuorimaComponent* TContainer::GetComponentByName(const QString& Name) const
+{
+    const auto entry = fNames.find(Name);
+    if (entry == fNames.end())
+        return nullptr;
+    if (entry->second.Count == 1)
+        return entry->second.Only;
+    for (const auto& child : fList)
+        if (child->fName == Name)
+            return child.get();
+    return nullptr;
 }
 
 // ---- flags ----------------------------------------------------------------------------------
@@ -177,13 +229,13 @@ void TContainer::SetLayer(TLayer* Value)
 
 bool TContainer::ExistsName(const QString& _name) const
 {
-    return GetComponentByName(_name) != nullptr;
+    return fNames.contains(_name);
 }
 
 bool TContainer::ExistsOtherName(const TQuorimaComponent* c, const QString& _name) const
 {
-    return std::any_of(fList.begin(), fList.end(),
-                       [&](const auto& child) { return child.get() != c && child->Name() == _name; });
+    const auto entry = fNames.find(_name);
+    return entry != fNames.end() && (entry->second.Count > 1 || entry->second.Only != c);
 }
 
 bool TContainer::ExistsGlobalName(const QString& _name) const
@@ -210,7 +262,8 @@ bool TContainer::ExistsGlobal(const TQuorimaComponent* c) const
 
 QString TContainer::GetNewName(const QString& defaultname) const
 {
-    for (qint64 n = 1;; ++n) {
+    qint64& n = fNumberedFrom[defaultname];
+    for (n = std::max<qint64>(n, 1);; ++n) {
         QString name = defaultname + QString::number(n);
         if (!ExistsName(name))
             return name;
@@ -225,14 +278,6 @@ QString TContainer::GetGlobalName(const TQuorimaComponent* c) const
         if (!ExistsGlobalName(name))
             return name;
     }
-}
-
-TQuorimaComponent* TContainer::GetComponentByName(const QString& _name) const
-{
-    for (const auto& child : fList)
-        if (child->Name() == _name)
-            return child.get();
-    return nullptr;
 }
 
 TQuorimaComponent* TContainer::GetComponentFromLink(const QString& Link) const
@@ -475,9 +520,14 @@ int TContainer::NestingDepth() const
 void TContainer::ReadChild(TValueReader& Reader, TFileVersion Version)
 {
     const TComponentTags tags = ReadTypeGroup(Reader);
-    TQuorimaComponent* child = NewChildForTags(tags);
-    if (!child || child->StyleType() != tags.StyleType || child->VisualElementType() != tags.VisualElementType)
+    std::unique_ptr<TQuorimaComponent> made = MakeChildForTags(tags);
+    if (!made || made->StyleType() != tags.StyleType || made->VisualElementType() != tags.VisualElementType)
         throw EReadError::InvalidPropertyValue();
+    // The record brings the child's name: no default name is looked for. A new child counts as
+    // a change, whoever makes it.
+    TQuorimaComponent* child = made.get();
+    AppendChild(std::move(made));
+    MarkChanged();
     child->ReadDataFromStream(false, Reader, Version);
     if (auto* page = dynamic_cast<TPage*>(child))
         AdoptReadPage(*this, *page);
@@ -485,36 +535,45 @@ void TContainer::ReadChild(TValueReader& Reader, TFileVersion Version)
 
 TQuorimaComponent* TContainer::NewChildForTags(const TComponentTags& Tags)
 {
+    std::unique_ptr<TQuorimaComponent> made = MakeChildForTags(Tags);
+    TQuorimaComponent* child = made.get();
+    if (made)
+        AddChild(std::move(made));
+    return child;
+}
+
+std::unique_ptr<TQuorimaComponent> TContainer::MakeChildForTags(const TComponentTags& Tags)
+{
     // Each kind lives only in its own root container; pages and groups hold groups and elements.
     const auto in = [this](TContainerType Type) { return fContainerType == Type; };
     switch (Tags.ComponentType) {
     case ectPage:
-        return in(ctPages) ? NewChild<TPage>(nullptr) : nullptr;
+        return in(ctPages) ? MakeChild<TPage>(nullptr) : nullptr;
     case ectContainer:
-        return in(ctElements) ? NewChild<TContainer>(GetPageComponent(), Layer(), ectContainer, ctElements) : nullptr;
+        return in(ctElements) ? MakeChild<TContainer>(GetPageComponent(), Layer(), ectContainer, ctElements) : nullptr;
     case ectLayer:
-        return in(ctLayers) ? NewChild<TLayer>(nullptr, false) : nullptr;
+        return in(ctLayers) ? MakeChild<TLayer>(nullptr, false) : nullptr;
     case ectTable:
-        return in(ctTables) ? NewChild<TTable>(nullptr) : nullptr;
+        return in(ctTables) ? MakeChild<TTable>(nullptr) : nullptr;
     case ectScript:
-        return in(ctScripts) ? NewChild<TScript>(nullptr) : nullptr;
+        return in(ctScripts) ? MakeChild<TScript>(nullptr) : nullptr;
     case ectStyle:
         switch (Tags.StyleType) {
-        case stColor: return in(ctColorStyles) ? NewChild<TColorStyle>(nullptr) : nullptr;
-        case stFont: return in(ctFontStyles) ? NewChild<TFontStyle>(nullptr) : nullptr;
-        case stString: return in(ctStringStyles) ? NewChild<TStringStyle>(nullptr) : nullptr;
-        case stImage: return in(ctImageStyles) ? NewChild<TImageStyle>(nullptr) : nullptr;
+        case stColor: return in(ctColorStyles) ? MakeChild<TColorStyle>(nullptr) : nullptr;
+        case stFont: return in(ctFontStyles) ? MakeChild<TFontStyle>(nullptr) : nullptr;
+        case stString: return in(ctStringStyles) ? MakeChild<TStringStyle>(nullptr) : nullptr;
+        case stImage: return in(ctImageStyles) ? MakeChild<TImageStyle>(nullptr) : nullptr;
         default: return nullptr;
         }
     case ectVisualElement:
         if (!in(ctElements))
             return nullptr;
         switch (Tags.VisualElementType) {
-        case vePanel: return NewChild<TVisualPanel>(GetPageComponent(), Layer());
-        case veText: return NewChild<TVisualText>(GetPageComponent(), Layer());
-        case veSet: return NewChild<TVisualSet>(GetPageComponent(), Layer());
-        case veDigit: return NewChild<TVisualDigit>(GetPageComponent(), Layer());
-        case veImage: return NewChild<TVisualImage>(GetPageComponent(), Layer());
+        case vePanel: return MakeChild<TVisualPanel>(GetPageComponent(), Layer());
+        case veText: return MakeChild<TVisualText>(GetPageComponent(), Layer());
+        case veSet: return MakeChild<TVisualSet>(GetPageComponent(), Layer());
+        case veDigit: return MakeChild<TVisualDigit>(GetPageComponent(), Layer());
+        case veImage: return MakeChild<TVisualImage>(GetPageComponent(), Layer());
         default: return nullptr;
         }
     default:

@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "model/LayeredComponent.h"
+#include "model/StringHash.h"
 
 class QPainter;
 class TLayer;
@@ -176,6 +178,27 @@ protected:
     void ReadContainerData(bool ReadHeader, TValueReader& Reader, TFileVersion Version);
 
 private:
+    friend class TQuorimaComponent;
+
+    // The name index: the children by name, kept in step with the list by every operation that
+    // adds, removes or renames a child. Stored names need not be unique; a name borne by several
+    // children is looked up in the list, where the first one wins.
+    struct TNameEntry {
+        TQuorimaComponent* Only;
+        int Count;
+    };
+    void IndexName(TQuorimaComponent* Child, const QString& Name);
+    void UnindexName(const TQuorimaComponent* Child, const QString& Name);
+    void ChildRenamed(TQuorimaComponent* Child, const QString& NewName);
+
+    // A new child of the class that the type tags select, not yet in the list; nil when this
+    // container holds no such kind.
+    std::unique_ptr<TQuorimaComponent> MakeChildForTags(const TComponentTags& Tags);
+    template <typename T, typename... A>
+    std::unique_ptr<TQuorimaComponent> MakeChild(TPage* Page, A&&... Args)
+    {
+        return std::make_unique<T>(Quorima(), Page, this, std::forward<A>(Args)...);
+    }
     void ReadChild(TValueReader& Reader, TFileVersion Version);
     int NestingDepth() const;
     // Running bounds over the elements below; Width/Height undefined when nothing counted.
@@ -188,6 +211,11 @@ private:
 
     TContainerType fContainerType;
     TChildList fList;
+    std::unordered_map<QString, TNameEntry, TStringHash> fNames;
+    // For each stem that new names were made of, a number below which every stem+n is taken:
+    // numbering goes on from there instead of from 1. Any name leaving the container may open a
+    // gap, so that forgets them all.
+    mutable std::unordered_map<QString, qint64, TStringHash> fNumberedFrom;
 };
 
 // The root link name of a root container ("@Pages" ...).

@@ -217,19 +217,3 @@ BENCHMARK(ZerosProject)->Apply([](auto* b) { Repeated(b)->Iterations(1); });
 BENCHMARK(ZerosZwf)->Apply([](auto* b) { Repeated(b)->Iterations(1); });
 
 } // namespace
-namespace {
-QByteArray TmpFile(bool pages, bool table) {
-        TQuorima quorima;
-        quorima.SetProject(std::make_unique<TProject>(&quorima));
-        if (pages) for (int page = 0; page < 50; ++page)
-            AddSetsPage(*quorima.Project(), 100);
-        if (table) AddResultsTable(*quorima.Project(), 100000);
-        return Saved(quorima);
-}
-void TmpPages(benchmark::State& state) { static QByteArray f = TmpFile(true,false); TimeLoading(state, f); }
-void TmpTable(benchmark::State& state) { static QByteArray f = TmpFile(false,true); TimeLoading(state, f); }
-void TmpTableInflate(benchmark::State& state) { static QByteArray f = TmpFile(false,true); for (auto _ : state) InflateZlib(f); }
-BENCHMARK(TmpPages)->Apply([](auto* b) { Repeated(b); });
-BENCHMARK(TmpTable)->Apply([](auto* b) { Repeated(b); });
-BENCHMARK(TmpTableInflate)->Apply([](auto* b) { Repeated(b); });
-}

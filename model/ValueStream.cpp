@@ -2,6 +2,8 @@
 
 #include "model/Extended.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -210,33 +212,46 @@ double TValueReader::ReadFloat()
     return value;
 }
 
-QString TValueReader::ReadStringPayload(qint64 byteCount, bool utf8)
-{
-    Need(byteCount);
-    const char* data = fData.constData() + fPosition;
-    fPosition += qsizetype(byteCount);
-    return utf8 ? QString::fromUtf8(data, qsizetype(byteCount)) : DecodeAnsi(data, qsizetype(byteCount));
-}
-
 QString TValueReader::ReadString()
 {
-    switch (ReadValue()) {
-    case vaString:
-        return ReadStringPayload(ReadLittleEndian<uint8_t>(), false);
+    const qsizetype start = fPosition;
+    const TValueType tag = ReadValue();
+    qint64 size = 0;
+    switch (tag) {
+    case vaString: size = ReadLittleEndian<uint8_t>(); break;
     case vaLString:
-        return ReadStringPayload(ReadLittleEndian<int32_t>(), false);
+    case vaUTF8String: size = ReadLittleEndian<int32_t>(); break;
+    case vaWString: size = 2 * qint64(ReadLittleEndian<int32_t>()); break;
+    default: throw EReadError::InvalidPropertyValue();
+    }
+    Need(size);
+    const char* payload = fData.constData() + fPosition;
+    fPosition += qsizetype(size);
+    if (size > kMaxSharedSize)
+        return DecodeString(tag, payload, qsizetype(size));
+    // The same short text stored again (a score, a group, an index link) shares the first copy.
+    const std::string_view stored(fData.constData() + start, size_t(fPosition - start));
+    TSharedText& slot = fShared[std::hash<std::string_view>{}(stored) % fShared.size()];
+    if (slot.Length != qsizetype(stored.size()) || std::string_view(fData.constData() + slot.Position, stored.size()) != stored) {
+        slot.Text = DecodeString(tag, payload, qsizetype(size));
+        slot.Position = start;
+        slot.Length = qsizetype(stored.size());
+    }
+    return slot.Text;
+}
+
+QString TValueReader::DecodeString(TValueType tag, const char* payload, qsizetype size)
+{
+    switch (tag) {
     case vaUTF8String:
-        return ReadStringPayload(ReadLittleEndian<int32_t>(), true);
+        return QString::fromUtf8(payload, size);
     case vaWString: {
-        const qint64 count = ReadLittleEndian<int32_t>();
-        Need(2 * count);
-        QString text(qsizetype(count), Qt::Uninitialized);
-        for (qsizetype i = 0; i < count; ++i)
-            text[i] = QChar(ReadLittleEndian<uint16_t>());
+        QString text(size / 2, Qt::Uninitialized);
+        qFromLittleEndian<char16_t>(payload, size / 2, text.data());
         return text;
     }
     default:
-        throw EReadError::InvalidPropertyValue();
+        return DecodeAnsi(payload, size);
     }
 }
 
@@ -291,10 +306,15 @@ QString DecodeAnsi(const char* data, qsizetype size)
         0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
         0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    // Most stored texts are plain ASCII, where the code page is Latin-1.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+    if (std::none_of(bytes, bytes + size, [](uint8_t b) { return b >= 0x80; }))
+        return QString::fromLatin1(data, size);
     QString text(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (qsizetype i = 0; i < size; ++i) {
         const uint8_t b = uint8_t(data[i]);
-        text[i] = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b));
+        out[i] = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b);
     }
     return text;
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "model/Errors.h"
 
@@ -100,10 +101,20 @@ private:
     T ReadLittleEndian();
     // The integer forms (vaInt8, vaInt16, vaInt32) whose tag was already read.
     bool TryReadIntegerPayload(TValueType tag, int32_t& value);
-    QString ReadStringPayload(qint64 byteCount, bool utf8);
+    static QString DecodeString(TValueType tag, const char* payload, qsizetype size);
 
     const QByteArray& fData;
     qsizetype fPosition = 0;
+
+    // Recently read short texts by their stored bytes, so that a text stored many times (a
+    // column's repeated values, index links) is held once in memory.
+    static constexpr qint64 kMaxSharedSize = 64;
+    struct TSharedText {
+        qsizetype Position = 0;
+        qsizetype Length = 0;
+        QString Text;
+    };
+    std::vector<TSharedText> fShared = std::vector<TSharedText>(1024);
 };
 
 // Windows-1252, the code page of the single-byte string tags.

@@ -3,39 +3,22 @@
 // beside zlib alone on the same bytes, the peak memory of opening 30 pictures of 5400 x 5400
 // pixels, and the time and peak memory of refusing a file of 1.25 GiB of zeros.
 
+#include "model/Container.h"
 #include "model/Errors.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
 #include "model/ScanDataTable.h"
+#include "model/Style.h"
 #include "model/ZlibFrame.h"
 #include "support/LargeProjects.h"
+#include "support/PeakMemory.h"
 #include "support/QtApplication.h"
 
-#include <QFile>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <map>
 
 namespace {
-
-// The process's resident set now and its peak since the last ResetPeakMemory, in MB (Linux).
-double StatusMB(const char* Key)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(Key))
-            return line.mid(qsizetype(strlen(Key))).trimmed().split(' ').first().toDouble() / 1024;
-    return -1;
-}
-
-void ResetPeakMemory()
-{
-    QFile clear("/proc/self/clear_refs");
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 // Runs Work once per iteration and reports the resident set before it and its peak during it.
 template <typename F>
@@ -45,10 +28,10 @@ void MeasurePeak(benchmark::State& state, F Work)
     for (auto _ : state) {
         state.PauseTiming();
         ResetPeakMemory();
-        before = StatusMB("VmRSS:");
+        before = ResidentMB();
         state.ResumeTiming();
         Work();
-        peak = std::max(peak, StatusMB("VmHWM:"));
+        peak = std::max(peak, PeakResidentMB());
     }
     state.counters["rss_before_MB"] = before;
     state.counters["peak_MB"] = peak;
@@ -178,8 +161,22 @@ void PicturesOpen(benchmark::State& state)
         quorima.LoadFromStreamZip(PicturesFile());
     });
 }
+// Opening, then showing one picture through two copies of its style: one decoded picture.
+void PicturesFirstUse(benchmark::State& state)
+{
+    PicturesFile();
+    MeasurePeak(state, [] {
+        TQuorima quorima;
+        quorima.LoadFromStreamZip(PicturesFile());
+        auto* style = static_cast<TImageStyle*>(quorima.Project()->ImageStylesContainer()->GetItem(0));
+        const std::unique_ptr<TImageStyle> copy = style->Clone(&quorima);
+        benchmark::DoNotOptimize(style->GetGPImage().constBits());
+        benchmark::DoNotOptimize(copy->GetGPImage().constBits());
+    });
+}
 BENCHMARK(PicturesInflate)->Apply([](auto* b) { Repeated(b)->Iterations(1); });
 BENCHMARK(PicturesOpen)->Apply([](auto* b) { Repeated(b)->Iterations(1); });
+BENCHMARK(PicturesFirstUse)->Apply([](auto* b) { Repeated(b)->Iterations(1); });
 
 // ---- 1.25 GiB of zeros ----------------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 // Loading and saving projects of the sizes users reach, each beside its baseline: pages of 200 to
 // 1,600 bubble sets (the time must grow linearly), 50 pages of 100 sets with a 100,000-row table
 // beside zlib alone on the same bytes, the peak memory of opening 30 pictures of 5400 x 5400
-// pixels, and the time and peak memory of refusing a file of 1.25 GiB of zeros.
+// pixels, and the time and peak memory of refusing files of 1.25 GiB of zeros and of a project
+// whose text claims 1e9 bytes.
 
 #include "model/Container.h"
 #include "model/Errors.h"
@@ -9,6 +10,7 @@
 #include "model/Quorima.h"
 #include "model/ScanDataTable.h"
 #include "model/Style.h"
+#include "model/ValueStream.h"
 #include "model/ZlibFrame.h"
 #include "support/LargeProjects.h"
 #include "support/PeakMemory.h"
@@ -186,31 +188,50 @@ const QByteArray& ZerosFile()
     return file;
 }
 
-template <typename F>
-void Refuse(benchmark::State& state, F Open)
+// A project's header and the start of its record, whose first text claims 1e9 bytes: zeros.
+const QByteArray& LongTextFile()
 {
-    ZerosFile();
+    static const QByteArray file = [] {
+        TValueWriter start;
+        TQuorima().WriteToStream(2, 0, start);
+        start.WriteListBegin();
+        start.WriteEnum(ectProject);
+        start.WriteEnum(stNone);
+        start.WriteEnum(veElement);
+        start.WriteListEnd();
+        start.WriteListBegin();
+        start.WriteValue(vaLString);
+        start.WriteCardinal(1000000000u);
+        return DeflatedZeros(1000000000, start.Data());
+    }();
+    return file;
+}
+
+template <typename F>
+void Refuse(benchmark::State& state, const QByteArray& File, F Open)
+{
     MeasurePeak(state, [&] {
         try {
-            Open();
+            Open(File);
             state.SkipWithError("the file was accepted");
         } catch (const EQuorimaError&) {
         }
     });
-    state.counters["zipped_MB"] = double(ZerosFile().size()) / (1 << 20);
+    state.counters["zipped_KB"] = double(File.size()) / 1024;
 }
-void ZerosProject(benchmark::State& state)
+void OpenProject(const QByteArray& File)
 {
-    Refuse(state, [] {
-        TQuorima quorima;
-        quorima.LoadFromStreamZip(ZerosFile());
-    });
+    TQuorima quorima;
+    quorima.LoadFromStreamZip(File);
 }
+void ZerosProject(benchmark::State& state) { Refuse(state, ZerosFile(), OpenProject); }
+void LongTextProject(benchmark::State& state) { Refuse(state, LongTextFile(), OpenProject); }
 void ZerosZwf(benchmark::State& state)
 {
-    Refuse(state, [] { TScanDataTable().Read_ZWF_FromStream(ZerosFile()); });
+    Refuse(state, ZerosFile(), [](const QByteArray& File) { TScanDataTable().Read_ZWF_FromStream(File); });
 }
 BENCHMARK(ZerosProject)->Apply([](auto* b) { Repeated(b)->Iterations(1); });
+BENCHMARK(LongTextProject)->Apply([](auto* b) { Repeated(b)->Iterations(1); });
 BENCHMARK(ZerosZwf)->Apply([](auto* b) { Repeated(b)->Iterations(1); });
 
 } // namespace

@@ -19,7 +19,9 @@ EReadError EReadError::InvalidPropertyValue()
 
 EReadError EReadError::StreamReadError()
 {
-    return EReadError(QStringLiteral("Stream read error"));
+    EReadError error(QStringLiteral("Stream read error"));
+    error.fEndOfData = true;
+    return error;
 }
 
 EConvertError EConvertError::NotAnInteger(const QString& text)

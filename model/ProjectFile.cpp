@@ -26,6 +26,40 @@ TFileVersion VersionOf(int Major)
     return Major == 1 ? TFileVersion::v1_0 : TFileVersion::v2_0;
 }
 
+// Reads and checks the header; the major version of a project this program reads.
+int ReadHeader(TValueReader& Reader)
+{
+    Reader.ReadListBegin();
+    const int major = Reader.ReadInteger();
+    const int minor = Reader.ReadInteger();
+    if (Reader.ReadString() != kMaker || Reader.ReadString() != kTitle)
+        throw EQuorimaError::FromMessageRow(12);
+    Reader.ReadListEnd();
+    // A version this program cannot read is refused rather than loaded as nothing.
+    if (!IsKnownVersion(major, minor))
+        throw EQuorimaError::FromMessageRow(12);
+    return major;
+}
+
+// A file that is no project is refused by the start of its content, before the rest is
+// inflated: it may hold far more than any project. A header cut off by the end of the start is
+// left to the reading of the whole.
+void CheckProjectStart(const QByteArray& Start)
+{
+    TValueReader reader(Start);
+    try {
+        ReadHeader(reader);
+    } catch (const EReadError& e) {
+        if (!e.EndOfData())
+            throw;
+    }
+}
+
+QByteArray InflateProject(const QByteArray& Zipped)
+{
+    return InflateZlib(Zipped, InflateLimit(Zipped.size()), CheckProjectStart);
+}
+
 } // namespace
 
 bool TQuorima::LoadFromFile(const QString& FileName)
@@ -33,28 +67,20 @@ bool TQuorima::LoadFromFile(const QString& FileName)
     if (!QFileInfo(FileName).isFile())
         return false;
     TWaitCursor cursor(TWaitCursor::Hourglass);
-    ReadFromStream(InflateZlib(ReadWholeFile(FileName)));
+    ReadFromStream(InflateProject(ReadWholeFile(FileName)));
     return true;
 }
 
 void TQuorima::LoadFromStreamZip(const QByteArray& LInput)
 {
     TWaitCursor cursor(TWaitCursor::Hourglass);
-    ReadFromStream(InflateZlib(LInput));
+    ReadFromStream(InflateProject(LInput));
 }
 
 void TQuorima::ReadFromStream(const QByteArray& Inflated)
 {
     TValueReader reader(Inflated);
-    reader.ReadListBegin();
-    const int major = reader.ReadInteger();
-    const int minor = reader.ReadInteger();
-    if (reader.ReadString() != kMaker || reader.ReadString() != kTitle)
-        throw EQuorimaError::FromMessageRow(12);
-    reader.ReadListEnd();
-    // A version this program cannot read is refused rather than loaded as nothing.
-    if (!IsKnownVersion(major, minor))
-        throw EQuorimaError::FromMessageRow(12);
+    const int major = ReadHeader(reader);
 
     // The new project replaces the open one only once its whole record was read.
     auto project = std::make_unique<TProject>(this);

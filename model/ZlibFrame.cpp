@@ -17,8 +17,8 @@ namespace {
 // The output grows from a few times the input, doubling, so that small files stay cheap.
 qsizetype NextCapacity(qsizetype Current, qsizetype InputSize, qsizetype MaxSize)
 {
-    const qsizetype wanted = Current == 0 ? std::max<qsizetype>(qsizetype(1) << 16, 4 * InputSize) : 2 * Current;
-    return std::min(wanted, MaxSize);
+    const qsizetype first = std::max<qsizetype>(qsizetype(1) << 16, 4 * InputSize);
+    return std::min(Current < first ? first : 2 * Current, MaxSize);
 }
 
 } // namespace
@@ -43,7 +43,12 @@ QByteArray DeflateZlib(const QByteArray& data)
     return out;
 }
 
-QByteArray InflateZlib(const QByteArray& data, qsizetype maxSize)
+qsizetype InflateLimit(qsizetype ZippedSize)
+{
+    return std::min(kMaxInflatedSize, std::max(kMaxInflateRatio * ZippedSize, kMaxZwfInflatedSize));
+}
+
+QByteArray InflateZlib(const QByteArray& data, qsizetype maxSize, const TInflateStartCheck& CheckStart)
 {
     if (quint64(data.size()) > std::numeric_limits<uInt>::max())
         Fail("the file is too large");
@@ -56,11 +61,13 @@ QByteArray InflateZlib(const QByteArray& data, qsizetype maxSize)
     z.avail_in = uInt(data.size());
     QByteArray out;
     int result = Z_OK;
+    bool checked = !CheckStart;
     while (result != Z_STREAM_END) {
         if (out.size() >= maxSize)
             Fail("the content is too large");
         const qsizetype before = out.size();
-        out.resize(NextCapacity(before, data.size(), maxSize));
+        // Content still to be checked is inflated no further than its start.
+        out.resize(checked ? NextCapacity(before, data.size(), maxSize) : std::min(kCheckedStartSize, maxSize));
         z.next_out = reinterpret_cast<Bytef*>(out.data() + before);
         z.avail_out = uInt(out.size() - before);
         result = inflate(&z, Z_NO_FLUSH);
@@ -69,6 +76,10 @@ QByteArray InflateZlib(const QByteArray& data, qsizetype maxSize)
             Fail(z.msg ? z.msg : "invalid data");
         if (result == Z_BUF_ERROR && z.avail_in == 0)
             Fail("the stream ends early");
+        if (!checked && (out.size() >= kCheckedStartSize || result == Z_STREAM_END)) {
+            CheckStart(out);
+            checked = true;
+        }
     }
     return out; // like the original reader, bytes after the end of the stream are ignored
 }

@@ -4,7 +4,9 @@
 #include "model/Style.h"
 #include "model/ZlibFrame.h"
 #include "support/Hex.h"
+#include "support/LargeProjects.h"
 #include "support/ModelFixture.h"
+#include "support/PeakMemory.h"
 #include "support/SampleProject.h"
 
 #include <QDir>
@@ -135,6 +137,70 @@ TEST_F(ProjectFile, InflatedSizeIsCapped)
     const QByteArray bomb = DeflateZlib(QByteArray(4096, 'x'));
     EXPECT_THROW(InflateZlib(bomb, 1000), EFileError);
     EXPECT_EQ(InflateZlib(bomb, 4096).size(), 4096);
+
+    const struct { qsizetype zipped, limit; } cases[] = {
+        {0, qsizetype(16) << 20}, {1000, qsizetype(16) << 20}, {qsizetype(1) << 20, qsizetype(256) << 20},
+        {qsizetype(4) << 20, qsizetype(1) << 30}, {qsizetype(100) << 20, qsizetype(1) << 30},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InflateLimit(c.zipped), c.limit) << c.zipped;
+}
+
+TEST_F(ProjectFile, ContentAsCompressibleAsTheProgramWritesLoads)
+{
+    // Deflate at the program's level packs a picture of one colour tighter than anything else.
+    auto* picture = Project->ImageStylesContainer()->NewChild<TImageStyle>(nullptr);
+    picture->LoadFromBytes(QByteArray(qsizetype(40) << 20, '\xFF'));
+    auto* blank = Project->ImageStylesContainer()->NewChild<TImageStyle>(nullptr);
+    blank->LoadFromBytes(QByteArray(qsizetype(24) << 20, '\0'));
+    const QByteArray zipped = Quorima.SaveToStreamZip(2, 0);
+
+    TQuorima other;
+    other.LoadFromStreamZip(zipped);
+    const TContainer* styles = other.Project()->ImageStylesContainer();
+    ASSERT_EQ(styles->Count(), 2);
+    EXPECT_TRUE(static_cast<const TImageStyle*>(styles->GetItem(0))->ImageStream() == picture->ImageStream());
+    EXPECT_TRUE(static_cast<const TImageStyle*>(styles->GetItem(1))->ImageStream() == blank->ImageStream());
+}
+
+TEST_F(ProjectFile, FilesThatInflateFarBeyondAProjectAreRefusedEarly)
+{
+    // 64 MiB of zeros in 64 KB: without a project's header, and after a header whose first text
+    // claims them all.
+    TValueWriter start;
+    Quorima.WriteToStream(2, 0, start);
+    const qsizetype header = start.Data().size();
+    start.WriteListBegin();
+    start.WriteEnum(ectProject);
+    start.WriteEnum(stNone);
+    start.WriteEnum(veElement);
+    start.WriteListEnd();
+    start.WriteListBegin();
+    start.WriteValue(vaLString);
+    start.WriteCardinal(64u << 20);
+    const struct { const char* what; QByteArray file; const char* error; double costMB; } cases[] = {
+        {"zeros", DeflatedZeros(qsizetype(64) << 20), "Invalid property value", 8},
+        {"not our maker", DeflatedZeros(qsizetype(64) << 20, start.Data().left(header).replace("Norlevanta", "Norlevantx")),
+         "Project identification error!", 8},
+        {"a text of zeros", DeflatedZeros(qsizetype(64) << 20, start.Data()), "Compressed data is damaged (the content is too large)", 40},
+    };
+    FillProject();
+    TProject* before = Quorima.Project();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetPeakMemory();
+        const double resident = ResidentMB();
+        try {
+            Quorima.LoadFromStreamZip(c.file);
+            ADD_FAILURE() << "no error";
+        } catch (const EQuorimaError& e) {
+            EXPECT_EQ(e.Message(), c.error);
+        }
+        EXPECT_LT(PeakResidentMB() - resident, c.costMB);
+        EXPECT_EQ(Quorima.Project(), before);
+    }
+    // A header cut off at the end of the content is still the reading's own error.
+    ExpectFailureKeepsProject(DeflateZlib(start.Data().left(header - 3)), "Stream read error");
 }
 
 TEST_F(ProjectFile, FilesAreWrittenAtomically)

@@ -74,26 +74,29 @@ void AddImageStyles(TProject& Project, int Styles, const QByteArray& Picture)
         Project.ImageStylesContainer()->NewChild<TImageStyle>(nullptr)->LoadFromBytes(Picture);
 }
 
-QByteArray DeflatedZeros(qint64 Size)
+QByteArray DeflatedZeros(qint64 Size, const QByteArray& Start)
 {
     z_stream z{};
     if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("deflate does not start");
-    const QByteArray zeros(1 << 20, '\0');
     QByteArray out;
-    char chunk[1 << 16];
-    int result = Z_OK;
-    while (result != Z_STREAM_END) {
-        const qint64 part = std::min<qint64>(Size, zeros.size());
-        Size -= part;
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
-        z.avail_in = uInt(part);
+    const auto feed = [&](const char* Data, qint64 Count, bool Last) {
+        char chunk[1 << 16];
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data));
+        z.avail_in = uInt(Count);
         do {
             z.next_out = reinterpret_cast<Bytef*>(chunk);
             z.avail_out = sizeof chunk;
-            result = deflate(&z, Size == 0 ? Z_FINISH : Z_NO_FLUSH);
+            deflate(&z, Last ? Z_FINISH : Z_NO_FLUSH);
             out.append(chunk, qsizetype(sizeof chunk - z.avail_out));
         } while (z.avail_out == 0);
+    };
+    const QByteArray zeros(1 << 20, '\0');
+    feed(Start.constData(), Start.size(), Size == 0);
+    while (Size > 0) {
+        const qint64 part = std::min<qint64>(Size, zeros.size());
+        Size -= part;
+        feed(zeros.constData(), part, Size == 0);
     }
     deflateEnd(&z);
     return out;

@@ -23,6 +23,6 @@ QByteArray PlainPng(int Width, int Height);
 // Styles new image styles, each holding the same picture file.
 void AddImageStyles(TProject& Project, int Styles, const QByteArray& Picture);
 
-// A zlib stream whose content is Size zero bytes, as small as zlib makes it, made without holding
-// the content in memory.
-QByteArray DeflatedZeros(qint64 Size);
+// A zlib stream whose content is Start followed by Size zero bytes, as small as zlib makes it,
+// made without holding the content in memory.
+QByteArray DeflatedZeros(qint64 Size, const QByteArray& Start = {});

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <algorithm>
+#include <limits>
 
 // ---- field ----------------------------------------------------------------------------------
 
@@ -240,14 +241,27 @@ void TTable::DestroyImageStyleRefrencesFromFunctions(const TImageStyle* ImageSty
     fFunctions->DestroyImageStyleRefrences(ImageStyle);
 }
 
-void TTable::PadColumns()
+bool TTable::PadColumns()
 {
     qsizetype rows = 0;
-    for (const auto& field : fFields)
+    qsizetype shortest = std::numeric_limits<qsizetype>::max();
+    qsizetype held = 0;
+    for (const auto& field : fFields) {
         rows = std::max(rows, field->Data().size());
-    for (auto& field : fFields)
-        while (field->Data().size() < rows)
-            field->Data().append(QString());
+        shortest = std::min(shortest, field->Data().size());
+        held += field->Data().size();
+    }
+    // Padding mends a column or two that lost values. A table missing more values than it holds
+    // is no such damage: padding it would build far more than the file holds (a long column
+    // beside thousands of empty ones), so it is cut to its shortest column instead.
+    const bool mendable = rows * qsizetype(fFields.size()) - held <= held;
+    for (auto& field : fFields) {
+        if (mendable)
+            field->Data().resize(rows);
+        else
+            field->Data().resize(shortest);
+    }
+    return mendable;
 }
 
 TQuorimaComponent* TTable::CloneInto(TContainer* Target) const
@@ -300,4 +314,6 @@ void TTable::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileV
     } pad{this};
     for (int32_t i = 0; i < count; ++i)
         AddField()->ReadDataFromStream(Reader);
+    if (!PadColumns())
+        throw EReadError::InvalidPropertyValue();
 }

@@ -131,8 +131,9 @@ public:
 private:
     // Walks the rows with the cursor and gives each as one line of text.
     QStringList RowsAsLines();
-    // Columns of unequal length (a damaged file) get empty values so every row has every field.
-    void PadColumns();
+    // Columns of unequal length (a damaged file) get empty values so every row has every field;
+    // false when the damage was too large to mend and the columns were cut instead.
+    bool PadColumns();
 
     int32_t fCursor = -1;
     int32_t fStateTopRow = 0;

@@ -6,6 +6,7 @@
 #include "model/Table.h"
 #include "support/Hex.h"
 #include "support/ModelFixture.h"
+#include "support/PeakMemory.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -232,6 +233,32 @@ TEST_F(Tables, ColumnsOfUnequalLengthArePadded)
     EXPECT_EQ(back->RowsCount(), 2);
     EXPECT_EQ(back->GetFieldByIndex(0)->Data(), QStringList({"1", ""}));
     EXPECT_EQ(back->GetFieldByIndex(1)->Data(), QStringList({"x", "y"}));
+}
+
+TEST_F(Tables, ColumnsMissingMoreThanTheyHoldAreNotPadded)
+{
+    // One long column beside many empty ones: padding would build hundreds of MB from a record of
+    // less than one.
+    TTable* table = NewTable();
+    table->AddField()->Data() = QStringList(100000, QStringLiteral("1"));
+    for (int i = 0; i < 400; ++i)
+        table->AddField()->SetName(QString::fromUtf8("Sütun %1").arg(i));
+    const QByteArray record = RecordOf(*table);
+    ASSERT_LT(record.size(), 1 << 20);
+
+    TTable* back = NewTable();
+    TValueReader reader(record);
+    ResetPeakMemory();
+    const double resident = ResidentMB();
+    try {
+        back->ReadDataFromStream(true, reader, TFileVersion::v2_0);
+        ADD_FAILURE() << "no error";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), "Invalid property value");
+    }
+    EXPECT_LT(PeakResidentMB() - resident, 100);
+    for (const auto& field : back->Fields())
+        EXPECT_EQ(field->Data().size(), back->RowsCount());
 }
 
 TEST_F(Tables, DamagedRecordsRaiseReadErrors)

@@ -5,6 +5,7 @@
 #include "model/Container.h"
 #include "model/FieldVisualParams.h"
 #include "model/ScriptBridge.h"
+#include "model/StringListDecoder.h"
 #include "model/ValueStream.h"
 
 #include <QClipboard>
@@ -78,7 +79,7 @@ void TField::WriteDataToStream(TValueWriter& Writer) const
     Writer.WriteListEnd();
 }
 
-void TField::ReadDataFromStream(TValueReader& Reader)
+void TField::ReadDataFromStream(TValueReader& Reader, TStringListDecoder& Values)
 {
     Reader.ReadListBegin();
     fName = Reader.ReadString();
@@ -91,9 +92,7 @@ void TField::ReadDataFromStream(TValueReader& Reader)
     const int32_t count = Reader.ReadCount();
     Reader.ReadListEnd();
     Reader.ReadListBegin();
-    fData.clear();
-    for (int32_t i = 0; i < count; ++i)
-        fData.append(Reader.ReadString());
+    Values.Read(Reader, count, fData);
     Reader.ReadListEnd();
 }
 
@@ -312,8 +311,10 @@ void TTable::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileV
         TTable* Table;
         ~TPadOnExit() { Table->PadColumns(); }
     } pad{this};
+    TStringListDecoder values; // done before the padding, also when the record breaks off
     for (int32_t i = 0; i < count; ++i)
-        AddField()->ReadDataFromStream(Reader);
+        AddField()->ReadDataFromStream(Reader, values);
+    values.Finish();
     if (!PadColumns())
         throw EReadError::InvalidPropertyValue();
 }

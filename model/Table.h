@@ -12,6 +12,7 @@ class TActions;
 class TFieldVisualParams;
 class TImageStyle;
 class TScript;
+class TStringListDecoder;
 class TTable;
 class TTableEvents;
 
@@ -50,7 +51,9 @@ public:
     void CopyTo(TField* Target) const;
 
     void WriteDataToStream(TValueWriter& Writer) const;
-    void ReadDataFromStream(TValueReader& Reader);
+    // The values are read through Values, which may decode them later: they are there once
+    // Values has finished.
+    void ReadDataFromStream(TValueReader& Reader, TStringListDecoder& Values);
 
 private:
     QString fName;

@@ -212,10 +212,8 @@ double TValueReader::ReadFloat()
     return value;
 }
 
-QString TValueReader::ReadString()
+qint64 TValueReader::ReadStringSize(TValueType tag)
 {
-    const qsizetype start = fPosition;
-    const TValueType tag = ReadValue();
     qint64 size = 0;
     switch (tag) {
     case vaString: size = ReadLittleEndian<uint8_t>(); break;
@@ -225,6 +223,19 @@ QString TValueReader::ReadString()
     default: throw EReadError::InvalidPropertyValue();
     }
     Need(size);
+    return size;
+}
+
+void TValueReader::SkipString()
+{
+    fPosition += qsizetype(ReadStringSize(ReadValue()));
+}
+
+QString TValueReader::ReadString()
+{
+    const qsizetype start = fPosition;
+    const TValueType tag = ReadValue();
+    const qint64 size = ReadStringSize(tag);
     const char* payload = fData.constData() + fPosition;
     fPosition += qsizetype(size);
     if (size > kMaxSharedSize)

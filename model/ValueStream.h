@@ -55,8 +55,8 @@ private:
 // length is believed beyond the bytes that remain.
 class TValueReader {
 public:
-    explicit TValueReader(const QByteArray& data) : fData(data) {}
-    TValueReader(const QByteArray&&) = delete;
+    explicit TValueReader(const QByteArray& data, qsizetype position = 0) : fData(data), fPosition(position) {}
+    TValueReader(const QByteArray&&, qsizetype = 0) = delete;
 
     TValueType ReadValue();
     TValueType NextValue() const;
@@ -70,6 +70,8 @@ public:
     int32_t ReadCount();
     int64_t ReadInt64();
     QString ReadString();
+    // Steps over a string as ReadString reads it, with the same errors, without decoding it.
+    void SkipString();
     bool ReadBoolean();
     float ReadSingle();
     double ReadDate();
@@ -91,6 +93,7 @@ public:
         return E(value);
     }
 
+    const QByteArray& Data() const { return fData; }
     qsizetype Position() const { return fPosition; }
     qsizetype Remaining() const { return fData.size() - fPosition; }
     bool AtEnd() const { return Remaining() == 0; }
@@ -101,6 +104,8 @@ private:
     T ReadLittleEndian();
     // The integer forms (vaInt8, vaInt16, vaInt32) whose tag was already read.
     bool TryReadIntegerPayload(TValueType tag, int32_t& value);
+    // The byte count of a string's payload after its tag; the payload is there.
+    qint64 ReadStringSize(TValueType tag);
     static QString DecodeString(TValueType tag, const char* payload, qsizetype size);
 
     const QByteArray& fData;

@@ -14,8 +14,10 @@ void TValueWriter::WriteLittleEndian(T value)
 {
     using U = std::make_unsigned_t<T>;
     const U bits = U(value);
+    char bytes[sizeof(T)];
     for (size_t i = 0; i < sizeof(T); ++i)
-        fData.append(char(uint8_t(bits >> (8 * i))));
+        bytes[i] = char(uint8_t(bits >> (8 * i)));
+    fData.append(bytes, qsizetype(sizeof(T)));
 }
 
 void TValueWriter::WriteInteger(int32_t value)
@@ -44,6 +46,21 @@ void TValueWriter::WriteInt64(int64_t value)
 
 void TValueWriter::WriteString(const QString& value)
 {
+    // Plain ASCII, the most common text, is written as it stands without converting it first.
+    const char16_t* units = reinterpret_cast<const char16_t*>(value.utf16());
+    if (!value.isEmpty() && std::all_of(units, units + value.size(), [](char16_t c) { return c < 0x80; })) {
+        if (value.size() <= 255) {
+            WriteValue(vaString);
+            WriteByte(uint8_t(value.size()));
+        } else {
+            WriteValue(vaLString);
+            WriteLittleEndian(int32_t(value.size()));
+        }
+        const qsizetype at = fData.size();
+        fData.resize(at + value.size());
+        std::copy(units, units + value.size(), fData.data() + at);
+        return;
+    }
     const QByteArray utf8 = value.toUtf8();
     if (utf8.size() < 2 * value.size()) {
         const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return uint8_t(c) < 128; });
@@ -62,8 +79,9 @@ void TValueWriter::WriteString(const QString& value)
     }
     WriteValue(vaWString);
     WriteLittleEndian(int32_t(value.size()));
-    for (const QChar c : value)
-        WriteLittleEndian(c.unicode());
+    const qsizetype at = fData.size();
+    fData.resize(at + 2 * value.size());
+    qToLittleEndian<char16_t>(units, value.size(), fData.data() + at);
 }
 
 void TValueWriter::WriteSingle(float value)

@@ -53,8 +53,11 @@ TEST(ValueWriter, StringTagFollowsTheUtf8Rule)
     EXPECT_EQ(uint8_t(ascii255[0]), vaString);
     EXPECT_EQ(ascii255.size(), 2 + 255);
     const QByteArray ascii256 = Written([](TValueWriter& w) { w.WriteString(QString(256, 'x')); });
-    EXPECT_EQ(uint8_t(ascii256[0]), vaLString);
+    ExpectBytes(ascii256.left(6), "0C 00 01 00 00 78");
     EXPECT_EQ(ascii256.size(), 5 + 256);
+    // A Latin-1 letter takes two UTF-8 bytes: as many as UTF-16; with an ASCII one, fewer.
+    ExpectBytes(Written([](TValueWriter& w) { w.WriteString(QString::fromUtf8("é")); }), "12 01 00 00 00 E9 00");
+    ExpectBytes(Written([](TValueWriter& w) { w.WriteString(QString::fromUtf8("é\x7f")); }), "14 03 00 00 00 C3 A9 7F");
 
     // Cyrillic takes two UTF-8 bytes per code unit: not shorter than UTF-16.
     ExpectBytes(Written([](TValueWriter& w) { w.WriteString(QString::fromUtf8("Да")); }),

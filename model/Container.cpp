@@ -429,7 +429,7 @@ void TContainer::WriteValuesToScanDataTable(TScanDataTable& ScanDataTable) const
 
 TQuorimaComponent* TContainer::CloneInto(TContainer* Target) const
 {
-    auto* clone = Target->NewChild<TContainer>(Target->GetPageComponent(), Target->Layer(),
+    auto* clone = Target->NewCopy<TContainer>(Target->GetPageComponent(), Target->Layer(),
                                                ectContainer, ctElements);
     CopyTo(clone);
     return clone;

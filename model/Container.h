@@ -45,6 +45,17 @@ public:
         AddChild(std::move(child));
         return raw;
     }
+    // Creates a component of class T as the last child without a name of its own: the copy that
+    // is about to be made into it brings one.
+    template <typename T, typename... A>
+    T* NewCopy(TPage* Page, A&&... Args)
+    {
+        auto child = std::make_unique<T>(Quorima(), Page, this, std::forward<A>(Args)...);
+        T* raw = child.get();
+        AppendChild(std::move(child));
+        MarkChanged();
+        return raw;
+    }
     // Names a new child with the first free default name of its kind and appends it.
     void AddChild(std::unique_ptr<TQuorimaComponent> Child);
     // Appends a child that already has its name (record readers, undo).
@@ -226,7 +237,7 @@ QString RootLinkName(TContainerType Type);
 template <typename T, typename... A>
 T* CloneChildInto(const T& Source, TContainer* Target, TPage* Page, A&&... Args)
 {
-    T* clone = Target->NewChild<T>(Page, std::forward<A>(Args)...);
+    T* clone = Target->NewCopy<T>(Page, std::forward<A>(Args)...);
     Source.CopyTo(clone);
     return clone;
 }

@@ -105,7 +105,7 @@ std::unique_ptr<TQuorimaComponent> TQuorimaComponent::RemoveSelfFromContainer()
 
 TQuorimaComponent* TQuorimaComponent::CloneInto(TContainer* Target) const
 {
-    auto* clone = Target->NewChild<TQuorimaComponent>(Target->GetPageComponent(), fComponentType,
+    auto* clone = Target->NewCopy<TQuorimaComponent>(Target->GetPageComponent(), fComponentType,
                                                       fStyleType, fVisualElementType);
     CopyTo(clone);
     return clone;

@@ -2,8 +2,35 @@
 
 #include "model/ValueStream.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
-#include <thread>
+#include <atomic>
+#include <future>
+
+// One part of a list: run once, by a worker or by the reading thread, whichever claims it first.
+class TStringListDecoder::TPart {
+public:
+    explicit TPart(std::function<void()> Work) : fWork(std::move(Work)), fDone(fWork.get_future()) {}
+
+    // Runs the part unless it was claimed before; true when this call claimed it.
+    bool Claim()
+    {
+        if (fClaimed.exchange(true))
+            return false;
+        fWork();
+        return true;
+    }
+    // Claims the part without running it (its data is about to go).
+    bool Drop() { return !fClaimed.exchange(true); }
+    void Wait() { fDone.wait(); }
+    void Get() { fDone.get(); }
+
+private:
+    std::atomic<bool> fClaimed = false;
+    std::packaged_task<void()> fWork;
+    std::future<void> fDone;
+};
 
 namespace {
 
@@ -15,13 +42,21 @@ QStringList ReadStrings(TValueReader& Reader, int32_t Count)
     return strings;
 }
 
+// The decoders' own threads, kept for the next project: starting threads would cost more than a
+// part takes. Nothing else runs there, and the reading thread takes back what they have not begun.
+QThreadPool& Workers()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
 } // namespace
 
 TStringListDecoder::~TStringListDecoder()
 {
-    for (std::future<void>& work : fWork)
-        if (work.valid())
-            work.wait();
+    for (const std::shared_ptr<TPart>& part : fParts)
+        if (!part->Drop())
+            part->Wait();
 }
 
 void TStringListDecoder::Read(TValueReader& Reader, int32_t Count, QStringList& Target)
@@ -30,24 +65,33 @@ void TStringListDecoder::Read(TValueReader& Reader, int32_t Count, QStringList& 
         Target = ReadStrings(Reader, Count);
         return;
     }
-    const qsizetype start = Reader.Position();
-    for (int32_t i = 0; i < Count; ++i)
+    // The strings are all there before any room is made for them.
+    std::vector<qsizetype> starts;
+    for (int32_t i = 0; i < Count; ++i) {
+        if (i % kPart == 0)
+            starts.push_back(Reader.Position());
         Reader.SkipString();
-    // As many lists at a time as the machine has cores.
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    if (fWork.size() >= cores) {
-        fWork.front().get();
-        fWork.erase(fWork.begin());
     }
-    fWork.push_back(std::async(std::launch::async, [&Data = Reader.Data(), start, Count, &Target] {
-        TValueReader reader(Data, start);
-        Target = ReadStrings(reader, Count);
-    }));
+    Target = QStringList(Count);
+    QString* values = Target.data();
+    for (size_t index = 0; index < starts.size(); ++index) {
+        const int32_t first = int32_t(index) * kPart;
+        auto part = std::make_shared<TPart>([&Data = Reader.Data(), start = starts[index], strings = values + first,
+                                             count = std::min(kPart, Count - first)] {
+            TValueReader reader(Data, start);
+            for (int32_t i = 0; i < count; ++i)
+                strings[i] = reader.ReadString();
+        });
+        fParts.push_back(part);
+        Workers().start([part] { part->Claim(); });
+    }
 }
 
 void TStringListDecoder::Finish()
 {
-    for (std::future<void>& work : fWork)
-        work.get();
-    fWork.clear();
+    for (const std::shared_ptr<TPart>& part : fParts)
+        part->Claim();
+    for (const std::shared_ptr<TPart>& part : fParts)
+        part->Get();
+    fParts.clear();
 }

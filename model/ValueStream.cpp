@@ -244,7 +244,7 @@ qint64 TValueReader::ReadStringSize(TValueType tag)
     return size;
 }
 
-void TValueReader::SkipString()
+void TValueReader::SkipOtherString()
 {
     fPosition += qsizetype(ReadStringSize(ReadValue()));
 }

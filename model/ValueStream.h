@@ -71,7 +71,15 @@ public:
     int64_t ReadInt64();
     QString ReadString();
     // Steps over a string as ReadString reads it, with the same errors, without decoding it.
-    void SkipString();
+    void SkipString()
+    {
+        // The common short form is stepped over in place, the others as ReadString reads them.
+        const uint8_t* at = reinterpret_cast<const uint8_t*>(fData.constData()) + fPosition;
+        if (Remaining() >= 2 && at[0] == vaString && at[1] + 2 <= Remaining())
+            fPosition += at[1] + 2;
+        else
+            SkipOtherString();
+    }
     bool ReadBoolean();
     float ReadSingle();
     double ReadDate();
@@ -104,6 +112,7 @@ private:
     T ReadLittleEndian();
     // The integer forms (vaInt8, vaInt16, vaInt32) whose tag was already read.
     bool TryReadIntegerPayload(TValueType tag, int32_t& value);
+    void SkipOtherString();
     // The byte count of a string's payload after its tag; the payload is there.
     qint64 ReadStringSize(TValueType tag);
     static QString DecodeString(TValueType tag, const char* payload, qsizetype size);

@@ -1,7 +1,8 @@
 #include "scripting/FtpClient.h"
 
+#include "model/AtomicFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <QUrl>
 
@@ -33,7 +34,7 @@ size_t Discard(char*, size_t Size, size_t Count, void*)
 
 size_t WriteTo(char* Data, size_t Size, size_t Count, void* Target)
 {
-    auto* file = static_cast<QSaveFile*>(Target);
+    auto* file = static_cast<QIODevice*>(Target);
     return file->write(Data, qint64(Size * Count)) == qint64(Size * Count) ? Size * Count : 0;
 }
 
@@ -220,17 +221,22 @@ bool TFtpClient::Put(const QString& LocalFile, const QString& RemoteFile)
 
 bool TFtpClient::Get(const QString& RemoteFile, const QString& LocalFile)
 {
-    QSaveFile target(LocalFile);
-    if (!target.open(QIODevice::WriteOnly))
+    // A failed transfer leaves the local file as it was; so does a disk that fills up.
+    struct TTransferFailed {};
+    try {
+        SaveFileAtomically(LocalFile, [&](QIODevice& Target) {
+            Prepare(Absolute(RemoteFile), false);
+            curl_easy_setopt(fCurl, CURLOPT_WRITEFUNCTION, WriteTo);
+            curl_easy_setopt(fCurl, CURLOPT_WRITEDATA, &Target);
+            if (!Perform())
+                throw TTransferFailed();
+        });
+    } catch (const TTransferFailed&) {
         return false;
-    Prepare(Absolute(RemoteFile), false);
-    curl_easy_setopt(fCurl, CURLOPT_WRITEFUNCTION, WriteTo);
-    curl_easy_setopt(fCurl, CURLOPT_WRITEDATA, &target);
-    if (!Perform()) {
-        target.cancelWriting();
+    } catch (const EFileError&) {
         return false;
     }
-    return target.commit();
+    return true;
 }
 
 bool TFtpClient::Commands(const QList<QByteArray>& Lines)

@@ -17,6 +17,7 @@
 #include "shell/QuorimaRegistry.h"
 #include "shell/ShellModalWindows.h"
 #include "support/FakeDialogs.h"
+#include "support/FullDisk.h"
 #include "support/LanguageScope.h"
 #include "support/QtApplication.h"
 #include "support/QtPrinters.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -355,6 +357,50 @@ TEST_F(MainWindow, TheStartWindowJoinsTheCommandLineAndStoresTheLanguage)
     other.show();
     EXPECT_EQ(other.ShellStr(), "");
     EXPECT_EQ(Stored("Update/ExecuteParam"), "/a/b.Zentavio");
+}
+
+// Settings that cannot be kept (a full or read-only settings folder, a folder where the file
+// belongs) stop nothing: the program starts, opens the command line's project and ends, and the
+// user is told once, in the chosen language.
+TEST_F(MainWindow, ItStartsAndWorksWhenItsSettingsCannotBeKept)
+{
+    TLanguageScope language(lgEnglish);
+    const QString path = ProjectFile(QString::fromUtf8("Gülər.zentavio"), true);
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full" : "unwritable");
+        Dialogs.Asked.clear();
+        TFullFolder disk;
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, disk.Path());
+        const QString file = disk.FilePath("Norlevanta/Zentavio.ini");
+        if (full) {
+            ASSERT_TRUE(QDir(disk.Path()).mkdir("Norlevanta"));
+            disk.Put("Norlevanta/Zentavio.ini", "[Interface]\nLanguageIndex=2\nSetup=1\nGridVisible=1\n");
+            disk.Fill();
+        } else if (!disk.MakeReadOnly()) {
+            ASSERT_TRUE(QDir().mkpath(file)); // root writes everywhere but into a folder
+        }
+        {
+            TFormEnter enter({path});
+            enter.show();
+            EXPECT_EQ(enter.ComboBoxExLanguage->currentIndex(), full ? lgRussian : lgEnglish);
+            enter.ComboBoxExLanguage->setCurrentIndex(lgTurkish);
+            enter.ComboBoxExLanguageSelect();
+            enter.ButtonOkClick();
+            QCoreApplication::processEvents();
+            ASSERT_NE(enter.FormMain(), nullptr);
+            EXPECT_EQ(enter.FormMain()->Quorima()->FullFileName(), path);
+            EXPECT_EQ(enter.FormMain()->Quorima()->GridVisible(), full);
+            EXPECT_EQ(enter.FormMain()->FrameGridQuorimar->Table()->Name(), "Results");
+        }
+        ASSERT_EQ(Dialogs.Asked.size(), 1u);
+        EXPECT_EQ(Dialogs.Asked[0].Msg, FormatText(MessageText(206, lgTurkish), {file}));
+        EXPECT_EQ(Dialogs.Asked[0].DlgType, mtWarning);
+        if (full) {
+            QFile stored(file);
+            ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+            EXPECT_EQ(stored.readAll(), "[Interface]\nLanguageIndex=2\nSetup=1\nGridVisible=1\n");
+        }
+    }
 }
 
 TEST_F(MainWindow, OkOpensTheCommandLinesProjectAndBothWindowsShareItsCaption)

@@ -142,10 +142,12 @@ public:
     void SetSettingsWriter(TSettingsWriter* Writer) { fSettingsWriter = Writer; }
 
     // The project file. LoadFromFile returns false, changing nothing, when no such file exists;
-    // every other failure raises and leaves the open project as it was.
-    bool LoadFromFile(const QString& FileName);
-    void LoadFromStreamZip(const QByteArray& LInput);
-    void ReadFromStream(const QByteArray& Inflated);
+    // every other failure raises and leaves the open project, and Changed, as they were. A project
+    // read whole becomes the open one; the project it replaces is freed, or handed to Replaced when
+    // one is given, so that views still showing it can let it go first.
+    bool LoadFromFile(const QString& FileName, std::unique_ptr<TProject>* Replaced = nullptr);
+    void LoadFromStreamZip(const QByteArray& LInput, std::unique_ptr<TProject>* Replaced = nullptr);
+    void ReadFromStream(const QByteArray& Inflated, std::unique_ptr<TProject>* Replaced = nullptr);
     // Writes atomically: a failed save keeps the old file.
     void SaveToFile(int _Major, int _Minor, const QString& FileName) const;
     QByteArray SaveToStreamZip(int _Major, int _Minor) const;

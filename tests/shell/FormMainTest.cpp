@@ -198,14 +198,90 @@ TEST_F(MainWindow, AFailedLoadIsReportedAndTheNextFileOpens)
     main.FileOpen(broken);
     ASSERT_EQ(Dialogs.Asked.size(), 1u);
     EXPECT_EQ(main.windowTitle(), TFormMain::MakeCaption("")); // the captions were not updated
-    EXPECT_NE(main.Quorima()->Project(), nullptr);
+    EXPECT_EQ(main.Quorima()->Project(), nullptr);
     const QString good = ProjectFile("good.zentavio", true);
     main.FileOpen(good);
     EXPECT_EQ(main.windowTitle(), "Zentavio { " + good + " }");
     EXPECT_EQ(main.FrameGridQuorimar->Table()->Name(), "Results");
-    main.FileOpen(fFolder.filePath("missing.zentavio")); // read as an empty project
-    EXPECT_EQ(main.Quorima()->Project()->TablesContainer()->Count(), 0);
-    EXPECT_EQ(main.FrameGridQuorimar->Table(), nullptr);
+}
+
+// Whatever makes an open fail, by whichever road, the open project stays with its view, its
+// caption and its change mark, and the user reads why in the chosen language.
+TEST_F(MainWindow, AFailedOpenOfAnyKindLeavesTheOpenProjectAsItWas)
+{
+    TLanguageScope language(lgAzerbaijani);
+    TFormMain main(nullptr, Registry);
+    main.show();
+    const QString good = ProjectFile(QString::fromUtf8("Şagirdlər.zentavio"), true);
+    main.FileOpen(good);
+    TProject* project = main.Quorima()->Project();
+    TTable* shown = main.FrameGridQuorimar->Table();
+    ASSERT_NE(shown, nullptr);
+    main.Quorima()->SetChanged(true);
+
+    const QByteArray zipped = [&] {
+        QFile saved(good);
+        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    }();
+    const auto written = [this](const QString& Name, const QByteArray& Bytes) {
+        QFile file(fFolder.filePath(Name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Bytes);
+        return file.fileName();
+    };
+    TQuorima headerOnly;
+    const struct {
+        const char* What;
+        QString Path;
+        QString Message;
+    } cases[] = {
+        {"damaged", written(QString::fromUtf8("zədəli.zentavio"), "not a project"), {}},
+        {"cut short", written("cut.zentavio", zipped.left(zipped.size() / 2)), {}},
+        {"unknown version", written("v3.zentavio", headerOnly.SaveToStreamZip(3, 0)), {}},
+        {"missing", fFolder.filePath(QString::fromUtf8("Отсутствует.zentavio")), MessageText(82)},
+        {"a folder", [this] { QDir(fFolder.path()).mkdir("folder.zentavio"); return fFolder.filePath("folder.zentavio"); }(),
+         MessageText(82)},
+    };
+    for (const auto& c : cases) {
+        for (const bool dropped : {false, true}) {
+            SCOPED_TRACE(std::string(c.What) + (dropped ? ", dropped" : ", opened"));
+            Dialogs.Asked.clear();
+            if (dropped)
+                main.DropFiles({c.Path});
+            else
+                main.FileOpen(c.Path);
+            ASSERT_EQ(Dialogs.Asked.size(), 1u);
+            if (!c.Message.isEmpty())
+                EXPECT_EQ(Dialogs.Asked[0].Msg, c.Message);
+            else // the file, then the reason
+                EXPECT_GT(Dialogs.Asked[0].Msg.indexOf(FormatText(MessageText(205), {c.Path, QString()})), -1)
+                    << Dialogs.Asked[0].Msg.toStdString();
+            EXPECT_EQ(Dialogs.Asked[0].DlgType, mtError);
+            EXPECT_EQ(main.Quorima()->Project(), project);
+            EXPECT_EQ(main.Quorima()->FullFileName(), good);
+            EXPECT_TRUE(main.Quorima()->Changed());
+            EXPECT_EQ(main.windowTitle(), TFormMain::MakeCaption(good));
+            EXPECT_EQ(main.FrameGridQuorimar->Table(), shown);
+            EXPECT_TRUE(main.FrameGridQuorimar->isVisible());
+        }
+    }
+}
+
+// A project named on the command line that cannot be opened leaves the window without a project,
+// under the empty caption: a second start with that path opens its own window.
+TEST_F(MainWindow, ACommandLinesProjectThatCannotBeOpenedIsReportedAndNotHandedOver)
+{
+    TLanguageScope language(lgEnglish);
+    const QString missing = fFolder.filePath("missing.zentavio");
+    TFormEnter enter({missing});
+    enter.show();
+    enter.ButtonOkClick();
+    ASSERT_EQ(Dialogs.Asked.size(), 1u);
+    EXPECT_EQ(Dialogs.Asked[0].Msg, MessageText(82));
+    EXPECT_EQ(enter.FormMain()->Quorima()->Project(), nullptr);
+    EXPECT_EQ(enter.FormMain()->windowTitle(), TFormMain::MakeCaption(""));
+    EXPECT_EQ(enter.windowTitle(), TFormMain::MakeCaption(""));
+    EXPECT_FALSE(TInstanceBeacon::FindOpenWindow(TFormMain::MakeCaption(missing)));
 }
 
 TEST_F(MainWindow, ExportsAskAboutTextCellsForXlsxAndWriteTheShownRecords)

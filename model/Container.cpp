@@ -425,6 +425,9 @@ void TContainer::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TF
 
 void TContainer::WriteContainerData(TValueWriter& Writer, TFileVersion Version) const
 {
+    // What the reader would take for damage is never written: the save stops before any file.
+    if (Count() > 0 && NestingDepth() >= kMaxNestingDepth)
+        throw EQuorimaError::FromMessageRow(207);
     WriteHeader(Writer);
     Writer.WriteListBegin();
     Writer.WriteEnum(fContainerType);

@@ -13,6 +13,7 @@ namespace {
 constexpr int kDamagedRow = 202;
 constexpr int kTooLargeRow = 203;
 constexpr int kCannotCompressRow = 204;
+constexpr int kTooLargeToSaveRow = 208;
 
 [[noreturn]] void Fail(int Row)
 {
@@ -28,8 +29,10 @@ qsizetype NextCapacity(qsizetype Current, qsizetype InputSize, qsizetype MaxSize
 
 } // namespace
 
-QByteArray DeflateZlib(const QByteArray& data)
+QByteArray DeflateZlib(const QByteArray& data, qsizetype maxSize)
 {
+    if (data.size() > maxSize)
+        throw EQuorimaError::FromMessageRow(kTooLargeToSaveRow);
     if (quint64(data.size()) > std::numeric_limits<uInt>::max())
         Fail(kCannotCompressRow);
     z_stream z{};

@@ -150,6 +150,13 @@ TEST_F(ProjectFile, InflatedSizeIsCapped)
     const QByteArray bomb = DeflateZlib(QByteArray(4096, 'x'));
     EXPECT_THROW(InflateZlib(bomb, 1000), EFileError);
     EXPECT_EQ(InflateZlib(bomb, 4096).size(), 4096);
+    // Nothing is written that the cap would refuse on reading.
+    try {
+        DeflateZlib(QByteArray(4097, 'x'), 4096);
+        ADD_FAILURE() << "content over the cap was compressed";
+    } catch (const EQuorimaError& error) {
+        EXPECT_EQ(error.MessageRow(), 208);
+    }
 }
 
 TEST_F(ProjectFile, FilesAreWrittenAtomically)

@@ -45,8 +45,11 @@ void AdoptReadPage(const TContainer& Pages, TPage& Page)
     TProject* project = Pages.Project();
     if (!project || project->PageContainer() != &Pages)
         return;
-    if (Pages.ExistsOtherName(&Page))
+    if (Pages.ExistsOtherName(&Page)) {
         Page.AssignName(Pages.GetNewName(Page.Name()));
+        // Else its sheets would be read with the layout of the page whose name it bore.
+        Page.AdaptProjectPageIdentifier();
+    }
     project->RegisterPageActionManager(&Page);
 }
 

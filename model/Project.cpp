@@ -126,7 +126,7 @@ void TProject::Translate()
 void TProject::AdaptPagesIDS()
 {
     for (TPage* page : Pages())
-        page->ProjectPageIdentifier()->Setidentifier(Name() + u'|' + page->Name());
+        page->AdaptProjectPageIdentifier();
 }
 
 void TProject::LuaScan()

@@ -162,6 +162,7 @@ public:
     bool CanMakeVisualGroup() const;
     TLayer* GetSelectionsLayer() const;
     // Moves the selected children of Container, as copies, into Group; the originals are freed.
+    // Group itself and a selected group that holds it stay where they are.
     void MoveSelectionsToGroup(TContainer* Container, TContainer* Group);
     void SelectAll();
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "model/ModelTypes.h"
 #include "model/OrderedDictionary.h"
@@ -105,9 +106,27 @@ public:
     int MajorVersion() const { return fMajorVersion; }
     int MinorVersion() const { return fMinorVersion; }
 
-    TProject* Project() const { return fProject.get(); }
+    // The open project; while a record is read into another project (a copy being made), that
+    // one, since components resolve the references of their records through Project().
+    TProject* Project() const { return fReadingInto ? fReadingInto : fProject.get(); }
     // Replaces the open project (the main window opens a new one before reading a file).
     void SetProject(std::unique_ptr<TProject> Project);
+
+    // Project() answers Target for the scope's lifetime.
+    class TReadingIntoScope {
+    public:
+        TReadingIntoScope(TQuorima& Quorima, TProject* Target)
+            : fQuorima(Quorima), fFormer(std::exchange(Quorima.fReadingInto, Target))
+        {
+        }
+        ~TReadingIntoScope() { fQuorima.fReadingInto = fFormer; }
+        TReadingIntoScope(const TReadingIntoScope&) = delete;
+        TReadingIntoScope& operator=(const TReadingIntoScope&) = delete;
+
+    private:
+        TQuorima& fQuorima;
+        TProject* fFormer;
+    };
 
     std::unique_ptr<TUser> User;
     TTable* insert_table = nullptr;
@@ -199,6 +218,7 @@ private:
     int fMajorVersion = 2;
     int fMinorVersion = 0;
     std::unique_ptr<TProject> fProject;
+    TProject* fReadingInto = nullptr;
     TSettingsWriter* fSettingsWriter = nullptr;
     TScriptHost* fScriptHost = nullptr;
     // How many script runs are under way (a run can start inside another's modal window).

@@ -72,6 +72,39 @@ TEST_F(Records, StylesReadBackTheirMembers)
     EXPECT_EQ(ToHex(RecordOf(stringsCopy)), ToHex(RecordOf(strings)));
 }
 
+// Bits of a stored set that the program has no member for ($0200 of a string style's flags, $10
+// of a font's style) are kept from reading to writing; the properties report the known members.
+TEST_F(Records, UnknownBitsOfStoredSetsAreKept)
+{
+    auto* font = Project->FontStylesContainer()->NewChild<TFontStyle>(nullptr);
+    font->SetStyle(fsItalic);
+    QByteArray fontRecord = RecordOf(*font);
+    const qsizetype styleAt = fontRecord.indexOf(HexBytes("0F 00 00 20 41")) + 5; // after the size
+    ASSERT_EQ(fontRecord[styleAt], char(0x02));
+    fontRecord[styleAt] = char(0x12);
+    TFontStyle fontBack(&Quorima, nullptr, nullptr);
+    ReadInto(fontBack, fontRecord);
+    EXPECT_EQ(fontBack.Style(), fsItalic);
+    EXPECT_EQ(ToHex(RecordOf(fontBack)), ToHex(fontRecord));
+    fontBack.SetStyle(fsBold);
+    EXPECT_EQ(fontBack.Style(), fsBold);
+    EXPECT_EQ(uint8_t(RecordOf(fontBack)[styleAt]), 0x11);
+
+    auto* strings = Project->StringStylesContainer()->NewChild<TStringStyle>(nullptr);
+    strings->SetFlags(StringFlagBit(sfNoClip) | StringFlagBit(sfDirectionVertical));
+    QByteArray stringRecord = RecordOf(*strings);
+    const qsizetype flagsAt = stringRecord.indexOf(HexBytes("09 00 01 02 01")) + 3;
+    ASSERT_GT(flagsAt, 2);
+    stringRecord[flagsAt + 1] = char(0x03); // $0200 besides NoClip's $0100
+    TStringStyle stringsBack(&Quorima, nullptr, nullptr);
+    ReadInto(stringsBack, stringRecord);
+    EXPECT_EQ(stringsBack.Flags(), StringFlagBit(sfNoClip) | StringFlagBit(sfDirectionVertical));
+    EXPECT_EQ(ToHex(RecordOf(stringsBack)), ToHex(stringRecord));
+    stringsBack.SetFlags(StringFlagBit(sfNoWrap));
+    EXPECT_EQ(stringsBack.Flags(), StringFlagBit(sfNoWrap));
+    EXPECT_EQ(ToHex(RecordOf(stringsBack).mid(flagsAt, 2)), "40 02");
+}
+
 TEST_F(Records, FlagConversions)
 {
     EXPECT_EQ(TStringStyle::StringFlagsToInt(StringFlagBit(sfDisplayFormatControl) | StringFlagBit(sfNoWrap)), 0x1020);

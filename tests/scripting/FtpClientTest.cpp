@@ -1,5 +1,6 @@
 #include "scripting/FtpClient.h"
 #include "support/FakeFtpServer.h"
+#include "support/FullDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -114,4 +115,19 @@ TEST_F(Ftp, TransfersAndManagesFiles)
     EXPECT_TRUE(QDir(Remote.filePath("exams/new")).exists());
     EXPECT_TRUE(Client.RemoveDir("new"));
     EXPECT_FALSE(Client.RemoveDir("new"));
+}
+
+// A download onto a full disk fails and keeps the old local file, also when the whole file fits in
+// the write buffer and the disk says no only when it is flushed.
+TEST_F(Ftp, ADownloadOntoAFullDiskKeepsTheOldFile)
+{
+    ASSERT_TRUE(Client.Connect(Settings));
+    ASSERT_TRUE(Client.ChangeDir("/exams"));
+    TFullFolder disk;
+    const QString local = disk.FilePath(QString::fromUtf8("nəticələr.txt"));
+    disk.Put(QString::fromUtf8("nəticələr.txt"), "old results");
+    disk.Fill();
+    EXPECT_FALSE(Client.Get("results.txt", local));
+    EXPECT_EQ(ReadFile(local), "old results");
+    EXPECT_EQ(disk.Files(), QStringList{QString::fromUtf8("nəticələr.txt")});
 }

@@ -9,7 +9,7 @@
 #include "support/ModelFixture.h"
 #include "support/PictureDevice.h"
 #include "support/QtApplication.h"
-#include "support/SheetRendering.h"
+#include "tools/sample/SheetBuilding.h"
 
 #include <QTemporaryDir>
 

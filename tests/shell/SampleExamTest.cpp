@@ -70,6 +70,11 @@ std::vector<TExpectedRow> ExpectedRows()
     return rows;
 }
 
+QSet<QString> AsSet(const QStringList& List)
+{
+    return QSet<QString>(List.begin(), List.end());
+}
+
 void Click(QAbstractButton* Button)
 {
     QTest::mouseClick(Button, Qt::LeftButton);
@@ -235,7 +240,7 @@ TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsAndPrintsTheResults)
     const QString exported = Out(QStringLiteral("nəticələr-итоги"));
     RunFunction(main, 561, [exported] { WhenAskedForAFile(exported); });
     const QStringList written = Utf8Text(exported + ".csv").remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"));
-    EXPECT_EQ(QSet<QString>(written.begin(), written.end()), QSet<QString>(csvLines.begin(), csvLines.end()));
+    EXPECT_EQ(AsSet(written), AsSet(csvLines));
 
     // The database view exports what it shows, with the field names as the header.
     main.ButtonDatabaseClick();
@@ -244,7 +249,7 @@ TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsAndPrintsTheResults)
     const QStringList view = Utf16Text(Out("view.csv")).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(view.size(), sheets + 1);
     EXPECT_EQ(view[0], QStringList({names.Sheet, names.Number, names.Name, names.Answers, names.Correct, names.Score}).join(u'\t'));
-    EXPECT_EQ(QSet<QString>(view.begin() + 1, view.end()), QSet<QString>(viewLines.begin(), viewLines.end()));
+    EXPECT_EQ(AsSet(view.mid(1)), AsSet(viewLines));
     WhenOpened<TMessageDialog>([](TMessageDialog& question) { Click(question.PushButtons()[0]); });
     WhenAskedForAFile(Out("view"));
     Click(main.TableExportButtons[5]);
@@ -267,7 +272,50 @@ TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsAndPrintsTheResults)
     EXPECT_EQ(PdfPages(Out("sheets.pdf")), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, SampleExamWalk, ::testing::Values(lgEnglish, lgAzerbaijani),
-                         [](const auto& Info) { return Info.param == lgEnglish ? "English" : "Azerbaijani"; });
+std::string LanguageName(const ::testing::TestParamInfo<int>& Info)
+{
+    const char* names[] = {"English", "Azerbaijani", "Russian", "Turkish"};
+    return names[Info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SampleExamWalk, ::testing::Values(lgEnglish, lgAzerbaijani, lgRussian, lgTurkish),
+                         LanguageName);
+
+// Every language's project file with its scans, written where a copy may already stand.
+TEST(SampleExamFiles, AreWrittenWholeAndAgainOverAnEarlierCopy)
+{
+    EnsureQtApplication();
+    QTemporaryDir folder;
+    QStringList expected;
+    for (int language = lgEnglish; language < LanguageCount; ++language)
+        expected << TSampleExam::ProjectFileName(language);
+    QStringList scans;
+    for (const TSampleSheet& sheet : TSampleExam::Sheets())
+        scans << sheet.FileName;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TSampleExam::Write(folder.path());
+        const QDir written(folder.path());
+        EXPECT_EQ(AsSet(written.entryList(QDir::Files)), AsSet(expected));
+        EXPECT_EQ(AsSet(QDir(written.filePath(TSampleExam::kScansFolder)).entryList(QDir::Files)), AsSet(scans));
+        for (int language = lgEnglish; language < LanguageCount; ++language) {
+            TQuorima quorima;
+            quorima.SetProject(std::make_unique<TProject>(&quorima));
+            ASSERT_TRUE(quorima.LoadFromFile(written.filePath(TSampleExam::ProjectFileName(language))));
+            EXPECT_EQ(quorima.Project()->TotalResultTableName(), TSampleNames::Of(language).Results);
+        }
+    }
+}
+
+TEST(SampleExamFiles, AFolderThatCannotBeMadeIsReported)
+{
+    EnsureQtApplication();
+    QTemporaryDir folder;
+    QFile blocker(folder.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_THROW(TSampleExam::Write(folder.filePath("file/sample")), std::exception);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"file"});
+}
 
 } // namespace

@@ -21,7 +21,9 @@
 #include <QDir>
 #include <QSet>
 #include <bit>
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -417,7 +419,7 @@ std::vector<TSampleSheet> TSampleExam::Sheets()
         {"sheet-05.png", TSampleFeed::Sideways},   {"sheet-06.jpg", TSampleFeed::SkewedRight}};
     const uint64_t examTime = std::bit_cast<uint64_t>(ExamDateTime());
     std::vector<TSampleSheet> sheets;
-    for (int i = 0; i < 6; ++i) {
+    for (size_t i = 0; i < std::size(scans); ++i) {
         TSampleSheet sheet;
         sheet.FileName = scans[i].first;
         sheet.Feed = scans[i].second;

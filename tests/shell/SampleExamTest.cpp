@@ -246,9 +246,11 @@ TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsAndPrintsTheResults)
     main.ButtonDatabaseClick();
     WhenAskedForAFile(Out("view"));
     Click(main.TableExportButtons[2]);
-    const QStringList view = Utf16Text(Out("view.csv")).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList view =
+        Utf16Text(Out("view.csv")).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(view.size(), sheets + 1);
-    EXPECT_EQ(view[0], QStringList({names.Sheet, names.Number, names.Name, names.Answers, names.Correct, names.Score}).join(u'\t'));
+    const QStringList header{names.Sheet, names.Number, names.Name, names.Answers, names.Correct, names.Score};
+    EXPECT_EQ(view[0], header.join(u'\t'));
     EXPECT_EQ(AsSet(view.mid(1)), AsSet(viewLines));
     WhenOpened<TMessageDialog>([](TMessageDialog& question) { Click(question.PushButtons()[0]); });
     WhenAskedForAFile(Out("view"));

@@ -106,16 +106,18 @@ void AddAnswerSheet(TProject& Project, const TTextStyles& Styles, int Language)
     NewText(page, {-90, -136, 180, 10}, CaptionText(stExam, Language), Styles.Title, Styles.Form.Layout);
     NewText(page, {-90, -125, 180, 10}, CaptionText(stInstructions, Language), Styles.Form.Font, Styles.Form.Layout);
     NewText(page, {-90, -110, 60, 6}, CaptionText(stNumber, Language), Styles.Body, Styles.Left);
-    NewDigitBox(page, Styles.Form, {-90, -103, 50, 16}, vdtDigit, QString(kNumberDigits, u' '))->SetName("StudentNumber");
+    NewDigitBox(page, Styles.Form, {-90, -103, 50, 16}, vdtDigit, QString(kNumberDigits, u' '))
+        ->SetName("StudentNumber");
     NewText(page, {29, -110, 61, 6}, CaptionText(stCalibration, Language), Styles.Form.Font, Styles.Left);
     TVisualSet* calibration =
         NewBubbleSet(page, Styles.Form, {29, -103, 61, 6}, soHorizontal, sdCorrect, "ABCDEFGHIJ", "0000000000");
     calibration->SetCalibration(true);
     calibration->SetName("Calibration");
     const QString empty(kLabels.size(), u'0');
+    constexpr int perColumn = TSampleExam::kQuestions / 2;
     for (int i = 0; i < TSampleExam::kQuestions; ++i) {
-        const float x = i < 20 ? -90 : 10;
-        const float y = -78 + 8 * (i % 20);
+        const float x = i < perColumn ? -90 : 10;
+        const float y = -78 + 8 * (i % perColumn);
         NewText(page, {x, y, 9, 6}, QString::number(i + 1), Styles.Form.Font, Styles.Right);
         NewBubbleSet(page, Styles.Form, {x + 11, y, 31, 6}, soHorizontal, sdCorrect, kLabels, empty)
             ->SetName(QuestionName(i + 1));
@@ -129,9 +131,11 @@ void AddReport(TProject& Project, const TTextStyles& Styles, int Language)
     page.SetName(TSampleExam::kReportPageName);
     page.SetPageKind(pkOutput);
     NewText(page, {-90, -130, 180, 12}, CaptionText(stExam, Language), Styles.Title, Styles.Left);
-    const char* lines[] = {"Student", "Score", "Answers", "Key"};
-    for (int i = 0; i < 4; ++i)
-        NewText(page, {-90, float(-110 + 10 * i), 180, 8}, QString(), Styles.Body, Styles.Left)->SetName(lines[i]);
+    float y = -110;
+    for (const char* line : {"Student", "Score", "Answers", "Key"}) {
+        NewText(page, {-90, y, 180, 8}, QString(), Styles.Body, Styles.Left)->SetName(line);
+        y += 10;
+    }
 }
 
 // ---- the scripts -------------------------------------------------------------------------------
@@ -161,8 +165,8 @@ QString ScriptText(const char* Template, const TSampleNames& Names, int Language
     return text;
 }
 
-const char* const kScanScript = R"(-- Scans the answer sheets and keeps one row per sheet in the results: a sheet scanned again
--- replaces its row.
+const char* const kScanScript = R"(-- Scans the answer sheets and keeps one row per sheet in the results:
+-- a sheet scanned again replaces its row.
 local results = '@Tables:{Results}'
 local key = '{Key}'
 
@@ -233,7 +237,8 @@ end
 project.first(results)
 while not project.eof(results) do
   if project.select(results, '{Sheet}') == id then
-    line('Student', '{Number}: ' .. project.select(results, '{Number}') .. '    {Name}: ' .. project.select(results, '{Name}'))
+    line('Student', '{Number}: ' .. project.select(results, '{Number}')
+         .. '    {Name}: ' .. project.select(results, '{Name}'))
     line('Score', string.format('{CorrectOf}', project.select(results, '{Correct}'), #'{Key}')
          .. '    {Score}: ' .. string.format('%g', project.select(results, '{Score}')))
     line('Answers', '{Answers}: ' .. project.select(results, '{Answers}'))
@@ -468,7 +473,8 @@ void TSampleExam::Write(const QString& Folder)
         TQuorima quorima;
         quorima.SetProject(std::make_unique<TProject>(&quorima));
         Build(*quorima.Project(), language);
-        quorima.SaveToFile(quorima.MajorVersion(), quorima.MinorVersion(), QDir(Folder).filePath(ProjectFileName(language)));
+        const QString file = QDir(Folder).filePath(ProjectFileName(language));
+        quorima.SaveToFile(quorima.MajorVersion(), quorima.MinorVersion(), file);
         if (language == lgEnglish)
             WriteScans(*quorima.Project(), scans);
     }

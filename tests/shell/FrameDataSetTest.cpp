@@ -77,8 +77,29 @@ protected:
         return texts;
     }
 
+    // Shows a table of the records A, B and C, all selected, whose result script lists one page
+    // for each record and then, for B, runs OnRecordB. Seen gathers the records it ran for.
+    void PrintableRecords(std::function<void()> OnRecordB)
+    {
+        TTable* table = TableOf({"Key"}, {{"A"}, {"B"}, {"C"}});
+        table->GetFieldByIndex(0)->Constraints().Primary = true;
+        Project->ResultScriptBridge()->AssignScript(ScriptOf("Result", "result"));
+        TPage* page = Project->PageContainer()->NewChild<TPage>(nullptr);
+        Host.Actions["result"] = [this, page, OnRecordB] {
+            Seen << Project->ResultId();
+            Project->ResultPages.push_back(page);
+            if (Project->ResultId() == "B")
+                OnRecordB();
+            return true;
+        };
+        Frame.show();
+        Frame.SetTable(table);
+        SelectRows({0, 1, 2});
+    }
+
     TFrameDataSet Frame;
     TFakeDialogs Dialogs;
+    QStringList Seen;
 };
 
 TEST_F(FrameDataSet, RecordsAreTypedByTheirFieldsAndSortByValue)
@@ -281,23 +302,9 @@ public:
 // drawn so far are printed, and the message reaches the window's error box.
 TEST_F(FrameDataSet, AResultScriptThatRaisesEndsThePrintingAndReachesTheCaller)
 {
-    TTable* table = TableOf({"Key"}, {{"A"}, {"B"}, {"C"}});
-    table->GetFieldByIndex(0)->Constraints().Primary = true;
-    Project->ResultScriptBridge()->AssignScript(ScriptOf("Result", "result"));
-    TPage* page = Project->PageContainer()->NewChild<TPage>(nullptr);
     const QString failure = QStringLiteral("Nəticə səhifəsi tapılmadı: Şükür İsmayılov, Ошибка");
-    QStringList seen;
-    Host.Actions["result"] = [&] {
-        seen << Project->ResultId();
-        Project->ResultPages.push_back(page);
-        if (Project->ResultId() == "B")
-            throw EQuorimaError(failure);
-        return true;
-    };
+    PrintableRecords([&] { throw EQuorimaError(failure); });
     TProgressDialogs progress;
-    Frame.show();
-    Frame.SetTable(table);
-    SelectRows({0, 1, 2});
     TCountingDevice device;
     QString reported;
     try {
@@ -306,7 +313,7 @@ TEST_F(FrameDataSet, AResultScriptThatRaisesEndsThePrintingAndReachesTheCaller)
         reported = error.Message();
     }
     EXPECT_EQ(reported, failure);
-    EXPECT_EQ(seen, QStringList({"A", "B"}));
+    EXPECT_EQ(Seen, QStringList({"A", "B"}));
     EXPECT_EQ(device.Begun, 1); // A's sheet, and nothing after the failure
     EXPECT_EQ(device.Sheets, 0);
     EXPECT_EQ(device.Ended, 1);
@@ -315,20 +322,8 @@ TEST_F(FrameDataSet, AResultScriptThatRaisesEndsThePrintingAndReachesTheCaller)
 
 TEST_F(FrameDataSet, AResultScriptThatFreesTheProgressWindowDoesNotStopThePrinting)
 {
-    TTable* table = TableOf({"Key"}, {{"A"}, {"B"}, {"C"}});
-    table->GetFieldByIndex(0)->Constraints().Primary = true;
-    Project->ResultScriptBridge()->AssignScript(ScriptOf("Result", "result"));
-    TPage* page = Project->PageContainer()->NewChild<TPage>(nullptr);
-    Host.Actions["result"] = [&] {
-        Project->ResultPages.push_back(page);
-        if (Project->ResultId() == "B")
-            Quorima.FreeFormProgress(); // what the script's finishProgress does
-        return true;
-    };
+    PrintableRecords([&] { Quorima.FreeFormProgress(); }); // what the script's finishProgress does
     TProgressDialogs progress;
-    Frame.show();
-    Frame.SetTable(table);
-    SelectRows({0, 1, 2});
     TCountingDevice device;
     Frame.PrintFiltered(device);
     EXPECT_EQ(device.Sheets, 2);

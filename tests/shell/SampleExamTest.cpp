@@ -4,6 +4,7 @@
 #include "model/ScanDataTable.h"
 #include "model/Table.h"
 #include "model/TextTables.h"
+#include "reading/ScanningDriver.h"
 #include "shell/CategoryButtons.h"
 #include "shell/FormFunctions.h"
 #include "shell/FormMain.h"
@@ -14,6 +15,7 @@
 #include "shell/QuorimaPrinter.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/ShellModalWindows.h"
+#include "support/PdfPages.h"
 #include "support/LanguageScope.h"
 #include "support/QtApplication.h"
 #include "support/QtPrinters.h"
@@ -30,7 +32,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QStringDecoder>
@@ -110,15 +111,6 @@ void WhenAskedToPrint(const QString& Pdf)
     CurrentPrinter().setOutputFormat(QPrinter::PdfFormat);
     CurrentPrinter().setOutputFileName(Pdf);
     WhenOpened<QPrintDialog>([](QPrintDialog& dialog) { dialog.accept(); });
-}
-
-int PdfPages(const QString& Pdf)
-{
-    QFile file(Pdf);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
-    return int(QString::fromLatin1(file.readAll()).count(page));
 }
 
 QString Utf8Text(const QString& File)
@@ -266,12 +258,16 @@ TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsAndPrintsTheResults)
                                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     WhenAskedToPrint(Out("results.pdf"));
     Click(main.ButtonPrint);
-    EXPECT_EQ(PdfPages(Out("results.pdf")), sheets);
+    EXPECT_EQ(RenderPdf(Out("results.pdf"), 20, Out("result")).size(), sheets);
 
-    // The print function prints blank answer sheets.
+    // The print function prints a blank answer sheet that scans back as a sheet of its own.
     main.ButtonTableClick();
     RunFunction(main, 562, [this] { WhenAskedToPrint(Out("sheets.pdf")); });
-    EXPECT_EQ(PdfPages(Out("sheets.pdf")), 1);
+    const QStringList printed = RenderPdf(Out("sheets.pdf"), int(TSampleExam::kScanDpi), Out("sheet"));
+    ASSERT_EQ(printed.size(), 1);
+    const TDocumentNodeBridge blank = ScanFile(*main.Quorima(), printed[0], prCW0, false, false, false);
+    EXPECT_EQ(blank.state, dsSuccess);
+    EXPECT_FALSE(results->GetFieldByName(names.Sheet)->Data().contains(blank.identifier));
 }
 
 std::string LanguageName(const ::testing::TestParamInfo<int>& Info)

@@ -2,6 +2,7 @@
 #include "scripting/ScriptFixture.h"
 #include "support/QtApplication.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -11,6 +12,7 @@ protected:
     void SetUp() override
     {
         EnsureQtApplication();
+        QFile(Dir.filePath("exam.db")).open(QIODevice::WriteOnly);
         Connect = "project.db_connect('Provider Name=SQLite;Database=" + Dir.filePath("exam.db") + "')";
     }
     QTemporaryDir Dir;

@@ -19,7 +19,8 @@ public:
     static TMariaDbServer& Shared();
 
     bool Started() const { return fStarted; }
-    const QString& Failure() const { return fFailure; }
+    // Why it did not start (the output of its tools and of the server); empty once it runs.
+    const QString& Failure() const { return fStarted ? kNone : fFailure; }
     uint16_t Port() const { return fPort; }
     // "Provider Name=MySQL;Server=127.0.0.1;Port=...;Database=exams;User ID=...;Password=..."
     QString ConnectionString(const QString& Password = kPassword) const;
@@ -27,6 +28,7 @@ public:
 private:
     bool Start();
 
+    inline static const QString kNone;
     QTemporaryDir fDir;
     TServerProcess fServer;
     uint16_t fPort = 0;

@@ -19,8 +19,8 @@ public:
     static TPostgresServer& Shared();
 
     bool Started() const { return fStarted; }
-    // Why it did not start: the output of the tools and the server.
-    const QString& Failure() const { return fFailure; }
+    // Why it did not start (the output of its tools and of the server); empty once it runs.
+    const QString& Failure() const { return fStarted ? kNone : fFailure; }
     uint16_t Port() const { return fPort; }
     // "Provider Name=PostgreSQL;Server=127.0.0.1;Port=...;Database=postgres;User ID=...;Password=..."
     QString ConnectionString(const QString& User = kUser, const QString& Password = kPassword) const;
@@ -28,6 +28,7 @@ public:
 private:
     bool Start();
 
+    inline static const QString kNone;
     QTemporaryDir fDir;
     TServerProcess fServer;
     uint16_t fPort = 0;

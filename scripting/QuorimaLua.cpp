@@ -65,7 +65,7 @@ int DoFileAsText(lua_State* L)
     return DoFileResults(L, 0, 0);
 }
 
-// Takes what the sandbox removes out of reach for good, and native code out of reach at all.
+// Takes what the sandbox line removes out of reach for good, and native code out of reach at all.
 void Harden(lua_State* L)
 {
     SetField(L, LUA_REGISTRYINDEX, "_IO_input", nullptr);

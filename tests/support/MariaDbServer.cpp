@@ -6,9 +6,7 @@
 
 TMariaDbServer::TMariaDbServer()
 {
-    fStarted = Start();
-    if (!fStarted)
-        fFailure += fServer.Log();
+    Finish(Start());
 }
 
 TMariaDbServer& TMariaDbServer::Shared()

@@ -23,9 +23,7 @@ QString PostgresProgram(const QString& Name)
 
 TPostgresServer::TPostgresServer()
 {
-    fStarted = Start();
-    if (!fStarted)
-        fFailure += fServer.Log();
+    Finish(Start());
 }
 
 TPostgresServer& TPostgresServer::Shared()

@@ -260,20 +260,18 @@ TEST(FtpEncodings, NamesTravelInTheChosenEncoding)
     }
 }
 
-TEST(FtpEncodings, TwoByteEncodingsNeverSendANameCutShortAtItsZeroBytes)
+TEST_F(Ftp, TwoByteEncodingsNeverSendANameCutShortAtItsZeroBytes)
 {
-    TFtpRoot remote;
-    ASSERT_TRUE(remote.Server.Started()) << remote.Server.Failure().toStdString();
-    remote.Write("a", "victim");
-    TFtpClient client;
-    const TFtpClient::TSettings settings = SettingsFor(remote);
-    ASSERT_TRUE(client.Connect(settings));
+    Remote.Write("a", "victim");
+    ASSERT_TRUE(Client.Connect(Settings));
     for (const auto encoding : {TFtpClient::enUTF16LE, TFtpClient::enUTF16BE}) {
-        client.SetEncoding(encoding);
-        EXPECT_FALSE(client.Delete("ab"));
-        EXPECT_FALSE(client.MakeDir("ab"));
+        Client.SetEncoding(encoding);
+        EXPECT_FALSE(Client.Delete("ab"));
+        EXPECT_FALSE(Client.MakeDir("ab"));
+        EXPECT_FALSE(Client.RemoveDir("exams"));
     }
-    EXPECT_EQ(remote.Read("a"), "victim");
+    EXPECT_EQ(Remote.Read("a"), "victim");
+    EXPECT_TRUE(Remote.Exists("exams"));
 }
 
 TEST(FtpServers, AStoppedServerFailsEveryOperationAndTheNextConnect)

@@ -252,6 +252,24 @@ TEST_F(LuaHost, ARunThatNeverEndsIsStoppedByTheUserPastEveryPcall)
     }
 }
 
+// The run ends between two instructions of the script, never inside a package function: every
+// row the script added is whole.
+TEST_F(LuaHost, AStoppedRunLeavesNoRowHalfWritten)
+{
+    TTable* table = AddTable("Marks", {"Name", "Mark", "Note"});
+    TStoppingWindows windows;
+    windows.LooksBeforeStop = 5;
+    EXPECT_EQ(Failure(QString::fromUtf8("project.insert('@Tables:Marks', 'Name', 'Mark', 'Note')\n"
+                                        "local i = 0\n"
+                                        "while true do i = i + 1 project.values('@Tables:Marks', 'Şəfa ' .. i, i % 5, 'ok') end")),
+              MessageText(240, LanguageIndex()));
+    const qsizetype rows = table->GetFieldByIndex(0)->Data().size();
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(table->GetFieldByIndex(1)->Data().size(), rows);
+    EXPECT_EQ(table->GetFieldByIndex(2)->Data().size(), rows);
+    EXPECT_EQ(table->GetFieldByIndex(0)->Data().last(), QString::fromUtf8("Şəfa %1").arg(rows));
+}
+
 TEST_F(LuaHost, AShortRunNeverOpensTheStopWindow)
 {
     TStoppingWindows windows;

@@ -10,6 +10,7 @@
 #include "model/TextTables.h"
 #include "model/WaitCursor.h"
 #include "shell/DataSetGrouping.h"
+#include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
 #include "shell/FailureReport.h"
 #include "shell/FieldPresentation.h"

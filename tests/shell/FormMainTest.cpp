@@ -7,6 +7,7 @@
 #include "model/ScriptBridge.h"
 #include "model/Table.h"
 #include "model/TextTables.h"
+#include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
 #include "shell/FormEnter.h"
 #include "shell/FormMain.h"

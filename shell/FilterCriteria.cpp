@@ -238,6 +238,24 @@ const TFilterNode* FirstInvalidCondition(const TFilterNode& Root, const TDataSet
     return nullptr;
 }
 
+QStringList DistinctTexts(const TDataSetModel& Records, int Column)
+{
+    if (Column < 0 || Column >= Records.columnCount())
+        return {};
+    std::vector<int> records;
+    for (int record = 0; record < Records.rowCount(); ++record)
+        if (!IsBlank(Records.Value(record, Column)))
+            records.push_back(record);
+    std::stable_sort(records.begin(), records.end(), [&](int Left, int Right) {
+        return QVariant::compare(Records.Value(Left, Column), Records.Value(Right, Column)) == QPartialOrdering::Less;
+    });
+    QStringList texts;
+    for (int record : records)
+        if (const QString text = Records.Text(record, Column); texts.isEmpty() || texts.back() != text)
+            texts << text;
+    return texts;
+}
+
 QString FilterOperatorText(TFilterOperator Operator)
 {
     return CaptionText(kOperatorRows[size_t(Operator)]);

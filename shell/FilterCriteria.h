@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <set>
 #include <vector>
@@ -74,6 +75,10 @@ bool OperatorTakesValue(TFilterOperator Operator);
 bool IsValidFilterValue(const TFilterNode& Condition, const TDataSetModel& Records);
 // The first condition whose value is not valid, depth first; nil when there is none.
 const TFilterNode* FirstInvalidCondition(const TFilterNode& Root, const TDataSetModel& Records);
+
+// The distinct values of a column as the view shows them, blanks left out, in the order of the
+// values (numbers by number); the choices a column's filter offers.
+QStringList DistinctTexts(const TDataSetModel& Records, int Column);
 
 // The names of the operators in the current language.
 QString FilterOperatorText(TFilterOperator Operator);

@@ -102,6 +102,24 @@ TFilterNode NodeFromJson(const QJsonValue& Value, const TDataSetModel& Records, 
 
 } // namespace
 
+QString FilterFileNameFilter()
+{
+    const QString text = GridText(TGridText::FilterFileFilter);
+    const qsizetype bar = text.indexOf(u'|');
+    QString description = bar < 0 ? text : text.left(bar);
+    const QString mask = bar < 0 ? QStringLiteral("*.") + GridText(TGridText::FilterFileExtension) : text.mid(bar + 1);
+    QStringList patterns;
+    for (QString pattern : mask.split(u';', Qt::SkipEmptyParts)) {
+        pattern = pattern.trimmed();
+        patterns << (pattern.startsWith(u'.') ? u'*' + pattern : pattern);
+    }
+    const QString shown = u'(' + mask + u')';
+    const QString found = u'(' + patterns.join(u' ') + u')';
+    if (description.contains(shown))
+        return description.replace(shown, found);
+    return description.trimmed() + u' ' + found;
+}
+
 QByteArray FilterToJson(const TFilterNode& Root, const TDataSetModel& Records)
 {
     QJsonObject file;

@@ -29,6 +29,11 @@ class TDataSetModel;
 // and "not-blank", its value as the view shows values ("True", "2.5", "%ə%"). Saving and opening
 // give back the same filter.
 
+// The file type of filter files for the file dialogs, in the current language: the grid's
+// "Filters (.flt)|.flt" made into a name filter that finds them ("Filters (*.flt)"). The grid's
+// mask names the extension alone, which would offer no file at all.
+QString FilterFileNameFilter();
+
 // The filter as the file's bytes; conditions on columns the records do not have are left out.
 QByteArray FilterToJson(const TFilterNode& Root, const TDataSetModel& Records);
 // The filter of a file's bytes over the records' columns. Anything else than the format above

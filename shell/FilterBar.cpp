@@ -61,6 +61,12 @@ void TFilterBar::Refresh()
     ButtonClearFilter->setEnabled(!criteria.IsEmpty());
 }
 
+void TFilterBar::showEvent(QShowEvent* Event)
+{
+    Refresh();
+    QFrame::showEvent(Event);
+}
+
 TColumnFilterPopup* TFilterBar::ShowColumnFilter(int Column)
 {
     if (fPopup)

@@ -33,6 +33,10 @@ public:
     QPushButton* ButtonFilterBuilder;
     QPushButton* ButtonClearFilter;
 
+protected:
+    // The grid's texts change when the main window is translated, after the bar was made.
+    void showEvent(QShowEvent* Event) override;
+
 private:
     TDataSetHeader& fHeader;
     TDataSetFilter& fFilter;

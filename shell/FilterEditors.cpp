@@ -1,5 +1,6 @@
 #include "shell/FilterEditors.h"
 
+#include "model/QuorimaDialogs.h"
 #include "shell/DataSetModel.h"
 #include "shell/GridTexts.h"
 
@@ -52,6 +53,12 @@ void ShowValueValidity(QComboBox& Box, bool Valid)
     QPalette palette = Box.lineEdit()->palette();
     palette.setColor(QPalette::Text, Valid ? Box.palette().color(QPalette::Text) : QColor(Qt::red));
     Box.lineEdit()->setPalette(palette);
+}
+
+void ReportInvalidValue(const TFilterNode& Condition, const TDataSetModel& Records, const QString& Caption)
+{
+    TQuorimaDialogs::Inform(GridText(TGridText::InvalidValue) + QStringLiteral(": ") + FilterText(Condition, Records),
+                            mtWarning, Caption);
 }
 
 QString WithoutAccelerators(const QString& Text)

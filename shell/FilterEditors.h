@@ -23,6 +23,8 @@ void PrepareValueBox(QComboBox& Box);
 void FillValueBox(QComboBox& Box, const TDataSetModel& Records, int Column);
 // Marks a value that does not read as its column's type, with the grid's "Invalid value" as hint.
 void ShowValueValidity(QComboBox& Box, bool Valid);
+// Tells the user which condition's value is not valid, in a notice captioned Caption.
+void ReportInvalidValue(const TFilterNode& Condition, const TDataSetModel& Records, const QString& Caption);
 
 // A text of the tables without its accelerator marks, for window captions and hints.
 QString WithoutAccelerators(const QString& Text);

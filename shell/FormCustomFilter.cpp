@@ -1,6 +1,5 @@
 #include "shell/FormCustomFilter.h"
 
-#include "model/QuorimaDialogs.h"
 #include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
 #include "shell/DialogParts.h"
@@ -118,19 +117,20 @@ std::optional<TFilterNode> TFormCustomFilter::ColumnFilter() const
 
 void TFormCustomFilter::ButtonOkClick()
 {
-    bool valid = true;
+    // Every invalid value is marked; the first one is named.
+    std::optional<TFilterNode> invalid;
     for (const auto& [op, value] : {std::pair{ComboOperator1, ComboValue1}, std::pair{ComboOperator2, ComboValue2}}) {
         const std::optional<TFilterNode> condition = RowCondition(*op, *value);
-        const bool rowValid = !condition || IsValidFilterValue(*condition, fRecords);
-        ShowValueValidity(*value, rowValid);
-        if (!rowValid && valid) {
-            TQuorimaDialogs::Inform(GridText(TGridText::InvalidValue) + QStringLiteral(": ") + FilterText(*condition, fRecords),
-                                    mtWarning, windowTitle());
+        const bool valid = !condition || IsValidFilterValue(*condition, fRecords);
+        ShowValueValidity(*value, valid);
+        if (!valid && !invalid) {
+            invalid = condition;
             value->setFocus();
         }
-        valid = valid && rowValid;
     }
-    if (valid)
+    if (invalid)
+        ReportInvalidValue(*invalid, fRecords, windowTitle());
+    else
         accept();
 }
 

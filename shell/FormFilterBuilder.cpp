@@ -1,6 +1,5 @@
 #include "shell/FormFilterBuilder.h"
 
-#include "model/QuorimaDialogs.h"
 #include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
 #include "shell/DialogParts.h"
@@ -261,8 +260,7 @@ void TFormFilterBuilder::SetGroupOperator(const TPath& Group, TFilterGroupOperat
 bool TFormFilterBuilder::Apply()
 {
     if (const TFilterNode* invalid = FirstInvalidCondition(fCriteria, fRecords)) {
-        TQuorimaDialogs::Inform(GridText(TGridText::InvalidValue) + QStringLiteral(": ") + FilterText(*invalid, fRecords),
-                                mtWarning, windowTitle());
+        ReportInvalidValue(*invalid, fRecords, windowTitle());
         return false;
     }
     fFilter.SetCriteria(fCriteria);

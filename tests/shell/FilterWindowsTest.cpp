@@ -380,3 +380,20 @@ TEST_P(FilterWindows, TheFilterBarSwitchesAndClearsTheFilter)
 }
 
 } // namespace
+
+namespace {
+
+// The main window makes its view before its translation sets the grid's texts.
+TEST_P(FilterWindows, TheBarShowsTheGridsTextsOfTheTimeItIsShown)
+{
+    std::unique_ptr<TFrameDataSet> view;
+    {
+        TGridLanguage english(lgEnglish);
+        view = std::make_unique<TFrameDataSet>();
+    }
+    view->show();
+    EXPECT_EQ(view->FilterBar->CheckBoxActive->text(), Caption(292));
+    EXPECT_EQ(view->FilterBar->ButtonFilterBuilder->text(), Caption(280));
+}
+
+} // namespace

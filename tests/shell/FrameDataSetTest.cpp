@@ -4,6 +4,7 @@
 #include "model/Project.h"
 #include "model/ScriptBridge.h"
 #include "model/TextTables.h"
+#include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
 #include "shell/FormatFloat.h"
 #include "shell/FrameDataSet.h"

@@ -1,9 +1,9 @@
 #include "scripting/FtpClient.h"
 
+#include "model/AtomicFile.h"
 #include "scripting/ServerTimeout.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QUrl>
@@ -37,7 +37,7 @@ size_t Discard(char*, size_t Size, size_t Count, void*)
 
 size_t WriteTo(char* Data, size_t Size, size_t Count, void* Target)
 {
-    auto* file = static_cast<QSaveFile*>(Target);
+    auto* file = static_cast<QIODevice*>(Target);
     return file->write(Data, qint64(Size * Count)) == qint64(Size * Count) ? Size * Count : 0;
 }
 
@@ -262,16 +262,21 @@ bool TFtpClient::Get(const QString& RemoteFile, const QString& LocalFile)
 {
     if (!Prepare(Absolute(RemoteFile), false))
         return false;
-    QSaveFile target(LocalFile);
-    if (!target.open(QIODevice::WriteOnly))
+    // A failed transfer leaves the local file as it was; so does a disk that fills up.
+    struct TTransferFailed {};
+    try {
+        SaveFileAtomically(LocalFile, [&](QIODevice& Target) {
+            curl_easy_setopt(fCurl, CURLOPT_WRITEFUNCTION, WriteTo);
+            curl_easy_setopt(fCurl, CURLOPT_WRITEDATA, &Target);
+            if (!Perform())
+                throw TTransferFailed();
+        });
+    } catch (const TTransferFailed&) {
         return false;
-    curl_easy_setopt(fCurl, CURLOPT_WRITEFUNCTION, WriteTo);
-    curl_easy_setopt(fCurl, CURLOPT_WRITEDATA, &target);
-    if (!Perform()) {
-        target.cancelWriting();
+    } catch (const EFileError&) {
         return false;
     }
-    return target.commit();
+    return true;
 }
 
 bool TFtpClient::Commands(std::initializer_list<TCommand> Commands)

@@ -1,6 +1,7 @@
 #include "scripting/FtpClient.h"
 #include "scripting/ServerTimeout.h"
 #include "support/FtpRoot.h"
+#include "support/FullDisk.h"
 #include "support/SilentServer.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,23 @@ TEST_F(Ftp, TransfersAndManagesFiles)
     EXPECT_TRUE(Remote.Exists("exams/new"));
     EXPECT_TRUE(Client.RemoveDir("new"));
     EXPECT_FALSE(Client.RemoveDir("new"));
+}
+
+// A download onto a full disk fails and keeps the old local file, also when the whole file fits in
+// the write buffer and the disk says no only when it is flushed.
+TEST_F(Ftp, ADownloadOntoAFullDiskKeepsTheOldFile)
+{
+    ASSERT_TRUE(Client.Connect(Settings));
+    ASSERT_TRUE(Client.ChangeDir("/exams"));
+    TFullFolder disk;
+    const QString local = disk.FilePath(QString::fromUtf8("nəticələr.txt"));
+    disk.Put(QString::fromUtf8("nəticələr.txt"), "old results");
+    disk.Fill();
+    EXPECT_FALSE(Client.Get("results.txt", local));
+    QFile kept(local);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old results");
+    EXPECT_EQ(disk.Files(), QStringList{QString::fromUtf8("nəticələr.txt")});
 }
 
 // Folders and files named as our users name them, with spaces, through every operation: the names

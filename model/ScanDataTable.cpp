@@ -78,7 +78,7 @@ QByteArray TScanDataTable::Write_ZWF_ToStream(const QString& identifier) const
     TValueWriter writer;
     writer.WriteString(identifier);
     WriteToStream(writer);
-    return DeflateZlib(writer.Data());
+    return DeflateZlib(writer.Data(), kMaxZwfInflatedSize);
 }
 
 QString TScanDataTable::Read_ZWF_FromStream(const QByteArray& Zipped)

@@ -17,7 +17,9 @@ inline constexpr qsizetype kMaxZwfInflatedSize = qsizetype(16) << 20;
 // The bound of a file of ZippedSize bytes that holds what it may (a project, a set of readings).
 qsizetype InflateLimit(qsizetype ZippedSize);
 
-QByteArray DeflateZlib(const QByteArray& data);
+// Content beyond maxSize, or packed tighter than InflateLimit allows, raises EQuorimaError: it
+// would be refused when read, so it is not written.
+QByteArray DeflateZlib(const QByteArray& data, qsizetype maxSize = kMaxInflatedSize);
 
 // Sees the first kCheckedStartSize bytes of the content (all of it when shorter) before the rest
 // is inflated, and refuses content that is not of the expected kind by throwing.

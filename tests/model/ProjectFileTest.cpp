@@ -132,11 +132,33 @@ TEST_F(ProjectFile, DamagedContentLeavesTheOpenProjectAlone)
     EXPECT_EQ(Quorima.Project(), before);
 }
 
+// Reading a record makes styles, layers and containers through setters that mark changes: a read
+// that fails part way must not leave the untouched project marked changed (nor unmark it).
+TEST_F(ProjectFile, AFailedLoadKeepsTheChangeMarkOfTheOpenProject)
+{
+    FillProject();
+    const QByteArray inflated = InflateZlib(Quorima.SaveToStreamZip(2, 0));
+    for (const bool changed : {false, true}) {
+        Quorima.SetChanged(changed);
+        for (qsizetype cut = HexBytes(kHeader20).size(); cut < inflated.size(); cut += 97) {
+            EXPECT_THROW(Quorima.LoadFromStreamZip(DeflateZlib(inflated.left(cut))), EReadError);
+            EXPECT_EQ(Quorima.Changed(), changed) << cut;
+        }
+    }
+}
+
 TEST_F(ProjectFile, InflatedSizeIsCapped)
 {
     const QByteArray bomb = DeflateZlib(QByteArray(4096, 'x'));
     EXPECT_THROW(InflateZlib(bomb, 1000), EFileError);
     EXPECT_EQ(InflateZlib(bomb, 4096).size(), 4096);
+    // Nothing is written that the cap would refuse on reading.
+    try {
+        DeflateZlib(QByteArray(4097, 'x'), 4096);
+        ADD_FAILURE() << "content over the cap was compressed";
+    } catch (const EQuorimaError& error) {
+        EXPECT_EQ(error.MessageRow(), 208);
+    }
 
     const struct { qsizetype zipped, limit; } cases[] = {
         {0, qsizetype(16) << 20}, {1000, qsizetype(16) << 20}, {qsizetype(1) << 20, qsizetype(256) << 20},
@@ -182,7 +204,7 @@ TEST_F(ProjectFile, FilesThatInflateFarBeyondAProjectAreRefusedEarly)
         {"zeros", DeflatedZeros(qsizetype(64) << 20), "Invalid property value", 8},
         {"not our maker", DeflatedZeros(qsizetype(64) << 20, start.Data().left(header).replace("Norlevanta", "Norlevantx")),
          "Project identification error!", 8},
-        {"a text of zeros", DeflatedZeros(qsizetype(64) << 20, start.Data()), "Compressed data is damaged (the content is too large)", 40},
+        {"a text of zeros", DeflatedZeros(qsizetype(64) << 20, start.Data()), "The compressed data is too large to be read!", 40},
     };
     FillProject();
     TProject* before = Quorima.Project();

@@ -6,7 +6,7 @@
 #include "model/Style.h"
 #include "model/Table.h"
 #include "model/VisualSet.h"
-#include "support/SheetRendering.h"
+#include "tools/sample/SheetBuilding.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -455,8 +455,15 @@ void TContainer::CopyTo(TContainer* Target) const
     Target->fSelected = fSelected;
     Target->fCanEdit = fCanEdit;
     Target->fLayer = fLayer;
+    Target->Reserve(Target->Count() + Count());
     for (const auto& child : fList)
         child->CloneInto(Target);
+}
+
+void TContainer::Reserve(int Children)
+{
+    fList.reserve(size_t(Children));
+    fNames.reserve(size_t(Children));
 }
 
 // ---- records --------------------------------------------------------------------------------
@@ -506,11 +513,13 @@ void TContainer::ReadContainerData(bool ReadHeaderToo, TValueReader& Reader, TFi
     }
     const int count = Reader.ReadInteger();
     Reader.ReadListEnd();
-    // Every child record takes far more than one byte: a count beyond the bytes left is damage.
-    if (count < 0 || count > Reader.Remaining())
+    // The type group and the name group of a child record alone take ten bytes: a count beyond
+    // what the bytes left can hold is damage. Room for the others is made at once.
+    if (count < 0 || count > Reader.Remaining() / 10)
         throw EReadError::InvalidPropertyValue();
     if (count > 0 && NestingDepth() >= kMaxNestingDepth)
         throw EReadError::InvalidPropertyValue();
+    Reserve(Count() + count);
     for (int i = 0; i < count; ++i)
         ReadChild(Reader, Version);
 }
@@ -529,12 +538,13 @@ void TContainer::ReadChild(TValueReader& Reader, TFileVersion Version)
     std::unique_ptr<TQuorimaComponent> made = MakeChildForTags(tags);
     if (!made || made->StyleType() != tags.StyleType || made->VisualElementType() != tags.VisualElementType)
         throw EReadError::InvalidPropertyValue();
-    // The record brings the child's name: no default name is looked for. A new child counts as
-    // a change, whoever makes it.
+    // The record brings the child's name: no default name is looked for, and the child joins the
+    // list (and its name index) once the record is read. A new child counts as a change, whoever
+    // makes it.
+    made->ReadDataFromStream(false, Reader, Version);
     TQuorimaComponent* child = made.get();
     AppendChild(std::move(made));
     MarkChanged();
-    child->ReadDataFromStream(false, Reader, Version);
     if (auto* page = dynamic_cast<TPage*>(child))
         AdoptReadPage(*this, *page);
 }

@@ -202,6 +202,8 @@ private:
     void IndexName(TQuorimaComponent* Child, const QString& Name);
     void UnindexName(const TQuorimaComponent* Child, const QString& Name);
     void ChildRenamed(TQuorimaComponent* Child, const QString& NewName);
+    // Room for this many children in the list and the name index.
+    void Reserve(int Children);
 
     // A new child of the class that the type tags select, not yet in the list; nil when this
     // container holds no such kind.

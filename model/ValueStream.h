@@ -128,7 +128,7 @@ private:
         qsizetype Length = 0;
         QString Text;
     };
-    std::vector<TSharedText> fShared = std::vector<TSharedText>(1024);
+    std::vector<TSharedText> fShared = std::vector<TSharedText>(4096);
 };
 
 // Windows-1252, the code page of the single-byte string tags.

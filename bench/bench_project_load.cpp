@@ -80,6 +80,7 @@ const QByteArray& SetsPageFile(int Sets)
 void LoadSetsPage(benchmark::State& state)
 {
     TimeLoading(state, SetsPageFile(int(state.range(0))));
+    state.counters["zipped_KB"] = double(SetsPageFile(int(state.range(0))).size()) / 1024;
 }
 BENCHMARK(LoadSetsPage)->Apply([](auto* b) { Repeated(b)->Arg(200)->Arg(400)->Arg(800)->Arg(1600); });
 

@@ -110,7 +110,7 @@ void TCharSet::WriteDataToStream(TValueWriter& Writer) const
 void TCharSet::ReadDataFromStream(TValueReader& Reader)
 {
     Reader.ReadListBegin();
-    SetCharsText(Reader.ReadString());
-    fFilledCells = Reader.ReadString();
+    SetCharsText(Reader.ReadSharedString());
+    fFilledCells = Reader.ReadSharedString();
     Reader.ReadListEnd();
 }

@@ -40,17 +40,15 @@ int ParseIndex(const QString& text)
 // A page read into the open project's pages root gets its undo manager. The managers are keyed by
 // page name, so a second page of a name already read takes the first free numbered form of it
 // (Page1 -> Page11) rather than making the whole file unreadable.
-void AdoptReadPage(const TContainer& Pages, TPage& Page)
+void AdoptReadPage(TProject& Project, const TContainer& Pages, TPage& Page, std::unique_ptr<TPage> Snapshot)
 {
-    TProject* project = Pages.Project();
-    if (!project || project->PageContainer() != &Pages)
-        return;
     if (Pages.ExistsOtherName(&Page)) {
         Page.AssignName(Pages.GetNewName(Page.Name()));
         // Else its sheets would be read with the layout of the page whose name it bore.
         Page.AdaptProjectPageIdentifier();
     }
-    project->RegisterPageActionManager(&Page);
+    Page.CopyAllButChildrenTo(Snapshot.get());
+    Project.RegisterPageActionManager(&Page, std::move(Snapshot));
 }
 
 } // namespace
@@ -449,15 +447,20 @@ void TContainer::CopyTo(TContainer* Target) const
 {
     if (!Target)
         return;
+    CopyOwnParts(Target);
+    Target->Reserve(Target->Count() + Count());
+    for (const auto& child : fList)
+        child->CloneInto(Target);
+}
+
+void TContainer::CopyOwnParts(TContainer* Target) const
+{
     TQuorimaComponent::CopyTo(Target);
     Target->fContainerType = fContainerType;
     Target->fLocked = fLocked;
     Target->fSelected = fSelected;
     Target->fCanEdit = fCanEdit;
     Target->fLayer = fLayer;
-    Target->Reserve(Target->Count() + Count());
-    for (const auto& child : fList)
-        child->CloneInto(Target);
 }
 
 void TContainer::Reserve(int Children)
@@ -496,7 +499,7 @@ void TContainer::WriteContainerData(TValueWriter& Writer, TFileVersion Version) 
         child->WriteDataToStream(Writer, Version);
 }
 
-void TContainer::ReadContainerData(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
+void TContainer::ReadContainerData(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version, TContainer* Copy)
 {
     ReadHeader(ReadHeaderToo, Reader);
     Reader.ReadListBegin();
@@ -515,13 +518,20 @@ void TContainer::ReadContainerData(bool ReadHeaderToo, TValueReader& Reader, TFi
     Reader.ReadListEnd();
     // The type group and the name group of a child record alone take ten bytes: a count beyond
     // what the bytes left can hold is damage. Room for the others is made at once.
-    if (count < 0 || count > Reader.Remaining() / 10)
+    if (count < 0 || !Reader.HasAtLeast(qint64(count) * 10))
         throw EReadError::InvalidPropertyValue();
     if (count > 0 && NestingDepth() >= kMaxNestingDepth)
         throw EReadError::InvalidPropertyValue();
     Reserve(Count() + count);
-    for (int i = 0; i < count; ++i)
+    if (Copy) {
+        CopyOwnParts(Copy);
+        Copy->Reserve(Copy->Count() + count);
+    }
+    for (int i = 0; i < count; ++i) {
         ReadChild(Reader, Version);
+        if (Copy)
+            fList.back()->CloneInto(Copy);
+    }
 }
 
 int TContainer::NestingDepth() const
@@ -541,12 +551,19 @@ void TContainer::ReadChild(TValueReader& Reader, TFileVersion Version)
     // The record brings the child's name: no default name is looked for, and the child joins the
     // list (and its name index) once the record is read. A new child counts as a change, whoever
     // makes it.
-    made->ReadDataFromStream(false, Reader, Version);
-    TQuorimaComponent* child = made.get();
+    TProject* project = Project();
+    auto* page = dynamic_cast<TPage*>(made.get());
+    if (!page || !project || project->PageContainer() != this) {
+        made->ReadDataFromStream(false, Reader, Version);
+        AppendChild(std::move(made));
+        MarkChanged();
+        return;
+    }
+    // A page read into the open project's pages root gets its undo manager with one snapshot.
+    std::unique_ptr<TPage> snapshot = page->ReadDataFromStreamWithCopy(Reader, Version);
     AppendChild(std::move(made));
     MarkChanged();
-    if (auto* page = dynamic_cast<TPage*>(child))
-        AdoptReadPage(*this, *page);
+    AdoptReadPage(*project, *this, *page, std::move(snapshot));
 }
 
 TQuorimaComponent* TContainer::NewChildForTags(const TComponentTags& Tags)

@@ -185,9 +185,12 @@ public:
 
 protected:
     QString LinkStep() const override;
-    // The container part of the record; a page continues with its own members.
+    // The container part of the record; a page continues with its own members. With Copy, each
+    // child is copied into Copy as soon as it is read, after the container's own parts.
     void WriteContainerData(TValueWriter& Writer, TFileVersion Version) const;
-    void ReadContainerData(bool ReadHeader, TValueReader& Reader, TFileVersion Version);
+    void ReadContainerData(bool ReadHeader, TValueReader& Reader, TFileVersion Version, TContainer* Copy = nullptr);
+    // CopyTo but for the children.
+    void CopyOwnParts(TContainer* Target) const;
 
 private:
     friend class TQuorimaComponent;

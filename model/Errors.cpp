@@ -19,9 +19,7 @@ EReadError EReadError::InvalidPropertyValue()
 
 EReadError EReadError::StreamReadError()
 {
-    EReadError error(QStringLiteral("Stream read error"));
-    error.fEndOfData = true;
-    return error;
+    return EReadError(QStringLiteral("Stream read error"));
 }
 
 EConvertError EConvertError::NotAnInteger(const QString& text)

@@ -30,11 +30,6 @@ public:
     using EQuorimaError::EQuorimaError;
     static EReadError InvalidPropertyValue();
     static EReadError StreamReadError();
-    // The data ended where more was needed (the stream read error).
-    bool EndOfData() const noexcept { return fEndOfData; }
-
-private:
-    bool fEndOfData = false;
 };
 
 // Text that should hold a number and does not.

@@ -41,55 +41,52 @@ int ReadHeader(TValueReader& Reader)
     return major;
 }
 
-// A file that is no project is refused by the start of its content, before the rest is
-// inflated: it may hold far more than any project. A header cut off by the end of the start is
-// left to the reading of the whole.
-void CheckProjectStart(const QByteArray& Start)
-{
-    TValueReader reader(Start);
-    try {
-        ReadHeader(reader);
-    } catch (const EReadError& e) {
-        if (!e.EndOfData())
-            throw;
-    }
-}
-
-QByteArray InflateProject(const QByteArray& Zipped)
-{
-    return InflateZlib(Zipped, InflateLimit(Zipped.size()), CheckProjectStart);
-}
-
 } // namespace
 
 bool TQuorima::LoadFromFile(const QString& FileName, std::unique_ptr<TProject>* Replaced)
 {
     if (!QFileInfo(FileName).isFile())
         return false;
-    TWaitCursor cursor(TWaitCursor::Hourglass);
-    ReadFromStream(InflateProject(ReadWholeFile(FileName)), Replaced);
+    LoadFromStreamZip(ReadWholeFile(FileName), Replaced);
     return true;
 }
 
 void TQuorima::LoadFromStreamZip(const QByteArray& LInput, std::unique_ptr<TProject>* Replaced)
 {
     TWaitCursor cursor(TWaitCursor::Hourglass);
-    ReadFromStream(InflateProject(LInput), Replaced);
+    // The content is read while the rest of it is inflated, so a file that is no project is
+    // refused by its first bytes, however much it would inflate to.
+    TBackgroundInflate inflate(LInput, InflateLimit(LInput.size()));
+    TValueReader reader(inflate.Content(), [&inflate](qsizetype Size) { return inflate.WaitFor(Size); });
+    try {
+        ReadProject(reader, [&inflate] { inflate.Finish(); }, Replaced);
+    } catch (const EReadError&) {
+        // Content read wrongly because the stream failed meanwhile is reported as the failure.
+        inflate.RaiseFailure();
+        throw;
+    }
 }
 
 void TQuorima::ReadFromStream(const QByteArray& Inflated, std::unique_ptr<TProject>* Replaced)
 {
     TValueReader reader(Inflated);
-    const int major = ReadHeader(reader);
+    ReadProject(reader, {}, Replaced);
+}
 
-    // The new project replaces the open one only once its whole record was read. Making and
-    // filling it goes through setters that mark changes: a failed read owes the open project its
-    // own mark back.
+void TQuorima::ReadProject(TValueReader& Reader, const std::function<void()>& Whole, std::unique_ptr<TProject>* Replaced)
+{
+    const int major = ReadHeader(Reader);
+
+    // The new project replaces the open one only once its whole record was read, and the whole
+    // content is sound. Making and filling it goes through setters that mark changes: a failed
+    // read owes the open project its own mark back.
     const bool changed = fChanged;
     std::unique_ptr<TProject> previous = std::move(fProject);
     try {
         fProject = std::make_unique<TProject>(this); // records resolve their references through it
-        fProject->ReadDataFromStream(true, reader, VersionOf(major));
+        fProject->ReadDataFromStream(true, Reader, VersionOf(major));
+        if (Whole)
+            Whole();
     } catch (...) {
         fProject = std::move(previous);
         fChanged = changed;

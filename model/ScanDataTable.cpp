@@ -14,7 +14,7 @@ namespace {
 int ReadEntryCount(TValueReader& Reader)
 {
     const int count = Reader.ReadInteger();
-    if (count < 0 || count > Reader.Remaining() / 2)
+    if (count < 0 || !Reader.HasAtLeast(qint64(count) * 2))
         throw EReadError::InvalidPropertyValue();
     return count;
 }

@@ -38,7 +38,7 @@ QStringList ReadStrings(TValueReader& Reader, int32_t Count)
 {
     QStringList strings;
     for (int32_t i = 0; i < Count; ++i)
-        strings.append(Reader.ReadString());
+        strings.append(Reader.ReadSharedString());
     return strings;
 }
 
@@ -72,15 +72,16 @@ void TStringListDecoder::Read(TValueReader& Reader, int32_t Count, QStringList& 
             starts.push_back(Reader.Position());
         Reader.SkipString();
     }
+    starts.push_back(Reader.Position());
     Target = QStringList(Count);
     QString* values = Target.data();
-    for (size_t index = 0; index < starts.size(); ++index) {
+    for (size_t index = 0; index + 1 < starts.size(); ++index) {
         const int32_t first = int32_t(index) * kPart;
-        auto part = std::make_shared<TPart>([&Data = Reader.Data(), start = starts[index], strings = values + first,
-                                             count = std::min(kPart, Count - first)] {
-            TValueReader reader(Data, start);
+        auto part = std::make_shared<TPart>([&Data = Reader.Data(), start = starts[index], end = starts[index + 1],
+                                             strings = values + first, count = std::min(kPart, Count - first)] {
+            TValueReader reader(Data, start, end);
             for (int32_t i = 0; i < count; ++i)
-                strings[i] = reader.ReadString();
+                strings[i] = reader.ReadSharedString();
         });
         fParts.push_back(part);
         Workers().start([part] { part->Claim(); });

@@ -307,7 +307,7 @@ void TImageStyle::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, T
     }
     Reader.ReadListBegin();
     const int64_t size = Reader.ReadRawInt64();
-    if (size < 0 || size > Reader.Remaining())
+    if (size < 0 || !Reader.HasAtLeast(size))
         throw EReadError::StreamReadError();
     LoadFromBytes(Reader.ReadBytes(qsizetype(size)));
     Reader.ReadListEnd();

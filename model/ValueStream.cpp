@@ -122,8 +122,21 @@ void TValueWriter::WriteRawInt64(int64_t value)
 
 void TValueReader::Need(qint64 size) const
 {
-    if (size < 0 || size > Remaining())
+    if (size < 0 || !HasAtLeast(size))
         throw EReadError::StreamReadError();
+}
+
+bool TValueReader::HasAtLeast(qint64 size) const
+{
+    if (size <= Remaining())
+        return true;
+    if (!fMore)
+        return false;
+    const qsizetype wanted = size > std::numeric_limits<qsizetype>::max() - fPosition
+        ? std::numeric_limits<qsizetype>::max()
+        : fPosition + qsizetype(size);
+    fEnd = fMore(wanted);
+    return size <= Remaining();
 }
 
 template <typename T>
@@ -176,7 +189,7 @@ int32_t TValueReader::ReadInteger()
 int32_t TValueReader::ReadCount()
 {
     const int32_t count = ReadInteger();
-    if (count < 0 || count > Remaining())
+    if (count < 0 || !HasAtLeast(count))
         throw EReadError::InvalidPropertyValue();
     return count;
 }
@@ -251,14 +264,24 @@ void TValueReader::SkipOtherString()
 
 QString TValueReader::ReadString()
 {
+    const TValueType tag = ReadValue();
+    const qint64 size = ReadStringSize(tag);
+    const char* payload = fData.constData() + fPosition;
+    fPosition += qsizetype(size);
+    return DecodeString(tag, payload, qsizetype(size));
+}
+
+QString TValueReader::ReadSharedString()
+{
     const qsizetype start = fPosition;
     const TValueType tag = ReadValue();
     const qint64 size = ReadStringSize(tag);
     const char* payload = fData.constData() + fPosition;
     fPosition += qsizetype(size);
-    if (size > kMaxSharedSize)
+    if (size == 0 || size > kMaxSharedSize)
         return DecodeString(tag, payload, qsizetype(size));
-    // The same short text stored again (a score, a group, an index link) shares the first copy.
+    if (fShared.empty())
+        fShared.resize(kSharedTexts);
     const std::string_view stored(fData.constData() + start, size_t(fPosition - start));
     TSharedText& slot = fShared[std::hash<std::string_view>{}(stored) % fShared.size()];
     if (slot.Length != qsizetype(stored.size()) || std::string_view(fData.constData() + slot.Position, stored.size()) != stored) {

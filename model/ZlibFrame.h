@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <functional>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 // The zlib wrapper (RFC 1950) around project and ZWF files: deflate at level 1, window bits 15,
 // memory level 8, default strategy.
@@ -21,12 +26,46 @@ qsizetype InflateLimit(qsizetype ZippedSize);
 // would be refused when read, so it is not written.
 QByteArray DeflateZlib(const QByteArray& data, qsizetype maxSize = kMaxInflatedSize);
 
-// Sees the first kCheckedStartSize bytes of the content (all of it when shorter) before the rest
-// is inflated, and refuses content that is not of the expected kind by throwing.
-using TInflateStartCheck = std::function<void(const QByteArray& Start)>;
-inline constexpr qsizetype kCheckedStartSize = 4096;
-
 // Inflates one whole zlib stream. Damaged data, a stream without its end and content beyond
 // maxSize raise EFileError; nothing larger than maxSize is ever allocated.
-QByteArray InflateZlib(const QByteArray& data, qsizetype maxSize = kMaxInflatedSize,
-                       const TInflateStartCheck& CheckStart = {});
+QByteArray InflateZlib(const QByteArray& data, qsizetype maxSize = kMaxInflatedSize);
+
+class TInflateStream;
+
+// Inflates one zlib stream on a thread of its own into room that never moves, so that the content
+// can be read while the rest of it is inflated: the reading waits only where it is ahead.
+class TBackgroundInflate {
+public:
+    // Zipped must stay until the end; content beyond MaxSize is refused as InflateZlib refuses it.
+    TBackgroundInflate(const QByteArray& Zipped, qsizetype MaxSize);
+    // Stops inflating whatever is left.
+    ~TBackgroundInflate();
+    TBackgroundInflate(const TBackgroundInflate&) = delete;
+    TBackgroundInflate& operator=(const TBackgroundInflate&) = delete;
+
+    // The content starts at Content()[0]; WaitFor tells how far it goes.
+    const QByteArray& Content() const { return fContent; }
+    // Waits until Size bytes of content are there or the stream has ended; the bytes there. What
+    // failed before Size bytes (damaged data, content too large) is raised.
+    qsizetype WaitFor(qsizetype Size);
+    // Waits for the end of the stream: the size of the whole content, or what failed.
+    qsizetype Finish();
+    // Raises what failed so far, without waiting.
+    void RaiseFailure();
+
+private:
+    static constexpr qsizetype kFirstStep = qsizetype(16) << 10;
+    static constexpr qsizetype kLastStep = qsizetype(1) << 20;
+    void Run();
+    void Publish(qsizetype Available, bool Ended, std::exception_ptr Error);
+
+    std::unique_ptr<TInflateStream> fStream;
+    QByteArray fContent;
+    std::thread fThread;
+    std::atomic<bool> fStop = false;
+    std::mutex fMutex;
+    std::condition_variable fChanged;
+    qsizetype fAvailable = 0;
+    bool fEnded = false;
+    std::exception_ptr fError;
+};

@@ -147,6 +147,47 @@ TEST_F(ProjectFile, AFailedLoadKeepsTheChangeMarkOfTheOpenProject)
     }
 }
 
+TEST_F(ProjectFile, LargeProjectsReadWhileInflatingAreWholeOrRefused)
+{
+    // Megabytes of content, read while the rest of it is inflated.
+    FillProject();
+    for (int page = 0; page < 4; ++page)
+        AddSetsPage(*Project, 300);
+    AddResultsTable(*Project, 50000);
+    const QByteArray good = Quorima.SaveToStreamZip(2, 0);
+    const QByteArray content = InflateZlib(good);
+    ASSERT_GT(content.size(), 4 << 20);
+    TQuorima other;
+    other.LoadFromStreamZip(good);
+    EXPECT_EQ(InflateZlib(other.SaveToStreamZip(2, 0)), content);
+
+    // Damage far from the start shows only once much of the content was read; the open project,
+    // and its change mark, stay as they were.
+    QByteArray checksum = good;
+    checksum[checksum.size() - 1] = char(checksum[checksum.size() - 1] ^ 0x01);
+    QByteArray flipped = good;
+    for (qsizetype at = good.size() * 3 / 4; at < good.size() * 3 / 4 + 64; ++at)
+        flipped[at] = char(flipped[at] ^ 0xA5);
+    const struct { const char* what; QByteArray file; } cases[] = {
+        {"wrong checksum", checksum},
+        {"cut in the middle", good.left(good.size() / 2)},
+        {"bytes changed late", flipped},
+    };
+    TProject* before = other.Project();
+    other.SetChanged(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(other.LoadFromStreamZip(c.file), EQuorimaError);
+        EXPECT_EQ(other.Project(), before);
+        EXPECT_FALSE(other.Changed());
+    }
+    try {
+        other.LoadFromStreamZip(checksum);
+    } catch (const EFileError& e) {
+        EXPECT_EQ(e.Message(), "The compressed data is damaged!");
+    }
+}
+
 TEST_F(ProjectFile, InflatedSizeIsCapped)
 {
     const QByteArray bomb = DeflateZlib(QByteArray(4096, 'x'));

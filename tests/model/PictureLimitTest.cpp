@@ -1,0 +1,103 @@
+#include "model/PictureLimit.h"
+#include "support/QtApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QtEndian>
+#include <zlib.h>
+
+namespace {
+
+// A PNG chunk: length, type, data and the CRC of type and data.
+QByteArray PngChunk(const char* Type, const QByteArray& Data)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian<uint32_t>(uint32_t(Data.size()), chunk.data());
+    const QByteArray typed = QByteArray(Type) + Data;
+    QByteArray crc(4, '\0');
+    qToBigEndian<uint32_t>(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))), crc.data());
+    return chunk + typed + crc;
+}
+
+// A PNG file of Width x Height black pixels of one bit (a zlib stream of zero rows): many pixels
+// in few bytes.
+QByteArray BlackPng(uint32_t Width, uint32_t Height)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian<uint32_t>(Width, header.data());
+    qToBigEndian<uint32_t>(Height, header.data() + 4);
+    header[8] = 1; // one bit per pixel, grey (colour type 0)
+    const QByteArray rows(qsizetype((Width + 7) / 8 + 1) * Height, '\0');
+    const QByteArray pixels = qCompress(rows, 9).mid(4); // without Qt's length prefix: a zlib stream
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", pixels)
+        + PngChunk("IEND", {});
+}
+
+// Reads Bytes with ReadPicture; Consumed, when given, receives how many bytes were read.
+bool Read(QByteArray Bytes, QImage& Image, qint64* Consumed = nullptr)
+{
+    QBuffer buffer(&Bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const bool read = ReadPicture(reader, Image);
+    if (Consumed)
+        *Consumed = buffer.pos();
+    return read;
+}
+
+} // namespace
+
+TEST(PictureLimit, CountsPixelsWithoutOverflow)
+{
+    const struct {
+        int64_t Width, Height;
+        bool Within;
+    } cases[] = {
+        {16384, 16384, true},                 // exactly 2^28
+        {16384, 16385, false},
+        {4961, 7016, true},                   // A4 at 600 dpi
+        {9921, 14031, true},                  // A2 at 600 dpi
+        {0, 100, false},
+        {100, -1, false},
+        {int64_t(1) << 40, int64_t(1) << 40, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithinPictureLimit(c.Width, c.Height), c.Within) << c.Width << " x " << c.Height;
+}
+
+TEST(PictureLimit, APictureAnnouncingTooManyPixelsIsRefusedBeforeDecoding)
+{
+    EnsureQtApplication();
+    const QByteArray huge = BlackPng(16400, 16400); // 2^28 + 0.2 %
+    QImage image;
+    qint64 consumed = 0;
+    EXPECT_FALSE(Read(huge, image, &consumed));
+    EXPECT_LT(consumed, huge.size() / 2) << "the pixel data was decoded";
+
+    const QByteArray fits = BlackPng(640, 480);
+    ASSERT_TRUE(Read(fits, image));
+    EXPECT_EQ(image.size(), QSize(640, 480));
+}
+
+TEST(PictureLimit, ScansOfA4At600DpiDecode)
+{
+    // 139 MB of 32-bit pixels: beyond what the decoders take unless the program's limit is set.
+    EnsureQtApplication();
+    QImage page(4961, 7016, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(page.save(&buffer, "PNG", 0)); // the fastest compression
+    page = QImage();
+    QImage read;
+    ASSERT_TRUE(Read(png, read));
+    EXPECT_EQ(read.size(), QSize(4961, 7016));
+    // The memory of a picture that fits is used again.
+    const uchar* bits = read.constBits();
+    ASSERT_TRUE(Read(png, read));
+    EXPECT_EQ(read.constBits(), bits);
+}

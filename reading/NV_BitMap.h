@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 #include <QPoint>
+#include <memory>
 #include <vector>
 
 #include "model/QuickPixel.h"
@@ -14,8 +15,10 @@ class TNV_BitMap {
 public:
     // The map of Rect (which lies inside B); B becomes a 32-bit image. An eager map classifies
     // every row at once; a lazy one classifies a row when a pixel of it is first read, which spares
-    // the rows a search never reaches but sees paint that lands on the image before that.
-    TNV_BitMap(QImage& B, const QRect& Rect, bool _debug, bool Eager = true);
+    // the rows a search never reaches but sees paint that lands on the image before that. The
+    // classes go into Storage (at least Rect's area, the caller's, used again from one scan to
+    // the next) or, without one, into memory of the map's own; neither is filled beforehand.
+    TNV_BitMap(QImage& B, const QRect& Rect, bool _debug, bool Eager = true, TNV_PixelType* Storage = nullptr);
 
     // Luma 0.299 R + 0.587 G + 0.114 B of the raw word above 107.5 is white, else black. Computed
     // exactly in integers (the three weights are thousandths), so 107.5 itself is black.
@@ -55,7 +58,8 @@ private:
     TQuickPixel Q;
     int fWidth;
     int fHeight;
-    std::vector<TNV_PixelType> Map;
+    std::unique_ptr<TNV_PixelType[]> fOwnMap;
+    TNV_PixelType* Map;
     std::vector<bool> fClassified;
     QPoint fOffset;
 };

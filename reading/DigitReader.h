@@ -11,4 +11,4 @@ class TVisualDigit;
 // segments of each cell and turns each cell's pattern into its character (a blank when no
 // pattern matches); the characters are written under the box's link.
 void ReadVisualDigit(const TVisualDigit& Digit, TScanDataTable& ScanDataTable, const TQuorimaMatris3D& Homogen,
-                     TQuickPixel& QuickPixel, bool debug, const TCalibrationVector& CalibrationValue);
+                     TQuickPixel& QuickPixel, bool debug, const TBrightness& Brightness);

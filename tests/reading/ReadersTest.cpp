@@ -169,6 +169,47 @@ TEST_F(Readers, DigitBoxesAreFoundByTheirCornerSquares)
     EXPECT_EQ(empty.ReadValue(digit->Link()), "   ");
 }
 
+TEST_F(Readers, AStrokeAnywhereWithinASegmentsPrintedWidthCounts)
+{
+    // Cells of 7 x 15 mm, as on a sheet: bars 1.2 mm wide, outlined with 0.1 mm.
+    auto* digit = Page->NewChild<TVisualDigit>(Page, Page->Layer());
+    digit->Rect()->Assign({0, 0, 32, 16});
+    digit->SetIntermediate(1);
+    digit->SetFillingValue("   ");
+    QPainter g(&Image);
+    g.setTransform(QTransform(10, 0, 0, 10, 100, 100));
+    g.setRenderHint(QPainter::Antialiasing);
+    digit->Draw(g, true);
+    // "7" in each cell, written with strokes 0.45 mm wide along the bars' middle lines, and 0.35 mm
+    // off them to either side.
+    const float offsets[] = {-0.35f, 0, 0.35f};
+    const std::vector<TRectF> cells = digit->Cells();
+    g.setPen(QPen(Qt::black, 0.45, Qt::SolidLine, Qt::RoundCap));
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const TRectF& c = cells[i];
+        const float u = c.Width / 24, v = c.Height / 48, off = offsets[i];
+        g.drawLine(QPointF(c.X + 5 * u, c.Y + 4 * v + off), QPointF(c.X + 19 * u, c.Y + 4 * v + off)); // top bar
+        g.drawLine(QPointF(c.X + 21 * u + off, c.Y + 6 * v), QPointF(c.X + 21 * u + off, c.Y + 22 * v)); // upper right
+        g.drawLine(QPointF(c.X + 21 * u + off, c.Y + 26 * v), QPointF(c.X + 21 * u + off, c.Y + 42 * v)); // lower right
+    }
+    g.end();
+    TScanDataTable table;
+    TQuickPixel q(Image);
+    ReadVisualDigit(*digit, table, kTenPerMm, q, false, kNeutralCalibration);
+    EXPECT_EQ(table.ReadValue(digit->Link()), "777");
+
+    // The printed template alone, outlines and all, reads empty.
+    Image.fill(Qt::white);
+    QPainter blank(&Image);
+    blank.setTransform(QTransform(10, 0, 0, 10, 100, 100));
+    blank.setRenderHint(QPainter::Antialiasing);
+    digit->Draw(blank, true);
+    blank.end();
+    TScanDataTable empty;
+    ReadVisualDigit(*digit, empty, kTenPerMm, q, false, kNeutralCalibration);
+    EXPECT_EQ(empty.ReadValue(digit->Link()), "   ");
+}
+
 TEST_F(Readers, CodeCellsAreRowsOfBytesAndColumnsOfBits)
 {
     TVisual2DCODE code(&Quorima, Page);

@@ -1,4 +1,5 @@
 #include "model/PictureLimit.h"
+#include "support/Pictures.h"
 #include "support/QtApplication.h"
 
 #include <gtest/gtest.h>
@@ -6,35 +7,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QtEndian>
-#include <zlib.h>
 
 namespace {
-
-// A PNG chunk: length, type, data and the CRC of type and data.
-QByteArray PngChunk(const char* Type, const QByteArray& Data)
-{
-    QByteArray chunk(4, '\0');
-    qToBigEndian<uint32_t>(uint32_t(Data.size()), chunk.data());
-    const QByteArray typed = QByteArray(Type) + Data;
-    QByteArray crc(4, '\0');
-    qToBigEndian<uint32_t>(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))), crc.data());
-    return chunk + typed + crc;
-}
-
-// A PNG file of Width x Height black pixels of one bit (a zlib stream of zero rows): many pixels
-// in few bytes.
-QByteArray BlackPng(uint32_t Width, uint32_t Height)
-{
-    QByteArray header(13, '\0');
-    qToBigEndian<uint32_t>(Width, header.data());
-    qToBigEndian<uint32_t>(Height, header.data() + 4);
-    header[8] = 1; // one bit per pixel, grey (colour type 0)
-    const QByteArray rows(qsizetype((Width + 7) / 8 + 1) * Height, '\0');
-    const QByteArray pixels = qCompress(rows, 9).mid(4); // without Qt's length prefix: a zlib stream
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", pixels)
-        + PngChunk("IEND", {});
-}
 
 // Reads Bytes with ReadPicture; Consumed, when given, receives how many bytes were read.
 bool Read(QByteArray Bytes, QImage& Image, qint64* Consumed = nullptr)
@@ -71,13 +45,13 @@ TEST(PictureLimit, CountsPixelsWithoutOverflow)
 TEST(PictureLimit, APictureAnnouncingTooManyPixelsIsRefusedBeforeDecoding)
 {
     EnsureQtApplication();
-    const QByteArray huge = BlackPng(16400, 16400); // 2^28 + 0.2 %
+    const QByteArray huge = OneBitPngBytes(16400, 16400); // 2^28 + 0.2 %
     QImage image;
     qint64 consumed = 0;
     EXPECT_FALSE(Read(huge, image, &consumed));
     EXPECT_LT(consumed, huge.size() / 2) << "the pixel data was decoded";
 
-    const QByteArray fits = BlackPng(640, 480);
+    const QByteArray fits = OneBitPngBytes(640, 480);
     ASSERT_TRUE(Read(fits, image));
     EXPECT_EQ(image.size(), QSize(640, 480));
 }

@@ -46,6 +46,23 @@ protected:
         QPainter(&Image).fillRect(QRectF(100 + 10 * X, 100 + 10 * Y, 10 * Side, 10 * Side), QColor(Grey, Grey, Grey));
     }
 
+    // Draws the digit box as printed, its page millimetres through Transform.
+    void DrawPrinted(const TVisualDigit& Digit, const QTransform& Transform)
+    {
+        QPainter g(&Image);
+        g.setTransform(Transform);
+        g.setRenderHint(QPainter::Antialiasing);
+        Digit.Draw(g, true);
+    }
+
+    QString ReadDigit(const TVisualDigit& Digit)
+    {
+        TScanDataTable table;
+        TQuickPixel q(Image);
+        ReadVisualDigit(Digit, table, kTenPerMm, q, false, kNeutralCalibration);
+        return table.ReadValue(Digit.Link());
+    }
+
     QString ReadSet(const TVisualSet& Set, const TCalibrationVector& Vector = kNeutralCalibration)
     {
         TScanDataTable table;
@@ -152,21 +169,13 @@ TEST_F(Readers, DigitBoxesAreFoundByTheirCornerSquares)
     digit->SetVisualDigitType(vdtAll);
     digit->SetFillingValue("7-4");
     // Drawn 3 pixels right and 2 up of where the transform puts it.
-    QPainter g(&Image);
-    g.setTransform(QTransform(10, 0, 0, 10, 103, 98));
-    digit->Draw(g, true);
-    g.end();
-    TScanDataTable table;
-    TQuickPixel q(Image);
-    ReadVisualDigit(*digit, table, kTenPerMm, q, false, kNeutralCalibration);
-    EXPECT_EQ(table.ReadValue(digit->Link()), "7-4");
+    DrawPrinted(*digit, QTransform(10, 0, 0, 10, 103, 98));
+    EXPECT_EQ(ReadDigit(*digit), "7-4");
 
     // Without its corner squares the box is read at the spiral's last offset, and an empty cell
     // reads as a blank.
     Image.fill(Qt::white);
-    TScanDataTable empty;
-    ReadVisualDigit(*digit, empty, kTenPerMm, q, false, kNeutralCalibration);
-    EXPECT_EQ(empty.ReadValue(digit->Link()), "   ");
+    EXPECT_EQ(ReadDigit(*digit), "   ");
 }
 
 TEST_F(Readers, AStrokeAnywhereWithinASegmentsPrintedWidthCounts)
@@ -176,14 +185,18 @@ TEST_F(Readers, AStrokeAnywhereWithinASegmentsPrintedWidthCounts)
     digit->Rect()->Assign({0, 0, 32, 16});
     digit->SetIntermediate(1);
     digit->SetFillingValue("   ");
-    QPainter g(&Image);
-    g.setTransform(QTransform(10, 0, 0, 10, 100, 100));
-    g.setRenderHint(QPainter::Antialiasing);
-    digit->Draw(g, true);
+    const QTransform tenPerMm(10, 0, 0, 10, 100, 100);
+    DrawPrinted(*digit, tenPerMm);
+    // The printed template alone, outlines and all, reads empty.
+    EXPECT_EQ(ReadDigit(*digit), "   ");
+
     // "7" in each cell, written with strokes 0.45 mm wide along the bars' middle lines, and 0.35 mm
     // off them to either side.
     const float offsets[] = {-0.35f, 0, 0.35f};
     const std::vector<TRectF> cells = digit->Cells();
+    QPainter g(&Image);
+    g.setTransform(tenPerMm);
+    g.setRenderHint(QPainter::Antialiasing);
     g.setPen(QPen(Qt::black, 0.45, Qt::SolidLine, Qt::RoundCap));
     for (size_t i = 0; i < cells.size(); ++i) {
         const TRectF& c = cells[i];
@@ -193,21 +206,7 @@ TEST_F(Readers, AStrokeAnywhereWithinASegmentsPrintedWidthCounts)
         g.drawLine(QPointF(c.X + 21 * u + off, c.Y + 26 * v), QPointF(c.X + 21 * u + off, c.Y + 42 * v)); // lower right
     }
     g.end();
-    TScanDataTable table;
-    TQuickPixel q(Image);
-    ReadVisualDigit(*digit, table, kTenPerMm, q, false, kNeutralCalibration);
-    EXPECT_EQ(table.ReadValue(digit->Link()), "777");
-
-    // The printed template alone, outlines and all, reads empty.
-    Image.fill(Qt::white);
-    QPainter blank(&Image);
-    blank.setTransform(QTransform(10, 0, 0, 10, 100, 100));
-    blank.setRenderHint(QPainter::Antialiasing);
-    digit->Draw(blank, true);
-    blank.end();
-    TScanDataTable empty;
-    ReadVisualDigit(*digit, empty, kTenPerMm, q, false, kNeutralCalibration);
-    EXPECT_EQ(empty.ReadValue(digit->Link()), "   ");
+    EXPECT_EQ(ReadDigit(*digit), "777");
 }
 
 TEST_F(Readers, CodeCellsAreRowsOfBytesAndColumnsOfBits)

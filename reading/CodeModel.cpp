@@ -19,7 +19,9 @@ void Flip(THashArray& Code, int Cell)
     Code[size_t(Cell / 8)] ^= uint8_t(1u << (Cell % 8));
 }
 
-// Gauss-Jordan elimination with partial pivoting; nothing for a singular system.
+// Gauss-Jordan elimination with partial pivoting; nothing for a singular system. (A term that
+// never occurs, such as a neighbour of a middle part, is held at zero by the ridge added to the
+// diagonal.)
 std::optional<std::array<double, kTermCount>> Solve(TNormalEquations a)
 {
     for (size_t c = 0; c < kTermCount; ++c) {
@@ -46,47 +48,55 @@ std::optional<std::array<double, kTermCount>> Solve(TNormalEquations a)
 
 } // namespace
 
-std::array<double, TCodeModel::kTerms> TCodeModel::Terms(const THashArray& Code, int Cell, int Quarter)
+std::array<double, TCodeModel::kTerms> TCodeModel::Terms(const THashArray& Code, int Cell, int Part) const
 {
     const int row = Cell / 8, column = Cell % 8;
-    const int dr = Quarter / 2 ? 1 : -1, dc = Quarter % 2 ? 1 : -1;
-    return {1.0, double(IsBlack(Code, row, column)), double(IsBlack(Code, row + dr, column)),
-            double(IsBlack(Code, row, column + dc)), double(IsBlack(Code, row + dr, column + dc))};
+    const int a = Part / fSplit, b = Part % fSplit;
+    // The side a part borders: the cell above (-1), below (+1) or none (0); likewise left or right.
+    const int dr = a == 0 ? -1 : a == fSplit - 1 ? 1 : 0, dc = b == 0 ? -1 : b == fSplit - 1 ? 1 : 0;
+    return {1.0, double(IsBlack(Code, row, column)), double(dr && IsBlack(Code, row + dr, column)),
+            double(dc && IsBlack(Code, row, column + dc)), double(dr && dc && IsBlack(Code, row + dr, column + dc))};
 }
 
-std::optional<TCodeModel> TCodeModel::Fit(const TCodeCells& Cells, const THashArray& Known)
+std::optional<TCodeModel> TCodeModel::Fit(const TCodeCells& Cells, const THashArray& Known, int Split)
 {
     static_assert(kTerms == kTermCount);
+    constexpr double kRidge = 1e-6;
     TCodeModel model;
-    for (int q = 0; q < 4; ++q) {
+    model.fSplit = Split;
+    const int parts = Split * Split;
+    for (int p = 0; p < parts; ++p) {
         TNormalEquations normal{};
+        for (size_t t = 0; t < kTerms; ++t)
+            normal[t][t] = kRidge;
         for (int cell = 0; cell < 64; ++cell) {
-            const std::array<double, kTerms> x = Terms(Known, cell, q);
+            const std::array<double, kTerms> x = model.Terms(Known, cell, p);
             for (size_t r = 0; r < kTerms; ++r) {
                 for (size_t c = 0; c < kTerms; ++c)
                     normal[r][c] += x[r] * x[c];
-                normal[r][kTerms] += x[r] * Cells[size_t(cell)].Quarters[size_t(q)];
+                normal[r][kTerms] += x[r] * Cells[size_t(cell)].Parts[size_t(p)];
             }
         }
         const std::optional<std::array<double, kTerms>> weights = Solve(normal);
         if (!weights)
             return std::nullopt;
-        model.fWeights[size_t(q)] = *weights;
+        model.fWeights[size_t(p)] = *weights;
     }
     double squares = 0;
     for (int cell = 0; cell < 64; ++cell)
-        for (int q = 0; q < 4; ++q) {
-            const double r = Cells[size_t(cell)].Quarters[size_t(q)] - model.Predict(Known, cell, q);
+        for (int p = 0; p < parts; ++p) {
+            const double r = Cells[size_t(cell)].Parts[size_t(p)] - model.Predict(Known, cell, p);
             squares += r * r;
+            model.fWorst = std::max(model.fWorst, std::abs(r));
         }
-    model.fSpread = std::sqrt(squares / (4 * 64 - 4 * kTerms));
+    model.fSpread = std::sqrt(squares / (parts * (64 - kTerms)));
     return model;
 }
 
-double TCodeModel::Predict(const THashArray& Code, int Cell, int Quarter) const
+double TCodeModel::Predict(const THashArray& Code, int Cell, int Part) const
 {
-    const std::array<double, kTerms> x = Terms(Code, Cell, Quarter);
-    const std::array<double, kTerms>& w = fWeights[size_t(Quarter)];
+    const std::array<double, kTerms> x = Terms(Code, Cell, Part);
+    const std::array<double, kTerms>& w = fWeights[size_t(Part)];
     double y = 0;
     for (size_t t = 0; t < kTerms; ++t)
         y += w[t] * x[t];
@@ -99,8 +109,8 @@ double TCodeModel::LocalSquares(const TCodeCells& Cells, const THashArray& Code,
     const int row = Cell / 8, column = Cell % 8;
     for (int r = std::max(0, row - 1); r <= std::min(7, row + 1); ++r)
         for (int c = std::max(0, column - 1); c <= std::min(7, column + 1); ++c)
-            for (int q = 0; q < 4; ++q) {
-                const double d = Cells[size_t(8 * r + c)].Quarters[size_t(q)] - Predict(Code, 8 * r + c, q);
+            for (int p = 0; p < fSplit * fSplit; ++p) {
+                const double d = Cells[size_t(8 * r + c)].Parts[size_t(p)] - Predict(Code, 8 * r + c, p);
                 squares += d * d;
             }
     return squares;
@@ -130,15 +140,15 @@ double TCodeModel::WorstResidual(const TCodeCells& Cells, const THashArray& Code
 {
     double worst = 0;
     for (int cell = 0; cell < 64; ++cell)
-        for (int q = 0; q < 4; ++q)
-            worst = std::max(worst, std::abs(Cells[size_t(cell)].Quarters[size_t(q)] - Predict(Code, cell, q)));
+        for (int p = 0; p < fSplit * fSplit; ++p)
+            worst = std::max(worst, std::abs(Cells[size_t(cell)].Parts[size_t(p)] - Predict(Code, cell, p)));
     return worst;
 }
 
 double TCodeModel::Contrast() const
 {
     double least = 255;
-    for (const auto& w : fWeights)
-        least = std::min(least, -w[1]);
+    for (int p = 0; p < fSplit * fSplit; ++p)
+        least = std::min(least, -fWeights[size_t(p)][1]);
     return least;
 }

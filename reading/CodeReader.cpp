@@ -32,7 +32,7 @@ const TBrightness& StandardLuma()
 }
 
 TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug,
-                         const TBrightness& Luma, int Grid)
+                         const TBrightness& Luma, int Grid, int Split)
 {
     const TRectF& r = Code.Rect()->RectF();
     const float w = r.Width / 8, h = r.Height / 8;
@@ -42,8 +42,8 @@ TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, con
     // the accuracy of the corner marks, and a misread sheet code files a student's sheet under
     // another's key.
     const float ws = w / float(Grid), hs = h / float(Grid);
-    const int half = Grid / 2;
-    const double perQuarter = half * half;
+    const int perSide = Grid / Split;
+    const double perPart = perSide * perSide;
     TCodeCells cells{};
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j) {
@@ -54,7 +54,7 @@ TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, con
                     const double luma = SampleAt(QuickPixel, Homogen, r.X + j * w + (float(m) + 0.5f) * ws,
                                                  r.Y + i * h + (float(k) + 0.5f) * hs, Debug, Luma);
                     sum += luma;
-                    cell.Quarters[size_t(k / half * 2 + m / half)] += luma / perQuarter;
+                    cell.Parts[size_t(k / perSide * Split + m / perSide)] += luma / perPart;
                 }
             cell.Mean = sum / (Grid * Grid);
         }

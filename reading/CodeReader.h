@@ -13,19 +13,20 @@ class TVisual2DCODE;
 const TBrightness& StandardLuma();
 
 // One cell of a code as read: the mean luma (0 black to 255 white) of its samples, and of the
-// samples in each quarter of it (left top, right top, left bottom, right bottom).
+// samples in each part of it when it is cut into Split x Split parts (row by row).
+constexpr int kMostCellSplit = 3;
 struct TCodeCell {
     double Mean = 0;
-    std::array<double, 4> Quarters{};
+    std::array<double, kMostCellSplit * kMostCellSplit> Parts{};
 };
 
 // The 64 cells of an identifier element's 8 x 8 code, row by row, read from a scanned page
-// through the page transform on a grid of Grid x Grid samples a cell (Grid even; the code is read
-// with 4). Points beyond the image read white. With Debug the sampled pixels are painted in their
-// binarised colour.
+// through the page transform on a grid of Grid x Grid samples a cell, cut into Split x Split
+// parts (Grid a multiple of Split; the code is read with a grid of 4 in quarters). Points beyond
+// the image read white. With Debug the sampled pixels are painted in their binarised colour.
 using TCodeCells = std::array<TCodeCell, 64>;
 TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug,
-                         const TBrightness& Luma, int Grid = 4);
+                         const TBrightness& Luma, int Grid = 4, int Split = 2);
 
 // The code of the cells: a cell is black below 127.5. Row i is byte i, column j its bit j.
 THashArray CodeOfCells(const TCodeCells& Cells);

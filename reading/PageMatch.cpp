@@ -84,21 +84,54 @@ TNV_FloatPoint2D MiddleOf(const std::vector<QPoint>& Offsets)
     return {x / double(Offsets.size()), y / double(Offsets.size())};
 }
 
-// The share of the model's contrast by which a quarter of the sheet code may read otherwise than
-// the model predicts. Printed cells keep below a fifth (the pixel grid cutting cells at
-// different phases); a round dot that fills a cell's middle but leaves a corner light goes
-// beyond a third.
+// The share of the model's contrast by which a part of a cell of the sheet code may read
+// otherwise than the model predicts: printed cells keep below a fifth on a clean scan.
 constexpr double kTolerance = 0.3;
+// Where the page code's own cells stray further from the model (a coarse scan whose pixels cut
+// the cells unevenly), the sheet code's may stray as far and a quarter more.
+constexpr double kWorstMargin = 1.25;
 
-// Finer samples for the check of the sheet code: sixteen in each quarter of a cell.
-constexpr int kFineGrid = 8;
+// How the sheet code is checked at the registration: its cells cut into quarters and, where a
+// ninth of a cell spans two pixels or more, into ninths, with sixteen samples a part. Quarters
+// hold steady on coarse scans; ninths see what a round dot leaves uncovered in a cell's corners,
+// which on a finer scan tells a dot that fills most of a cell from a printed cell.
+struct TCellCut {
+    int Grid;
+    int Split;
+};
+constexpr TCellCut kCuts[] = {{8, 2}, {12, 3}};
+constexpr double kLeastPartPixels = 2;
 
-// Whether the cells show Code clearly: every quarter within the tolerance of what the model
+// Whether the cells show Code clearly: every part within the tolerance of what the model
 // predicts, and the model itself telling black from white far beyond what it leaves unexplained.
 bool IsClear(const TCodeCells& Cells, const THashArray& Code, const TCodeModel& Model)
 {
-    const double tolerance = kTolerance * Model.Contrast();
+    const double tolerance = std::max(kTolerance * Model.Contrast(), kWorstMargin * Model.Worst());
     return tolerance > 3 * Model.Spread() && Model.WorstResidual(Cells, Code) <= tolerance;
+}
+
+// The sheet code the cells at the registration show, when they show it clearly in every cut
+// that the scan's resolution (CellPixels across a cell) can tell.
+std::optional<THashArray> ReadClearly(const TPage& Page, const TQuorimaMatris3D& Registration, double CellPixels,
+                                      TQuickPixel& Q, const TBrightness& Luma)
+{
+    const TVisual2DCODE& code = *Page.ExampleIdentifier();
+    const TVisual2DCODE& pageCode = *Page.ProjectPageIdentifier();
+    std::optional<THashArray> sheet;
+    for (const TCellCut& cut : kCuts) {
+        if (sheet && CellPixels / cut.Split < kLeastPartPixels)
+            break;
+        const TCodeCells cells = ReadCodeCells(code, Q, Registration, false, Luma, cut.Grid, cut.Split);
+        const std::optional<TCodeModel> model = TCodeModel::Fit(
+            ReadCodeCells(pageCode, Q, Registration, false, Luma, cut.Grid, cut.Split), pageCode.IdValue(), cut.Split);
+        if (!model)
+            return std::nullopt;
+        if (!sheet)
+            sheet = model->Decode(cells);
+        if (!IsClear(cells, *sheet, *model))
+            return std::nullopt;
+    }
+    return sheet;
 }
 
 // Without a code of known colours beside it (a sheet taken whatever its page code says), every
@@ -178,28 +211,23 @@ std::optional<THashArray> ReadSheetCode(const TPage& Page, const TCorners& Found
         const TCodeCells cells = ReadCodeCells(code, Q, *registration, false, Luma);
         return IsClearAlone(cells) ? std::optional(CodeOfCells(cells)) : std::nullopt;
     }
-    // At the registration, finely: the code the cells show, and whether they show it clearly.
-    const TVisual2DCODE& pageCode = *Page.ProjectPageIdentifier();
-    const TCodeCells cells = ReadCodeCells(code, Q, *registration, false, Luma, kFineGrid);
-    const std::optional<TCodeModel> model
-        = TCodeModel::Fit(ReadCodeCells(pageCode, Q, *registration, false, Luma, kFineGrid), pageCode.IdValue());
-    if (!model)
-        return std::nullopt;
-    const THashArray sheet = model->Decode(cells);
-    if (!IsClear(cells, sheet, *model))
+    const TCorners design = DesignCentres(Page);
+    const double cellPixels = code.Rect()->RectF().Width / 8 * PixelsPerMmOf(Found, design);
+    const std::optional<THashArray> sheet = ReadClearly(Page, *registration, cellPixels, Q, Luma);
+    if (!sheet)
         return std::nullopt;
     // And the same code at every position where the page code matched: as its cells' means
     // show it, or else as the model of the page code there reads them.
-    const TCorners design = DesignCentres(Page);
     for (size_t i = 0; i < Match.Offsets.size(); ++i) {
         const std::optional<TQuorimaMatris3D> m = TransformAt(design, Found, Match.Offsets[i], Match.Order);
         if (!m)
             return std::nullopt;
         const TCodeCells there = ReadCodeCells(code, Q, *m, false, Luma);
-        if (CodeOfCells(there) == sheet)
+        if (CodeOfCells(there) == *sheet)
             continue;
-        const std::optional<TCodeModel> modelThere = TCodeModel::Fit(Match.PageCells[i], pageCode.IdValue());
-        if (!modelThere || modelThere->Decode(there) != sheet)
+        const std::optional<TCodeModel> modelThere
+            = TCodeModel::Fit(Match.PageCells[i], Page.ProjectPageIdentifier()->IdValue(), 2);
+        if (!modelThere || modelThere->Decode(there) != *sheet)
             return std::nullopt;
     }
     return sheet;

@@ -2,7 +2,7 @@
 #include "reading/CornerMarkFinder.h"
 #include "reading/ScanLevels.h"
 #include "support/MarkedSheet.h"
-#include "support/ScanDistortions.h"
+#include "tools/sample/ScanDistortions.h"
 
 #include <gtest/gtest.h>
 

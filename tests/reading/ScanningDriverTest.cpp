@@ -6,7 +6,7 @@
 #include "support/ModelFixture.h"
 #include "support/Pictures.h"
 #include "support/QtApplication.h"
-#include "support/SheetRendering.h"
+#include "tools/sample/SheetBuilding.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
-
-#include "model/Page.h"
 #include <cstdint>
 #include <vector>
+
+#include "model/Page.h"
 
 class TProject;
 class TVisualDigit;

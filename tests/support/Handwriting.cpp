@@ -4,7 +4,7 @@
 #include "model/VisualDigit.h"
 #include "model/VisualSet.h"
 #include "support/AnswerSheet.h"
-#include "support/SheetRendering.h"
+#include "tools/sample/SheetBuilding.h"
 
 #include <QPainter>
 #include <algorithm>

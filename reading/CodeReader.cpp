@@ -54,9 +54,11 @@ TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, con
                     const double luma = SampleAt(QuickPixel, Homogen, r.X + j * w + (float(m) + 0.5f) * ws,
                                                  r.Y + i * h + (float(k) + 0.5f) * hs, Debug, Luma);
                     sum += luma;
-                    cell.Parts[size_t(k / perSide * Split + m / perSide)] += luma / perPart;
+                    cell.Parts[size_t(k / perSide * Split + m / perSide)] += luma;
                 }
             cell.Mean = sum / (Grid * Grid);
+            for (double& part : cell.Parts)
+                part /= perPart;
         }
     return cells;
 }

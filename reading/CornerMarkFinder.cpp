@@ -256,6 +256,61 @@ public:
     int Y;
 };
 
+// The luma threshold (in thousandths) that tells the marks' ink from the paper. The standard one,
+// 107.5, whenever it lies well between the ink and the paper that the image's corners show;
+// otherwise (a dark scan whose paper is no lighter than that, a pale one whose ink is hardly
+// darker) the threshold that splits the corners' pixels best into two classes (Otsu's), so that
+// the marks of such scans are found as well. The corners are where the marks lie: a fifth of the
+// width and a seventh of the height from each, every third pixel of every third row.
+int MarkThreshold(const QImage& Bitmap)
+{
+    constexpr int kStep = 3;
+    std::array<int64_t, 256> histogram{};
+    int64_t total = 0;
+    const int w = Bitmap.width(), h = Bitmap.height(), cw = w / 5, ch = h / 7;
+    for (const QRect corner : {QRect(0, 0, cw, ch), QRect(w - cw, 0, cw, ch), QRect(w - cw, h - ch, cw, ch), QRect(0, h - ch, cw, ch)})
+        for (int y = corner.top(); y <= corner.bottom(); y += kStep) {
+            const auto* row = reinterpret_cast<const uint32_t*>(Bitmap.constScanLine(y));
+            for (int x = corner.left(); x <= corner.right(); x += kStep, ++total)
+                ++histogram[size_t(TNV_BitMap::Luma1000(row[x]) / 1000)];
+        }
+    if (total == 0)
+        return TNV_BitMap::kStandardThreshold;
+    // Otsu: the split that maximises the variance between the two classes.
+    double sumAll = 0;
+    for (size_t v = 0; v < 256; ++v)
+        sumAll += double(v) * double(histogram[v]);
+    double best = -1, sumBelow = 0;
+    int64_t below = 0;
+    int split = 0;
+    for (int v = 0; v < 256; ++v) {
+        below += histogram[size_t(v)];
+        sumBelow += double(v) * double(histogram[size_t(v)]);
+        const int64_t above = total - below;
+        if (below == 0 || above == 0)
+            continue;
+        const double ink = sumBelow / double(below), paper = (sumAll - sumBelow) / double(above);
+        const double between = double(below) * double(above) * (paper - ink) * (paper - ink);
+        if (between > best) {
+            best = between;
+            split = v;
+        }
+    }
+    int64_t inkCount = 0;
+    double inkSum = 0;
+    for (int v = 0; v <= split; ++v) {
+        inkCount += histogram[size_t(v)];
+        inkSum += double(v) * double(histogram[size_t(v)]);
+    }
+    if (inkCount == 0 || inkCount == total)
+        return TNV_BitMap::kStandardThreshold;
+    const double ink = inkSum / double(inkCount), paper = (sumAll - inkSum) / double(total - inkCount);
+    const double margin = (paper - ink) / 4, standard = TNV_BitMap::kStandardThreshold / 1000.0;
+    if (ink + margin <= standard && standard <= paper - margin)
+        return TNV_BitMap::kStandardThreshold;
+    return split * 1000 + 500;
+}
+
 // The classes of an image's four quadrant maps, kept per thread from one scan to the next: a new
 // block for every scan would be memory the system must map in afresh.
 class TMarkMapStore {
@@ -359,11 +414,12 @@ bool FindEyes(QImage& Bitmap, TNV_FloatPoint2D& LT, TNV_FloatPoint2D& RT, TNV_Fl
     const bool eager = Debug || DebugTrace;
     const QRect quadrants[4] = {QRect(QPoint(0, 0), QPoint(w / 2 - 1, h / 2 - 1)), QRect(QPoint(w / 2, 0), QPoint(w - 1, h / 2 - 1)),
                                 QRect(QPoint(w / 2, h / 2), QPoint(w - 1, h - 1)), QRect(QPoint(0, h / 2), QPoint(w / 2 - 1, h - 1))};
+    const int threshold = MarkThreshold(Bitmap);
     TThreadLease<TMarkMapStore> store;
     TNV_PixelType* storage = store->Reserve(size_t(w) * size_t(h));
     std::array<std::optional<TNV_BitMap>, 4> maps;
     for (size_t i = 0; i < 4; ++i) {
-        maps[i].emplace(Bitmap, quadrants[i], false, eager, storage);
+        maps[i].emplace(Bitmap, quadrants[i], false, eager, storage, threshold);
         storage += size_t(quadrants[i].width()) * size_t(quadrants[i].height());
     }
     TNV_FloatPoint2D* points[4] = {&LT, &RT, &RB, &LB};

@@ -165,10 +165,11 @@ TEST_F(ScanCorpus, LargePagesAtHighResolutionReadExactly)
 
 TEST_F(ScanCorpus, DarkLowContrastAndTintedScansReadEveryFirmlyFilledBubble)
 {
+    // Each with the grain of a real scanner.
     const std::pair<const char*, std::function<QImage(const QImage&)>> tones[] = {
-        {"0.6 brightness", [](const QImage& i) { return Darkened(i, 0.6); }},
-        {"paper 240, ink 100", [](const QImage& i) { return WithContrast(i, 240, 100); }},
-        {"yellowish paper", [](const QImage& i) { return OnTintedPaper(i, QColor(250, 236, 170)); }},
+        {"0.6 brightness", [](const QImage& i) { return Noisy(Darkened(i, 0.6), 12); }},
+        {"paper 240, ink 100", [](const QImage& i) { return Noisy(WithContrast(i, 240, 100), 12); }},
+        {"yellowish paper", [](const QImage& i) { return Noisy(OnTintedPaper(i, QColor(250, 236, 170)), 12); }},
     };
     for (const auto& [name, tone] : tones) {
         TTally tally;

@@ -9,10 +9,10 @@ QByteArray ReadWholeFile(const QString& FileName)
 {
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+        throw EFileError::CannotOpen(FileName, file.errorString());
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(FileName, file.errorString()));
+        throw EFileError::CannotRead(FileName, file.errorString());
     return bytes;
 }
 
@@ -20,5 +20,5 @@ void SaveFileAtomically(const QString& FileName, const QByteArray& Bytes)
 {
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(Bytes) != Bytes.size() || !file.commit())
-        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+        throw EFileError::CannotWrite(FileName, file.errorString());
 }

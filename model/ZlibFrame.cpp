@@ -9,9 +9,28 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what)
+// What went wrong, as the user reads it: zlib's own texts ("incorrect header check") mean
+// nothing to someone who opened the wrong file.
+enum TZlibFailure : int {
+    kNotCompressed = 330,
+    kDamaged = 331,
+    kEndsEarly = 332,
+    kTooLarge = 333,
+    kNoMemory = 334,
+    kCompressionFailed = 335,
+};
+
+[[noreturn]] void Fail(TZlibFailure Failure)
 {
-    throw EFileError(QStringLiteral("Compressed data is damaged (%1)").arg(QString::fromLatin1(what)));
+    throw RowError<EFileError>(Failure);
+}
+
+// A stream refused within its two header bytes is no zlib stream at all.
+TZlibFailure InflateFailure(int Result, const z_stream& Z)
+{
+    if (Result == Z_MEM_ERROR)
+        return kNoMemory;
+    return Result == Z_DATA_ERROR && Z.total_in <= 2 ? kNotCompressed : kDamaged;
 }
 
 // The output grows from a few times the input, doubling, so that small files stay cheap.
@@ -26,10 +45,10 @@ qsizetype NextCapacity(qsizetype Current, qsizetype InputSize, qsizetype MaxSize
 QByteArray DeflateZlib(const QByteArray& data)
 {
     if (quint64(data.size()) > std::numeric_limits<uInt>::max())
-        throw EFileError(QStringLiteral("The content is too large to compress"));
+        Fail(kTooLarge);
     z_stream z{};
     if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw EFileError(QStringLiteral("Compression could not start"));
+        Fail(kCompressionFailed);
     QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
     z.avail_in = uInt(data.size());
@@ -39,17 +58,17 @@ QByteArray DeflateZlib(const QByteArray& data)
     out.resize(qsizetype(z.total_out));
     deflateEnd(&z);
     if (result != Z_STREAM_END)
-        throw EFileError(QStringLiteral("Compression failed"));
+        Fail(kCompressionFailed);
     return out;
 }
 
 QByteArray InflateZlib(const QByteArray& data, qsizetype maxSize)
 {
     if (quint64(data.size()) > std::numeric_limits<uInt>::max())
-        Fail("the file is too large");
+        Fail(kTooLarge);
     z_stream z{};
     if (inflateInit2(&z, 15) != Z_OK)
-        throw EFileError(QStringLiteral("Decompression could not start"));
+        Fail(kNoMemory);
     struct Guard { z_stream* z; ~Guard() { inflateEnd(z); } } guard{&z};
 
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
@@ -58,7 +77,7 @@ QByteArray InflateZlib(const QByteArray& data, qsizetype maxSize)
     int result = Z_OK;
     while (result != Z_STREAM_END) {
         if (out.size() >= maxSize)
-            Fail("the content is too large");
+            Fail(kTooLarge);
         const qsizetype before = out.size();
         out.resize(NextCapacity(before, data.size(), maxSize));
         z.next_out = reinterpret_cast<Bytef*>(out.data() + before);
@@ -66,9 +85,9 @@ QByteArray InflateZlib(const QByteArray& data, qsizetype maxSize)
         result = inflate(&z, Z_NO_FLUSH);
         out.resize(out.size() - qsizetype(z.avail_out));
         if (result == Z_NEED_DICT || result == Z_DATA_ERROR || result == Z_MEM_ERROR)
-            Fail(z.msg ? z.msg : "invalid data");
+            Fail(InflateFailure(result, z));
         if (result == Z_BUF_ERROR && z.avail_in == 0)
-            Fail("the stream ends early");
+            Fail(kEndsEarly);
     }
     return out; // like the original reader, bytes after the end of the stream are ignored
 }

@@ -29,12 +29,12 @@ TFormGridShow::TFormGridShow()
     ExportButtons = table.Exports;
     QHBoxLayout* bar = table.Layout;
     bar->addStretch();
-    ButtonFind = NewBarButton(PanelClose, "ButtonFind", QStringLiteral("Find"));
-    ButtonDatabase = NewBarButton(PanelClose, "ButtonDatabase", QStringLiteral("DB"));
-    ButtonPrint = NewBarButton(PanelClose, "ButtonPrint", QStringLiteral("Print"));
-    ButtonClear = NewBarButton(PanelClose, "ButtonClear", QStringLiteral("Clear"));
-    ButtonDelete = NewBarButton(PanelClose, "ButtonDelete", QStringLiteral("Del"));
-    ButtonTable = NewBarButton(PanelClose, "ButtonTable", QStringLiteral("Grid"));
+    ButtonFind = NewViewButton(PanelClose, TViewButton::Find);
+    ButtonDatabase = NewViewButton(PanelClose, TViewButton::Database);
+    ButtonPrint = NewViewButton(PanelClose, TViewButton::Print);
+    ButtonClear = NewViewButton(PanelClose, TViewButton::Clear);
+    ButtonDelete = NewViewButton(PanelClose, TViewButton::Delete);
+    ButtonTable = NewViewButton(PanelClose, TViewButton::Table);
     for (QToolButton* button : {ButtonFind, ButtonDatabase, ButtonPrint, ButtonClear, ButtonDelete, ButtonTable})
         bar->addWidget(button);
 

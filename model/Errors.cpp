@@ -19,6 +19,7 @@ enum : int {
     kCannotOpenFile = 327,
     kCannotReadFile = 328,
     kCannotWriteFile = 329,
+    kIsADirectory = 340,
     kUnknownError = 347,
 };
 
@@ -86,12 +87,15 @@ QString SystemErrorText(const QString& Reason)
     static const struct {
         int Code;
         int Row;
-    } kReasons[] = {{ENOENT, 336}, {EACCES, 337}, {ENOSPC, 338}, {EROFS, 339},        {EISDIR, 340},
+    } kReasons[] = {{ENOENT, 336}, {EACCES, 337}, {ENOSPC, 338}, {EROFS, 339},        {EISDIR, kIsADirectory},
                     {ENOTDIR, 341}, {EMFILE, 342}, {EFBIG, 343},  {ENAMETOOLONG, 344}, {EIO, 345},
                     {EDQUOT, 346}};
     for (const auto& reason : kReasons)
         if (Reason == qt_error_string(reason.Code))
             return MessageText(reason.Row);
+    // Qt's own words for opening a folder as a file.
+    if (Reason == u"file to open is a directory")
+        return MessageText(kIsADirectory);
     if (Reason.isEmpty() || Reason == u"Unknown error")
         return MessageText(kUnknownError);
     return Reason;

@@ -29,7 +29,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -469,7 +468,7 @@ void TFormMain::RebuildShownDataSet()
 
 void TFormMain::ActionOpenExecute()
 {
-    const QString file = QFileDialog::getOpenFileName(this, {}, {}, QStringLiteral("Zentavio file (*.zentavio)"));
+    const QString file = ModalWindows().ExecuteOpenDialog(QStringLiteral("Zentavio file"), QStringLiteral("*.zentavio"));
     if (!file.isEmpty())
         FileOpen(file);
 }

@@ -9,6 +9,7 @@
 #include <QTranslator>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -46,29 +47,46 @@ private:
     QHash<QString, QString> fTexts;
 };
 
-std::unique_ptr<QTranslator> LoadTranslation(int Language)
+using TTranslators = std::vector<std::unique_ptr<QTranslator>>;
+
+// Qt's translation of the language, where Qt has one, then the program's table, which Qt asks
+// first: all of Qt's texts for Azerbaijani, the program's own wording of a few for Russian.
+// Empty when a part could not be loaded.
+TTranslators LoadTranslation(int Language)
 {
-    if (Language == lgAzerbaijani) {
-        auto table = std::make_unique<TTableTranslator>();
-        return table->LoadTable(QStringLiteral(":/translations/qt_az.tsv")) ? std::move(table) : nullptr;
+    struct TSource {
+        const char* QtLocale;
+        const char* Table;
+    };
+    static const TSource kSources[LanguageCount] = {
+        {nullptr, nullptr}, {nullptr, "qt_az.tsv"}, {"ru", "qt_ru.tsv"}, {"tr", nullptr}};
+    const TSource& source = kSources[Language];
+    TTranslators translators;
+    if (source.QtLocale) {
+        auto qt = std::make_unique<QTranslator>();
+        if (!qt->load(QStringLiteral("qtbase_") + QLatin1String(source.QtLocale),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            return {};
+        translators.push_back(std::move(qt));
     }
-    const char* const locale = Language == lgRussian ? "ru" : Language == lgTurkish ? "tr" : nullptr;
-    auto translator = std::make_unique<QTranslator>();
-    if (!locale || !translator->load(QStringLiteral("qtbase_") + QLatin1String(locale),
-                                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return nullptr;
-    return translator;
+    if (source.Table) {
+        auto table = std::make_unique<TTableTranslator>();
+        if (!table->LoadTable(QStringLiteral(":/translations/") + QLatin1String(source.Table)))
+            return {};
+        translators.push_back(std::move(table));
+    }
+    return translators;
 }
 
 } // namespace
 
 bool InstallQtTranslation(int Language)
 {
-    static std::unique_ptr<QTranslator> installed;
-    if (installed)
-        QCoreApplication::removeTranslator(installed.get());
-    installed = LoadTranslation(Language);
-    if (installed)
-        QCoreApplication::installTranslator(installed.get());
-    return installed || Language == lgEnglish;
+    static TTranslators installed;
+    for (const auto& translator : installed)
+        QCoreApplication::removeTranslator(translator.get());
+    installed = Language >= 0 && Language < LanguageCount ? LoadTranslation(Language) : TTranslators();
+    for (const auto& translator : installed)
+        QCoreApplication::installTranslator(translator.get());
+    return !installed.empty() || Language == lgEnglish;
 }

@@ -1,5 +1,6 @@
 #include "shell/ShellModalWindows.h"
 
+#include "model/TextTables.h"
 #include "shell/ARGBColorDialog.h"
 #include "shell/FormEditExamNameAndDateTime.h"
 #include "shell/FormEyeLocation.h"
@@ -29,8 +30,25 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QRegularExpression>
 
 namespace {
+
+// The name of a file type in the language of the run. The program names its own types in English
+// ("Zentavio file", "CSV format"); names that scripts give, and the names of picture formats, are
+// shown as they are.
+QString FileTypeText(const QString& Name)
+{
+    enum : int { kZentavioFile = 487, kFormatOf = 488, kGraphicFormats = 489 };
+    static const QRegularExpression format(QStringLiteral("^([A-Z]+) format$"));
+    if (Name == u"Zentavio file")
+        return CaptionText(kZentavioFile);
+    if (Name == u"Graphic Formats")
+        return CaptionText(kGraphicFormats);
+    if (const QRegularExpressionMatch match = format.match(Name); match.hasMatch())
+        return FormatText(CaptionText(kFormatOf), {match.captured(1)});
+    return Name;
+}
 
 // The dialog's name filters: "Name (*.a *.b)" for a type whose mask is "*.a;*.b" (the masks of a
 // type are separated by ";" in the program and by blanks in the dialog).
@@ -40,7 +58,7 @@ QStringList NameFilters(const QList<TModalWindows::TFileType>& Types)
     for (const TModalWindows::TFileType& type : Types) {
         QString mask = type.Mask;
         mask.replace(u';', u' ');
-        filters.append(QStringLiteral("%1 (%2)").arg(type.Name, mask));
+        filters.append(QStringLiteral("%1 (%2)").arg(FileTypeText(type.Name), mask));
     }
     return filters;
 }

@@ -50,7 +50,8 @@ private:
 using TTranslators = std::vector<std::unique_ptr<QTranslator>>;
 
 // Qt's translation of the language, where Qt has one, then the program's table, which Qt asks
-// first: all of Qt's texts for Azerbaijani, the program's own wording of a few for Russian.
+// first: all of Qt's texts for Azerbaijani; for Russian and Turkish the few that Qt's translation
+// lacks or that the program words otherwise.
 // Empty when a part could not be loaded.
 TTranslators LoadTranslation(int Language)
 {
@@ -59,7 +60,7 @@ TTranslators LoadTranslation(int Language)
         const char* Table;
     };
     static const TSource kSources[LanguageCount] = {
-        {nullptr, nullptr}, {nullptr, "qt_az.tsv"}, {"ru", "qt_ru.tsv"}, {"tr", nullptr}};
+        {nullptr, nullptr}, {nullptr, "qt_az.tsv"}, {"ru", "qt_ru.tsv"}, {"tr", "qt_tr.tsv"}};
     const TSource& source = kSources[Language];
     TTranslators translators;
     if (source.QtLocale) {

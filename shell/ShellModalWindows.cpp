@@ -30,6 +30,9 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QListView>
+#include <QSplitter>
+#include <QStyle>
 #include <QRegularExpression>
 
 namespace {
@@ -63,9 +66,26 @@ QStringList NameFilters(const QList<TModalWindows::TFileType>& Types)
     return filters;
 }
 
+// Qt's file dialog keeps its list of places narrow, which cuts the names of the places ("Computer")
+// in every language: the list is made as wide as its widest entry.
+void FitPlaces(QFileDialog& Dialog)
+{
+    auto* places = Dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* splitter = Dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (!places || !splitter || !places->model() || splitter->count() != 2)
+        return;
+    int widest = 0;
+    for (int row = 0; row < places->model()->rowCount(); ++row)
+        widest = std::max(widest, places->sizeHintForIndex(places->model()->index(row, 0)).width());
+    const int wanted = widest + 2 * places->frameWidth() + places->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int total = std::max(Dialog.width(), Dialog.sizeHint().width());
+    splitter->setSizes({wanted, std::max(total - wanted, wanted)});
+}
+
 QString ExecuteFileDialog(const QList<TModalWindows::TFileType>& Types, QFileDialog::AcceptMode Mode)
 {
     QFileDialog dialog(QApplication::activeWindow());
+    FitPlaces(dialog);
     dialog.setAcceptMode(Mode);
     dialog.setFileMode(Mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilters(NameFilters(Types));
@@ -208,6 +228,7 @@ QString TShellModalWindows::ExecuteSelectFolder()
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    FitPlaces(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);

@@ -1,0 +1,481 @@
+#include "model/Container.h"
+#include "model/FieldVisualParams.h"
+#include "model/Page.h"
+#include "model/Project.h"
+#include "model/Quorima.h"
+#include "model/QuorimaDialogs.h"
+#include "model/Table.h"
+#include "model/TextTables.h"
+#include "shell/FormEnter.h"
+#include "shell/FormMain.h"
+#include "shell/FormScan.h"
+#include "shell/MessageDialog.h"
+#include "shell/QtTranslation.h"
+#include "shell/QuorimaPrinter.h"
+#include "shell/QuorimaRegistry.h"
+#include "shell/ShellModalWindows.h"
+#include "shell/TranslateForm.h"
+#include "support/LanguageScope.h"
+#include "support/QtApplication.h"
+#include "support/SheetRendering.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+#include <QTranslator>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+// The windows a new user meets, in each of the four languages, rendered offscreen and saved as
+// pictures under the build folder (screenshots/<language>/<window>.png). Window by window, every
+// text on the screen must come from the language's text tables, from Qt's translation into the
+// language, or from the user's own data; no text may be cut, and no button may stand in for a
+// picture with a few letters.
+
+namespace {
+
+const char* const kLanguageFolders[LanguageCount] = {"en", "az", "ru", "tr"};
+
+// Remembers which of Qt's texts the windows asked for, so that what Qt translated them into counts
+// as the language's own.
+class TQtTextRecorder : public QTranslator {
+public:
+    struct TText {
+        QByteArray Context;
+        QByteArray Source;
+        QByteArray Disambiguation;
+        bool operator==(const TText&) const = default;
+    };
+
+    QString translate(const char* Context, const char* Source, const char* Disambiguation, int) const override
+    {
+        if (fRecording) {
+            const TText text{Context, Source, Disambiguation};
+            if (std::find(fTexts.begin(), fTexts.end(), text) == fTexts.end())
+                fTexts.push_back(text);
+        }
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+
+    // Qt's texts as the language has them, with its placeholders ("%1", "%n") open.
+    std::vector<QRegularExpression> Translations(bool English)
+    {
+        fRecording = false;
+        std::vector<QRegularExpression> patterns;
+        for (const TText& text : fTexts) {
+            const QString translated = QCoreApplication::translate(text.Context, text.Source, text.Disambiguation);
+            if (English || translated != QString::fromUtf8(text.Source) || IsNeutral(translated))
+                patterns.push_back(Pattern(translated, QStringLiteral("%[0-9n]")));
+        }
+        fRecording = true;
+        return patterns;
+    }
+
+    // A text that no language owns: numbers, signs, file-type names, units and the product's names.
+    static bool IsNeutral(QString Text)
+    {
+        static const QRegularExpression tokens(QStringLiteral(
+            "\\b(HTML|XML|CSV|TXT|XLSX?|ZWF|BMP|JPE?G|PNG|TIFF?|PDF|A4|Zentavio|Quorimm?a|zentavio|Ctrl|Alt|Shift|"
+            "mm|pt|x)\\b"));
+        static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+        return !Text.remove(tokens).contains(word);
+    }
+
+    // A table or Qt text as a pattern of the texts it becomes: Placeholders match any text.
+    static QRegularExpression Pattern(const QString& Text, const QString& Placeholders)
+    {
+        QString pattern;
+        const QStringList parts = Text.split(QRegularExpression(Placeholders));
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            pattern += (i ? QStringLiteral(".*") : QString()) + QRegularExpression::escape(Plain(parts[i]));
+        return QRegularExpression(QStringLiteral("\\A(?:%1)\\z").arg(pattern),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    }
+
+    // A text as it shows: without the marks of mnemonics.
+    static QString Plain(QString Text)
+    {
+        Text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        Text.remove(u'&');
+        return Text.replace(u'\x01', u'&');
+    }
+
+private:
+    mutable std::vector<TText> fTexts;
+    bool fRecording = true;
+};
+
+// What one window shows: each text with the widget that shows it, and the findings.
+struct TWindowCheck {
+    QString Window;
+    QStringList Findings;
+
+    void Find(const QWidget& Widget, const QString& What)
+    {
+        Findings << QStringLiteral("%1 (%2 %3): %4")
+                        .arg(Window, QString::fromLatin1(Widget.metaObject()->className()), Widget.objectName(), What);
+    }
+};
+
+class Screenshots : public ::testing::Test {
+protected:
+    Screenshots()
+    {
+        EnsureQtApplication();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, fSettings.path());
+        fRegistry = std::make_unique<TQuorimaRegistry>();
+        fWindows = std::make_unique<TShellModalWindows>(fRegistry.get());
+        SetModalWindows(fWindows.get());
+        MakeFolder();
+    }
+    ~Screenshots() override
+    {
+        SetModalWindows(nullptr);
+        QCoreApplication::removeTranslator(&fRecorder);
+        InstallQtTranslation(lgEnglish);
+    }
+
+    // The exam's folder: a ready project whose overall results table holds the results of
+    // students with Azerbaijani, Russian and Turkish names, and a folder of scans.
+    void MakeFolder()
+    {
+        TQuorima quorima;
+        quorima.SetProject(std::make_unique<TProject>(&quorima));
+        TProject& project = *quorima.Project();
+        project.AssignName(QStringLiteral("Buraxılış imtahanı"));
+        project.SetReady(true);
+        project.SetExistsTotalResultTable(true);
+        project.SetTotalResultTableName(QStringLiteral("Nəticələr"));
+        TTable* table = project.TablesContainer()->NewChild<TTable>(nullptr);
+        table->AssignName(QStringLiteral("Nəticələr"));
+        const QStringList names = {QStringLiteral("Şagird"), QStringLiteral("Nömrə"), QStringLiteral("Bal")};
+        const QList<QStringList> rows = {{QStringLiteral("Əliyev Rəşad"), QStringLiteral("1001"), QStringLiteral("47")},
+                                         {QStringLiteral("Иванова Юлия"), QStringLiteral("1002"), QStringLiteral("52")},
+                                         {QStringLiteral("Yılmaz Çağrı"), QStringLiteral("1003"), QStringLiteral("39")}};
+        for (int f = 0; f < names.size(); ++f) {
+            TField* field = table->AddField();
+            field->SetName(names[f]);
+            field->SetFieldType(f == 0 ? cftString : cftInt);
+            field->FieldVisualParams()->SetWidth(f == 0 ? 220 : 90);
+            for (const QStringList& row : rows)
+                field->Data() << row[f];
+        }
+        NewA4Page(project);
+        fProjectPath = fData.filePath(QStringLiteral("İmtahan.zentavio"));
+        quorima.SaveToFile(2, 0, fProjectPath);
+        fScans = fData.filePath(QStringLiteral("Skanlar"));
+        QDir().mkpath(fScans);
+        for (const char* name : {"vərəq 1.png", "лист 2.png", "sayfa 3.png"}) {
+            QImage blank(62, 88, QImage::Format_RGB32);
+            blank.fill(Qt::white);
+            blank.save(QDir(fScans).filePath(QString::fromUtf8(name)));
+        }
+    }
+
+    // Switches the whole run to Language: the tables, Qt's texts, and the recorder on top.
+    void UseLanguage(int Language)
+    {
+        SetLanguageIndex(Language);
+        ASSERT_TRUE(InstallQtTranslation(Language)) << "Qt's translation of language " << Language;
+        QCoreApplication::removeTranslator(&fRecorder);
+        QCoreApplication::installTranslator(&fRecorder);
+        fLanguage = Language;
+    }
+
+    // Every text the tables hold in the language, as patterns.
+    std::vector<QRegularExpression> TablePatterns() const
+    {
+        std::vector<QRegularExpression> patterns;
+        for (auto [read, count] : {std::pair{&CaptionTextIn, CaptionRowCount}, {&MessageTextIn, MessageRowCount}})
+            for (int row = 0; row < count; ++row)
+                if (const QString text = read(row, fLanguage); !text.isEmpty())
+                    patterns.push_back(TQtTextRecorder::Pattern(text, QStringLiteral("%[sd]")));
+        return patterns;
+    }
+    static QString CaptionTextIn(int Row, int Language) { return CaptionText(Row, Language); }
+    static QString MessageTextIn(int Row, int Language) { return MessageText(Row, Language); }
+
+    // The user's own data that windows show as it is.
+    bool IsData(const QString& Text) const
+    {
+        const QString caption = TFormMain::MakeCaption(fProjectPath);
+        return Text == caption || Text.startsWith(fData.path()) || QFileInfo::exists(Text) ||
+               Text == QDir::home().dirName() || QFileInfo::exists(QDir(fData.path()).filePath(Text)) ||
+               Text == QStringLiteral("https://zentavio.example") ||
+               QStringList({"English", "Azərbaycanca", "Русский", "Türkçe"}).contains(Text) ||
+               Text.contains(QStringLiteral("Buraxılış imtahanı"));
+    }
+
+    void CheckText(TWindowCheck& Check, const QWidget& Widget, const QString& Shown)
+    {
+        // A file type of a file dialog is its name and its masks, "Name (*.a *.b)".
+        static const QRegularExpression masks(QStringLiteral(" \\((\\*\\.?[^ )]*( |\\)))+$"));
+        const QString text = TQtTextRecorder::Plain(Shown).remove(masks).trimmed();
+        if (text.isEmpty() || TQtTextRecorder::IsNeutral(text) || IsData(text))
+            return;
+        for (const auto* patterns : {&fTablePatterns, &fQtPatterns})
+            for (const QRegularExpression& pattern : *patterns)
+                if (pattern.match(text).hasMatch())
+                    return;
+        Check.Find(Widget, QStringLiteral("\"%1\" is not a text of this language").arg(text));
+    }
+
+    void CheckFits(TWindowCheck& Check, const QWidget& Widget, const QString& Text, int Needed, int Available)
+    {
+        if (Needed > Available)
+            Check.Find(Widget, QStringLiteral("\"%1\" is cut (%2 of %3 pixels)").arg(Text).arg(Available).arg(Needed));
+    }
+
+    void CheckLabel(TWindowCheck& Check, const QLabel& Label)
+    {
+        if (Label.text().isEmpty())
+            return;
+        QString text = Label.text();
+        if (Qt::mightBeRichText(text) && Label.textFormat() != Qt::PlainText) {
+            QTextDocument document;
+            document.setHtml(text);
+            text = document.toPlainText();
+        }
+        CheckText(Check, Label, text);
+        const QRect room = Label.contentsRect();
+        if (Label.wordWrap())
+            CheckFits(Check, Label, text, Label.heightForWidth(room.width()), room.height());
+        else
+            CheckFits(Check, Label, text, Label.fontMetrics().boundingRect(TQtTextRecorder::Plain(text)).width(),
+                      room.width());
+    }
+
+    void CheckButton(TWindowCheck& Check, const QAbstractButton& Button)
+    {
+        if (Button.inherits("QTableCornerButton"))
+            return; // the blank corner of a table, no button to the eye
+        CheckText(Check, Button, Button.toolTip());
+        const auto* tool = qobject_cast<const QToolButton*>(&Button);
+        const bool textShown = !Button.text().isEmpty() &&
+                               !(tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !Button.icon().isNull());
+        // A button of picture size shows a picture, not letters.
+        if (Button.width() <= 40 && Button.height() <= 40) {
+            if (textShown && !TQtTextRecorder::IsNeutral(Button.text()))
+                Check.Find(Button, QStringLiteral("picture button with the text \"%1\"").arg(Button.text()));
+            if (Button.icon().isNull() && !textShown)
+                Check.Find(Button, QStringLiteral("button without picture or text"));
+        }
+        if (!textShown)
+            return;
+        CheckText(Check, Button, Button.text());
+        const QString plain = TQtTextRecorder::Plain(Button.text());
+        const int textWidth = Button.fontMetrics().horizontalAdvance(plain);
+        if (const auto* push = qobject_cast<const QPushButton*>(&Button)) {
+            QStyleOptionButton option;
+            option.initFrom(push);
+            const QRect contents = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+            const int icon = push->icon().isNull() ? 0 : push->iconSize().width() + 4;
+            CheckFits(Check, Button, plain, textWidth + icon, contents.width());
+        } else if (qobject_cast<const QCheckBox*>(&Button)) {
+            CheckFits(Check, Button, plain, Button.sizeHint().width(), Button.width());
+        }
+    }
+
+    void CheckComboBox(TWindowCheck& Check, const QComboBox& Box)
+    {
+        CheckText(Check, Box, Box.toolTip());
+        if (Box.isEditable())
+            return; // what is typed is the user's
+        const QString text = Box.currentText().isEmpty() ? Box.placeholderText() : Box.currentText();
+        CheckText(Check, Box, text);
+        QStyleOptionComboBox option;
+        option.initFrom(&Box);
+        const QRect field = Box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &Box);
+        const int icon = Box.itemIcon(Box.currentIndex()).isNull() ? 0 : Box.iconSize().width() + 4;
+        CheckFits(Check, Box, text, Box.fontMetrics().horizontalAdvance(text) + icon, field.width());
+    }
+
+    void CheckOthers(TWindowCheck& Check, QWidget& Widget)
+    {
+        if (auto* group = qobject_cast<QGroupBox*>(&Widget)) {
+            CheckText(Check, Widget, group->title());
+            CheckFits(Check, Widget, group->title(),
+                      group->fontMetrics().horizontalAdvance(TQtTextRecorder::Plain(group->title())) + 16,
+                      group->width());
+        } else if (auto* edit = qobject_cast<QLineEdit*>(&Widget)) {
+            CheckText(Check, Widget, edit->placeholderText());
+        } else if (auto* bar = qobject_cast<QMenuBar*>(&Widget)) {
+            for (QAction* menu : bar->actions())
+                CheckText(Check, Widget, menu->text());
+        } else if (auto* places = qobject_cast<QListView*>(&Widget);
+                   places && places->objectName() == u"sidebar" && places->model()) {
+            // The places of Qt's file dialog: Qt's names ("Computer") and the user's folders.
+            for (int row = 0; row < places->model()->rowCount(); ++row) {
+                const QModelIndex place = places->model()->index(row, 0);
+                const QString name = place.data().toString();
+                CheckText(Check, Widget, name);
+                CheckFits(Check, Widget, name, places->sizeHintForIndex(place).width(),
+                          places->viewport()->width());
+            }
+        } else if (auto* header = qobject_cast<QHeaderView*>(&Widget)) {
+            // Qt's own lists (the files of a folder) have Qt's column titles; the program's
+            // tables have the project's.
+            if (auto* files = header->model() ? qobject_cast<QFileSystemModel*>(header->model()) : nullptr) {
+                for (int section = 0; section < header->count(); ++section)
+                    if (!header->isSectionHidden(section))
+                        CheckText(Check, Widget, files->headerData(section, header->orientation()).toString());
+                CheckFileKinds(Check, Widget, *files);
+            }
+        }
+    }
+
+    // The kinds of the files listed ("Folder", "png File") are Qt's texts too.
+    void CheckFileKinds(TWindowCheck& Check, QWidget& Widget, const QFileSystemModel& Files)
+    {
+        constexpr int kKindColumn = 2;
+        const QModelIndex folder = Files.index(Files.rootPath());
+        ASSERT_GT(Files.rowCount(folder), 0) << "the file list has not been read";
+        for (int row = 0; row < Files.rowCount(folder); ++row)
+            CheckText(Check, Widget, Files.index(row, kKindColumn, folder).data().toString());
+    }
+
+    // Checks every text of Window that is on the screen and saves its picture as Name.
+    void Check(QWidget& Window, const QString& Name, bool TitleBarWidthMatters = false)
+    {
+        QApplication::processEvents();
+        fTablePatterns = TablePatterns();
+        fQtPatterns = fRecorder.Translations(fLanguage == lgEnglish);
+        TWindowCheck check{QStringLiteral("%1/%2").arg(QLatin1String(kLanguageFolders[fLanguage]), Name), {}};
+        CheckText(check, Window, Window.windowTitle());
+        if (TitleBarWidthMatters) {
+            QFont title = Window.font();
+            title.setBold(true);
+            CheckFits(check, Window, Window.windowTitle(), QFontMetrics(title).horizontalAdvance(Window.windowTitle()) + 96,
+                      Window.width());
+        }
+        for (QWidget* widget : Window.findChildren<QWidget*>()) {
+            if (!widget->isVisibleTo(&Window) || widget->window() != &Window)
+                continue;
+            if (auto* label = qobject_cast<QLabel*>(widget))
+                CheckLabel(check, *label);
+            else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                CheckButton(check, *button);
+            else if (auto* box = qobject_cast<QComboBox*>(widget))
+                CheckComboBox(check, *box);
+            else
+                CheckOthers(check, *widget);
+        }
+        EXPECT_TRUE(check.Findings.isEmpty()) << check.Findings.join(u'\n').toStdString();
+        const QString folder = QStringLiteral(ZENTAVIO_SCREENSHOTS "/%1").arg(QLatin1String(kLanguageFolders[fLanguage]));
+        QDir().mkpath(folder);
+        EXPECT_TRUE(Window.grab().save(QDir(folder).filePath(Name + QStringLiteral(".png")))) << Name.toStdString();
+        ++fShots;
+    }
+
+    // Runs Open, which opens a modal window of class T, checks that window and closes it.
+    template <typename T>
+    void CheckModal(const QString& Name, const std::function<void()>& Open, bool TitleBarWidthMatters = false)
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            seen = true;
+            // Qt's file dialog reads its folder in a thread of its own.
+            for (int wait = 0; wait < 20; ++wait) {
+                QTest::qWait(10);
+                QApplication::processEvents();
+            }
+            Check(*window, Name, TitleBarWidthMatters);
+            window->reject();
+        });
+        Open();
+        EXPECT_TRUE(seen) << Name.toStdString() << " did not show";
+    }
+
+    QTemporaryDir fSettings;
+    QTemporaryDir fData;
+    QString fProjectPath;
+    QString fScans;
+    std::unique_ptr<TQuorimaRegistry> fRegistry;
+    std::unique_ptr<TShellModalWindows> fWindows;
+    TQtTextRecorder fRecorder;
+    int fLanguage = lgEnglish;
+    std::vector<QRegularExpression> fTablePatterns;
+    std::vector<QRegularExpression> fQtPatterns;
+    int fShots = 0;
+};
+
+} // namespace
+
+TEST_F(Screenshots, EveryWindowANewUserMeetsSpeaksTheChosenLanguageWhole)
+{
+    for (int language = 0; language < LanguageCount; ++language) {
+        UseLanguage(language);
+        TFormEnter enter({});
+        enter.ComboBoxExLanguage->setCurrentIndex(language);
+        enter.ComboBoxExLanguageSelect();
+        enter.show();
+        Check(enter, QStringLiteral("start"));
+
+        TFormMain main(&enter, *fRegistry);
+        TranslateForm(&main);
+        main.resize(1024, 720);
+        main.show();
+        Check(main, QStringLiteral("main-empty"));
+        main.FileOpen(fProjectPath);
+        Check(main, QStringLiteral("main-results"));
+        main.ButtonDatabaseClick();
+        Check(main, QStringLiteral("main-database"));
+
+        TQuorima& quorima = *main.Quorima();
+        quorima.SetScanFolderLocation(fScans);
+        quorima.Project()->Setexamname(QStringLiteral("Buraxılış imtahanı"));
+        TFormScan scan(quorima, *fRegistry, &main);
+        TranslateForm(&scan);
+        scan.LabelNameAndDateTime->setText(
+            FormatText(CaptionText(320), {quorima.Project()->examname(), QStringLiteral("2024-05-20")}));
+        scan.show();
+        Check(scan, QStringLiteral("scan"));
+        scan.hide();
+
+        CheckModal<TMessageDialog>(QStringLiteral("message"), [] {
+            TQuorimaDialogs::Inform(MessageText(125), mtInformation, QStringLiteral("Zentavio"));
+        }, true);
+        CheckModal<TMessageDialog>(QStringLiteral("question"), [] { TQuorimaDialogs::Confirm(MessageText(59)); }, true);
+        // The dialog opens in the current folder: the exam's, with its project and scans.
+        const QString current = QDir::currentPath();
+        QDir::setCurrent(fData.path());
+        CheckModal<QFileDialog>(QStringLiteral("file-dialog"), [this] {
+            fWindows->ExecuteSaveDialog(QStringLiteral("CSV format"), QStringLiteral("*.csv"));
+        });
+        QDir::setCurrent(current);
+        CheckModal<QPrintDialog>(QStringLiteral("print-dialog"), [&] {
+            TQuorimaPrinter::PrintPage(quorima, *static_cast<TPage*>(quorima.Project()->PageContainer()->GetItem(0)));
+        });
+    }
+    EXPECT_EQ(fShots, LanguageCount * 9);
+}

@@ -29,11 +29,11 @@ namespace {
 
 using TCorners = std::array<TNV_FloatPoint2D, 4>;
 
-std::vector<TPage*> InputPages(const TProject& Project)
+std::vector<const TPage*> InputPages(const TProject& Project)
 {
-    std::vector<TPage*> pages;
+    std::vector<const TPage*> pages;
     for (const auto& child : Project.PageContainer()->list())
-        if (auto* page = dynamic_cast<TPage*>(child.get()); page && page->PageKind() == pkInput)
+        if (auto* page = dynamic_cast<const TPage*>(child.get()); page && page->PageKind() == pkInput)
             pages.push_back(page);
     return pages;
 }
@@ -42,6 +42,9 @@ std::vector<TPage*> InputPages(const TProject& Project)
 // or decodes to less than 2 x 2 pixels.
 std::optional<QImage> LoadWorkingBitmap(const QString& FileName, TPageRotation Rotation)
 {
+    // Opening a pipe or a device would block until somebody writes to it.
+    if (!QFileInfo(FileName).isFile())
+        return std::nullopt;
     // Read from the file itself: the decoder picks its plugin by the name's extension first (and
     // by the content when that fails), rather than asking every plugin about a memory copy.
     QImageReader reader(FileName);
@@ -69,8 +72,8 @@ TCorners DesignCentres(const TPage& Page)
 // Searches the positions around the found marks and the four ways the sheet may lie for a
 // transform under which the page code reads as this page's. Order k pairs image corner i with
 // page corner (i - k) mod 4: upright, turned 90, 180 and 270 degrees clockwise.
-std::optional<TQuorimaMatris3D> MatchPage(const TPage& Page, const TCorners& Found, TQuickPixel& Q, bool Debug,
-                                          bool Accept_Inapt, bool OwnIdentifier)
+std::optional<TQuorimaMatris3D> MatchPage(const TPage& Page, const TCorners& Found, TQuickPixel& Q,
+                                          const TScanOptions& Options)
 {
     static const std::vector<QPoint> kOffsets = SquareSpiral(15);
     const TCorners design = DesignCentres(Page);
@@ -86,7 +89,8 @@ std::optional<TQuorimaMatris3D> MatchPage(const TPage& Page, const TCorners& Fou
             const std::optional<TQuorimaMatris3D> m = ComputeHomography(page, image);
             if (!m)
                 continue;
-            if (IsIDEqualence(code, ScanCode(code, Q, *m, Debug), OwnIdentifier) || (order == 0 && Accept_Inapt))
+            if (IsIDEqualence(code, ScanCode(code, Q, *m, Options.Debug), Options.OwnIdentifier)
+                || (order == 0 && Options.Accept_Inapt))
                 return m;
         }
     }
@@ -106,91 +110,139 @@ TScanDataTable& SheetTable(TScanDataTables& Tables, TDocumentNodeBridge& Bridge,
     return stored;
 }
 
-void SaveDebugImage(const TQuorima& Quorima, const QImage& Bitmap, const QString& FileName)
+// The folder itself or a folder below it; both canonical (existing) paths.
+bool IsWithin(const QString& Path, const QString& Folder)
 {
-    const QString folder = Quorima.DebugFolderLocation();
-    if (!(Quorima.debug() || Quorima.DebugTrace()) || folder.isEmpty() || !QDir().mkpath(folder))
-        return;
-    // The scanned file's own name, extension included, holding BMP data.
-    Bitmap.save(QDir(folder).filePath(QFileInfo(FileName).fileName()), "BMP");
+    return !Folder.isEmpty() && (Path == Folder || Path.startsWith(Folder + u'/'));
 }
 
-} // namespace
-
-TDocumentNodeBridge ScanFile(TQuorima& Quorima, const QString& _file, TPageRotation PageRotation, bool Accept_Inapt,
-                             bool OwnIdentifier, bool EyeMode)
+// The debug image of a scanned file: the scanned file's own name, extension included, in the
+// debug folder. Nothing when debugging is off, or when the image would land in the scan folder
+// (it would replace a scan, or be read as one) or on the scanned file itself.
+std::optional<QString> DebugImagePath(const TScanOptions& Options, const QString& FileName)
 {
-    TDocumentNodeBridge bridge{dsUnSuccess, {}};
-    if (QFileInfo(_file).suffix().toLower() == u"zwf")
-        return Scan_ZWF_file(Quorima, _file);
-    TProject* project = Quorima.Project();
-    std::optional<QImage> bitmap = project ? LoadWorkingBitmap(_file, PageRotation) : std::nullopt;
-    if (!bitmap)
-        return bridge;
-    TQuickPixel q(*bitmap);
-    for (TPage* page : InputPages(*project)) {
-        bridge = {dsUnSuccess, {}};
-        const bool portrait = page->PageOrientation() == poPortrait;
-        const double L = portrait ? page->Size()->Y() : page->Size()->X();
-        const double lineWidth = page->MatchPointsLineWidth();
-        TCorners found{};
-        if (!FindEyes(*bitmap, found[0], found[1], found[2], found[3], Quorima.debug(), Quorima.DebugTrace(), portrait,
-                      2 * lineWidth / L, (page->MatchPointsRadius() - 3 * lineWidth) / L, EyeMode))
-            continue;
-        bridge.state = dsInapt;
-        const std::optional<TQuorimaMatris3D> m = MatchPage(*page, found, q, Quorima.debug(), Accept_Inapt, OwnIdentifier);
-        if (!m)
-            continue;
-        const THashArray sheet = ScanCode(*page->ExampleIdentifier(), q, *m, Quorima.debug());
-        bridge.state = dsSuccess;
-        bridge.identifier = QStringLiteral("%1|%2").arg(project->Name(), TMiniHash::HashArrayToHex(sheet));
-        TScanDataTable& table = SheetTable(*project->ScanDataTables(), bridge, OwnIdentifier);
-        table.FullFileName = _file;
-        BuildScanDataTable(*page, table, *m, q, Quorima.debug());
-        break;
-    }
-    SaveDebugImage(Quorima, *bitmap, _file);
-    return bridge;
+    if (!(Options.Debug || Options.DebugTrace) || Options.DebugFolder.isEmpty() || !QDir().mkpath(Options.DebugFolder))
+        return std::nullopt;
+    const QString folder = QFileInfo(Options.DebugFolder).canonicalFilePath();
+    const QString scanFolder = Options.ScanFolder.isEmpty() ? QString() : QFileInfo(Options.ScanFolder).canonicalFilePath();
+    const QString target = QDir(folder).filePath(QFileInfo(FileName).fileName());
+    if (folder.isEmpty() || IsWithin(folder, scanFolder) || QFileInfo(target).canonicalFilePath() == QFileInfo(FileName).canonicalFilePath())
+        return std::nullopt;
+    return target;
 }
 
-TDocumentNodeBridge Scan_ZWF_file(TQuorima& Quorima, const QString& _file)
+TSheetReading ReadZWFFile(const TProject& Project, const QString& _file)
 {
-    TDocumentNodeBridge bridge{dsUnSuccess, {}};
-    TProject* project = Quorima.Project();
-    if (!project)
-        return bridge;
-    TScanDataTable scratch;
+    TSheetReading reading;
+    reading.replaces = true;
     QString identifier;
     if (!QFileInfo(_file).isFile())
-        return bridge;
+        return reading;
     try {
-        identifier = scratch.LoadFromFile(_file);
+        identifier = reading.table.LoadFromFile(_file);
     } catch (const EQuorimaError&) {
-        return bridge; // a damaged file is no scan at all
+        return reading; // a damaged file is no scan at all
     }
     // "project|page|sheet...": the key drops the page, the page part drops the sheet.
     const qsizetype first = identifier.indexOf(u'|');
     const qsizetype second = first < 0 ? -1 : identifier.indexOf(u'|', first + 1);
-    const std::vector<TPage*> pages = InputPages(*project);
+    const std::vector<const TPage*> pages = InputPages(Project);
     if (pages.empty())
-        return bridge;
-    bridge.state = dsInapt;
+        return reading;
+    reading.state = dsInapt;
     if (second < 0)
-        return bridge;
-    bridge.identifier = identifier.left(first) + identifier.mid(second);
+        return reading;
+    reading.identifier = identifier.left(first) + identifier.mid(second);
     const QString pagePart = identifier.left(second);
-    for (TPage* page : pages) {
-        if (pagePart != page->ProjectPageIdentifier()->identifier())
+    for (const TPage* page : pages)
+        if (pagePart == page->ProjectPageIdentifier()->identifier()) {
+            reading.state = dsSuccess;
+            break;
+        }
+    return reading;
+}
+
+TSheetReading ReadImageFile(const TProject& Project, const QString& _file, const TScanOptions& Options)
+{
+    TSheetReading reading;
+    std::optional<QImage> bitmap = LoadWorkingBitmap(_file, Options.PageRotation);
+    if (!bitmap)
+        return reading;
+    TQuickPixel q(*bitmap);
+    for (const TPage* page : InputPages(Project)) {
+        reading.state = dsUnSuccess;
+        const bool portrait = page->PageOrientation() == poPortrait;
+        const double L = portrait ? page->Size()->Y() : page->Size()->X();
+        const double lineWidth = page->MatchPointsLineWidth();
+        TCorners found{};
+        if (!FindEyes(*bitmap, found[0], found[1], found[2], found[3], Options.Debug, Options.DebugTrace, portrait,
+                      2 * lineWidth / L, (page->MatchPointsRadius() - 3 * lineWidth) / L, Options.EyeMode)) {
+            reading.marksMissed = reading.marksMissed || !Options.EyeMode;
             continue;
-        bridge.state = dsSuccess;
-        TScanDataTable& table = SheetTable(*project->ScanDataTables(), bridge, false);
-        table.Clear();
-        for (int i = 0; i < scratch.DataTable().Count(); ++i)
-            table.WriteValue(scratch.DataTable().KeyAt(i), scratch.DataTable().ValueAt(i));
-        table.FullFileName = _file;
+        }
+        reading.state = dsInapt;
+        const std::optional<TQuorimaMatris3D> m = MatchPage(*page, found, q, Options);
+        if (!m)
+            continue;
+        const THashArray sheet = ScanCode(*page->ExampleIdentifier(), q, *m, Options.Debug);
+        reading.state = dsSuccess;
+        reading.identifier = QStringLiteral("%1|%2").arg(Project.Name(), TMiniHash::HashArrayToHex(sheet));
+        BuildScanDataTable(*page, reading.table, *m, q, Options.Debug);
         break;
     }
+    if (const std::optional<QString> path = DebugImagePath(Options, _file))
+        bitmap->save(*path, "BMP"); // BMP data under the scanned file's own name and extension
+    return reading;
+}
+
+} // namespace
+
+TScanOptions ScanOptionsOf(const TQuorima& Quorima, TPageRotation PageRotation, bool Accept_Inapt,
+                           bool OwnIdentifier, bool EyeMode)
+{
+    return {PageRotation, Accept_Inapt, OwnIdentifier, EyeMode, Quorima.debug(), Quorima.DebugTrace(),
+            Quorima.DebugFolderLocation(), Quorima.ScanFolderLocation()};
+}
+
+TSheetReading ReadScanFile(const TProject& Project, const QString& _file, const TScanOptions& Options)
+{
+    if (QFileInfo(_file).suffix().toLower() == u"zwf")
+        return ReadZWFFile(Project, _file);
+    return ReadImageFile(Project, _file, Options);
+}
+
+TDocumentNodeBridge StoreSheetReading(TProject& Project, const QString& _file, TSheetReading Reading,
+                                      bool OwnIdentifier)
+{
+    TDocumentNodeBridge bridge{Reading.state, Reading.identifier};
+    if (Reading.state != dsSuccess)
+        return bridge;
+    TScanDataTable& table = SheetTable(*Project.ScanDataTables(), bridge, OwnIdentifier && !Reading.replaces);
+    if (Reading.replaces)
+        table.Clear();
+    const TOrderedDictionary<QString>& values = Reading.table.DataTable();
+    for (int i = 0; i < values.Count(); ++i)
+        table.WriteValue(values.KeyAt(i), values.ValueAt(i));
+    table.FullFileName = _file;
     return bridge;
+}
+
+TDocumentNodeBridge ScanFile(TQuorima& Quorima, const QString& _file, TPageRotation PageRotation, bool Accept_Inapt,
+                             bool OwnIdentifier, bool EyeMode)
+{
+    TProject* project = Quorima.Project();
+    if (!project)
+        return {dsUnSuccess, {}};
+    const TScanOptions options = ScanOptionsOf(Quorima, PageRotation, Accept_Inapt, OwnIdentifier, EyeMode);
+    return StoreSheetReading(*project, _file, ReadScanFile(*project, _file, options), OwnIdentifier);
+}
+
+TDocumentNodeBridge Scan_ZWF_file(TQuorima& Quorima, const QString& _file)
+{
+    TProject* project = Quorima.Project();
+    if (!project)
+        return {dsUnSuccess, {}};
+    return StoreSheetReading(*project, _file, ReadZWFFile(*project, _file), false);
 }
 
 QString FileMasksToMasksString(TFileMasks FileMasks)
@@ -211,11 +263,15 @@ QStringList GetFiles(const QString& path, const QString& Masks, bool subfolders)
     std::vector<QRegularExpression> patterns;
     for (const QString& mask : Masks.split(u';', Qt::SkipEmptyParts))
         patterns.emplace_back(QRegularExpression::fromWildcard(mask, Qt::CaseInsensitive));
-    QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System,
+    // Without QDir::System the listing holds regular files and links to them only.
+    QDirIterator it(path, QDir::Files | QDir::Hidden,
                     subfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
     while (it.hasNext()) {
         const QString file = it.next();
         const QString name = it.fileName();
+        // A link to a device passes the listing's filter: what it points at decides.
+        if (!it.fileInfo().isFile())
+            continue;
         if (std::any_of(patterns.begin(), patterns.end(), [&](const QRegularExpression& p) { return p.match(name).hasMatch(); }))
             files << file;
     }

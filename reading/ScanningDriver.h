@@ -4,20 +4,67 @@
 #include <QStringList>
 
 #include "model/Quorima.h"
+#include "model/ScanDataTable.h"
 #include "reading/ReadingTypes.h"
+
+class TProject;
+
+// How the files of one walk are read: the scan window's choices and the debug settings, taken
+// once so that the reading itself needs neither the application object nor the window.
+struct TScanOptions {
+    TPageRotation PageRotation = prCW0;
+    // Takes an upright sheet whatever its page code says.
+    bool Accept_Inapt = false;
+    // Gives every file a table of its own under a new GUID.
+    bool OwnIdentifier = false;
+    // Allows the corner dialog; a reading with EyeMode runs on the window's thread.
+    bool EyeMode = false;
+    bool Debug = false;
+    bool DebugTrace = false;
+    QString DebugFolder;
+    // Debug images are never written into the scan folder, where they would replace or join the
+    // scans themselves.
+    QString ScanFolder;
+};
+TScanOptions ScanOptionsOf(const TQuorima& Quorima, TPageRotation PageRotation, bool Accept_Inapt,
+                           bool OwnIdentifier, bool EyeMode);
+
+// What reading one file gave, before anything of it is stored in the project.
+struct TSheetReading {
+    TDocumentState state = dsUnSuccess;
+    // The sheet key (or the ZWF key) once a page matched.
+    QString identifier;
+    TScanDataTable table;
+    // A ZWF file's table replaces the one stored under its key; an image's readings only add the
+    // links still missing there, so that the first file of a sheet wins.
+    bool replaces = false;
+    // The corner marks of some page were not found: with EyeMode the corner dialog would have been
+    // asked, so the window's thread must read the file again with EyeMode on.
+    bool marksMissed = false;
+};
+
+// Reads one scanned file against the project's input pages without changing the project: an
+// image is registered, identified and read, a ZWF file matched by its identifier. Never raises
+// for a bad file, and reads only regular files. Safe on a worker thread as long as nobody changes
+// the project's pages meanwhile and EyeMode is off.
+TSheetReading ReadScanFile(const TProject& Project, const QString& _file, const TScanOptions& Options);
+
+// Stores a reading in the project's scan result tables under its key (a new GUID with
+// OwnIdentifier) and tells what became of the file. Runs on the window's thread, in file order.
+TDocumentNodeBridge StoreSheetReading(TProject& Project, const QString& _file, TSheetReading Reading,
+                                      bool OwnIdentifier);
 
 // Reads one scanned file into the open project's scan result tables and tells what became of it:
 // dsSuccess (a page matched and the sheet was read), dsInapt (corner marks found, but no page
 // matched the sheet's codes) or dsUnSuccess (no marks, or a file that cannot be read). Never
 // raises for a bad file. ZWF files carry their readings and are matched by their identifier.
-// Accept_Inapt takes an upright sheet whatever its page code says; OwnIdentifier gives every file
-// a table of its own under a new GUID; EyeMode allows the corner dialog.
 TDocumentNodeBridge ScanFile(TQuorima& Quorima, const QString& _file, TPageRotation PageRotation, bool Accept_Inapt,
                              bool OwnIdentifier, bool EyeMode);
 TDocumentNodeBridge Scan_ZWF_file(TQuorima& Quorima, const QString& _file);
 
 // The file masks of the set kinds, "*.zwf;*.bmp;..." in the order of the kinds.
 QString FileMasksToMasksString(TFileMasks FileMasks);
-// The full paths of the files under path (and its subfolders) whose names match one of the
-// ';'-separated masks, letter case ignored.
+// The full paths of the regular files under path (and its subfolders) whose names match one of
+// the ';'-separated masks, letter case ignored. Pipes, devices, sockets, dangling links and
+// folders are never listed: reading one could block for ever or mean nothing.
 QStringList GetFiles(const QString& path, const QString& Masks, bool subfolders);

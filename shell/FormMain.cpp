@@ -12,6 +12,7 @@
 #include "model/TextConvert.h"
 #include "model/TextTables.h"
 #include "scripting/LuaScriptHost.h"
+#include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
 #include "shell/FailureReport.h"
 #include "shell/FieldPresentation.h"
@@ -450,11 +451,11 @@ bool TFormMain::RefreshTable(const TTable& Table)
         return false;
     TDataSetFilter& filter = *FrameDataSetQuorimar->Filter;
     const bool active = filter.Active();
-    std::vector<TDataSetFilter::TCondition> conditions = filter.Conditions();
+    TFilterNode criteria = filter.Criteria();
     ButtonTableClick();
     ButtonDatabaseClick();
-    if (active)
-        filter.SetConditions(std::move(conditions));
+    filter.SetCriteria(std::move(criteria));
+    filter.SetActive(active);
     return true;
 }
 

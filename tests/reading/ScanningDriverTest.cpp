@@ -5,13 +5,15 @@
 #include "reading/ScanningDriver.h"
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
-#include "support/SheetRendering.h"
+#include "tools/sample/SheetBuilding.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTransform>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -151,6 +153,59 @@ TEST_F(ScanningDriver, DebugImageKeepsTheScannedFilesName)
     QFile image(Dir.filePath("debug/deeper/a.png"));
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
     EXPECT_EQ(image.read(2), "BM");
+}
+
+TEST_F(ScanningDriver, DebugImagesNeverReplaceOrJoinTheScans)
+{
+    // The scan folder holds the scans; debug images aimed at it, at a folder inside it or at the
+    // scanned file itself are not written, so every scan keeps its bytes and no new file appears.
+    const QString scans = Dir.filePath("scans");
+    QDir().mkpath(scans + "/inner");
+    const QString sheet = Write(RenderSheet(*Page, 150), "scans/sheet0001.jpg");
+    QFile original(sheet);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    Quorima.Setdebug(true);
+    Quorima.SetScanFolderLocation(scans);
+    for (const QString& folder : {scans, scans + "/inner", scans + "/../scans/"}) {
+        SCOPED_TRACE(folder.toStdString());
+        Quorima.SetDebugFolderLocation(folder);
+        EXPECT_EQ(Scan(sheet).state, dsSuccess);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(original.readAll(), bytes);
+        original.close();
+        EXPECT_TRUE(QDir(scans + "/inner").isEmpty());
+    }
+    // Outside the scan folder, but the scanned file itself.
+    Quorima.SetScanFolderLocation(QString());
+    Quorima.SetDebugFolderLocation(scans);
+    EXPECT_EQ(Scan(sheet).state, dsSuccess);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), bytes);
+}
+
+TEST_F(ScanningDriver, OnlyRegularFilesAreListedAndRead)
+{
+    // A pipe named like a picture would block the reading for ever; a device node, a link loop
+    // and a folder named like a picture are no scans either.
+    const QDir folder(Dir.path());
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder.filePath("pipe.png")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(folder.filePath("loop-b.png"), folder.filePath("loop-a.png")));
+    ASSERT_TRUE(QFile::link(folder.filePath("loop-a.png"), folder.filePath("loop-b.png")));
+    ASSERT_TRUE(QFile::link("/dev/zero", folder.filePath("device.jpg")));
+    ASSERT_TRUE(folder.mkdir("folder.png"));
+    const QString real = Write(RenderSheet(*Page, 150), "real.png");
+    ASSERT_TRUE(QFile::link(real, folder.filePath("link.png")));
+    QStringList files = GetFiles(Dir.path(), "*.png;*.jpg", true);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{folder.filePath("link.png"), folder.filePath("real.png")}));
+
+    for (const char* name : {"pipe.png", "loop-a.png", "device.jpg", "folder.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Scan(folder.filePath(name)).state, dsUnSuccess);
+    }
+    EXPECT_EQ(Scan(folder.filePath("link.png")).state, dsSuccess);
 }
 
 TEST(ScanFiles, MasksAndFolderListing)

@@ -7,6 +7,7 @@
 #include "model/ScriptBridge.h"
 #include "model/Table.h"
 #include "model/TextTables.h"
+#include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
 #include "shell/FormEnter.h"
 #include "shell/FormMain.h"
@@ -286,6 +287,11 @@ TEST_F(MainWindow, ScriptsShowTablesAndPagesOnlyOnTheViewerCard)
     main.FrameDataSetQuorimar->Filter->SetConditions({{0, "K2"}});
     EXPECT_TRUE(main.RefreshTable(*table));
     EXPECT_EQ(main.FrameDataSetQuorimar->Filter->rowCount(), 1); // the filter survives the rebuild
+    main.FrameDataSetQuorimar->Filter->SetActive(false); // and so does a filter switched off
+    EXPECT_TRUE(main.RefreshTable(*table));
+    EXPECT_FALSE(main.FrameDataSetQuorimar->Filter->Active());
+    main.FrameDataSetQuorimar->Filter->SetActive(true);
+    EXPECT_EQ(main.FrameDataSetQuorimar->Filter->rowCount(), 1);
     table->SetCursor(1);
     EXPECT_FALSE(main.IsSelected(*table));
     main.FrameDataSetQuorimar->cxGridDBTableView->selectionModel()->select(

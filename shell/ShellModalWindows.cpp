@@ -28,11 +28,16 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListView>
 #include <QSplitter>
 #include <QStyle>
+#include <QTreeView>
 #include <QRegularExpression>
 
 namespace {
@@ -66,6 +71,49 @@ QStringList NameFilters(const QList<TModalWindows::TFileType>& Types)
     return filters;
 }
 
+// The kinds of the files that Qt's file dialog lists, in the language of the run: the system's
+// descriptions of file types ("CSV document") follow the process's locale, which the program keeps
+// at C for its numbers, so the dialog names a kind by its extension, in Qt's translated words.
+class TFileKinds : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& Info) const override
+    {
+        if (Info.isDir())
+            return QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms");
+        if (Info.suffix().isEmpty())
+            return QCoreApplication::translate("QAbstractFileIconProvider", "File");
+        return QCoreApplication::translate("QAbstractFileIconProvider", "%1 File").arg(Info.suffix());
+    }
+};
+
+// The sizes and dates of the files that Qt's file dialog lists. Qt writes them in the words and
+// month names of the system's locale; the dialog shows the sizes in the language of the run and
+// the dates in the program's own format, which no language owns.
+class TFileListTexts : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        enum { kSizeColumn = 1, kDateColumn = 3 };
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (Role != Qt::DisplayRole || !files || (Index.column() != kSizeColumn && Index.column() != kDateColumn))
+            return QIdentityProxyModel::data(Index, Role);
+        const QFileInfo info = files->fileInfo(mapToSource(Index));
+        if (Index.column() == kDateColumn)
+            return info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return info.isDir() ? QString() : LanguageLocale().formattedDataSize(info.size());
+    }
+
+private:
+    static QLocale LanguageLocale()
+    {
+        static const QLocale::Language kLanguages[LanguageCount] = {QLocale::English, QLocale::Azerbaijani,
+                                                                    QLocale::Russian, QLocale::Turkish};
+        return QLocale(kLanguages[LanguageIndex()]);
+    }
+};
+
 // Qt's file dialog keeps its list of places narrow, which cuts the names of the places ("Computer")
 // in every language: the list is made as wide as its widest entry.
 void FitPlaces(QFileDialog& Dialog)
@@ -82,10 +130,37 @@ void FitPlaces(QFileDialog& Dialog)
     splitter->setSizes({wanted, std::max(total - wanted, wanted)});
 }
 
+// The columns of the file list as wide as what they show, once a folder has been read: Qt gives
+// them fixed widths that cut longer words and dates.
+void FitFileColumns(QFileDialog& Dialog)
+{
+    auto* list = Dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* files = qobject_cast<QFileSystemModel*>(Dialog.proxyModel() ? Dialog.proxyModel()->sourceModel() : nullptr);
+    if (!list || !files)
+        return;
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, list, [list] {
+        for (int column = 1; column < list->header()->count(); ++column)
+            list->resizeColumnToContents(column);
+    });
+}
+
+// Qt's file dialog as the program shows it.
+void PrepareFileDialog(QFileDialog& Dialog)
+{
+    // Room for the file list's columns, which Qt's own size of the dialog hides partly.
+    constexpr QSize kLeast(860, 480);
+    static TFileKinds kinds;
+    Dialog.resize(Dialog.size().expandedTo(kLeast));
+    Dialog.setProxyModel(new TFileListTexts(&Dialog));
+    Dialog.setIconProvider(&kinds);
+    FitPlaces(Dialog);
+    FitFileColumns(Dialog);
+}
+
 QString ExecuteFileDialog(const QList<TModalWindows::TFileType>& Types, QFileDialog::AcceptMode Mode)
 {
     QFileDialog dialog(QApplication::activeWindow());
-    FitPlaces(dialog);
+    PrepareFileDialog(dialog);
     dialog.setAcceptMode(Mode);
     dialog.setFileMode(Mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilters(NameFilters(Types));
@@ -228,7 +303,7 @@ QString TShellModalWindows::ExecuteSelectFolder()
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    FitPlaces(dialog);
+    PrepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);

@@ -1,5 +1,5 @@
 #include "model/Container.h"
-#include "model/FieldVisualParams.h"
+#include "model/MiniHash.h"
 #include "model/Page.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
@@ -9,6 +9,7 @@
 #include "shell/FormEnter.h"
 #include "shell/FormMain.h"
 #include "shell/FormScan.h"
+#include "shell/FrameGrid.h"
 #include "shell/MessageDialog.h"
 #include "shell/QtTranslation.h"
 #include "shell/QuorimaPrinter.h"
@@ -17,7 +18,7 @@
 #include "shell/TranslateForm.h"
 #include "support/LanguageScope.h"
 #include "support/QtApplication.h"
-#include "support/SheetRendering.h"
+#include "tools/sample/SampleExam.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,8 @@
 namespace {
 
 const char* const kLanguageFolders[LanguageCount] = {"en", "az", "ru", "tr"};
+const QString kSampleFolder = QStringLiteral(ZENTAVIO_SAMPLE_FOLDER);
+const QString kExamName = QStringLiteral("Buraxılış imtahanı");
 
 // Remembers which of Qt's texts the windows asked for, so that what Qt translated them into counts
 // as the language's own.
@@ -103,7 +106,7 @@ public:
     {
         static const QRegularExpression tokens(QStringLiteral(
             "\\b(HTML|XML|CSV|TXT|XLSX?|ZWF|BMP|JPE?G|PNG|TIFF?|PDF|A4|Zentavio|Quorimm?a|zentavio|Ctrl|Alt|Shift|"
-            "mm|pt|x)\\b"));
+            "mm|pt|x|KiB|MiB|GiB)\\b"));
         static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
         return !Text.remove(tokens).contains(word);
     }
@@ -153,7 +156,10 @@ protected:
         fRegistry = std::make_unique<TQuorimaRegistry>();
         fWindows = std::make_unique<TShellModalWindows>(fRegistry.get());
         SetModalWindows(fWindows.get());
-        MakeFolder();
+        // What the file dialog lists in the exam's folder: a folder and an earlier export.
+        QDir(fData.path()).mkpath(QStringLiteral("Arxiv"));
+        QFile earlier(fData.filePath(QStringLiteral("nəticələr.csv")));
+        EXPECT_TRUE(earlier.open(QIODevice::WriteOnly));
     }
     ~Screenshots() override
     {
@@ -162,41 +168,40 @@ protected:
         InstallQtTranslation(lgEnglish);
     }
 
-    // The exam's folder: a ready project whose overall results table holds the results of
-    // students with Azerbaijani, Russian and Turkish names, and a folder of scans.
-    void MakeFolder()
+    // The sample exam in the language of the run, its results table filled as scanning its
+    // scans fills it, saved into the test's folder.
+    QString SampleWithResults(int Language)
     {
         TQuorima quorima;
         quorima.SetProject(std::make_unique<TProject>(&quorima));
-        TProject& project = *quorima.Project();
-        project.AssignName(QStringLiteral("Buraxılış imtahanı"));
-        project.SetReady(true);
-        project.SetExistsTotalResultTable(true);
-        project.SetTotalResultTableName(QStringLiteral("Nəticələr"));
-        TTable* table = project.TablesContainer()->NewChild<TTable>(nullptr);
-        table->AssignName(QStringLiteral("Nəticələr"));
-        const QStringList names = {QStringLiteral("Şagird"), QStringLiteral("Nömrə"), QStringLiteral("Bal")};
-        const QList<QStringList> rows = {{QStringLiteral("Əliyev Rəşad"), QStringLiteral("1001"), QStringLiteral("47")},
-                                         {QStringLiteral("Иванова Юлия"), QStringLiteral("1002"), QStringLiteral("52")},
-                                         {QStringLiteral("Yılmaz Çağrı"), QStringLiteral("1003"), QStringLiteral("39")}};
-        for (int f = 0; f < names.size(); ++f) {
-            TField* field = table->AddField();
-            field->SetName(names[f]);
-            field->SetFieldType(f == 0 ? cftString : cftInt);
-            field->FieldVisualParams()->SetWidth(f == 0 ? 220 : 90);
-            for (const QStringList& row : rows)
-                field->Data() << row[f];
+        TSampleExam::Build(*quorima.Project(), Language);
+        TTable* results = nullptr;
+        const TContainer& tables = *quorima.Project()->TablesContainer();
+        for (int i = 0; i < tables.Count(); ++i)
+            if (auto* table = dynamic_cast<TTable*>(tables.GetItem(i));
+                table && table->Name() == TSampleNames::Of(Language).Results)
+                results = table;
+        if (!results)
+            return {};
+        const QString key = TSampleExam::AnswerKey();
+        for (const TSampleSheet& sheet : TSampleExam::Sheets()) {
+            QString name;
+            for (const TSampleStudent& student : TSampleExam::Students())
+                if (student.Number == sheet.Number)
+                    name = student.Name;
+            const QString answers = sheet.Answers();
+            int correct = 0;
+            for (qsizetype q = 0; q < key.size(); ++q)
+                correct += answers[q] == key[q] ? 1 : 0;
+            const QStringList row = {TSampleExam::kProjectName + u'|' + TMiniHash::GetHashHex(sheet.Identifier),
+                                     sheet.Number, name, answers, QString::number(correct),
+                                     QString::number(correct * 100.0 / double(key.size()))};
+            for (int f = 0; f < results->FieldsCount() && f < row.size(); ++f)
+                results->GetFieldByIndex(f)->Data() << row[f];
         }
-        NewA4Page(project);
-        fProjectPath = fData.filePath(QStringLiteral("İmtahan.zentavio"));
-        quorima.SaveToFile(2, 0, fProjectPath);
-        fScans = fData.filePath(QStringLiteral("Skanlar"));
-        QDir().mkpath(fScans);
-        for (const char* name : {"vərəq 1.png", "лист 2.png", "sayfa 3.png"}) {
-            QImage blank(62, 88, QImage::Format_RGB32);
-            blank.fill(Qt::white);
-            blank.save(QDir(fScans).filePath(QString::fromUtf8(name)));
-        }
+        const QString path = fData.filePath(TSampleExam::ProjectFileName(Language));
+        quorima.SaveToFile(2, 0, path);
+        return path;
     }
 
     // Switches the whole run to Language: the tables, Qt's texts, and the recorder on top.
@@ -225,12 +230,11 @@ protected:
     // The user's own data that windows show as it is.
     bool IsData(const QString& Text) const
     {
-        const QString caption = TFormMain::MakeCaption(fProjectPath);
-        return Text == caption || Text.startsWith(fData.path()) || QFileInfo::exists(Text) ||
+        return Text == TFormMain::MakeCaption(fProjectPath) || Text.startsWith(fData.path()) || QFileInfo::exists(Text) ||
                Text == QDir::home().dirName() || QFileInfo::exists(QDir(fData.path()).filePath(Text)) ||
                Text == QStringLiteral("https://zentavio.example") ||
                QStringList({"English", "Azərbaycanca", "Русский", "Türkçe"}).contains(Text) ||
-               Text.contains(QStringLiteral("Buraxılış imtahanı"));
+               Text.contains(kExamName);
     }
 
     void CheckText(TWindowCheck& Check, const QWidget& Widget, const QString& Shown)
@@ -342,23 +346,51 @@ protected:
         } else if (auto* header = qobject_cast<QHeaderView*>(&Widget)) {
             // Qt's own lists (the files of a folder) have Qt's column titles; the program's
             // tables have the project's.
-            if (auto* files = header->model() ? qobject_cast<QFileSystemModel*>(header->model()) : nullptr) {
+            auto* view = qobject_cast<QAbstractItemView*>(Widget.parentWidget());
+            auto* dialog = qobject_cast<QFileDialog*>(Widget.window());
+            if (view && dialog && header->orientation() == Qt::Horizontal) {
                 for (int section = 0; section < header->count(); ++section)
                     if (!header->isSectionHidden(section))
-                        CheckText(Check, Widget, files->headerData(section, header->orientation()).toString());
-                CheckFileKinds(Check, Widget, *files);
+                        CheckText(Check, Widget, header->model()->headerData(section, Qt::Horizontal).toString());
+                CheckFileList(Check, Widget, *view->model(), view->rootIndex());
+                CheckCells(Check, *view, *header);
             }
         }
     }
 
-    // The kinds of the files listed ("Folder", "png File") are Qt's texts too.
-    void CheckFileKinds(TWindowCheck& Check, QWidget& Widget, const QFileSystemModel& Files)
+    // The cells of Qt's list of files show their texts whole.
+    void CheckCells(TWindowCheck& Check, const QAbstractItemView& View, const QHeaderView& Header)
     {
-        constexpr int kKindColumn = 2;
-        const QModelIndex folder = Files.index(Files.rootPath());
-        ASSERT_GT(Files.rowCount(folder), 0) << "the file list has not been read";
-        for (int row = 0; row < Files.rowCount(folder); ++row)
-            CheckText(Check, Widget, Files.index(row, kKindColumn, folder).data().toString());
+        // An item view draws a cell's text within the margins of its focus frame.
+        const int margins = 2 * (View.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &View) + 1);
+        const QAbstractItemModel& files = *View.model();
+        for (int row = 0; row < files.rowCount(View.rootIndex()); ++row)
+            for (int column = 1; column < Header.count(); ++column) {
+                const QString text = files.index(row, column, View.rootIndex()).data().toString();
+                CheckFits(Check, View, text, View.fontMetrics().horizontalAdvance(text) + margins,
+                          Header.sectionSize(column));
+            }
+        // No column lies beyond the list's right edge.
+        const int last = Header.logicalIndexAt(Header.length() - 1);
+        CheckFits(Check, View, Header.model()->headerData(last, Qt::Horizontal).toString(),
+                  Header.sectionPosition(last) + Header.sectionSize(last), View.viewport()->width());
+    }
+
+    // The kinds of the files listed ("Folder", "png File") are Qt's texts too; their sizes are
+    // written in the language, their dates in figures.
+    void CheckFileList(TWindowCheck& Check, QWidget& Widget, const QAbstractItemModel& Files, const QModelIndex& Folder)
+    {
+        enum { kSizeColumn = 1, kKindColumn = 2, kDateColumn = 3 };
+        static const QLocale::Language kLocales[LanguageCount] = {QLocale::English, QLocale::Azerbaijani,
+                                                                  QLocale::Russian, QLocale::Turkish};
+        ASSERT_GT(Files.rowCount(Folder), 0) << "the file list has not been read";
+        for (int row = 0; row < Files.rowCount(Folder); ++row) {
+            CheckText(Check, Widget, Files.index(row, kKindColumn, Folder).data().toString());
+            const QString size = Files.index(row, kSizeColumn, Folder).data().toString();
+            if (!size.isEmpty() && size != QLocale(kLocales[fLanguage]).formattedDataSize(0))
+                CheckText(Check, Widget, size);
+            CheckText(Check, Widget, Files.index(row, kDateColumn, Folder).data().toString());
+        }
     }
 
     // Checks every text of Window that is on the screen and saves its picture as Name.
@@ -419,7 +451,6 @@ protected:
     QTemporaryDir fSettings;
     QTemporaryDir fData;
     QString fProjectPath;
-    QString fScans;
     std::unique_ptr<TQuorimaRegistry> fRegistry;
     std::unique_ptr<TShellModalWindows> fWindows;
     TQtTextRecorder fRecorder;
@@ -446,14 +477,17 @@ TEST_F(Screenshots, EveryWindowANewUserMeetsSpeaksTheChosenLanguageWhole)
         main.resize(1024, 720);
         main.show();
         Check(main, QStringLiteral("main-empty"));
+        fProjectPath = SampleWithResults(language);
+        ASSERT_FALSE(fProjectPath.isEmpty());
         main.FileOpen(fProjectPath);
+        ASSERT_TRUE(main.FrameGridQuorimar->isVisible());
         Check(main, QStringLiteral("main-results"));
         main.ButtonDatabaseClick();
         Check(main, QStringLiteral("main-database"));
 
         TQuorima& quorima = *main.Quorima();
-        quorima.SetScanFolderLocation(fScans);
-        quorima.Project()->Setexamname(QStringLiteral("Buraxılış imtahanı"));
+        quorima.SetScanFolderLocation(QDir(kSampleFolder).filePath(TSampleExam::kScansFolder));
+        quorima.Project()->Setexamname(kExamName);
         TFormScan scan(quorima, *fRegistry, &main);
         TranslateForm(&scan);
         scan.LabelNameAndDateTime->setText(
@@ -466,7 +500,7 @@ TEST_F(Screenshots, EveryWindowANewUserMeetsSpeaksTheChosenLanguageWhole)
             TQuorimaDialogs::Inform(MessageText(125), mtInformation, QStringLiteral("Zentavio"));
         }, true);
         CheckModal<TMessageDialog>(QStringLiteral("question"), [] { TQuorimaDialogs::Confirm(MessageText(59)); }, true);
-        // The dialog opens in the current folder: the exam's, with its project and scans.
+        // The dialog opens in the current folder: the exam's, with its project.
         const QString current = QDir::currentPath();
         QDir::setCurrent(fData.path());
         CheckModal<QFileDialog>(QStringLiteral("file-dialog"), [this] {

@@ -44,6 +44,7 @@
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -330,6 +331,13 @@ protected:
                       group->width());
         } else if (auto* edit = qobject_cast<QLineEdit*>(&Widget)) {
             CheckText(Check, Widget, edit->placeholderText());
+        } else if (auto* tabs = qobject_cast<QTabBar*>(&Widget)) {
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                CheckText(Check, Widget, tabs->tabText(tab));
+                CheckFits(Check, Widget, tabs->tabText(tab),
+                          tabs->fontMetrics().horizontalAdvance(TQtTextRecorder::Plain(tabs->tabText(tab))),
+                          tabs->tabRect(tab).width());
+            }
         } else if (auto* bar = qobject_cast<QMenuBar*>(&Widget)) {
             for (QAction* menu : bar->actions())
                 CheckText(Check, Widget, menu->text());
@@ -426,9 +434,11 @@ protected:
         ++fShots;
     }
 
-    // Runs Open, which opens a modal window of class T, checks that window and closes it.
+    // Runs Open, which opens a modal window of class T, checks that window (and, with More, the
+    // window again after More has changed it) and closes it.
     template <typename T>
-    void CheckModal(const QString& Name, const std::function<void()>& Open, bool TitleBarWidthMatters = false)
+    void CheckModal(const QString& Name, const std::function<void()>& Open, bool TitleBarWidthMatters = false,
+                    const std::function<QString(T&)>& More = {})
     {
         bool seen = false;
         QTimer::singleShot(0, [&] {
@@ -442,6 +452,11 @@ protected:
                 QApplication::processEvents();
             }
             Check(*window, Name, TitleBarWidthMatters);
+            if (More) {
+                const QString moreName = More(*window);
+                QApplication::processEvents();
+                Check(*window, moreName, TitleBarWidthMatters);
+            }
             window->reject();
         });
         Open();
@@ -507,9 +522,16 @@ TEST_F(Screenshots, EveryWindowANewUserMeetsSpeaksTheChosenLanguageWhole)
             fWindows->ExecuteSaveDialog(QStringLiteral("CSV format"), QStringLiteral("*.csv"));
         });
         QDir::setCurrent(current);
-        CheckModal<QPrintDialog>(QStringLiteral("print-dialog"), [&] {
-            TQuorimaPrinter::PrintPage(quorima, *static_cast<TPage*>(quorima.Project()->PageContainer()->GetItem(0)));
-        });
+        CheckModal<QPrintDialog>(
+            QStringLiteral("print-dialog"),
+            [&] { TQuorimaPrinter::PrintPage(quorima, *static_cast<TPage*>(quorima.Project()->PageContainer()->GetItem(0))); },
+            false, [](QPrintDialog& Dialog) {
+                // The dialog's options: copies, pages, sides and colour.
+                for (QPushButton* button : Dialog.findChildren<QPushButton*>())
+                    if (button->text().endsWith(QStringLiteral(">>")))
+                        button->click();
+                return QStringLiteral("print-options");
+            });
     }
-    EXPECT_EQ(fShots, LanguageCount * 9);
+    EXPECT_EQ(fShots, LanguageCount * 10);
 }

@@ -29,14 +29,10 @@ TFormGridShow::TFormGridShow()
     ExportButtons = table.Exports;
     QHBoxLayout* bar = table.Layout;
     bar->addStretch();
-    ButtonFind = NewViewButton(PanelClose, TViewButton::Find);
-    ButtonDatabase = NewViewButton(PanelClose, TViewButton::Database);
-    ButtonPrint = NewViewButton(PanelClose, TViewButton::Print);
-    ButtonClear = NewViewButton(PanelClose, TViewButton::Clear);
-    ButtonDelete = NewViewButton(PanelClose, TViewButton::Delete);
-    ButtonTable = NewViewButton(PanelClose, TViewButton::Table);
-    for (QToolButton* button : {ButtonFind, ButtonDatabase, ButtonPrint, ButtonClear, ButtonDelete, ButtonTable})
-        bar->addWidget(button);
+    AddViewButtons(PanelClose, *bar,
+                   {{&ButtonFind, TViewButton::Find}, {&ButtonDatabase, TViewButton::Database},
+                    {&ButtonPrint, TViewButton::Print}, {&ButtonClear, TViewButton::Clear},
+                    {&ButtonDelete, TViewButton::Delete}, {&ButtonTable, TViewButton::Table}});
 
     FrameGridForShow = NewNamed<TFrameGrid>(this, "FrameGridForShow");
     FrameDataSet = NewNamed<TFrameDataSet>(this, "FrameDataSet");

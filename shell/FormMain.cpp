@@ -164,17 +164,11 @@ void TFormMain::BuildButtonBar()
     PanelCloseCaption = NewNamed<QLabel>(PanelClose, "PanelCloseCaption");
     PanelCloseCaption->setAlignment(Qt::AlignCenter);
     bar->addWidget(PanelCloseCaption, 1);
-    ButtonDatabase = NewViewButton(PanelClose, TViewButton::Database);
-    ButtonEditDatabaseMode = NewViewButton(PanelClose, TViewButton::EditDatabaseMode);
-    ButtonFind = NewViewButton(PanelClose, TViewButton::Find);
-    ButtonPrint = NewViewButton(PanelClose, TViewButton::Print);
-    ButtonClear = NewViewButton(PanelClose, TViewButton::Clear);
-    ButtonDelete = NewViewButton(PanelClose, TViewButton::Delete);
-    ButtonTable = NewViewButton(PanelClose, TViewButton::Table);
-    ButtonClose = NewViewButton(PanelClose, TViewButton::Close);
-    for (QToolButton* button : {ButtonDatabase, ButtonEditDatabaseMode, ButtonFind, ButtonPrint, ButtonClear,
-                                ButtonDelete, ButtonTable, ButtonClose})
-        bar->addWidget(button);
+    AddViewButtons(PanelClose, *bar,
+                   {{&ButtonDatabase, TViewButton::Database}, {&ButtonEditDatabaseMode, TViewButton::EditDatabaseMode},
+                    {&ButtonFind, TViewButton::Find}, {&ButtonPrint, TViewButton::Print},
+                    {&ButtonClear, TViewButton::Clear}, {&ButtonDelete, TViewButton::Delete},
+                    {&ButtonTable, TViewButton::Table}, {&ButtonClose, TViewButton::Close}});
     for (QToolButton* button : PanelClose->findChildren<QToolButton*>())
         button->setVisible(button == ButtonDatabase || button == ButtonClose);
 

@@ -62,6 +62,14 @@ QToolButton* NewViewButton(QWidget* Parent, TViewButton Button)
     return NewBarButton(Parent, info.Name, ProgramIcon(info.Icon), CaptionText(info.ToolTipRow));
 }
 
+void AddViewButtons(QWidget* Parent, QBoxLayout& Layout, std::initializer_list<TViewButtonPlace> Buttons)
+{
+    for (const TViewButtonPlace& place : Buttons) {
+        *place.Member = NewViewButton(Parent, place.Button);
+        Layout.addWidget(*place.Member);
+    }
+}
+
 QIcon FileTypeIcon(const char* Format)
 {
     return ProgramIcon("file-" + QByteArray(Format).toLower());

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <initializer_list>
 
 #include "shell/TableExport.h"
 
@@ -20,6 +21,12 @@ int ButtonTag(const QObject* Button);
 // The buttons over the table views, each with its own name, picture and tooltip.
 enum class TViewButton { Functions, Database, EditDatabaseMode, Find, Print, Clear, Delete, Table, Close };
 QToolButton* NewViewButton(QWidget* Parent, TViewButton Button);
+// Makes each button of Buttons into the member it names, adding them to Layout in order.
+struct TViewButtonPlace {
+    QToolButton** Member;
+    TViewButton Button;
+};
+void AddViewButtons(QWidget* Parent, QBoxLayout& Layout, std::initializer_list<TViewButtonPlace> Buttons);
 
 // The pictures and tooltips of the export buttons: Format is the file type's name ("HTML",
 // "JPEG"); a table view or a chart is exported, a page saved as a file of that type.

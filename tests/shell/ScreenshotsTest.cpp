@@ -1,5 +1,4 @@
 #include "model/Container.h"
-#include "model/MiniHash.h"
 #include "model/Page.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
@@ -18,6 +17,7 @@
 #include "shell/TranslateForm.h"
 #include "support/LanguageScope.h"
 #include "support/QtApplication.h"
+#include "support/SampleResults.h"
 #include "tools/sample/SampleExam.h"
 
 #include <gtest/gtest.h>
@@ -184,19 +184,10 @@ protected:
                 results = table;
         if (!results)
             return {};
-        const QString key = TSampleExam::AnswerKey();
-        for (const TSampleSheet& sheet : TSampleExam::Sheets()) {
-            QString name;
-            for (const TSampleStudent& student : TSampleExam::Students())
-                if (student.Number == sheet.Number)
-                    name = student.Name;
-            const QString answers = sheet.Answers();
-            int correct = 0;
-            for (qsizetype q = 0; q < key.size(); ++q)
-                correct += answers[q] == key[q] ? 1 : 0;
-            const QStringList row = {TSampleExam::kProjectName + u'|' + TMiniHash::GetHashHex(sheet.Identifier),
-                                     sheet.Number, name, answers, QString::number(correct),
-                                     QString::number(correct * 100.0 / double(key.size()))};
+        for (const TSampleResult& result : SampleResults()) {
+            const QStringList row = {result.Sheet, result.Number, result.Name, result.Answers,
+                                     QString::number(result.Correct),
+                                     QString::number(result.Correct * 100.0 / double(TSampleExam::kQuestions))};
             for (int f = 0; f < results->FieldsCount() && f < row.size(); ++f)
                 results->GetFieldByIndex(f)->Data() << row[f];
         }

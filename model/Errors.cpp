@@ -2,8 +2,6 @@
 
 #include "model/TextTables.h"
 
-#include <QDir>
-
 #include <cerrno>
 
 namespace {
@@ -16,9 +14,6 @@ enum : int {
     kNotAFloat = 323,
     kNotABoolean = 324,
     kNotADateTime = 325,
-    kCannotOpenFile = 327,
-    kCannotReadFile = 328,
-    kCannotWriteFile = 329,
     kIsADirectory = 340,
     kUnknownError = 347,
 };
@@ -63,21 +58,6 @@ EConvertError EConvertError::NotABoolean(const QString& text)
 EConvertError EConvertError::NotADateTime(const QString& text)
 {
     return RowError<EConvertError>(kNotADateTime, {text});
-}
-
-EFileError EFileError::CannotOpen(const QString& FileName, const QString& Reason)
-{
-    return RowError<EFileError>(kCannotOpenFile, {QDir::toNativeSeparators(FileName), SystemErrorText(Reason)});
-}
-
-EFileError EFileError::CannotRead(const QString& FileName, const QString& Reason)
-{
-    return RowError<EFileError>(kCannotReadFile, {QDir::toNativeSeparators(FileName), SystemErrorText(Reason)});
-}
-
-EFileError EFileError::CannotWrite(const QString& FileName, const QString& Reason)
-{
-    return RowError<EFileError>(kCannotWriteFile, {QDir::toNativeSeparators(FileName), SystemErrorText(Reason)});
 }
 
 QString SystemErrorText(const QString& Reason)

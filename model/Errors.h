@@ -56,11 +56,6 @@ public:
 class EFileError : public EQuorimaError {
 public:
     using EQuorimaError::EQuorimaError;
-    // "Cannot open (read, write) file ...", with the system's Reason (a file device's
-    // errorString()) in the current language.
-    static EFileError CannotOpen(const QString& FileName, const QString& Reason);
-    static EFileError CannotRead(const QString& FileName, const QString& Reason);
-    static EFileError CannotWrite(const QString& FileName, const QString& Reason);
 };
 
 // The reason that the system gave for a failed file operation, as Qt's file devices report it

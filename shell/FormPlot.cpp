@@ -1,6 +1,5 @@
 #include "shell/FormPlot.h"
 
-#include "model/Errors.h"
 #include "model/ModalWindows.h"
 #include "model/PlotProperties.h"
 #include "model/WaitCursor.h"
@@ -12,7 +11,6 @@
 #include "shell/ViewButtons.h"
 #include "shell/WindowParts.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
@@ -150,8 +148,7 @@ void TFormPlot::ExportAs(TPictureFormat Format)
     // A name chosen with its extension (an existing file to replace) keeps it as it is.
     if (!file.endsWith(mask, Qt::CaseInsensitive))
         file += mask;
-    if (!exportBitmapAs(file, QString::fromLatin1(info.Format), fChart->Picture(plotter->width(), plotter->height())))
-        throw EFileError::CannotWrite(file, QString());
+    exportBitmapAs(file, QString::fromLatin1(info.Format), fChart->Picture(plotter->width(), plotter->height()));
 }
 
 void TFormPlot::Print(TPrintDevice& Device)

@@ -361,7 +361,8 @@ void TFrameDataSet::SetTable(TTable* Table)
     BuildDataSet(Table);
     for (int c = 0; c < Table->FieldsCount(); ++c) {
         const TField& field = *Table->GetFieldByIndex(c);
-        if (field.Constraints().Primary)
+        // The first primary field: the one that deleting identifiers matches in every table.
+        if (field.Constraints().Primary && fPrimaryColumn < 0)
             fPrimaryColumn = c;
         cxGridDBTableView->setColumnWidth(c, field.FieldVisualParams()->Width());
     }

@@ -256,12 +256,48 @@ public:
     int Y;
 };
 
+// The luma below which a share of the histogram's pixels lie.
+int Percentile(const std::array<int64_t, 256>& Histogram, int64_t Total, double Share)
+{
+    int64_t count = 0;
+    for (int v = 0; v < 256; ++v)
+        if ((count += Histogram[size_t(v)]) > int64_t(double(Total) * Share))
+            return v;
+    return 255;
+}
+
+// The split of a histogram that maximises the variance between its two classes (Otsu's).
+int OtsuSplit(const std::array<int64_t, 256>& Histogram, int64_t Total)
+{
+    double sumAll = 0;
+    for (size_t v = 0; v < 256; ++v)
+        sumAll += double(v) * double(Histogram[v]);
+    double best = -1, sumBelow = 0;
+    int64_t below = 0;
+    int split = 0;
+    for (int v = 0; v < 256; ++v) {
+        below += Histogram[size_t(v)];
+        sumBelow += double(v) * double(Histogram[size_t(v)]);
+        const int64_t above = Total - below;
+        if (below == 0 || above == 0)
+            continue;
+        const double difference = (sumAll - sumBelow) / double(above) - sumBelow / double(below);
+        const double between = double(below) * double(above) * difference * difference;
+        if (between > best) {
+            best = between;
+            split = v;
+        }
+    }
+    return split;
+}
+
 // The luma threshold (in thousandths) that tells the marks' ink from the paper. The standard one,
-// 107.5, whenever it lies well between the ink and the paper that the image's corners show;
+// 107.5, whenever it lies well between the ink and the paper that the image's corners show (the
+// darkest hundredth of their pixels, which the marks' discs and rings give, and the median);
 // otherwise (a dark scan whose paper is no lighter than that, a pale one whose ink is hardly
-// darker) the threshold that splits the corners' pixels best into two classes (Otsu's), so that
-// the marks of such scans are found as well. The corners are where the marks lie: a fifth of the
-// width and a seventh of the height from each, every third pixel of every third row.
+// darker) the split that parts the corners' pixels best, so that the marks of such scans are
+// found as well. The corners are where the marks lie: a fifth of the width and a seventh of the
+// height from each, every third pixel of every third row.
 int MarkThreshold(const QImage& Bitmap)
 {
     constexpr int kStep = 3;
@@ -276,39 +312,11 @@ int MarkThreshold(const QImage& Bitmap)
         }
     if (total == 0)
         return TNV_BitMap::kStandardThreshold;
-    // Otsu: the split that maximises the variance between the two classes.
-    double sumAll = 0;
-    for (size_t v = 0; v < 256; ++v)
-        sumAll += double(v) * double(histogram[v]);
-    double best = -1, sumBelow = 0;
-    int64_t below = 0;
-    int split = 0;
-    for (int v = 0; v < 256; ++v) {
-        below += histogram[size_t(v)];
-        sumBelow += double(v) * double(histogram[size_t(v)]);
-        const int64_t above = total - below;
-        if (below == 0 || above == 0)
-            continue;
-        const double ink = sumBelow / double(below), paper = (sumAll - sumBelow) / double(above);
-        const double between = double(below) * double(above) * (paper - ink) * (paper - ink);
-        if (between > best) {
-            best = between;
-            split = v;
-        }
-    }
-    int64_t inkCount = 0;
-    double inkSum = 0;
-    for (int v = 0; v <= split; ++v) {
-        inkCount += histogram[size_t(v)];
-        inkSum += double(v) * double(histogram[size_t(v)]);
-    }
-    if (inkCount == 0 || inkCount == total)
-        return TNV_BitMap::kStandardThreshold;
-    const double ink = inkSum / double(inkCount), paper = (sumAll - inkSum) / double(total - inkCount);
-    const double margin = (paper - ink) / 4, standard = TNV_BitMap::kStandardThreshold / 1000.0;
+    const double ink = Percentile(histogram, total, 0.01), paper = Percentile(histogram, total, 0.5);
+    const double margin = (paper - ink) / 6, standard = TNV_BitMap::kStandardThreshold / 1000.0;
     if (ink + margin <= standard && standard <= paper - margin)
         return TNV_BitMap::kStandardThreshold;
-    return split * 1000 + 500;
+    return OtsuSplit(histogram, total) * 1000 + 500;
 }
 
 // The classes of an image's four quadrant maps, kept per thread from one scan to the next: a new

@@ -21,7 +21,7 @@ int ReadEntryCount(TValueReader& Reader)
 
 EReadError DuplicateKey()
 {
-    return EReadError(QStringLiteral("Duplicates not allowed"));
+    return RowError<EReadError>(348);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "reading/ScanningDriver.h"
 #include "shell/FormEditExamNameAndDateTime.h"
 #include "shell/FormPageRotation.h"
+#include "shell/ProgramIcons.h"
 #include "shell/QuorimaOS.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/WindowParts.h"
@@ -35,22 +36,25 @@
 
 namespace {
 
-enum { kResetImage = 6, kRotationImage = 8 };
-constexpr int kStateIconSize = 24;
+enum { kFilesImage = 5, kResetImage = 6, kRotationImage = 8 };
+constexpr int kStateIconSize = ProgramIconSide;
+// The tooltips of the buttons: the resets, and the eye in manual and in automatic mode.
+enum : int { kResetAllTip = 479, kResetSuccessTip = 480, kResetFailureTip = 481, kResetInaptTip = 482,
+             kRotationTip = 358, kExamTip = 321 };
+constexpr int kEyeTips[] = {483, 484};
 
-TImageList StateImages(const QStyle& Style)
+// The pictures by index: the node states 0 to 4, the counter of all files, the reset and the
+// rotation.
+TImageList StateImages()
 {
-    return TImageList({Style.standardIcon(QStyle::SP_DirIcon), DotIcon(QColor(0xB0, 0xB0, 0xB0), kStateIconSize),
-                       DotIcon(QColor(0x2E, 0xA0, 0x43), kStateIconSize), DotIcon(QColor(0xD0, 0x30, 0x30), kStateIconSize),
-                       DotIcon(QColor(0xF0, 0xA0, 0x20), kStateIconSize), QIcon(),
-                       Style.standardIcon(QStyle::SP_BrowserReload), QIcon(),
-                       TileIcon(QStringLiteral("90\u00B0"), QColor(0x2A, 0x6E, 0xBB), 32)});
+    return TImageList({ProgramIcon("folder"), ProgramIcon("unscanned"), ProgramIcon("success"),
+                       ProgramIcon("failure"), ProgramIcon("inapt"), ProgramIcon("files"), ProgramIcon("reset"),
+                       QIcon(), ProgramIcon("rotate")});
 }
 
 TImageList EyeImages()
 {
-    return TImageList({TileIcon(QStringLiteral("EYE"), QColor(0x2A, 0x6E, 0xBB), 32),
-                       TileIcon(QStringLiteral("AUTO"), QColor(0x2E, 0xA0, 0x43), 32)});
+    return TImageList({ProgramIcon("eye"), ProgramIcon("eye-auto")});
 }
 
 } // namespace
@@ -80,7 +84,7 @@ void TDocumentNodeItem::SetState(TDocumentState State)
 // ---- the window --------------------------------------------------------------------------------
 
 TFormScan::TFormScan(TQuorima& Quorima, TQuorimaRegistry& Registry, QWidget* Parent)
-    : QDialog(Parent), fQuorima(Quorima), fRegistry(Registry), fImages(StateImages(*style())),
+    : QDialog(Parent), fQuorima(Quorima), fRegistry(Registry), fImages(StateImages()),
       fEyeImages(EyeImages())
 {
     setObjectName("FormScan");
@@ -162,6 +166,11 @@ void TFormScan::BuildControls()
     auto* inapt = static_cast<QHBoxLayout*>(PanelInapt->layout());
     inapt->insertWidget(inapt->indexOf(ButtonInapt), CheckBoxAcceptInapt);
     inapt->insertWidget(inapt->indexOf(ButtonInapt), ButtonAutoRotation);
+    ImageCount->setPixmap(fImages.Icon(kFilesImage).pixmap(kStateIconSize, kStateIconSize));
+    for (auto [button, tip] : {std::pair{ButtonReset, kResetAllTip}, {ButtonSuccessRefresh, kResetSuccessTip},
+                               {ButtonUnsuccessRefresh, kResetFailureTip}, {ButtonInapt, kResetInaptTip},
+                               {ButtonAutoRotation, kRotationTip}, {ButtonSelectExamNameAndDateTime, kExamTip}})
+        button->setToolTip(CaptionText(tip));
 
     FilesStructure = NewNamed<QTreeWidget>(this, "FilesStructure");
     FilesStructure->setHeaderHidden(true);
@@ -450,7 +459,9 @@ bool TFormScan::EyeMode() const
 
 void TFormScan::ShowEyeMode()
 {
-    fEyeImages.Show(*ButtonEye, fRegistry.AutoMode() ? 1 : 0);
+    const int eye = fRegistry.AutoMode() ? 1 : 0;
+    fEyeImages.Show(*ButtonEye, eye);
+    ButtonEye->setToolTip(CaptionText(kEyeTips[eye]));
 }
 
 void TFormScan::ScanAllNodes()

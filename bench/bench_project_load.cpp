@@ -10,7 +10,6 @@
 #include "model/Quorima.h"
 #include "model/ScanDataTable.h"
 #include "model/Style.h"
-#include "model/ValueStream.h"
 #include "model/ZlibFrame.h"
 #include "support/LargeProjects.h"
 #include "support/PeakMemory.h"
@@ -192,19 +191,7 @@ const QByteArray& ZerosFile()
 // A project's header and the start of its record, whose first text claims 1e9 bytes: zeros.
 const QByteArray& LongTextFile()
 {
-    static const QByteArray file = [] {
-        TValueWriter start;
-        TQuorima().WriteToStream(2, 0, start);
-        start.WriteListBegin();
-        start.WriteEnum(ectProject);
-        start.WriteEnum(stNone);
-        start.WriteEnum(veElement);
-        start.WriteListEnd();
-        start.WriteListBegin();
-        start.WriteValue(vaLString);
-        start.WriteCardinal(1000000000u);
-        return DeflatedZeros(1000000000, start.Data());
-    }();
+    static const QByteArray file = DeflatedZeros(1000000000, ProjectStartClaimingText(1000000000u));
     return file;
 }
 

@@ -228,24 +228,15 @@ TEST_F(ProjectFile, ContentAsCompressibleAsTheProgramWritesLoads)
 
 TEST_F(ProjectFile, FilesThatInflateFarBeyondAProjectAreRefusedEarly)
 {
-    // 64 MiB of zeros in 64 KB: without a project's header, and after a header whose first text
-    // claims them all.
-    TValueWriter start;
-    Quorima.WriteToStream(2, 0, start);
-    const qsizetype header = start.Data().size();
-    start.WriteListBegin();
-    start.WriteEnum(ectProject);
-    start.WriteEnum(stNone);
-    start.WriteEnum(veElement);
-    start.WriteListEnd();
-    start.WriteListBegin();
-    start.WriteValue(vaLString);
-    start.WriteCardinal(64u << 20);
+    // 64 MiB of zeros in 64 KB: without a project's header, after another maker's header, and
+    // after a header and the start of a record whose first text claims them all.
+    const qsizetype zeros = qsizetype(64) << 20;
     const struct { const char* what; QByteArray file; const char* error; double costMB; } cases[] = {
-        {"zeros", DeflatedZeros(qsizetype(64) << 20), "Invalid property value", 8},
-        {"not our maker", DeflatedZeros(qsizetype(64) << 20, start.Data().left(header).replace("Norlevanta", "Norlevantx")),
+        {"zeros", DeflatedZeros(zeros), "Invalid property value", 8},
+        {"not our maker", DeflatedZeros(zeros, HexBytes(kHeader20).replace("Norlevanta", "Norlevantx")),
          "Project identification error!", 8},
-        {"a text of zeros", DeflatedZeros(qsizetype(64) << 20, start.Data()), "The compressed data is too large to be read!", 40},
+        {"a text of zeros", DeflatedZeros(zeros, ProjectStartClaimingText(uint32_t(zeros))),
+         "The compressed data is too large to be read!", 40},
     };
     FillProject();
     TProject* before = Quorima.Project();
@@ -263,7 +254,7 @@ TEST_F(ProjectFile, FilesThatInflateFarBeyondAProjectAreRefusedEarly)
         EXPECT_EQ(Quorima.Project(), before);
     }
     // A header cut off at the end of the content is still the reading's own error.
-    ExpectFailureKeepsProject(DeflateZlib(start.Data().left(header - 3)), "Stream read error");
+    ExpectFailureKeepsProject(DeflateZlib(HexBytes(kHeader20).chopped(3)), "Stream read error");
 }
 
 TEST_F(ProjectFile, FilesAreWrittenAtomically)

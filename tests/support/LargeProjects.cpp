@@ -3,8 +3,10 @@
 #include "model/Container.h"
 #include "model/Page.h"
 #include "model/Project.h"
+#include "model/Quorima.h"
 #include "model/Style.h"
 #include "model/Table.h"
+#include "model/ValueStream.h"
 #include "model/VisualSet.h"
 #include "tools/sample/SheetBuilding.h"
 
@@ -72,6 +74,21 @@ void AddImageStyles(TProject& Project, int Styles, const QByteArray& Picture)
 {
     for (int i = 0; i < Styles; ++i)
         Project.ImageStylesContainer()->NewChild<TImageStyle>(nullptr)->LoadFromBytes(Picture);
+}
+
+QByteArray ProjectStartClaimingText(uint32_t Length)
+{
+    TValueWriter start;
+    TQuorima().WriteToStream(2, 0, start); // with no project open, the header alone
+    start.WriteListBegin();
+    start.WriteEnum(ectProject);
+    start.WriteEnum(stNone);
+    start.WriteEnum(veElement);
+    start.WriteListEnd();
+    start.WriteListBegin();
+    start.WriteValue(vaLString);
+    start.WriteCardinal(Length);
+    return start.TakeData();
 }
 
 QByteArray DeflatedZeros(qint64 Size, const QByteArray& Start)

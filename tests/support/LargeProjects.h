@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 
 class TPage;
 class TProject;
@@ -22,6 +23,10 @@ QByteArray PlainPng(int Width, int Height);
 
 // Styles new image styles, each holding the same picture file.
 void AddImageStyles(TProject& Project, int Styles, const QByteArray& Picture);
+
+// The start of a project file's content: the header, then the project's record as far as its
+// first text, whose length says that Length bytes follow.
+QByteArray ProjectStartClaimingText(uint32_t Length);
 
 // A zlib stream whose content is Start followed by Size zero bytes, as small as zlib makes it,
 // made without holding the content in memory.

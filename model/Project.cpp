@@ -138,7 +138,7 @@ void TProject::LuaScan()
         // The scripts must not read anything of a scan the user did not accept, nor of earlier
         // ones.
         fScanDataTables->Clear();
-        quorima.ScanDocumentsStates.Clear();
+        ScanDocumentsStates.Clear();
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "model/Clipboard.h"
 #include "model/OrderedDictionary.h"
+#include "model/Quorima.h"
 #include "model/QuorimaComponent.h"
 
 class QPainter;
@@ -109,6 +110,9 @@ public:
 
     // The result tables of the current scan, keyed by sheet, for the scripts to read.
     TScanDataTables* ScanDataTables() const { return fScanDataTables.get(); }
+    // What became of every file the scan window listed, by full path. The states describe this
+    // project's tables, so another project starts without any.
+    TOrderedDictionary<TDocumentNodeBridge> ScanDocumentsStates;
     // The pages the result script asked to print for the current record (not owned).
     std::vector<TPage*> ResultPages;
 

@@ -54,7 +54,7 @@ public:
 };
 
 // The one application object: settings of designing, rendering and scanning, the open project,
-// the states of scanned files, and the project file.
+// and the project file.
 class TQuorima {
 public:
     TQuorima();
@@ -114,7 +114,6 @@ public:
     int insert_fields_count = 0;
     QString senderLink;
     std::unique_ptr<TWebExam> WebExam;
-    TOrderedDictionary<TDocumentNodeBridge> ScanDocumentsStates;
     // The walk over the scanned sheets while an action button's script runs (not owned: the code
     // that starts the run makes it and clears it afterwards); nil in every other run.
     TScanCursor* ScanCursor = nullptr;

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -80,7 +81,8 @@ void TDocumentNodeItem::SetState(TDocumentState State)
 // ---- the window --------------------------------------------------------------------------------
 
 TFormScan::TFormScan(TQuorima& Quorima, TQuorimaRegistry& Registry, QWidget* Parent)
-    : QDialog(Parent), fQuorima(Quorima), fRegistry(Registry), fImages(StateImages(*style())),
+    : QDialog(Parent), fQuorima(Quorima), fProject(*Quorima.Project()), fRegistry(Registry),
+      fImages(StateImages(*style())),
       fEyeImages(EyeImages())
 {
     setObjectName("FormScan");
@@ -259,7 +261,8 @@ TScanStatus TFormScan::IdleStatus() const
 
 bool TFormScan::ConfirmDropResults()
 {
-    return fSuccessCount < 1 || TQuorimaDialogs::Confirm(MessageText(59));
+    // Results of other folders and of earlier, accepted scans are lost just the same.
+    return fProject.ScanDataTables()->Count() < 1 || TQuorimaDialogs::Confirm(MessageText(59));
 }
 
 // ---- the tree ----------------------------------------------------------------------------------
@@ -280,11 +283,11 @@ void TFormScan::BuildFilesTree()
         if (fNodes.contains(file))
             continue;
         TDocumentNode node{file, QFileInfo(file).fileName(), dsUnScanned};
-        if (const TDocumentNodeBridge* stored = fQuorima.ScanDocumentsStates.Find(file)) {
+        if (const TDocumentNodeBridge* stored = fProject.ScanDocumentsStates.Find(file)) {
             node.state = stored->state;
             CountOutcome(node.state, 1);
         } else {
-            fQuorima.ScanDocumentsStates.AddOrSetValue(file, {dsUnScanned, {}});
+            fProject.ScanDocumentsStates.AddOrSetValue(file, {dsUnScanned, {}});
         }
         AddNode(std::move(node), folder);
     }
@@ -431,10 +434,10 @@ void TFormScan::ButtonStartStopResumeClick()
 void TFormScan::ResetStates(int Mask)
 {
     auto inMask = [Mask](TDocumentState State) { return (Mask & (1 << State)) != 0; };
-    if (inMask(dsSuccess) && fQuorima.Project())
-        fQuorima.Project()->ScanDataTables()->Clear();
-    for (int i = 0; i < fQuorima.ScanDocumentsStates.Count(); ++i) {
-        TDocumentNodeBridge& stored = fQuorima.ScanDocumentsStates.ValueAt(i);
+    if (inMask(dsSuccess))
+        fProject.ScanDataTables()->Clear();
+    for (int i = 0; i < fProject.ScanDocumentsStates.Count(); ++i) {
+        TDocumentNodeBridge& stored = fProject.ScanDocumentsStates.ValueAt(i);
         if (inMask(stored.state))
             stored.state = dsUnScanned;
     }
@@ -470,7 +473,7 @@ bool TFormScan::ScanNode(const QString& Path)
     // Stop is honoured before the next file rather than after it.
     if (fScanStatus != ssStop)
         return false;
-    const TDocumentNodeBridge* stored = fQuorima.ScanDocumentsStates.Find(Path);
+    const TDocumentNodeBridge* stored = fProject.ScanDocumentsStates.Find(Path);
     const TDocumentNodeItem* node = GetNodeForData(Path);
     if (!stored || stored->state != dsUnScanned || !node || node->Node().state == dsFolder)
         return true;
@@ -479,7 +482,7 @@ bool TFormScan::ScanNode(const QString& Path)
     // The corner dialog may have switched the automatic mode on.
     ShowEyeMode();
     CountOutcome(outcome.state, 1);
-    fQuorima.ScanDocumentsStates.AddOrSetValue(Path, outcome);
+    fProject.ScanDocumentsStates.AddOrSetValue(Path, outcome);
     if (TDocumentNodeItem* shown = GetNodeForData(Path))
         shown->SetState(outcome.state);
     SetProgress(cxProgressBar->value() + 1);
@@ -504,17 +507,37 @@ void TFormScan::FilesStructureNodeDblClick(QTreeWidgetItem* Item)
     if (!TQuorimaDialogs::Confirm(MessageText(54)) || node.state == dsFolder)
         return;
     TQuorimaOS::OpenPicture(node.path);
-    const TDocumentNodeBridge* stored = fQuorima.ScanDocumentsStates.Find(node.path);
-    const TDocumentNodeBridge before = stored ? *stored : TDocumentNodeBridge{node.state, {}};
-    if (before.state == dsSuccess && fQuorima.Project())
-        fQuorima.Project()->ScanDataTables()->DeleteKey(before.identifier);
-    if (before.state == dsSuccess || before.state == dsUnSuccess || before.state == dsInapt) {
-        CountOutcome(before.state, -1);
-        SetProgress(cxProgressBar->value() - 1);
-    }
-    fQuorima.ScanDocumentsStates.AddOrSetValue(node.path, {dsUnScanned, before.identifier});
+    const TDocumentNodeBridge* stored = fProject.ScanDocumentsStates.Find(node.path);
+    if (stored && stored->state == dsSuccess)
+        ResetSheet(stored->identifier);
+    else
+        ResetFile(node.path);
     SetScanStatus(IdleStatus());
+}
+
+void TFormScan::ResetSheet(QString Key)
+{
+    // Every file read into the sheet's table filled it; none of them may stay a success without it.
+    fProject.ScanDataTables()->DeleteKey(Key);
+    for (int i = 0; i < fProject.ScanDocumentsStates.Count(); ++i) {
+        const TDocumentNodeBridge& stored = fProject.ScanDocumentsStates.ValueAt(i);
+        if (stored.state == dsSuccess && stored.identifier == Key)
+            ResetFile(fProject.ScanDocumentsStates.KeyAt(i));
+    }
+}
+
+void TFormScan::ResetFile(const QString& Path)
+{
+    TDocumentNodeBridge& stored = fProject.ScanDocumentsStates.Find(Path)
+        ? *fProject.ScanDocumentsStates.Find(Path)
+        : fProject.ScanDocumentsStates.AddOrSetValue(Path, {dsUnScanned, {}});
+    const TDocumentState before = std::exchange(stored.state, dsUnScanned);
     // The node is looked up again: the tree may have been rebuilt while the file was open.
-    if (TDocumentNodeItem* shown = GetNodeForData(node.path))
+    if (TDocumentNodeItem* shown = GetNodeForData(Path)) {
+        if (before == dsSuccess || before == dsUnSuccess || before == dsInapt) {
+            CountOutcome(before, -1);
+            SetProgress(cxProgressBar->value() - 1);
+        }
         shown->SetState(dsUnScanned);
+    }
 }

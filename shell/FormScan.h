@@ -45,16 +45,16 @@ enum TScanStatus : uint8_t { ssStart, ssStop, ssResume };
 // The scan window: lists the files of the scan folder with their states, reads the files not yet
 // read one at a time into the open project's scan result tables, counts the outcomes and lets the
 // user reset groups of them. The window stays responsive between files, never during one. The
-// states of the files live in the application object and outlive the window.
+// states of the files live in the project and outlive the window.
 class TFormScan : public QDialog {
     Q_OBJECT
 
 public:
-    // Registry: where the automatic mode of the corner dialog is kept.
+    // Over Quorima's open project. Registry: where the automatic mode of the corner dialog is kept.
     TFormScan(TQuorima& Quorima, TQuorimaRegistry& Registry, QWidget* Parent = nullptr);
     ~TFormScan() override;
 
-    // Leaving other than by accepting the results asks first when there are successes to lose;
+    // Leaving other than by accepting the results asks first when the project holds results;
     // a reading in progress ends after the file in hand.
     void done(int Result) override;
 
@@ -67,7 +67,7 @@ public:
     void SetScanStatus(TScanStatus Value);
     TScanStatus ScanStatus() const { return fScanStatus; }
     bool Waiting() const { return fWait; }
-    // True at once without successes, else when the user agrees to lose them.
+    // True at once when the project holds no results, else when the user agrees to lose them.
     bool ConfirmDropResults();
 
     int FilesCount() const { return fFilesCount; }
@@ -134,6 +134,10 @@ private:
     void ButtonStartStopResumeClick();
     void ButtonSelectExamNameAndDateTimeClick();
     void FilesStructureNodeDblClick(QTreeWidgetItem* Item);
+    // Drops the sheet's table and reads again every file that was read into it.
+    void ResetSheet(QString Key);
+    // The file is to be read again; the counters and the progress follow when it is listed.
+    void ResetFile(const QString& Path);
 
     TDocumentNodeItem* AddFolderNodes(const QString& Path);
     TDocumentNodeItem* AddNode(TDocumentNode Node, TDocumentNodeItem* Parent);
@@ -150,6 +154,7 @@ private:
     void SetProgress(int Value);
 
     TQuorima& fQuorima;
+    TProject& fProject;
     TQuorimaRegistry& fRegistry;
     // Pictures by index: the file states 0 to 4, reset 6, page rotation 8; and the corner
     // dialog's modes, 0 allowed and 1 automatic.

@@ -167,7 +167,7 @@ TEST_F(Projects, ScanThatIsNotAcceptedLeavesNoResults)
     Project->Setexamname("Final");
     Project->SetExamDateTime(DateTimeToDays(QDateTime(QDate(2024, 5, 17), QTime(9, 30))));
     const auto scanOnce = [&](std::optional<bool> accept) {
-        Quorima.ScanDocumentsStates.AddOrSetValue("a.png", {dsSuccess, "sheet"});
+        Project->ScanDocumentsStates.AddOrSetValue("a.png", {dsSuccess, "sheet"});
         auto table = std::make_unique<TScanDataTable>();
         Project->ScanDataTables()->WriteValue("sheet", table);
         if (!accept) {
@@ -180,13 +180,13 @@ TEST_F(Projects, ScanThatIsNotAcceptedLeavesNoResults)
     };
 
     EXPECT_EQ(scanOnce(true), "Exam name: Final; Exam date: 2024-05-17 09:30:00");
-    EXPECT_EQ(Quorima.ScanDocumentsStates.Count(), 1);
+    EXPECT_EQ(Project->ScanDocumentsStates.Count(), 1);
     EXPECT_EQ(Project->ScanDataTables()->Count(), 1);
     scanOnce(false);
-    EXPECT_EQ(Quorima.ScanDocumentsStates.Count(), 0);
+    EXPECT_EQ(Project->ScanDocumentsStates.Count(), 0);
     EXPECT_EQ(Project->ScanDataTables()->Count(), 0);
     scanOnce(std::nullopt);
-    EXPECT_EQ(Quorima.ScanDocumentsStates.Count(), 0);
+    EXPECT_EQ(Project->ScanDocumentsStates.Count(), 0);
     EXPECT_EQ(Project->ScanDataTables()->Count(), 0);
 }
 

@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <functional>
+
 #include "model/MiniHash.h"
 #include "model/ModalWindows.h"
 #include "model/Page.h"
@@ -127,7 +129,7 @@ protected:
 
     TDocumentState StateOf(const QString& Name) const
     {
-        const TDocumentNodeBridge* stored = Quorima.ScanDocumentsStates.Find(Path(Name));
+        const TDocumentNodeBridge* stored = Project->ScanDocumentsStates.Find(Path(Name));
         return stored ? stored->state : dsFolder;
     }
 
@@ -159,8 +161,8 @@ TEST_F(ScanWindow, ListsTheScanFolderAsTheOneTopNodeWithTheStoredStates)
     ASSERT_TRUE(QDir(ScanDir.path()).mkpath("sub/deeper"));
     WriteBlank("sub/deeper/c.bmp");
     QFile(Path("notes.txt")).open(QIODevice::WriteOnly);
-    Quorima.ScanDocumentsStates.AddOrSetValue(Path("a.png"), {dsSuccess, "Exam|1"});
-    Quorima.ScanDocumentsStates.AddOrSetValue(Path("elsewhere.png"), {dsInapt, {}});
+    Project->ScanDocumentsStates.AddOrSetValue(Path("a.png"), {dsSuccess, "Exam|1"});
+    Project->ScanDocumentsStates.AddOrSetValue(Path("elsewhere.png"), {dsInapt, {}});
     Quorima.SetAnalyzeSubFoders(true);
     // A folder setting with a trailing delimiter lists the same tree.
     for (const QString& folder : {ScanDir.path(), ScanDir.path() + "/"}) {
@@ -206,7 +208,7 @@ TEST_F(ScanWindow, StartReadsEveryFileAndCountsTheOutcomes)
     EXPECT_EQ(StateOf("b.png"), dsSuccess);
     EXPECT_EQ(StateOf("blank.png"), dsUnSuccess);
     EXPECT_EQ(StateOf("other.png"), dsInapt);
-    EXPECT_EQ(Quorima.ScanDocumentsStates.Find(Path("a.png"))->identifier, KeyA);
+    EXPECT_EQ(Project->ScanDocumentsStates.Find(Path("a.png"))->identifier, KeyA);
     EXPECT_EQ(form->GetNodeForData(Path("other.png"))->Node().state, dsInapt);
     ASSERT_EQ(Project->ScanDataTables()->Count(), 2);
     const TScanDataTable* b = Project->ScanDataTables()->ReadValue(KeyB);
@@ -296,7 +298,7 @@ TEST_F(ScanWindow, ResetsReadGroupsOfOutcomesAgain)
     EXPECT_EQ(Asked().size(), 2);
     EXPECT_EQ(StateOf("a.png"), dsUnScanned);
     EXPECT_EQ(Project->ScanDataTables()->Count(), 0); // also the foreign table
-    EXPECT_EQ(Quorima.ScanDocumentsStates.Find(Path("a.png"))->identifier, KeyA);
+    EXPECT_EQ(Project->ScanDocumentsStates.Find(Path("a.png"))->identifier, KeyA);
     EXPECT_EQ(form->ScanStatus(), ssStart);
 }
 
@@ -385,6 +387,98 @@ TEST_F(ScanWindow, LeavingWithoutAcceptingAsksBeforeSuccessesAreLost)
     EXPECT_EQ(form->result(), QDialog::Accepted);
 }
 
+TEST_F(ScanWindow, EveryActionThatDropsResultsAsksWhenTheProjectHoldsAny)
+{
+    // The results of an earlier scan of another folder, accepted.
+    WriteFolderOfFour();
+    Open()->ButtonStartStopResume->click();
+    ASSERT_EQ(Project->ScanDataTables()->Count(), 2);
+    QTemporaryDir next;
+    Quorima.SetScanFolderLocation(next.path());
+    QFile(next.filePath("c.png")).open(QIODevice::WriteOnly);
+
+    const std::pair<const char*, std::function<void(TFormScan&)>> actions[] = {
+        {"Start", [](TFormScan& Form) { Click(Form.ButtonStartStopResume); }},
+        {"reset of every outcome", [](TFormScan& Form) { Click(Form.ButtonReset); }},
+        {"reset of the successes", [](TFormScan& Form) { Click(Form.ButtonSuccessRefresh); }},
+        {"closing", [](TFormScan& Form) { Form.close(); }},
+    };
+    Dialogs.Answer = false;
+    for (const auto& [name, act] : actions) {
+        SCOPED_TRACE(name);
+        auto form = Open();
+        ASSERT_EQ(form->SuccessCount(), 0); // none in this folder
+        const qsizetype asked = Asked().size();
+        act(*form);
+        EXPECT_EQ(Asked().size(), asked + 1);
+        EXPECT_EQ(Asked().back(), MessageText(59));
+        EXPECT_EQ(Project->ScanDataTables()->Count(), 2);
+        EXPECT_EQ(StateOf("a.png"), dsSuccess);
+        EXPECT_EQ(form->ScanStatus(), ssStart);
+    }
+
+    Dialogs.Answer = true;
+    Click(Open()->ButtonStartStopResume);
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 0);
+    EXPECT_EQ(StateOf("a.png"), dsUnScanned);
+}
+
+TEST_F(ScanWindow, DoubleClickReadsEveryFileOfTheSheetAgain)
+{
+    KeyA = WriteSheet("a.png");
+    ASSERT_TRUE(QFile::copy(Path("a.png"), Path("a-again.png")));
+    KeyB = WriteSheet("b.png");
+    auto form = Open();
+    Click(form->ButtonStartStopResume);
+    ASSERT_EQ(form->SuccessCount(), 3);
+    ASSERT_EQ(Project->ScanDataTables()->Count(), 2);
+    // A file of the same sheet read from another folder earlier.
+    const QString elsewhere = QStringLiteral("/srv/сканы/ağ.png");
+    Project->ScanDocumentsStates.AddOrSetValue(elsewhere, {dsSuccess, KeyA});
+
+    DoubleClick(*form, Path("a-again.png"));
+    EXPECT_EQ(Project->ScanDataTables()->ReadValue(KeyA), nullptr);
+    for (const QString name : {"a.png", "a-again.png"}) {
+        EXPECT_EQ(StateOf(name), dsUnScanned) << name.toStdString();
+        EXPECT_EQ(form->GetNodeForData(Path(name))->Node().state, dsUnScanned) << name.toStdString();
+    }
+    EXPECT_EQ(Project->ScanDocumentsStates.Find(elsewhere)->state, dsUnScanned);
+    EXPECT_EQ(StateOf("b.png"), dsSuccess);
+    EXPECT_NE(Project->ScanDataTables()->ReadValue(KeyB), nullptr);
+    EXPECT_EQ(form->SuccessCount(), 1);
+    EXPECT_EQ(form->cxProgressBar->value(), 1);
+    EXPECT_EQ(form->ScanStatus(), ssResume);
+
+    Click(form->ButtonStartStopResume);
+    EXPECT_EQ(form->SuccessCount(), 3);
+    const TScanDataTable* a = Project->ScanDataTables()->ReadValue(KeyA);
+    ASSERT_NE(a, nullptr);
+    for (const auto& [link, value] : Sheet.Expected())
+        EXPECT_EQ(a->ReadValue(link), value) << link.toStdString();
+}
+
+TEST_F(ScanWindow, AnotherProjectStartsWithoutFileStates)
+{
+    WriteFolderOfFour();
+    const QByteArray saved = Quorima.SaveToStreamZip(2, 0);
+    Click(Open()->ButtonStartStopResume);
+    ASSERT_EQ(StateOf("a.png"), dsSuccess);
+
+    Quorima.LoadFromStreamZip(saved);
+    TProject& opened = *Quorima.Project();
+    ASSERT_NE(&opened, Project);
+    Project = &opened;
+    EXPECT_EQ(Project->ScanDocumentsStates.Count(), 0);
+    auto form = Open();
+    EXPECT_EQ(form->GetNodeForData(Path("a.png"))->Node().state, dsUnScanned);
+    EXPECT_EQ(form->SuccessCount() + form->UnSuccessCount() + form->Inapt(), 0);
+    EXPECT_EQ(form->ScanStatus(), ssStart);
+    Click(form->ButtonStartStopResume);
+    EXPECT_TRUE(Asked().isEmpty());
+    EXPECT_EQ(form->SuccessCount(), 2);
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 2);
+}
+
 namespace {
 
 // The shell's windows, with every question answered Yes.
@@ -427,7 +521,7 @@ TEST_F(ScanWindow, ScriptScansKeepOnlyAcceptedResults)
     actOnWindow(false);
     Project->LuaScan();
     EXPECT_EQ(Project->ScanDataTables()->Count(), 0);
-    EXPECT_EQ(Quorima.ScanDocumentsStates.Count(), 0);
+    EXPECT_EQ(Project->ScanDocumentsStates.Count(), 0);
     SetModalWindows(nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "model/ScanDataTable.h"
 #include "model/TextTables.h"
 #include "model/WaitCursor.h"
+#include "reading/ReadingPipeline.h"
 #include "reading/ScanningDriver.h"
 #include "shell/FormEditExamNameAndDateTime.h"
 #include "shell/FormPageRotation.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -81,15 +83,14 @@ void TDocumentNodeItem::SetState(TDocumentState State)
 // ---- the window --------------------------------------------------------------------------------
 
 TFormScan::TFormScan(TQuorima& Quorima, TQuorimaRegistry& Registry, QWidget* Parent)
-    : QDialog(Parent), fQuorima(Quorima), fProject(*Quorima.Project()), fRegistry(Registry),
-      fImages(StateImages(*style())),
+    : QDialog(Parent), ReadingThreads(QThread::idealThreadCount()), fQuorima(Quorima), fProject(*Quorima.Project()),
+      fRegistry(Registry), fImages(StateImages(*style())),
       fEyeImages(EyeImages())
 {
     setObjectName("FormScan");
     BuildControls();
     ConnectHandlers();
-    // The busy mark over the file tree while files are read; it turns only while the window
-    // processes messages, between files.
+    // The busy mark over the file tree while files are read.
     ActivityIndicator = new TActivityIndicator();
     ActivityIndicator->setParent(this);
     ActivityIndicator->hide();
@@ -456,29 +457,69 @@ void TFormScan::ShowEyeMode()
     fEyeImages.Show(*ButtonEye, fRegistry.AutoMode() ? 1 : 0);
 }
 
+TScanOptions TFormScan::ReadingOptions() const
+{
+    // Workers never open the corner dialog: a file that needs it is read again here (ScanNode).
+    return ScanOptionsOf(fQuorima, PageRotation, CheckBoxAcceptInapt->isChecked(), CheckBoxOwnIdentifier->isChecked(),
+                         false);
+}
+
+QStringList TFormScan::FilesToRead() const
+{
+    QStringList paths;
+    for (QTreeWidgetItemIterator it(FilesStructure); *it; ++it) {
+        const TDocumentNode& node = static_cast<TDocumentNodeItem*>(*it)->Node();
+        const TDocumentNodeBridge* stored = fProject.ScanDocumentsStates.Find(node.path);
+        if (node.state != dsFolder && stored && stored->state == dsUnScanned)
+            paths << node.path;
+    }
+    return paths;
+}
+
 void TFormScan::ScanAllNodes()
 {
     // The walk goes by path, so that it survives the tree being rebuilt while messages run.
-    QStringList paths;
-    for (QTreeWidgetItemIterator it(FilesStructure); *it; ++it)
-        paths << static_cast<TDocumentNodeItem*>(*it)->Node().path;
-    for (const QString& path : paths)
-        if (!ScanNode(path))
-            return;
+    const QStringList paths = FilesToRead();
+    qsizetype next = 0;
+    while (next < paths.size()) {
+        TReadingPipeline pipeline(fProject, paths.mid(next), ReadingOptions(), ReadingThreads, [this] {
+            // Wakes the window's thread, which waits for messages while the files are read.
+            QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
+        });
+        while (next < paths.size()) {
+            std::optional<TSheetReading> reading = WaitForReading(pipeline);
+            if (!reading)
+                return;
+            // A choice changed during the walk holds from this file on, as it would have reading
+            // one file at a time: the files not stored yet are read again with it.
+            if (pipeline.Options() != ReadingOptions())
+                break;
+            ScanNode(paths[next++], std::move(*reading), pipeline.Options());
+            QApplication::processEvents();
+        }
+    }
 }
 
-bool TFormScan::ScanNode(const QString& Path)
+std::optional<TSheetReading> TFormScan::WaitForReading(TReadingPipeline& Pipeline)
 {
-    QApplication::processEvents();
-    // Stop is honoured before the next file rather than after it.
-    if (fScanStatus != ssStop)
-        return false;
+    for (;;) {
+        // Stop is honoured before the next file is stored; the files in hand are dropped.
+        if (fScanStatus != ssStop)
+            return std::nullopt;
+        if (std::optional<TSheetReading> reading = Pipeline.TakeNext())
+            return reading;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void TFormScan::ScanNode(const QString& Path, TSheetReading Reading, const TScanOptions& Options)
+{
     const TDocumentNodeBridge* stored = fProject.ScanDocumentsStates.Find(Path);
-    const TDocumentNodeItem* node = GetNodeForData(Path);
-    if (!stored || stored->state != dsUnScanned || !node || node->Node().state == dsFolder)
-        return true;
-    const TDocumentNodeBridge outcome = ScanFile(fQuorima, Path, PageRotation, CheckBoxAcceptInapt->isChecked(),
-                                                 CheckBoxOwnIdentifier->isChecked(), EyeMode());
+    if (!stored || stored->state != dsUnScanned)
+        return;
+    const TDocumentNodeBridge outcome = Reading.marksMissed && EyeMode()
+        ? ScanFile(fQuorima, Path, Options.PageRotation, Options.Accept_Inapt, Options.OwnIdentifier, true)
+        : StoreSheetReading(fProject, Path, std::move(Reading), Options.OwnIdentifier);
     // The corner dialog may have switched the automatic mode on.
     ShowEyeMode();
     CountOutcome(outcome.state, 1);
@@ -486,8 +527,6 @@ bool TFormScan::ScanNode(const QString& Path)
     if (TDocumentNodeItem* shown = GetNodeForData(Path))
         shown->SetState(outcome.state);
     SetProgress(cxProgressBar->value() + 1);
-    QApplication::processEvents();
-    return fScanStatus == ssStop;
 }
 
 // ---- other handlers ----------------------------------------------------------------------------

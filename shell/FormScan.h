@@ -5,10 +5,12 @@
 #include <QTreeWidgetItem>
 
 #include <initializer_list>
+#include <optional>
 #include <tuple>
 
 #include "model/Quorima.h"
 #include "reading/ReadingTypes.h"
+#include "reading/ScanningDriver.h"
 #include "shell/ImageList.h"
 
 class QCheckBox;
@@ -18,6 +20,7 @@ class QPushButton;
 class QTreeWidget;
 class TActivityIndicator;
 class TQuorimaRegistry;
+class TReadingPipeline;
 
 // A file or folder of the scan folder as the tree lists it.
 struct TDocumentNode {
@@ -43,9 +46,11 @@ private:
 enum TScanStatus : uint8_t { ssStart, ssStop, ssResume };
 
 // The scan window: lists the files of the scan folder with their states, reads the files not yet
-// read one at a time into the open project's scan result tables, counts the outcomes and lets the
-// user reset groups of them. The window stays responsive between files, never during one. The
-// states of the files live in the project and outlive the window.
+// read into the open project's scan result tables, counts the outcomes and lets the user reset
+// groups of them. The files are read on worker threads, one per core, and their readings stored
+// in the order of the tree, so that the outcome is that of reading them one after another; the
+// window stays responsive meanwhile. The states of the files live in the project and outlive
+// the window.
 class TFormScan : public QDialog {
     Q_OBJECT
 
@@ -85,6 +90,8 @@ public:
 
     // The clockwise turn applied to every image read.
     TPageRotation PageRotation = prCW0;
+    // How many files are read at once; one per core unless a caller chooses otherwise.
+    int ReadingThreads;
 
     QWidget* PanelNameAndDateTime;
     QLabel* LabelNameAndDateTime;
@@ -147,10 +154,19 @@ private:
     void SetWait(bool Value);
     void ShowEyeMode();
     bool EyeMode() const;
-    // Reads every file of the tree still unscanned, in tree order, until the status changes.
+    // The choices of the window for reading files on worker threads.
+    TScanOptions ReadingOptions() const;
+    // The files of the tree still unscanned, in tree order.
+    QStringList FilesToRead() const;
+    // Reads every file of the tree still unscanned on worker threads and stores the readings in
+    // tree order, until the status changes.
     void ScanAllNodes();
-    // Reads one file when it is unscanned; false when the walk is to stop.
-    bool ScanNode(const QString& Path);
+    // The next reading once it is ready, the window answering messages meanwhile; nothing when
+    // the walk is to stop.
+    std::optional<TSheetReading> WaitForReading(TReadingPipeline& Pipeline);
+    // Stores the reading of one file and shows its outcome; a file that needs the corner dialog
+    // is read again here, where the dialog can open.
+    void ScanNode(const QString& Path, TSheetReading Reading, const TScanOptions& Options);
     void SetProgress(int Value);
 
     TQuorima& fQuorima;

@@ -12,7 +12,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QThread>
+#include <QPainter>
+#include <QHash>
 
+#include <algorithm>
 #include <functional>
 
 #include "model/MiniHash.h"
@@ -477,6 +481,206 @@ TEST_F(ScanWindow, AnotherProjectStartsWithoutFileStates)
     EXPECT_TRUE(Asked().isEmpty());
     EXPECT_EQ(form->SuccessCount(), 2);
     EXPECT_EQ(Project->ScanDataTables()->Count(), 2);
+}
+
+namespace {
+
+// The threads of this process, workers included.
+int ThreadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Enough workers to read several files at once, also on a small machine.
+int ManyThreads()
+{
+    return std::max(4, QThread::idealThreadCount());
+}
+
+int Done(const TFormScan& Form)
+{
+    return Form.SuccessCount() + Form.UnSuccessCount() + Form.Inapt();
+}
+
+// Runs Action once, from the window's message processing, as soon as Files files are stored.
+class TAfterStored {
+public:
+    TAfterStored(TFormScan& Form, int Files, std::function<void()> Action)
+    {
+        fTimer.setInterval(0);
+        QObject::connect(&fTimer, &QTimer::timeout, [this, &Form, Files, Action = std::move(Action)] {
+            if (Done(Form) < Files)
+                return;
+            fTimer.stop();
+            StoredThen = Done(Form);
+            Action();
+        });
+        fTimer.start();
+    }
+    int StoredThen = -1;
+
+private:
+    QTimer fTimer;
+};
+
+} // namespace
+
+TEST_F(ScanWindow, ManyCoresGiveTheOutcomeOfOneCore)
+{
+    WriteFolderOfFour();
+    ASSERT_TRUE(QFile::copy(Path("a.png"), Path("a-again.png")));
+    exportDirectAsZWF(*Page, Path("sheet"), false);
+    QFile damaged(Path("damaged.jpg"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("\xFF\xD8\xFF not a picture");
+    damaged.close();
+
+    // Everything the walk leaves: counters, states and keys of the files in order, and the
+    // tables in order with their files and readings. GUIDs are named by their first appearance.
+    auto outcome = [this](const TFormScan& Form) {
+        QHash<QString, QString> guids;
+        auto key = [&guids](const QString& Key) {
+            if (!Key.startsWith(u'{'))
+                return Key;
+            if (!guids.contains(Key))
+                guids.insert(Key, QStringLiteral("guid%1").arg(guids.size()));
+            return guids.value(Key);
+        };
+        QStringList lines{QStringLiteral("%1 %2 %3 %4").arg(Form.SuccessCount()).arg(Form.UnSuccessCount())
+                              .arg(Form.Inapt()).arg(Form.cxProgressBar->value())};
+        for (int i = 0; i < Project->ScanDocumentsStates.Count(); ++i) {
+            const TDocumentNodeBridge& state = Project->ScanDocumentsStates.ValueAt(i);
+            lines << QStringLiteral("%1 %2 %3").arg(Project->ScanDocumentsStates.KeyAt(i)).arg(state.state).arg(key(state.identifier));
+        }
+        const TScanDataTables& tables = *Project->ScanDataTables();
+        for (int i = 0; i < tables.Count(); ++i) {
+            const TScanDataTable& table = *tables.ReadValue(tables.KeyAt(i));
+            lines << key(tables.KeyAt(i)) + u' ' + table.FullFileName;
+            for (int j = 0; j < table.DataTable().Count(); ++j)
+                lines << table.DataTable().KeyAt(j) + u'=' + table.DataTable().ValueAt(j);
+        }
+        return lines;
+    };
+
+    const struct {
+        const char* Mode;
+        bool AcceptInapt;
+        bool OwnIdentifier;
+        QString Counts; // successes, failures, inapt files, progress
+    } modes[] = {{"plain", false, false, "4 2 1 7"},
+                 {"accepting inapt sheets", true, false, "5 2 0 7"},
+                 {"personal identifiers", false, true, "5 2 0 7"}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.Mode);
+        QStringList outcomes[2];
+        for (const int threads : {1, ManyThreads()}) {
+            Project->ScanDocumentsStates.Clear();
+            Project->ScanDataTables()->Clear();
+            auto form = Open();
+            form->ReadingThreads = threads;
+            form->CheckBoxAcceptInapt->setChecked(mode.AcceptInapt);
+            form->CheckBoxOwnIdentifier->setChecked(mode.OwnIdentifier);
+            Click(form->ButtonStartStopResume);
+            ASSERT_EQ(form->ScanStatus(), ssStart);
+            outcomes[threads == 1 ? 0 : 1] = outcome(*form);
+        }
+        EXPECT_EQ(outcomes[1], outcomes[0]);
+        EXPECT_EQ(outcomes[0].value(0), mode.Counts);
+    }
+}
+
+TEST_F(ScanWindow, StopAndClosingEndTheWalkWithTheFilesInHand)
+{
+    KeyA = WriteSheet("a.png");
+    for (int i = 0; i < 15; ++i)
+        ASSERT_TRUE(QFile::copy(Path("a.png"), Path(QStringLiteral("a%1.png").arg(i))));
+    const std::pair<const char*, std::function<void(TFormScan&)>> endings[] = {
+        {"Stop", [](TFormScan& Form) { Click(Form.ButtonStartStopResume); }},
+        {"closing", [](TFormScan& Form) { Form.reject(); }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        Project->ScanDocumentsStates.Clear();
+        Project->ScanDataTables()->Clear();
+        auto form = Open();
+        form->ReadingThreads = ManyThreads();
+        const int threads = ThreadCount();
+        TAfterStored ending(*form, 2, [&form, end = end] { end(*form); });
+        Click(form->ButtonStartStopResume);
+
+        // The walk has ended with its workers, and nothing came after the files stored then.
+        EXPECT_EQ(ThreadCount(), threads);
+        EXPECT_EQ(ending.StoredThen, 2);
+        QTest::qWait(50);
+        EXPECT_EQ(Done(*form), 2);
+        int read = 0;
+        for (int i = 0; i < Project->ScanDocumentsStates.Count(); ++i)
+            read += Project->ScanDocumentsStates.ValueAt(i).state != dsUnScanned;
+        EXPECT_EQ(read, 2);
+        EXPECT_EQ(form->ScanStatus(), ssResume);
+    }
+}
+
+TEST_F(ScanWindow, AChoiceChangedDuringTheWalkHoldsFromTheNextFile)
+{
+    WriteOtherProjectsSheet("other.png");
+    for (int i = 0; i < 7; ++i)
+        ASSERT_TRUE(QFile::copy(Path("other.png"), Path(QStringLiteral("other%1.png").arg(i))));
+    auto form = Open();
+    form->ReadingThreads = ManyThreads();
+    TAfterStored accept(*form, 1, [&form] { Click(form->CheckBoxAcceptInapt); });
+    Click(form->ButtonStartStopResume);
+    EXPECT_EQ(form->Inapt(), 1);
+    EXPECT_EQ(form->SuccessCount(), 7);
+}
+
+namespace {
+
+// The user places the one corner mark the finder missed where the other three say it is: the
+// fourth corner of their parallelogram.
+class TPlacingTheMissedMark : public TUserAnswers {
+public:
+    int ExecuteEyeLocation(QImage&, std::array<QPointF, 4>& Points, const std::array<bool, 4>& Placed) override
+    {
+        ++Asked;
+        const auto missed = std::find(Placed.begin(), Placed.end(), false) - Placed.begin();
+        if (std::count(Placed.begin(), Placed.end(), false) != 1)
+            return mrCancel;
+        const auto at = [&](qsizetype i) { return Points[size_t((missed + i) % 4)]; };
+        Points[size_t(missed)] = at(1) + at(3) - at(2);
+        return mrOk;
+    }
+    int Asked = 0;
+};
+
+} // namespace
+
+TEST_F(ScanWindow, TheCornerDialogReadsTheSheetsWhoseMarksAreMissed)
+{
+    Registry.SetAutoMode(false);
+    // The left top mark painted over.
+    QImage covered = RenderSheet(*Page, 150);
+    const double px = 150 / 25.4;
+    const double inset = Page->MatchPointsMargin() + Page->MatchPointsRadius();
+    const QPointF centre((inset - Page->Size()->X() / 2) * px + covered.width() / 2.0,
+                         (inset - Page->Size()->Y() / 2) * px + covered.height() / 2.0);
+    const double r = (Page->MatchPointsRadius() + 1) * px;
+    QPainter(&covered).fillRect(QRectF(centre - QPointF(r, r), centre + QPointF(r, r)), Qt::white);
+    const QString key = "Exam|" + TMiniHash::HashArrayToHex(Page->ExampleIdentifier()->IdValue());
+    for (const QString name : {"c1.png", "c2.png", "c3.png"})
+        SaveImage(covered, Path(name));
+    WriteSheet("plain.png");
+
+    TPlacingTheMissedMark user;
+    auto form = Open();
+    form->ReadingThreads = ManyThreads();
+    Click(form->ButtonStartStopResume);
+    EXPECT_EQ(user.Asked, 3);
+    EXPECT_EQ(form->SuccessCount(), 4);
+    const TScanDataTable* table = Project->ScanDataTables()->ReadValue(key);
+    ASSERT_NE(table, nullptr);
+    for (const auto& [link, value] : Sheet.Expected())
+        EXPECT_EQ(table->ReadValue(link), value) << link.toStdString();
 }
 
 namespace {

@@ -120,8 +120,9 @@ public:
     void Translate();
     // Gives every page code the text "project name|page name".
     void AdaptPagesIDS();
-    // The scan window of the script function "scan". Fails with message row 104 when the scan
-    // folder does not exist; a scan that is not accepted leaves no results behind.
+    // The scan window of the script function "scan". When the scan folder does not exist the user
+    // is asked for one, which is kept in the settings; without one the scan fails with message
+    // row 104. A scan that is not accepted leaves no results behind.
     void LuaScan();
     // "Exam name: %s; Exam date: %s" of the exam, as the scan window shows it.
     QString ExamLabel() const;

@@ -42,6 +42,7 @@ class TSettingsWriter {
 public:
     virtual ~TSettingsWriter() = default;
     virtual void WriteMaxUndoActionsCount(int Value) = 0;
+    virtual void WriteScanFolderLocation(const QString& Value) = 0;
 };
 
 // The Lua host lives in scripting/ and is installed at start-up; the application object runs
@@ -73,6 +74,8 @@ public:
     void SetFileMasks(TFileMasks Value) { fFileMasks = Value; }
     const QString& ScanFolderLocation() const { return fScanFolderLocation; }
     void SetScanFolderLocation(const QString& Value) { fScanFolderLocation = Value; }
+    // The folder the user chose for scanning: also written to the settings store at once.
+    void KeepScanFolderLocation(const QString& Value);
     bool AnalyzeSubFoders() const { return fAnalyzeSubFoders; }
     void SetAnalyzeSubFoders(bool Value) { fAnalyzeSubFoders = Value; }
     int MaxUndoActionsCount() const { return fMaxUndoActionsCount; }

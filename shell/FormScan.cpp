@@ -2,6 +2,7 @@
 
 #include "shell/FormProgress.h"
 
+#include "model/ModalWindows.h"
 #include "model/Project.h"
 #include "model/QuorimaDialogs.h"
 #include "model/ScanDataTable.h"
@@ -151,6 +152,16 @@ void TFormScan::BuildControls()
     ButtonSelectExamNameAndDateTime->setText(QStringLiteral("..."));
     AddToPanel(PanelNameAndDateTime, {LabelNameAndDateTime}, {ButtonSelectExamNameAndDateTime});
 
+    PanelScanFolder = MakePanel("PanelScanFolder");
+    LabelScanFolder = NewNamed<QLabel>(PanelScanFolder, "LabelScanFolder");
+    // A long path is shortened to the room there is rather than widening the window.
+    LabelScanFolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ButtonSelectScanFolder = MakeButton(PanelScanFolder, "ButtonSelectScanFolder");
+    ButtonSelectScanFolder->setText(QStringLiteral("..."));
+    ButtonSelectScanFolder->setToolTip(CaptionText(451));
+    AddToPanel(PanelScanFolder, {LabelScanFolder}, {ButtonSelectScanFolder});
+    static_cast<QHBoxLayout*>(PanelScanFolder->layout())->setStretchFactor(LabelScanFolder, 1);
+
     std::tie(PanelCount, ImageCount, LabelCount, ButtonReset) =
         MakeCounterPanel("PanelCount", "ImageCount", dsUnScanned, "LabelCount", "ButtonReset");
     std::tie(PanelSuccess, ImageSuccess, LabelSuccessfullyScaned, ButtonSuccessRefresh) = MakeCounterPanel(
@@ -188,7 +199,7 @@ void TFormScan::BuildControls()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(2);
-    for (QWidget* panel : {PanelNameAndDateTime, PanelCount, PanelSuccess, PanelUnsuccess, PanelInapt})
+    for (QWidget* panel : {PanelNameAndDateTime, PanelScanFolder, PanelCount, PanelSuccess, PanelUnsuccess, PanelInapt})
         layout->addWidget(panel);
     layout->addWidget(FilesStructure, 1);
     layout->addWidget(PanelBottom);
@@ -214,6 +225,7 @@ void TFormScan::ConnectHandlers()
     onClick(ButtonAcceptResults, [this] { done(Accepted); });
     onClick(ButtonAutoRotation, [this] { TFormPageRotation::Execute(PageRotation, this); });
     onClick(ButtonSelectExamNameAndDateTime, [this] { ButtonSelectExamNameAndDateTimeClick(); });
+    onClick(ButtonSelectScanFolder, [this] { ButtonSelectScanFolderClick(); });
     // The two notices have always carried this caption.
     auto noticeWhenTicked = [this](QCheckBox* Box, int MessageRow) {
         connect(Box, &QCheckBox::clicked, this, [MessageRow](bool Checked) {
@@ -273,6 +285,7 @@ void TFormScan::BuildFilesTree()
     CLearAllNodes();
     // Without a trailing delimiter the folder of a file directly inside equals the scan folder.
     fScanFolder = QDir::cleanPath(fQuorima.ScanFolderLocation());
+    ShowScanFolder();
     const QStringList files =
         GetFiles(fScanFolder, FileMasksToMasksString(fQuorima.FileMasks()), fQuorima.AnalyzeSubFoders());
     SetFilesCount(int(files.size()));
@@ -399,8 +412,8 @@ void TFormScan::SetScanStatus(TScanStatus Value)
     fScanStatus = Value;
     static const int kButtonRows[] = {208, 209, 210};
     ButtonStartStopResume->setText(CaptionText(kButtonRows[Value]));
-    for (QPushButton* reset : {ButtonReset, ButtonSuccessRefresh, ButtonUnsuccessRefresh, ButtonInapt})
-        reset->setEnabled(Value != ssStop);
+    for (QPushButton* idle : {ButtonReset, ButtonSuccessRefresh, ButtonUnsuccessRefresh, ButtonInapt, ButtonSelectScanFolder})
+        idle->setEnabled(Value != ssStop);
     SetWait(Value == ssStop);
     // Stop pressed and Resume pressed again before the walk noticed: the walk in hand goes on.
     if (Value != ssStop || fWalking)
@@ -536,6 +549,23 @@ void TFormScan::ButtonSelectExamNameAndDateTimeClick()
     TProject* project = fQuorima.Project();
     if (project && TFormEditExamNameAndDateTime::Execute(*project, this))
         LabelNameAndDateTime->setText(project->ExamLabel());
+}
+
+void TFormScan::ShowScanFolder()
+{
+    const QString folder = QDir::toNativeSeparators(fScanFolder);
+    const QString text = FormatText(CaptionText(450), {folder});
+    LabelScanFolder->setText(LabelScanFolder->fontMetrics().elidedText(text, Qt::ElideMiddle, LabelScanFolder->width()));
+    LabelScanFolder->setToolTip(folder);
+}
+
+void TFormScan::ButtonSelectScanFolderClick()
+{
+    const QString folder = ModalWindows().ExecuteSelectFolder(CaptionText(451), fScanFolder);
+    if (folder.isEmpty())
+        return;
+    fQuorima.KeepScanFolderLocation(folder);
+    FormShow();
 }
 
 void TFormScan::FilesStructureNodeDblClick(QTreeWidgetItem* Item)

@@ -96,6 +96,9 @@ public:
     QWidget* PanelNameAndDateTime;
     QLabel* LabelNameAndDateTime;
     QPushButton* ButtonSelectExamNameAndDateTime;
+    QWidget* PanelScanFolder;
+    QLabel* LabelScanFolder;
+    QPushButton* ButtonSelectScanFolder;
     QWidget* PanelCount;
     QLabel* ImageCount;
     QLabel* LabelCount;
@@ -140,6 +143,9 @@ private:
 
     void ButtonStartStopResumeClick();
     void ButtonSelectExamNameAndDateTimeClick();
+    // Another folder to scan: kept in the settings, and the tree shows it.
+    void ButtonSelectScanFolderClick();
+    void ShowScanFolder();
     void FilesStructureNodeDblClick(QTreeWidgetItem* Item);
     // Drops the sheet's table and reads again every file that was read into it.
     void ResetSheet(QString Key);

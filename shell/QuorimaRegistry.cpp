@@ -201,6 +201,11 @@ void TQuorimaRegistry::WriteMaxUndoActionsCount(int Value)
     SetMaxUndoActionsCount(Value);
 }
 
+void TQuorimaRegistry::WriteScanFolderLocation(const QString& Value)
+{
+    SetScanFolderLocation(Value);
+}
+
 void LoadSettings(TQuorima& Quorima, TQuorimaRegistry& Registry)
 {
     if (!Registry.InterfaceSetup()) {

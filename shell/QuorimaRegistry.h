@@ -77,6 +77,7 @@ public:
 
     // The application object's undo depth, written as soon as it changes.
     void WriteMaxUndoActionsCount(int Value) override;
+    void WriteScanFolderLocation(const QString& Value) override;
 
 private:
     // Writers raise EFileError when the settings file cannot be written.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "model/Errors.h"
 #include "model/MiniHash.h"
 #include "model/ModalWindows.h"
 #include "model/Page.h"
@@ -33,6 +36,7 @@
 #include "shell/ShellModalWindows.h"
 #include "support/AnswerSheet.h"
 #include "support/FakeDialogs.h"
+#include "support/LanguageScope.h"
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
 #include "support/SheetRendering.h"
@@ -685,6 +689,89 @@ TEST_F(ScanWindow, TheCornerDialogReadsTheSheetsWhoseMarksAreMissed)
 
 namespace {
 
+// The user's answer to the folder chooser: Chosen, or a cancel when it is empty.
+class TChoosingFolders : public TUserAnswers {
+public:
+    QString ExecuteSelectFolder(const QString& Caption, const QString& Folder) override
+    {
+        Asked.push_back({Caption + u'|' + Folder, mtCustom, {}, {}, {}, false});
+        return Chosen;
+    }
+    QString Chosen;
+};
+
+} // namespace
+
+TEST_F(ScanWindow, ShowsTheScanFolderAndTakesAnother)
+{
+    Quorima.SetSettingsWriter(&Registry);
+    WriteBlank("a.png");
+    QTemporaryDir next(QDir::temp().filePath(QStringLiteral("Tarama klasörü ğış-XXXXXX")));
+    for (const QString name : {"b.png", "c.png"})
+        QFile::copy(Path("a.png"), next.filePath(name));
+    const QString scanFolder = QDir::toNativeSeparators(ScanDir.path());
+    const QString nextFolder = QDir::toNativeSeparators(next.path());
+
+    const struct {
+        int Language;
+        const char16_t* Label;
+        const char16_t* Chooser;
+    } languages[] = {
+        {lgEnglish, u"Scan folder: ", u"Choose the scan folder"},
+        {lgAzerbaijani, u"Skan qovluğu: ", u"Skan qovluğunu seçin"},
+        {lgRussian, u"Папка сканирования: ", u"Выберите папку сканирования"},
+        {lgTurkish, u"Tarama klasörü: ", u"Tarama klasörünü seçin"},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.Language);
+        TLanguageScope scope(language.Language);
+        TChoosingFolders user;
+        Quorima.SetScanFolderLocation(ScanDir.path());
+        auto form = Open();
+        form->ReadingThreads = 1;
+        EXPECT_EQ(form->LabelScanFolder->text(), QString::fromUtf16(language.Label) + scanFolder);
+        EXPECT_EQ(form->ButtonSelectScanFolder->toolTip(), QString::fromUtf16(language.Chooser));
+        bool choosingWhileReading = true;
+        TAfterStored reading(*form, 0, [&] { choosingWhileReading = form->ButtonSelectScanFolder->isEnabled(); });
+        Click(form->ButtonStartStopResume);
+        EXPECT_FALSE(choosingWhileReading);
+        ASSERT_EQ(StateOf("a.png"), dsUnSuccess);
+
+        // Cancelled: nothing changes.
+        Click(form->ButtonSelectScanFolder);
+        ASSERT_EQ(user.Asked.size(), 1u);
+        EXPECT_EQ(user.Asked[0].Msg, QString::fromUtf16(language.Chooser) + u'|' + ScanDir.path());
+        EXPECT_EQ(form->FilesCount(), 1);
+        EXPECT_EQ(Quorima.ScanFolderLocation(), ScanDir.path());
+
+        user.Chosen = next.path();
+        Click(form->ButtonSelectScanFolder);
+        EXPECT_EQ(Quorima.ScanFolderLocation(), next.path());
+        EXPECT_EQ(Registry.ScanFolderLocation(), next.path());
+        EXPECT_EQ(form->LabelScanFolder->text(), QString::fromUtf16(language.Label) + nextFolder);
+        EXPECT_EQ(form->FilesCount(), 2);
+        EXPECT_EQ(form->ScanStatus(), ssStart);
+        EXPECT_NE(form->GetNodeForData(next.filePath("b.png")), nullptr);
+        EXPECT_EQ(StateOf("a.png"), dsUnSuccess); // the states of the first folder stay
+        Project->ScanDocumentsStates.Clear();
+    }
+    Quorima.SetSettingsWriter(nullptr);
+
+    // A long path is shortened in its middle to fit the window, and shown whole as a hint.
+    const QString deep = ScanDir.filePath(QString(120, QChar(u'ə')));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    Quorima.SetScanFolderLocation(deep);
+    auto form = Open();
+    const QString shown = form->LabelScanFolder->text();
+    EXPECT_TRUE(shown.startsWith("Scan folder: ")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(form->LabelScanFolder->fontMetrics().horizontalAdvance(shown), form->LabelScanFolder->width());
+    EXPECT_EQ(form->LabelScanFolder->toolTip(), QDir::toNativeSeparators(deep));
+    EXPECT_EQ(form->width(), 694);
+}
+
+namespace {
+
 // The shell's windows, with every question answered Yes.
 class TShellAnsweringYes : public TShellModalWindows {
 public:
@@ -726,6 +813,54 @@ TEST_F(ScanWindow, ScriptScansKeepOnlyAcceptedResults)
     Project->LuaScan();
     EXPECT_EQ(Project->ScanDataTables()->Count(), 0);
     EXPECT_EQ(Project->ScanDocumentsStates.Count(), 0);
+    SetModalWindows(nullptr);
+}
+
+TEST_F(ScanWindow, AScriptScanAsksForAMissingFolderAndGoesOn)
+{
+    WriteFolderOfFour();
+    TShellAnsweringYes windows(&Registry);
+    SetModalWindows(&windows);
+    Quorima.SetSettingsWriter(&Registry);
+    Quorima.SetScanFolderLocation(ScanDir.filePath("not there"));
+    QString chooserTitle;
+    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+        chooserTitle = dialog.windowTitle();
+        dialog.setDirectory(ScanDir.path());
+        dialog.selectFile(ScanDir.path());
+        static_cast<QDialog&>(dialog).accept();
+    });
+    // The scan window follows the chooser.
+    QTimer scanning;
+    scanning.setInterval(10);
+    QObject::connect(&scanning, &QTimer::timeout, [&] {
+        auto* form = qobject_cast<TFormScan*>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        scanning.stop();
+        Click(form->ButtonStartStopResume);
+        Click(form->ButtonAcceptResults);
+    });
+    scanning.start();
+    Project->LuaScan();
+
+    EXPECT_EQ(chooserTitle, CaptionText(451));
+    EXPECT_EQ(QDir(Quorima.ScanFolderLocation()), QDir(ScanDir.path()));
+    EXPECT_EQ(QDir(Registry.ScanFolderLocation()), QDir(ScanDir.path()));
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 2);
+    EXPECT_EQ(StateOf("a.png"), dsSuccess);
+
+    // A cancelled chooser: the scan stops with the message it always gave.
+    Quorima.SetScanFolderLocation(ScanDir.filePath("not there"));
+    WhenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+    try {
+        Project->LuaScan();
+        ADD_FAILURE() << "no error";
+    } catch (const EQuorimaError& e) {
+        EXPECT_EQ(e.MessageRow(), 104);
+    }
+    EXPECT_EQ(Quorima.ScanFolderLocation(), ScanDir.filePath("not there"));
+    Quorima.SetSettingsWriter(nullptr);
     SetModalWindows(nullptr);
 }
 

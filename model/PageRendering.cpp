@@ -95,6 +95,30 @@ bool GridLinesBounded(float Low, float High, float Step)
         && (std::max(0.0, -double(Low)) + std::max(0.0, double(High))) / Step <= kMaxGridLines;
 }
 
+struct TDrawMode {
+    bool Print;
+    bool Preview;
+    bool Contour;
+};
+
+// The page set up for the Width x Height area of g and drawn with the application's smoothing,
+// under or over the designer's grid (never on paper).
+void DrawPageView(const TProject& Project, TPage& Page, QPainter& g, TLayer* slayer, int Width, int Height,
+                  TDrawMode Mode)
+{
+    const TQuorima& quorima = *Project.Quorima();
+    const bool grid = quorima.GridVisible() && !Mode.Print;
+    ApplyDefaultQuality(g);
+    Page.InitOriginAndScale(&g, Width, Height, Mode.Print, Mode.Preview);
+    if (grid && !quorima.GridTop())
+        Project.DrawGrid(&Page, g);
+    ApplyQuality(g, quorima);
+    Page.Draw(g, slayer, Mode.Print, Mode.Preview, Mode.Contour);
+    g.setRenderHint(QPainter::Antialiasing, false);
+    if (grid && quorima.GridTop())
+        Project.DrawGrid(&Page, g);
+}
+
 } // namespace
 
 void TProject::DrawPage(TPage* Page, QPainter& Canvas, TLayer* slayer, int Width, int Height, bool _print,
@@ -106,18 +130,9 @@ void TProject::DrawPage(TPage* Page, QPainter& Canvas, TLayer* slayer, int Width
     if (bitmap.isNull())
         return;
     const TQuorima& quorima = *Quorima();
-    const bool grid = quorima.GridVisible() && !_print;
     {
         QPainter g(&bitmap);
-        ApplyDefaultQuality(g);
-        Page->InitOriginAndScale(&g, Width, Height, _print, _preview);
-        if (grid && !quorima.GridTop())
-            DrawGrid(Page, g);
-        ApplyQuality(g, quorima);
-        Page->Draw(g, slayer, _print, _preview, _contour);
-        g.setRenderHint(QPainter::Antialiasing, false);
-        if (grid && quorima.GridTop())
-            DrawGrid(Page, g);
+        DrawPageView(*this, *Page, g, slayer, Width, Height, {_print, _preview, _contour});
     }
     if (!_print) {
         TQuickPixel pixels(bitmap);
@@ -133,6 +148,16 @@ void TProject::DrawPage(TPage* Page, QPainter& Canvas, TLayer* slayer, int Width
             Page->Draw_MoveOrEditObjects(designer, quorima.SelectionLayer(), ActiveMoveOrEditVector());
     }
     CopyToCanvas(Canvas, bitmap);
+}
+
+void TProject::DrawPageOnPrinter(TPage* Page, QPainter& Canvas, int Width, int Height) const
+{
+    if (!Page || !HasSize(*Page) || !HasArea(Width, Height))
+        return;
+    Canvas.save();
+    Canvas.setClipRect(QRect(0, 0, Width, Height), Qt::IntersectClip);
+    DrawPageView(*this, *Page, Canvas, nullptr, Width, Height, {true, true, false});
+    Canvas.restore();
 }
 
 void TProject::DrawFitPage(TPage* Page, QPainter& Canvas, int Width, int Height) const

@@ -136,6 +136,11 @@ public:
     // without pixels draws nothing.
     void DrawPage(TPage* Page, QPainter& Canvas, TLayer* slayer, int Width, int Height, bool _print,
                   bool _preview, bool _contour) const;
+    // Draws Page as printed paper (fitted whole, as preview, without contour) straight onto
+    // Canvas, a printer's painter, into the Width x Height area at its top-left corner: no
+    // off-screen bitmap, so a sheet costs what its elements cost at the printer's resolution and
+    // a vector printer (PDF) receives the shapes themselves. Canvas's state is kept.
+    void DrawPageOnPrinter(TPage* Page, QPainter& Canvas, int Width, int Height) const;
     // Draws Page's elements fitted into the Width x Height area, as a preview.
     void DrawFitPage(TPage* Page, QPainter& Canvas, int Width, int Height) const;
     // The grid of the application's steps over the page's visible rectangle, on g set up for the

@@ -17,34 +17,38 @@
 #include <QPrinter>
 
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
+// A printer's sheets, drawn through its own painter at its own resolution.
 class TPrinterDevice : public TPrintDevice {
 public:
+    TPrinterDevice(QPrinter& Printer, std::function<bool(QPrinter&)> Dialog)
+        : fPrinter(Printer), fDialog(std::move(Dialog))
+    {
+    }
     bool Setup(int& Copies) override
     {
-        QPrinter& printer = CurrentPrinter();
-        QPrintDialog dialog(&printer, QApplication::activeWindow());
-        if (dialog.exec() != QDialog::Accepted)
+        if (!fDialog(fPrinter))
             return false;
-        Copies = std::max(1, printer.copyCount());
-        printer.setCopyCount(1); // the copies are printed one by one, each with its own identifier
+        Copies = std::max(1, fPrinter.copyCount());
+        fPrinter.setCopyCount(1); // the copies are printed one by one, each with its own identifier
         return true;
     }
-    void SetCopies(int Copies) override { CurrentPrinter().setCopyCount(Copies); }
+    void SetCopies(int Copies) override { fPrinter.setCopyCount(Copies); }
     void SetPortrait(bool Portrait) override
     {
-        CurrentPrinter().setPageOrientation(Portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+        fPrinter.setPageOrientation(Portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
     }
     bool Begin(const QString& Title) override
     {
-        CurrentPrinter().setDocName(Title);
-        return fPainter.begin(&CurrentPrinter());
+        fPrinter.setDocName(Title);
+        return fPainter.begin(&fPrinter);
     }
     QPainter& Painter() override { return fPainter; }
-    QSize SheetSize() const override { return CurrentPrinter().pageLayout().paintRectPixels(CurrentPrinter().resolution()).size(); }
-    void NewSheet() override { CurrentPrinter().newPage(); }
+    QSize SheetSize() const override { return fPrinter.pageLayout().paintRectPixels(fPrinter.resolution()).size(); }
+    void NewSheet() override { fPrinter.newPage(); }
     void End() override
     {
         if (fPainter.isActive())
@@ -52,8 +56,16 @@ public:
     }
 
 private:
+    QPrinter& fPrinter;
+    std::function<bool(QPrinter&)> fDialog;
     QPainter fPainter;
 };
+
+bool ExecPrintDialog(QPrinter& Printer)
+{
+    QPrintDialog dialog(&Printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
 
 // The application object's progress window as it is at each call: every step lets window
 // messages run, and a script that runs then (the result script, or one the user starts) may free
@@ -92,32 +104,83 @@ void InitPrintingProgress(TCurrentProgress& Progress, int InfoRow, double Steps)
     Progress.initProgress(CaptionText(340), CaptionText(InfoRow), CaptionText(248), Steps);
 }
 
-// Ends the job and the progress however printing ends, and runs Restore.
-class TPrintJobScope {
+// The sheets of one print job. The job begins with its first sheet, so that a job with nothing
+// to print never reaches the printer (as a blank sheet), and every further sheet follows a sheet
+// break. However printing ends, Restore runs, a begun job ends and the progress finishes.
+class TPrintJob {
 public:
-    TPrintJobScope(TPrintDevice& Device, TProgressWindow& Progress, std::function<void()> Restore)
-        : fDevice(Device), fProgress(Progress), fRestore(std::move(Restore))
+    TPrintJob(TQuorima& Quorima, TPrintDevice& Device, TProgressWindow& Progress, QString Title,
+              std::function<void()> Restore = {})
+        : fQuorima(Quorima), fDevice(Device), fProgress(Progress), fTitle(std::move(Title)), fRestore(std::move(Restore))
     {
     }
-    ~TPrintJobScope()
+    ~TPrintJob()
     {
-        fRestore();
-        fDevice.End();
+        if (fRestore)
+            fRestore();
+        if (fBegun)
+            fDevice.End();
         fProgress.finishProgress();
     }
-    TPrintJobScope(const TPrintJobScope&) = delete;
-    TPrintJobScope& operator=(const TPrintJobScope&) = delete;
+    TPrintJob(const TPrintJob&) = delete;
+    TPrintJob& operator=(const TPrintJob&) = delete;
+
+    // Draws Page on a sheet of its own; false when the job could not begin.
+    bool Print(TPage& Page)
+    {
+        if (fBegun)
+            fDevice.NewSheet();
+        else if (!(fBegun = fDevice.Begin(fTitle)))
+            return false;
+        const QSize size = fDevice.SheetSize();
+        fQuorima.Project()->DrawPageOnPrinter(&Page, fDevice.Painter(), size.width(), size.height());
+        return true;
+    }
 
 private:
+    TQuorima& fQuorima;
     TPrintDevice& fDevice;
     TProgressWindow& fProgress;
+    QString fTitle;
     std::function<void()> fRestore;
+    bool fBegun = false;
 };
 
-void DrawSheet(TQuorima& Quorima, TPage& Page, TPrintDevice& Device)
+// Child i of Pages when it is a page of the kind that InputOutput chooses (input or output).
+TPage* PageOfKind(TContainer& Pages, int i, bool InputOutput)
 {
-    const QSize size = Device.SheetSize();
-    Quorima.Project()->DrawPage(&Page, Device.Painter(), nullptr, size.width(), size.height(), true, true, false);
+    auto* page = dynamic_cast<TPage*>(Pages.GetItem(i));
+    return page && (page->PageKind() == pkInput) == InputOutput ? page : nullptr;
+}
+
+bool HasPageOfKind(TContainer& Pages, bool InputOutput)
+{
+    for (int i = 0; i < Pages.Count(); ++i)
+        if (PageOfKind(Pages, i, InputOutput))
+            return true;
+    return false;
+}
+
+// The sheet identifier each page of the project shows. Giving the project a sheet identifier
+// gives it to every page, so printing takes the pages' own identifiers back from here.
+using TPageIdentifiers = std::unordered_map<const TPage*, QString>;
+
+TPageIdentifiers PageIdentifiers(const TProject& Project)
+{
+    TPageIdentifiers identifiers;
+    for (const auto& child : Project.PageContainer()->list())
+        if (const auto* page = dynamic_cast<const TPage*>(child.get()))
+            identifiers.emplace(page, page->ExampleIdentifier()->identifier());
+    return identifiers;
+}
+
+// Pages that came after the identifiers were taken keep what they have.
+void RestorePageIdentifiers(const TProject& Project, const TPageIdentifiers& Identifiers)
+{
+    for (const auto& child : Project.PageContainer()->list())
+        if (auto* page = dynamic_cast<TPage*>(child.get()))
+            if (const auto own = Identifiers.find(page); own != Identifiers.end())
+                page->ExampleIdentifier()->Setidentifier(own->second);
 }
 
 } // namespace
@@ -130,7 +193,12 @@ QPrinter& CurrentPrinter()
 
 std::unique_ptr<TPrintDevice> NewPrinterDevice()
 {
-    return std::make_unique<TPrinterDevice>();
+    return NewPrinterDevice(CurrentPrinter(), ExecPrintDialog);
+}
+
+std::unique_ptr<TPrintDevice> NewPrinterDevice(QPrinter& Printer, std::function<bool(QPrinter&)> Dialog)
+{
+    return std::make_unique<TPrinterDevice>(Printer, std::move(Dialog));
 }
 
 void TQuorimaPrinter::PrintPage(TQuorima& Quorima, TPage& Page, TPrintDevice& Device)
@@ -143,17 +211,12 @@ void TQuorimaPrinter::PrintPage(TQuorima& Quorima, TPage& Page, TPrintDevice& De
     InitPrintingProgress(progress, 342, copies);
     TVisual2DCODE& code = *Page.ExampleIdentifier();
     const QString saved = code.identifier();
-    TPrintJobScope job(Device, progress, [&] { code.Setidentifier(saved); });
-    if (!Device.Begin(Page.Name()))
-        return;
+    TPrintJob job(Quorima, Device, progress, Page.Name(), [&] { code.Setidentifier(saved); });
     progress.startProgress();
     for (int i = 1; i <= copies; ++i) {
         code.Setidentifier(project->ExampleLock() ? project->ExampleLockIdentifier() : TMiniHash::GetExample());
-        DrawSheet(Quorima, Page, Device);
-        if (!progress.nextProgress(1))
+        if (!job.Print(Page) || !progress.nextProgress(1))
             break;
-        if (i < copies)
-            Device.NewSheet();
     }
 }
 
@@ -162,26 +225,23 @@ void TQuorimaPrinter::PrintPages(TQuorima& Quorima, TContainer& Pages, bool Inpu
 {
     int copies = 1;
     TProject* project = Quorima.Project();
-    if (!project || !Device.Setup(copies))
+    if (!project || !HasPageOfKind(Pages, InputOutput) || !Device.Setup(copies))
         return;
     const QString saved = project->GlobalExampleIdentifier();
+    const TPageIdentifiers own = PageIdentifiers(*project);
     Device.SetPortrait(PortraitLandscape);
     TCurrentProgress progress(Quorima);
     InitPrintingProgress(progress, 342, double(Pages.Count()) * copies);
-    TPrintJobScope job(Device, progress, [&] { project->SetGlobalExampleIdentifier(saved); });
-    if (!Device.Begin(QStringLiteral("Quorima")))
-        return;
+    TPrintJob job(Quorima, Device, progress, QStringLiteral("Quorima"), [&] {
+        project->SetGlobalExampleIdentifier(saved);
+        RestorePageIdentifiers(*project, own);
+    });
     progress.startProgress();
-    bool first = true;
     for (int copy = 0; copy < copies; ++copy) {
         project->SetGlobalExampleIdentifier(TMiniHash::GetExample());
         for (int i = 0; i < Pages.Count(); ++i) {
-            if (auto* page = dynamic_cast<TPage*>(Pages.GetItem(i)); page && (page->PageKind() == pkInput) == InputOutput) {
-                if (!first)
-                    Device.NewSheet();
-                DrawSheet(Quorima, *page, Device);
-                first = false;
-            }
+            if (TPage* page = PageOfKind(Pages, i, InputOutput); page && !job.Print(*page))
+                return;
             if (!progress.nextProgress(1))
                 return;
         }
@@ -194,34 +254,22 @@ void TQuorimaPrinter::PrintResults(TQuorima& Quorima, const TTable& Table, const
     TProject* project = Quorima.Project();
     const TScript* script = project ? project->ResultScriptBridge()->Script() : nullptr;
     int copies = 1;
-    if (!script || !Device.Setup(copies))
+    if (!script || Identifiers.isEmpty() || !Device.Setup(copies))
         return;
     Device.SetPortrait(project->ResultPageOrientation() == poPortrait);
     Device.SetCopies(copies);
     TCurrentProgress progress(Quorima);
     InitPrintingProgress(progress, 341, double(Identifiers.size()));
-    TPrintJobScope job(Device, progress, [] {});
-    if (!Device.Begin(QStringLiteral("Quorima")))
-        return;
+    TPrintJob job(Quorima, Device, progress, QStringLiteral("Quorima"));
     progress.startProgress();
-    bool first = true;
     for (const QString& identifier : Identifiers) {
         project->SetResultId(identifier);
         project->ResultPages.clear();
-        try {
-            Quorima.LuaExecute(Table.Link(), script->Context()->Text());
-        } catch (const std::exception&) {
-            // a failing result script leaves this record without pages; the others still print
-        }
+        Quorima.LuaExecute(Table.Link(), script->Context()->Text()); // its report of failure is ignored
         const std::vector<TPage*> pages = project->ResultPages;
-        for (TPage* page : pages) {
-            if (!page)
-                continue;
-            if (!first)
-                Device.NewSheet();
-            DrawSheet(Quorima, *page, Device);
-            first = false;
-        }
+        for (TPage* page : pages)
+            if (page && !job.Print(*page))
+                return;
         if (!progress.nextProgress(1))
             break;
     }

@@ -33,6 +33,9 @@ public:
 
 // The current printer with the system's print dialog.
 std::unique_ptr<TPrintDevice> NewPrinterDevice();
+// Printer with Dialog in place of the print dialog: it sets up the printer (copy count included)
+// and says whether to print.
+std::unique_ptr<TPrintDevice> NewPrinterDevice(QPrinter& Printer, std::function<bool(QPrinter&)> Dialog);
 // The program's current printer (shared by the print operations and the plot window).
 QPrinter& CurrentPrinter();
 
@@ -50,15 +53,18 @@ public:
     static void PrintPage(TQuorima& Quorima, TPage& Page, TPrintDevice& Device);
     static void PrintPage(TQuorima& Quorima, TPage& Page);
     // Prints the pages of Pages whose kind is input (InputOutput) or output, one sheet identifier
-    // per copy of the whole set, on portrait or landscape paper.
+    // per copy of the whole set, on portrait or landscape paper; every page shows its own
+    // identifier again afterwards. Without such a page nothing is asked and nothing printed.
     static void PrintPages(TQuorima& Quorima, TContainer& Pages, bool InputOutput, bool PortraitLandscape,
                            TPrintDevice& Device);
     static void PrintPages(TQuorima& Quorima, TContainer& Pages, bool InputOutput, bool PortraitLandscape);
     // Prints the result pages of the records whose identifiers are given, in order: for each, the
     // project's result script runs with Table as the sender and the identifier as the project's
     // ResultId, and prints the pages it lists, on the printer's paper in the project's result
-    // orientation, with as many copies as the user asks. A failing result script adds no pages
-    // and printing goes on. Without a result script nothing happens.
+    // orientation, with as many copies as the user asks. A result script that reports failure
+    // still prints the pages it listed; one that raises ends the printing (what was drawn so far
+    // is printed) and its exception reaches the caller. Without a result script or identifiers
+    // nothing happens, and a job whose scripts list no page never reaches the printer.
     static void PrintResults(TQuorima& Quorima, const TTable& Table, const QStringList& Identifiers,
                              TPrintDevice& Device);
     // A user-defined paper of Width x Height millimetres on the current printer; Orientation 1 is

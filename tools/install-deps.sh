@@ -9,6 +9,7 @@ packages=(
   qt6-image-formats-plugins qt6-qpa-plugins libgl-dev
   liblua5.3-dev zlib1g-dev libcurl4-openssl-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  poppler-utils
 )
 
 missing=()

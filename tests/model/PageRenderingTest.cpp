@@ -145,6 +145,34 @@ TEST_F(PageRendering, OnlyTheAreaAtTheTopLeftChanges)
     EXPECT_EQ(CountOf(canvas, QRect(0, 100, 200, 200), kRed), 200 * 200);
 }
 
+// A printer's painter receives the page's shapes themselves: the same sheet as the page drawing
+// for paper, inside the same area, and the painter as it was before.
+TEST_F(PageRendering, APrinterSheetIsThePrintedPageDrawnInItsArea)
+{
+    NewFilledSet({-10, -10, 20, 20});
+    NewFilledSet({100, -10, 20, 20}); // off the page and past the right edge of the area
+    Page->SetPageKind(pkInput);
+    Quorima.SetGSmoothingMode(5);
+    const auto sheet = [&](bool Printer) {
+        QImage canvas(300, 300, QImage::Format_ARGB32);
+        canvas.fill(kWhite);
+        QPainter painter(&canvas);
+        painter.translate(3, 4);
+        const QTransform before = painter.transform();
+        if (Printer)
+            Project->DrawPageOnPrinter(Page, painter, 200, 100);
+        else
+            Project->DrawPage(Page, painter, nullptr, 200, 100, true, true, false);
+        EXPECT_EQ(painter.transform(), before);
+        EXPECT_FALSE(painter.hasClipping());
+        return canvas;
+    };
+    const QImage printed = sheet(true);
+    EXPECT_TRUE(printed == sheet(false)) << "the printer sheet differs from the page drawn for paper";
+    EXPECT_EQ(CountOf(printed, QRect(203, 0, 97, 300), kWhite), 97 * 300);
+    EXPECT_LT(CountOf(printed, QRect(3, 4, 200, 100), kWhite), 200 * 100);
+}
+
 TEST_F(PageRendering, SelectionFramesShowOnScreenOnly)
 {
     NewFilledSet({-10, -10, 20, 20})->SetSelected(true);

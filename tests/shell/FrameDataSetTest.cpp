@@ -1,3 +1,4 @@
+#include "model/Errors.h"
 #include "model/FieldVisualParams.h"
 #include "model/Page.h"
 #include "model/Project.h"
@@ -76,8 +77,29 @@ protected:
         return texts;
     }
 
+    // Shows a table of the records A, B and C, all selected, whose result script lists one page
+    // for each record and then, for B, runs OnRecordB. Seen gathers the records it ran for.
+    void PrintableRecords(std::function<void()> OnRecordB)
+    {
+        TTable* table = TableOf({"Key"}, {{"A"}, {"B"}, {"C"}});
+        table->GetFieldByIndex(0)->Constraints().Primary = true;
+        Project->ResultScriptBridge()->AssignScript(ScriptOf("Result", "result"));
+        TPage* page = Project->PageContainer()->NewChild<TPage>(nullptr);
+        Host.Actions["result"] = [this, page, OnRecordB] {
+            Seen << Project->ResultId();
+            Project->ResultPages.push_back(page);
+            if (Project->ResultId() == "B")
+                OnRecordB();
+            return true;
+        };
+        Frame.show();
+        Frame.SetTable(table);
+        SelectRows({0, 1, 2});
+    }
+
     TFrameDataSet Frame;
     TFakeDialogs Dialogs;
+    QStringList Seen;
 };
 
 TEST_F(FrameDataSet, RecordsAreTypedByTheirFieldsAndSortByValue)
@@ -217,51 +239,91 @@ TEST_F(FrameDataSet, PrintingRunsTheResultScriptPerSelectedRecordInTheOrderShown
     EXPECT_FALSE(device.Portrait);
     EXPECT_EQ(device.SetCopiesTo, 2);
     EXPECT_EQ(device.Ended, 1);
+}
 
-    SelectRows({});
-    TCountingDevice none;
-    Frame.PrintFiltered(none);
-    EXPECT_EQ(none.Begun, 1); // the job opens and ends all the same
-    EXPECT_EQ(none.Ended, 1);
-    EXPECT_EQ(none.Sheets, 0);
+// A job with nothing to draw never reaches the printer, where it would come out as a blank sheet.
+TEST_F(FrameDataSet, NothingToPrintStartsNoJob)
+{
+    TTable* table = TableOf({"Key"}, {{"A"}, {"B"}});
+    table->GetFieldByIndex(0)->Constraints().Primary = true;
+    Project->ResultScriptBridge()->AssignScript(ScriptOf("Result", "result"));
+    struct TCase {
+        const char* Name;
+        std::initializer_list<int> Selected;
+        std::vector<TPage*> Listed;
+    };
+    const TCase cases[] = {
+        {"no record selected", {}, {nullptr}},
+        {"no page listed", {0, 1}, {}},
+        {"only pages that do not exist", {0, 1}, {nullptr, nullptr}},
+    };
+    Frame.show();
+    Frame.SetTable(table);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int runs = 0;
+        Host.Actions["result"] = [&] {
+            ++runs;
+            Project->ResultPages = c.Listed;
+            return true;
+        };
+        SelectRows(c.Selected);
+        TCountingDevice device;
+        Frame.PrintFiltered(device);
+        EXPECT_EQ(runs, int(c.Selected.size()));
+        EXPECT_EQ(device.Begun, 0);
+        EXPECT_EQ(device.Sheets, 0);
+        EXPECT_EQ(device.Ended, 0);
+    }
 }
 
 // Progress windows that count their steps; a window freed under the printing gets no more calls.
 class TProgressDialogs : public TFakeDialogs {
 public:
     struct TCounter : TProgressWindow {
-        int* Steps;
-        explicit TCounter(int* steps) : Steps(steps) {}
+        TProgressDialogs& Dialogs;
+        explicit TCounter(TProgressDialogs& dialogs) : Dialogs(dialogs) {}
         void initProgress(const QString&, const QString&, const QString&, double) override {}
         void startProgress() override {}
-        bool nextProgress(double) override { return ++*Steps, true; }
-        void finishProgress() override {}
+        bool nextProgress(double) override { return ++Dialogs.Steps, true; }
+        void finishProgress() override { ++Dialogs.Finished; }
     };
     int Made = 0;
     int Steps = 0;
+    int Finished = 0;
     std::unique_ptr<TProgressWindow> NewProgressWindow() override
     {
         ++Made;
-        return std::make_unique<TCounter>(&Steps);
+        return std::make_unique<TCounter>(*this);
     }
 };
 
+// The failure of a package function inside the result script ends the printing: the sheets
+// drawn so far are printed, and the message reaches the window's error box.
+TEST_F(FrameDataSet, AResultScriptThatRaisesEndsThePrintingAndReachesTheCaller)
+{
+    const QString failure = QStringLiteral("Nəticə səhifəsi tapılmadı: Şükür İsmayılov, Ошибка");
+    PrintableRecords([&] { throw EQuorimaError(failure); });
+    TProgressDialogs progress;
+    TCountingDevice device;
+    QString reported;
+    try {
+        Frame.PrintFiltered(device);
+    } catch (const EQuorimaError& error) {
+        reported = error.Message();
+    }
+    EXPECT_EQ(reported, failure);
+    EXPECT_EQ(Seen, QStringList({"A", "B"}));
+    EXPECT_EQ(device.Begun, 1); // A's sheet, and nothing after the failure
+    EXPECT_EQ(device.Sheets, 0);
+    EXPECT_EQ(device.Ended, 1);
+    EXPECT_EQ(progress.Finished, 1);
+}
+
 TEST_F(FrameDataSet, AResultScriptThatFreesTheProgressWindowDoesNotStopThePrinting)
 {
-    TTable* table = TableOf({"Key"}, {{"A"}, {"B"}, {"C"}});
-    table->GetFieldByIndex(0)->Constraints().Primary = true;
-    Project->ResultScriptBridge()->AssignScript(ScriptOf("Result", "result"));
-    TPage* page = Project->PageContainer()->NewChild<TPage>(nullptr);
-    Host.Actions["result"] = [&] {
-        Project->ResultPages.push_back(page);
-        if (Project->ResultId() == "B")
-            Quorima.FreeFormProgress(); // what the script's finishProgress does
-        return true;
-    };
+    PrintableRecords([&] { Quorima.FreeFormProgress(); }); // what the script's finishProgress does
     TProgressDialogs progress;
-    Frame.show();
-    Frame.SetTable(table);
-    SelectRows({0, 1, 2});
     TCountingDevice device;
     Frame.PrintFiltered(device);
     EXPECT_EQ(device.Sheets, 2);

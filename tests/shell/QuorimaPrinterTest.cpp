@@ -7,10 +7,14 @@
 #include "support/AnswerSheet.h"
 #include "support/FakeDialogs.h"
 #include "support/ModelFixture.h"
+#include "support/PdfPages.h"
 #include "support/PictureDevice.h"
 #include "support/QtApplication.h"
 #include "support/SheetRendering.h"
 
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 namespace {
@@ -45,7 +49,8 @@ protected:
     {
         EnsureQtApplication();
         Project->AssignName("Exam");
-        Page = TAnswerSheet::Build(*Project).Page;
+        Sheet = TAnswerSheet::Build(*Project);
+        Page = Sheet.Page;
     }
 
     // The sheet key each printed sheet scans to.
@@ -60,8 +65,26 @@ protected:
         return keys;
     }
 
+    // Scans the picture file and checks that it reads as a sheet of Key with every answer drawn;
+    // an empty Key takes the key the sheet reads as.
+    void ExpectReadsBack(const QString& File, QString& Key)
+    {
+        SCOPED_TRACE(File.toStdString());
+        Project->ScanDataTables()->Clear();
+        const TDocumentNodeBridge bridge = ScanFile(Quorima, File, prCW0, false, false, false);
+        ASSERT_EQ(bridge.state, dsSuccess);
+        if (Key.isEmpty())
+            Key = bridge.identifier;
+        ASSERT_EQ(bridge.identifier, Key);
+        const TScanDataTable* table = Project->ScanDataTables()->ReadValue(Key);
+        ASSERT_NE(table, nullptr);
+        for (const auto& [link, value] : Sheet.Expected())
+            EXPECT_EQ(table->ReadValue(link), value) << link.toStdString();
+    }
+
     QTemporaryDir Dir;
     TProgressDialogs Dialogs;
+    TAnswerSheet Sheet;
     TPage* Page = nullptr;
     TPictureDevice Device;
 };
@@ -179,4 +202,74 @@ TEST(PrinterPaper, DeviceSettingsInTenthsOfAMillimetre)
     EXPECT_TRUE(equal(TQuorimaPrinter::DevicePaper(210, 297, 2, current), {2970, 2100}));
     EXPECT_TRUE(equal(TQuorimaPrinter::DevicePaper(210, 297, 3, current), current));
     EXPECT_TRUE(equal(TQuorimaPrinter::DevicePaper(0.25f, 0.75f, 1, current), {2, 8})); // halves to even
+}
+
+// Pages printed as a set take the set's identifier for the job only: each page shows its own
+// identifier again afterwards, whatever the project's identifier was.
+TEST_F(Printing, PrintedPagesKeepTheirOwnIdentifiers)
+{
+    TPage* second = TAnswerSheet::Build(*Project).Page;
+    TPage* output = Project->PageContainer()->NewChild<TPage>(nullptr);
+    output->SetPageKind(pkOutput);
+    const std::vector<std::pair<TPage*, QString>> own{
+        {Page, "20240917-ƏĞİ-1"}, {second, "Şagird-Ж-2"}, {output, "çıxış-3"}};
+    for (const auto& [page, identifier] : own)
+        page->ExampleIdentifier()->Setidentifier(identifier);
+    for (const bool input : {true, false}) {
+        SCOPED_TRACE(input);
+        Device.Sheets.clear();
+        TQuorimaPrinter::PrintPages(Quorima, *Project->PageContainer(), input, true, Device);
+        EXPECT_EQ(Device.Sheets.size(), input ? 2u : 1u);
+        EXPECT_EQ(Project->GlobalExampleIdentifier(), "");
+        for (const auto& [page, identifier] : own)
+            EXPECT_EQ(page->ExampleIdentifier()->identifier(), identifier) << page->Name().toStdString();
+    }
+}
+
+TEST_F(Printing, PagesOfAKindThatIsNotThereAreNotPrinted)
+{
+    int asked = 0;
+    class TAskingDevice : public TPictureDevice {
+    public:
+        explicit TAskingDevice(int& Asked) : fAsked(Asked) {}
+        bool Setup(int& copies) override { return ++fAsked, TPictureDevice::Setup(copies); }
+
+    private:
+        int& fAsked;
+    } device(asked);
+    TQuorimaPrinter::PrintPages(Quorima, *Project->PageContainer(), false, true, device);
+    TQuorimaPrinter::PrintPages(Quorima, *Project->LayersContainer(), true, true, device);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(device.Sheets.empty());
+    EXPECT_EQ(device.Title, "");
+}
+
+// Printed to a PDF file through the printer's own painter, every sheet reads back with its own
+// identifier and every answer, from pictures of the sheets at 150 and at 300 dpi; and a sheet
+// costs its shapes, not a page-sized picture.
+TEST_F(Printing, SheetsPrintedToPdfReadBack)
+{
+    const QString pdf = Dir.filePath(QStringLiteral("Çap İmtahan Печать.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const std::unique_ptr<TPrintDevice> device = NewPrinterDevice(printer, [](QPrinter& Printer) {
+        Printer.setCopyCount(3);
+        return true;
+    });
+    TQuorimaPrinter::PrintPage(Quorima, *Page, *device);
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_LT(QFileInfo(pdf).size(), 3 * 500 * 1024);
+
+    std::vector<QString> keys(3);
+    for (const int dpi : {150, 300}) {
+        const QStringList sheets = RenderPdf(pdf, dpi, Dir.filePath(QStringLiteral("sheet%1").arg(dpi)));
+        ASSERT_EQ(sheets.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            ExpectReadsBack(sheets[i], keys[size_t(i)]);
+    }
+    EXPECT_NE(keys[0], keys[1]);
+    EXPECT_NE(keys[1], keys[2]);
+    EXPECT_NE(keys[0], keys[2]);
 }

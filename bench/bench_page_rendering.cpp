@@ -8,7 +8,7 @@
 #include "model/VisualDigit.h"
 #include "model/VisualSet.h"
 #include "support/QtApplication.h"
-#include "support/SheetRendering.h"
+#include "tools/sample/SheetBuilding.h"
 
 #include <QImage>
 #include <QPainter>

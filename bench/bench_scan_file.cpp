@@ -6,7 +6,7 @@
 #include "reading/ScanningDriver.h"
 #include "support/AnswerSheet.h"
 #include "support/QtApplication.h"
-#include "support/SheetRendering.h"
+#include "tools/sample/SheetBuilding.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>

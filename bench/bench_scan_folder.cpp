@@ -12,7 +12,7 @@
 #include "shell/QuorimaRegistry.h"
 #include "support/AnswerSheet.h"
 #include "support/QtApplication.h"
-#include "support/SheetRendering.h"
+#include "tools/sample/SheetBuilding.h"
 
 #include <QFile>
 #include <QProgressBar>

@@ -197,6 +197,8 @@ void TProject::PasteFormatFromStream(TCF_QUORIMA_CLIPBOARD_FORMAT Format, TConta
         if (IsElementsFormat(*kind)) {
             PlaceElement(child, dx, dy);
         } else if (auto* page = dynamic_cast<TPage*>(child)) {
+            // The code read is the source page's: a copy must not pass for it when scanned.
+            page->AdaptProjectPageIdentifier();
             page->SetSelected(true);
             RegisterPageActionManager(page);
         }

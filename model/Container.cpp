@@ -45,8 +45,11 @@ void AdoptReadPage(const TContainer& Pages, TPage& Page)
     TProject* project = Pages.Project();
     if (!project || project->PageContainer() != &Pages)
         return;
-    if (Pages.ExistsOtherName(&Page))
+    if (Pages.ExistsOtherName(&Page)) {
         Page.AssignName(Pages.GetNewName(Page.Name()));
+        // Else its sheets would be read with the layout of the page whose name it bore.
+        Page.AdaptProjectPageIdentifier();
+    }
     project->RegisterPageActionManager(&Page);
 }
 
@@ -425,6 +428,9 @@ void TContainer::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TF
 
 void TContainer::WriteContainerData(TValueWriter& Writer, TFileVersion Version) const
 {
+    // What the reader would take for damage is never written: the save stops before any file.
+    if (Count() > 0 && NestingDepth() >= kMaxNestingDepth)
+        throw EQuorimaError::FromMessageRow(207);
     WriteHeader(Writer);
     Writer.WriteListBegin();
     Writer.WriteEnum(fContainerType);

@@ -166,7 +166,8 @@ public:
     // elements only in pages and groups).
     TQuorimaComponent* NewChildForTags(const TComponentTags& Tags);
 
-    // Deeper nesting than this in a stored record is taken for damage.
+    // Deeper nesting than this in a stored record is taken for damage; a container that deep
+    // with children raises when it is written.
     static constexpr int kMaxNestingDepth = 64;
 
 protected:

@@ -10,7 +10,9 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,48 @@ Qt::TextElideMode ElideMode(StringTrimming Trimming)
     case StringTrimmingEllipsisPath: return Qt::ElideMiddle;
     default: return Qt::ElideNone;
     }
+}
+
+// Where the lines of Text end as the painter breaks them in a box of Width (explicit line breaks
+// only when the text does not wrap).
+std::vector<qsizetype> LineEnds(const QString& Text, const QFont& Font, qreal Width, bool Wraps)
+{
+    QString laidOut = Text;
+    laidOut.replace(u'\n', QChar::LineSeparator); // as the painter reads a line feed
+    QTextLayout layout(laidOut, Font);
+    QTextOption option;
+    option.setWrapMode(Wraps ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    std::vector<qsizetype> ends;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(Wraps ? Width : qreal(1e9));
+        ends.push_back(line.textStart() + line.textLength());
+    }
+    layout.endLayout();
+    return ends;
+}
+
+// Text cut after its last line that fits wholly into Box: a line that the box's bottom would cut
+// is not drawn, nor any after it, and nothing when not even the first line fits. The alignment
+// then places the lines kept, so a centred block of whole lines stays centred.
+QString WholeLines(const QString& Text, const QFont& Font, const QRectF& Box, int Flags, bool Wraps)
+{
+    const QFontMetricsF metrics(Font);
+    const auto fits = [&](const QString& Lines) {
+        return metrics.boundingRect(Box, Flags, Lines).height() <= Box.height() * (1 + 1e-9);
+    };
+    if (fits(Text))
+        return Text;
+    const std::vector<qsizetype> ends = LineEnds(Text, Font, Box.width(), Wraps);
+    for (size_t kept = ends.size() - 1; kept > 0; --kept) {
+        QString lines = Text.left(ends[kept - 1]);
+        while (!lines.isEmpty() && lines.back().isSpace()) // the break after the last line kept
+            lines.chop(1);
+        if (fits(lines))
+            return lines;
+    }
+    return {};
 }
 
 } // namespace
@@ -163,6 +207,10 @@ void DrawStyledString(QPainter& g, const QString& Text, const QRectF& Box, const
     QString text = visible;
     if (const Qt::TextElideMode elide = ElideMode(Layout.Trimming()); elide != Qt::ElideNone && !wraps && local.width() > 0)
         text = QFontMetricsF(font).elidedText(visible, elide, local.width());
-    g.drawText(local, flags, text);
+    // A box without height sets no bottom to keep whole lines above.
+    if ((stringFlags & StringFlagBit(sfLineLimit)) && local.height() > 0)
+        text = WholeLines(text, font, local, flags, wraps);
+    if (!text.isEmpty())
+        g.drawText(local, flags, text);
     g.restore();
 }

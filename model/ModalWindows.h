@@ -9,6 +9,7 @@
 
 #include "model/ProgressWindow.h"
 #include "model/QuorimaDialogs.h"
+#include "model/ScriptStopWindow.h"
 
 class QImage;
 class TContainer;
@@ -67,6 +68,10 @@ public:
 
     // A new progress window without owner (TQuorima::NeedFormProgress); headless there is none.
     virtual std::unique_ptr<TProgressWindow> NewProgressWindow() { return nullptr; }
+
+    // The stop window of one script run (model/ScriptStopWindow.h); headless there is none, and
+    // scripts run to their end.
+    virtual std::unique_ptr<TScriptStopWindow> NewScriptStopWindow() { return nullptr; }
 
     // The platform's simple message box with one OK button, centred on the screen.
     virtual void ShowMessage(const QString& /*Text*/) {}

@@ -147,12 +147,22 @@ TProject* TPage::ProjectOfPages() const
     return project && Container() == project->PageContainer() ? project : nullptr;
 }
 
+QString TPage::PageCodeText(const QString& PageName) const
+{
+    const TProject* project = Project();
+    return (project ? project->Name() : QString()) + u'|' + PageName;
+}
+
+void TPage::AdaptProjectPageIdentifier()
+{
+    fProjectPageIdentifier->Setidentifier(PageCodeText(Name()));
+}
+
 void TPage::BeforeRename(const QString& NewName)
 {
     if (TProject* owner = ProjectOfPages())
         owner->RemovePageActionManager(Name());
-    const TProject* project = Project();
-    fProjectPageIdentifier->Setidentifier((project ? project->Name() : QString()) + u'|' + NewName);
+    fProjectPageIdentifier->Setidentifier(PageCodeText(NewName));
 }
 
 void TPage::AfterRename()

@@ -55,6 +55,9 @@ public:
     // The page code (project and page name) and the sheet code (which printed copy).
     TVisual2DCODE* ProjectPageIdentifier() const { return fProjectPageIdentifier.get(); }
     TVisual2DCODE* ExampleIdentifier() const { return fExampleIdentifier.get(); }
+    // The page code names the project and the page ("%s|%s"): set so after either got a name by
+    // another way than a rename (the project's own, a duplicate read or a pasted page).
+    void AdaptProjectPageIdentifier();
 
     // The state of the page's view, kept with the page; the view sets it up.
     const TPointF& Origin() const { return fOrigin; }
@@ -139,6 +142,8 @@ private:
     void SizeChanged();
     // The open project when this page lies in its pages root; nil otherwise.
     TProject* ProjectOfPages() const;
+    // The page code's text for this page under PageName.
+    QString PageCodeText(const QString& PageName) const;
     // On input pages: the sheet code, the page code, then the marks left top to left bottom.
     template <typename F>
     void ForEachInputMark(F Action) const;

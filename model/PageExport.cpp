@@ -1,5 +1,6 @@
 #include "model/PageExport.h"
 
+#include "model/AtomicFile.h"
 #include "model/Errors.h"
 #include "model/MiniHash.h"
 #include "model/ModalWindows.h"
@@ -12,7 +13,6 @@
 
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -149,11 +149,12 @@ bool exportBitmapAs(const QString& FileName, const QString& _format, const QImag
     for (const auto& encoder : kEncoders) {
         if (!QString::fromLatin1(encoder.Extensions).contains(format))
             continue;
-        QSaveFile file(FileName);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        QImageWriter writer(&file, encoder.Writer);
-        return writer.write(Bitmap) && file.commit();
+        SaveFileAtomically(FileName, [&](QIODevice& File) {
+            QImageWriter writer(&File, encoder.Writer);
+            if (!writer.write(Bitmap))
+                throw CannotWriteError(FileName, writer.errorString());
+        });
+        return true;
     }
     return false;
 }
@@ -190,11 +191,7 @@ bool exportDirectAsZWF(TPage& Page, const QString& _file, bool showWaitCursor)
                                                             TSheetIdentifierScope::SheetIdentifier(Page));
     TScanDataTable table;
     Page.WriteValuesToScanDataTable(table);
-    try {
-        table.SaveToFile(WithExtension(_file, QStringLiteral(".zwf")), identifier);
-    } catch (const EFileError&) {
-        return false; // nothing was written
-    }
+    table.SaveToFile(WithExtension(_file, QStringLiteral(".zwf")), identifier);
     return true;
 }
 

@@ -7,7 +7,9 @@ class TPage;
 
 // Writing a page to a file: as a picture of the page as printed (with a sheet identifier in its
 // sheet code), or as a ZWF file of the page's current values. Every operation returns whether a
-// file was written; a cancelled dialog writes nothing. File names are given without extension.
+// file was written; a cancelled dialog writes nothing. A file that cannot be written raises
+// EFileError naming it and the reason, and an existing file of that name stays as it was. File
+// names are given without extension.
 
 enum class TPictureFormat { BMP, JPEG, JPG, PNG, TIF, TIFF };
 
@@ -40,5 +42,6 @@ QImage exportAsBitmap(TPage& Page, double Scale);
 QImage exportExAsBitmap(TPage& Page, double Scale, bool _auto, double margin_left, double margin_top,
                         double margin_right, double margin_bottom);
 // Writes Bitmap to FileName with the first encoder whose extensions contain _format (upper-cased):
-// "JPG" and "JPEG" find the JPEG encoder, "TIF" and "TIFF" the TIFF one. Written atomically.
+// "JPG" and "JPEG" find the JPEG encoder, "TIF" and "TIFF" the TIFF one. Written atomically; false,
+// writing nothing, when no encoder fits.
 bool exportBitmapAs(const QString& FileName, const QString& _format, const QImage& Bitmap);

@@ -126,7 +126,7 @@ void TProject::Translate()
 void TProject::AdaptPagesIDS()
 {
     for (TPage* page : Pages())
-        page->ProjectPageIdentifier()->Setidentifier(Name() + u'|' + page->Name());
+        page->AdaptProjectPageIdentifier();
 }
 
 void TProject::LuaScan()
@@ -206,37 +206,23 @@ std::unique_ptr<TProject> TProject::Clone(TQuorima* Quorima) const
 
 void TProject::CopyTo(TProject* Target) const
 {
-    if (!Target)
+    if (!Target || !Target->Quorima())
         return;
-    TQuorimaComponent::CopyTo(Target);
-    Target->fExamName = fExamName;
-    Target->fExamDateTime = fExamDateTime;
-    Target->fReady = fReady;
-    TQuorima* q = Target->Quorima();
-    Target->fDefaultLayer = fDefaultLayer->Clone(q);
-    Target->fDefaultLineColorStyle = fDefaultLineColorStyle->Clone(q);
-    Target->fDefaultBrushColorStyle = fDefaultBrushColorStyle->Clone(q);
-    Target->fDefaultFontStyle = fDefaultFontStyle->Clone(q);
-    Target->fDefaultStringStyle = fDefaultStringStyle->Clone(q);
-    Target->fDefaultImageStyle = fDefaultImageStyle->Clone(q);
-    auto sourceRoots = const_cast<TProject*>(this)->RootsInRecordOrder();
-    auto targetRoots = Target->RootsInRecordOrder();
-    for (size_t i = 0; i < sourceRoots.size(); ++i)
-        *targetRoots[i] = (*sourceRoots[i])->CloneRoot(q);
-    Target->fActions = fActions->Clone(q, Target);
-    // The copy's result script is its own script at the same place in its scripts root, never
-    // the source's, which goes when the source goes.
-    const int resultIndex = fScriptsContainer->IndexOf(fResultScriptBridge->Script());
-    Target->fResultScriptBridge->AssignScript(dynamic_cast<TScript*>(Target->fScriptsContainer->GetItem(resultIndex)));
-    Target->fFillingColorStyle = fFillingColorStyle->Clone(q);
-    Target->fFellingOfScan = fFellingOfScan;
-    Target->fScanRadiusPercent = fScanRadiusPercent;
-    Target->fResultPageOrientation = fResultPageOrientation;
-    Target->fTranslateChars = fTranslateChars;
-    Target->fExistsDesignKey = fExistsDesignKey;
-    Target->fDesignKey = fDesignKey;
-    Target->fExistsTotalResultTable = fExistsTotalResultTable;
-    Target->fTotalResultTableName = fTotalResultTableName;
+    // Through the project record, which stores every reference as an index link: each reference
+    // of the copy resolves to the copy's own layer, style or script, never to one of this project,
+    // which may go before the copy does.
+    TValueWriter writer;
+    WriteDataToStream(writer, TFileVersion::v2_0);
+    TValueReader reader(writer.Data());
+    TQuorima& quorima = *Target->Quorima();
+    const bool changed = quorima.Changed();
+    {
+        const TQuorima::TReadingIntoScope reading(quorima, Target);
+        Target->ReadDataFromStream(true, reader, TFileVersion::v2_0);
+    }
+    quorima.SetChanged(changed);
+    // The sheet identifiers stay with this project.
+    Target->fGlobalExampleIdentifier.clear();
 }
 
 void TProject::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const

@@ -219,6 +219,8 @@ public:
     void LuaProposalBuildProperties(QStringList& InsertList, QStringList& ItemList) const;
     void LuaProposalBuildTreeLinks(QStringList& InsertList, QStringList& ItemList) const;
 
+    // A whole copy whose references all lie in the copy; the sheet identifiers, the example lock
+    // and the scan results stay with this project. CopyTo fills a project just made.
     std::unique_ptr<TProject> Clone(TQuorima* Quorima) const;
     void CopyTo(TProject* Target) const;
 

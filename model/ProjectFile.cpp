@@ -28,22 +28,22 @@ TFileVersion VersionOf(int Major)
 
 } // namespace
 
-bool TQuorima::LoadFromFile(const QString& FileName)
+bool TQuorima::LoadFromFile(const QString& FileName, std::unique_ptr<TProject>* Replaced)
 {
     if (!QFileInfo(FileName).isFile())
         return false;
     TWaitCursor cursor(TWaitCursor::Hourglass);
-    ReadFromStream(InflateZlib(ReadWholeFile(FileName)));
+    ReadFromStream(InflateZlib(ReadWholeFile(FileName)), Replaced);
     return true;
 }
 
-void TQuorima::LoadFromStreamZip(const QByteArray& LInput)
+void TQuorima::LoadFromStreamZip(const QByteArray& LInput, std::unique_ptr<TProject>* Replaced)
 {
     TWaitCursor cursor(TWaitCursor::Hourglass);
-    ReadFromStream(InflateZlib(LInput));
+    ReadFromStream(InflateZlib(LInput), Replaced);
 }
 
-void TQuorima::ReadFromStream(const QByteArray& Inflated)
+void TQuorima::ReadFromStream(const QByteArray& Inflated, std::unique_ptr<TProject>* Replaced)
 {
     TValueReader reader(Inflated);
     reader.ReadListBegin();
@@ -56,16 +56,21 @@ void TQuorima::ReadFromStream(const QByteArray& Inflated)
     if (!IsKnownVersion(major, minor))
         throw EQuorimaError::FromMessageRow(12);
 
-    // The new project replaces the open one only once its whole record was read.
-    auto project = std::make_unique<TProject>(this);
+    // The new project replaces the open one only once its whole record was read. Making and
+    // filling it goes through setters that mark changes: a failed read owes the open project its
+    // own mark back.
+    const bool changed = fChanged;
     std::unique_ptr<TProject> previous = std::move(fProject);
-    fProject = std::move(project); // records resolve their references through the open project
     try {
+        fProject = std::make_unique<TProject>(this); // records resolve their references through it
         fProject->ReadDataFromStream(true, reader, VersionOf(major));
     } catch (...) {
         fProject = std::move(previous);
+        fChanged = changed;
         throw;
     }
+    if (Replaced)
+        *Replaced = std::move(previous);
 }
 
 void TQuorima::WriteToStream(int _Major, int _Minor, TValueWriter& Stream) const

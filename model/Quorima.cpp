@@ -182,6 +182,19 @@ TLayer* TQuorima::GetSelectionsLayer() const
     return layers.Changes == 1 ? layers.Last : nullptr;
 }
 
+namespace {
+
+// Group is Component or lies somewhere inside it.
+bool IsWithin(const TContainer* Group, const TQuorimaComponent* Component)
+{
+    for (const TContainer* c = Group; c; c = c->Container())
+        if (c == Component)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void TQuorima::MoveSelectionsToGroup(TContainer* Container, TContainer* Group)
 {
     if (!fProject || !fProject->ActivePage() || !Container || !Group)
@@ -189,7 +202,9 @@ void TQuorima::MoveSelectionsToGroup(TContainer* Container, TContainer* Group)
     for (int i = 0; i < Container->Count(); ++i) {
         TQuorimaComponent* child = Container->GetItem(i);
         auto* layered = dynamic_cast<TLayeredComponent*>(child);
-        if (!layered || !layered->Selected() || child == Group)
+        // A group cannot go into itself: cloning a child that holds Group into Group would copy
+        // the clone into itself without end.
+        if (!layered || !layered->Selected() || IsWithin(Group, child))
             continue;
         child->CloneInto(Group);
         child->SetGarbage(true);

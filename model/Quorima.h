@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "model/ModelTypes.h"
 #include "model/OrderedDictionary.h"
@@ -37,7 +38,7 @@ struct TDocumentNodeBridge {
 };
 
 // The settings store lives in the shell; the application object writes through this when its
-// undo depth changes.
+// undo depth changes or the user chooses a scan folder.
 class TSettingsWriter {
 public:
     virtual ~TSettingsWriter() = default;
@@ -108,9 +109,27 @@ public:
     int MajorVersion() const { return fMajorVersion; }
     int MinorVersion() const { return fMinorVersion; }
 
-    TProject* Project() const { return fProject.get(); }
+    // The open project; while a record is read into another project (a copy being made), that
+    // one, since components resolve the references of their records through Project().
+    TProject* Project() const { return fReadingInto ? fReadingInto : fProject.get(); }
     // Replaces the open project (the main window opens a new one before reading a file).
     void SetProject(std::unique_ptr<TProject> Project);
+
+    // Project() answers Target for the scope's lifetime.
+    class TReadingIntoScope {
+    public:
+        TReadingIntoScope(TQuorima& Quorima, TProject* Target)
+            : fQuorima(Quorima), fFormer(std::exchange(Quorima.fReadingInto, Target))
+        {
+        }
+        ~TReadingIntoScope() { fQuorima.fReadingInto = fFormer; }
+        TReadingIntoScope(const TReadingIntoScope&) = delete;
+        TReadingIntoScope& operator=(const TReadingIntoScope&) = delete;
+
+    private:
+        TQuorima& fQuorima;
+        TProject* fFormer;
+    };
 
     std::unique_ptr<TUser> User;
     TTable* insert_table = nullptr;
@@ -144,10 +163,12 @@ public:
     void SetSettingsWriter(TSettingsWriter* Writer) { fSettingsWriter = Writer; }
 
     // The project file. LoadFromFile returns false, changing nothing, when no such file exists;
-    // every other failure raises and leaves the open project as it was.
-    bool LoadFromFile(const QString& FileName);
-    void LoadFromStreamZip(const QByteArray& LInput);
-    void ReadFromStream(const QByteArray& Inflated);
+    // every other failure raises and leaves the open project, and Changed, as they were. A project
+    // read whole becomes the open one; the project it replaces is freed, or handed to Replaced when
+    // one is given, so that views still showing it can let it go first.
+    bool LoadFromFile(const QString& FileName, std::unique_ptr<TProject>* Replaced = nullptr);
+    void LoadFromStreamZip(const QByteArray& LInput, std::unique_ptr<TProject>* Replaced = nullptr);
+    void ReadFromStream(const QByteArray& Inflated, std::unique_ptr<TProject>* Replaced = nullptr);
     // Writes atomically: a failed save keeps the old file.
     void SaveToFile(int _Major, int _Minor, const QString& FileName) const;
     QByteArray SaveToStreamZip(int _Major, int _Minor) const;
@@ -162,6 +183,7 @@ public:
     bool CanMakeVisualGroup() const;
     TLayer* GetSelectionsLayer() const;
     // Moves the selected children of Container, as copies, into Group; the originals are freed.
+    // Group itself and a selected group that holds it stay where they are.
     void MoveSelectionsToGroup(TContainer* Container, TContainer* Group);
     void SelectAll();
 
@@ -198,6 +220,7 @@ private:
     int fMajorVersion = 2;
     int fMinorVersion = 0;
     std::unique_ptr<TProject> fProject;
+    TProject* fReadingInto = nullptr;
     TSettingsWriter* fSettingsWriter = nullptr;
     TScriptHost* fScriptHost = nullptr;
     // How many script runs are under way (a run can start inside another's modal window).

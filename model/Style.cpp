@@ -19,7 +19,12 @@ constexpr TStringFlagValue kStringFlagValues[] = {
     {sfNoWrap, 0x1000}, {sfLineLimit, 0x2000}, {sfNoClip, 0x4000},
 };
 
-constexpr TStringFlags kAllStringFlags = TStringFlags((1u << (sfNoClip + 1)) - 1);
+// A set's known members set to those of Value, its other bits (of a stored set) left as they are.
+template <typename TSet>
+TSet WithKnownBits(TSet Stored, TSet Value, TSet Known)
+{
+    return TSet((Stored & ~Known) | (Value & Known));
+}
 
 } // namespace
 
@@ -84,7 +89,7 @@ void TFontStyle::SetFamilyName(const QString& Value) { SetAndMarkChanged(fFamily
 
 void TFontStyle::SetEmSize(float Value) { SetAndMarkChanged(fEmSize, Value); }
 
-void TFontStyle::SetStyle(TFontStyles Value) { SetAndMarkChanged(fStyle, Value); }
+void TFontStyle::SetStyle(TFontStyles Value) { SetAndMarkChanged(fStyle, WithKnownBits(fStyle, Value, kAllFontStyles)); }
 
 void TFontStyle::SetColor(uint32_t Value) { SetAndMarkChanged(fColor, Value); }
 
@@ -119,7 +124,7 @@ void TFontStyle::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TF
     Reader.ReadListBegin();
     fFamilyName = Reader.ReadString();
     fEmSize = Reader.ReadSingle();
-    fStyle = IntToFontStyles(Reader.ReadByte());
+    fStyle = Reader.ReadByte();
     fColor = Reader.ReadCardinal();
     Reader.ReadListEnd();
 }
@@ -150,7 +155,7 @@ TStringFlags TStringStyle::IntToStringFlags(int Value)
     return flags;
 }
 
-void TStringStyle::SetFlags(TStringFlags Value) { SetAndMarkChanged(fFlags, Value); }
+void TStringStyle::SetFlags(TStringFlags Value) { SetAndMarkChanged(fFlags, WithKnownBits(fFlags, Value, kAllStringFlags)); }
 void TStringStyle::SetTrimming(StringTrimming Value) { SetAndMarkChanged(fTrimming, Value); }
 void TStringStyle::SetHorizontalAlignment(StringAlignment Value) { SetAndMarkChanged(fHorizontalAlignment, Value); }
 void TStringStyle::SetVerticalAlignment(StringAlignment Value) { SetAndMarkChanged(fVerticalAlignment, Value); }
@@ -206,7 +211,7 @@ void TStringStyle::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, 
     ReadHeader(ReadHeaderToo, Reader);
     Reader.ReadListBegin();
     const uint8_t low = Reader.ReadByte();
-    fFlags = TStringFlags((low | (Reader.ReadByte() << 8)) & kAllStringFlags);
+    fFlags = TStringFlags(low | (Reader.ReadByte() << 8));
     fTrimming = ReadEnum32(Reader, StringTrimmingEllipsisPath);
     fHorizontalAlignment = ReadEnum32(Reader, StringAlignmentFar);
     fVerticalAlignment = ReadEnum32(Reader, StringAlignmentFar);

@@ -39,6 +39,7 @@ private:
 // The font-style set: bold, italic, underline, strike-out as bits 0 to 3.
 enum TFontStyleFlag : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = uint8_t;
+constexpr TFontStyles kAllFontStyles = 0x0F;
 
 class TFontStyle : public TStyle {
 public:
@@ -46,15 +47,16 @@ public:
 
     const QString& FamilyName() const { return fFamilyName; }
     float EmSize() const { return fEmSize; }
-    TFontStyles Style() const { return fStyle; }
+    // The known members; other bits of a stored set are kept as they were read and written back.
+    TFontStyles Style() const { return fStyle & kAllFontStyles; }
     uint32_t Color() const { return fColor; }
     void SetFamilyName(const QString& Value);
     void SetEmSize(float Value);
     void SetStyle(TFontStyles Value);
     void SetColor(uint32_t Value);
 
-    static int FontStylesToInt(TFontStyles FontStyles) { return FontStyles & 0x0F; }
-    static TFontStyles IntToFontStyles(int Value) { return TFontStyles(Value & 0x0F); }
+    static int FontStylesToInt(TFontStyles FontStyles) { return FontStyles & kAllFontStyles; }
+    static TFontStyles IntToFontStyles(int Value) { return TFontStyles(Value & kAllFontStyles); }
 
     TQuorimaComponent* CloneInto(TContainer* Target) const override;
     std::unique_ptr<TFontStyle> Clone(TQuorima* Quorima) const;
@@ -65,7 +67,7 @@ public:
 private:
     QString fFamilyName = QStringLiteral("Tahoma");
     float fEmSize = 10.0f;
-    TFontStyles fStyle = 0;
+    TFontStyles fStyle = 0; // the stored set, unknown bits included
     uint32_t fColor = 0xFF000000u;
 };
 
@@ -76,6 +78,7 @@ enum TStringFlag : uint8_t {
 };
 using TStringFlags = uint16_t;
 constexpr TStringFlags StringFlagBit(TStringFlag Flag) { return TStringFlags(1u << Flag); }
+constexpr TStringFlags kAllStringFlags = TStringFlags((1u << (sfNoClip + 1)) - 1);
 
 enum StringTrimming : uint32_t {
     StringTrimmingNone, StringTrimmingCharacter, StringTrimmingWord, StringTrimmingEllipsisCharacter,
@@ -88,7 +91,8 @@ class TStringStyle : public TStyle {
 public:
     TStringStyle(TQuorima* Quorima, TPage* Page, TContainer* Container);
 
-    TStringFlags Flags() const { return fFlags; }
+    // The known members; other bits of a stored set are kept as they were read and written back.
+    TStringFlags Flags() const { return fFlags & kAllStringFlags; }
     StringTrimming Trimming() const { return fTrimming; }
     StringAlignment HorizontalAlignment() const { return fHorizontalAlignment; }
     StringAlignment VerticalAlignment() const { return fVerticalAlignment; }
@@ -114,7 +118,7 @@ public:
     void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
 
 private:
-    TStringFlags fFlags = 0;
+    TStringFlags fFlags = 0; // the stored set, unknown bits included
     StringTrimming fTrimming = StringTrimmingNone;
     StringAlignment fHorizontalAlignment = StringAlignmentNear;
     StringAlignment fVerticalAlignment = StringAlignmentNear;

@@ -47,6 +47,22 @@ QString SvgDecoration(TFontStyles Bits)
     return decoration.isEmpty() ? QString() : QStringLiteral(";text-decoration:\"%1\"").arg(decoration);
 }
 
+// The SVG holds a text as one line, as tall as the font's em size, at the rectangle's centre:
+// hanging from it, centred on it or standing on it by the vertical alignment. Under sfLineLimit
+// that line is written only when it lies wholly within the rectangle, as drawing keeps whole
+// lines only.
+bool SvgLineFits(const TRectF& Rect, const TStringStyle& Layout, float EmSize)
+{
+    constexpr float kTolerance = 1e-4f;
+    const float centre = Rect.Y + Rect.Height / 2;
+    float top = centre;
+    if (Layout.VerticalAlignment() == StringAlignmentCenter)
+        top = centre - EmSize / 2;
+    else if (Layout.VerticalAlignment() == StringAlignmentFar)
+        top = centre - EmSize;
+    return top >= Rect.Y - kTolerance && top + EmSize <= Rect.Y + Rect.Height + kTolerance;
+}
+
 } // namespace
 
 TVisualText::TVisualText(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer)
@@ -109,6 +125,8 @@ QString TVisualText::SvgText(const TStringStyle& Layout) const
 {
     const TFontStyle* font = fFontStyleBridge->FontStyle();
     if (!font)
+        return {};
+    if ((Layout.Flags() & StringFlagBit(sfLineLimit)) && !SvgLineFits(Rect()->RectF(), Layout, font->EmSize()))
         return {};
     const QString className = SvgEscaped(font->Name().isEmpty() ? QStringLiteral("DefaultPageFontStyleName") : font->Name());
     const TFontStyles bits = font->Style();

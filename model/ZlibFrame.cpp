@@ -1,6 +1,7 @@
 #include "model/ZlibFrame.h"
 
 #include "model/Errors.h"
+#include "model/TextTables.h"
 
 #include <zlib.h>
 
@@ -9,9 +10,14 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what)
+constexpr int kDamagedRow = 202;
+constexpr int kTooLargeRow = 203;
+constexpr int kCannotCompressRow = 204;
+constexpr int kTooLargeToSaveRow = 208;
+
+[[noreturn]] void Fail(int Row)
 {
-    throw EFileError(QStringLiteral("Compressed data is damaged (%1)").arg(QString::fromLatin1(what)));
+    throw EFileError(MessageText(Row), Row);
 }
 
 // The output grows from a few times the input, doubling, so that small files stay cheap.
@@ -23,13 +29,15 @@ qsizetype NextCapacity(qsizetype Current, qsizetype InputSize, qsizetype MaxSize
 
 } // namespace
 
-QByteArray DeflateZlib(const QByteArray& data)
+QByteArray DeflateZlib(const QByteArray& data, qsizetype maxSize)
 {
+    if (data.size() > maxSize)
+        throw EQuorimaError::FromMessageRow(kTooLargeToSaveRow);
     if (quint64(data.size()) > std::numeric_limits<uInt>::max())
-        throw EFileError(QStringLiteral("The content is too large to compress"));
+        Fail(kCannotCompressRow);
     z_stream z{};
     if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw EFileError(QStringLiteral("Compression could not start"));
+        Fail(kCannotCompressRow);
     QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
     z.avail_in = uInt(data.size());
@@ -39,17 +47,17 @@ QByteArray DeflateZlib(const QByteArray& data)
     out.resize(qsizetype(z.total_out));
     deflateEnd(&z);
     if (result != Z_STREAM_END)
-        throw EFileError(QStringLiteral("Compression failed"));
+        Fail(kCannotCompressRow);
     return out;
 }
 
 QByteArray InflateZlib(const QByteArray& data, qsizetype maxSize)
 {
     if (quint64(data.size()) > std::numeric_limits<uInt>::max())
-        Fail("the file is too large");
+        Fail(kTooLargeRow);
     z_stream z{};
     if (inflateInit2(&z, 15) != Z_OK)
-        throw EFileError(QStringLiteral("Decompression could not start"));
+        Fail(kDamagedRow);
     struct Guard { z_stream* z; ~Guard() { inflateEnd(z); } } guard{&z};
 
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
@@ -58,7 +66,7 @@ QByteArray InflateZlib(const QByteArray& data, qsizetype maxSize)
     int result = Z_OK;
     while (result != Z_STREAM_END) {
         if (out.size() >= maxSize)
-            Fail("the content is too large");
+            Fail(kTooLargeRow);
         const qsizetype before = out.size();
         out.resize(NextCapacity(before, data.size(), maxSize));
         z.next_out = reinterpret_cast<Bytef*>(out.data() + before);
@@ -66,9 +74,9 @@ QByteArray InflateZlib(const QByteArray& data, qsizetype maxSize)
         result = inflate(&z, Z_NO_FLUSH);
         out.resize(out.size() - qsizetype(z.avail_out));
         if (result == Z_NEED_DICT || result == Z_DATA_ERROR || result == Z_MEM_ERROR)
-            Fail(z.msg ? z.msg : "invalid data");
+            Fail(kDamagedRow);
         if (result == Z_BUF_ERROR && z.avail_in == 0)
-            Fail("the stream ends early");
+            Fail(kDamagedRow);
     }
     return out; // like the original reader, bytes after the end of the stream are ignored
 }

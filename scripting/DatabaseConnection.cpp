@@ -1,6 +1,7 @@
 #include "scripting/DatabaseConnection.h"
 
 #include "model/FieldVisualParams.h"
+#include "scripting/ServerTimeout.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -9,7 +10,9 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRegularExpression>
 #include <QTime>
+#include <QUrl>
 
 #include <atomic>
 #include <cmath>
@@ -30,15 +33,55 @@ QString DriverOf(const QString& Provider)
     return {};
 }
 
+// One value of the connection string from At: quoted ("..." or '...', the quote doubled
+// inside), braced ({...}, "}}" inside) or plain up to the next ";". At moves past the ";".
+QString TakeValue(const QString& Text, qsizetype& At)
+{
+    while (At < Text.size() && Text[At].isSpace())
+        ++At;
+    const QChar open = At < Text.size() ? Text[At] : QChar();
+    const QChar close = open == u'{' ? QChar(u'}') : open;
+    if (open != u'"' && open != u'\'' && open != u'{') {
+        const qsizetype semicolon = Text.indexOf(u';', At);
+        const QString value = Text.mid(At, semicolon < 0 ? -1 : semicolon - At).trimmed();
+        At = semicolon < 0 ? Text.size() : semicolon + 1;
+        return value;
+    }
+    QString value;
+    for (++At; At < Text.size(); ++At) {
+        if (Text[At] != close) {
+            value += Text[At];
+        } else if (At + 1 < Text.size() && Text[At + 1] == close) {
+            value += close;
+            ++At;
+        } else {
+            ++At;
+            break;
+        }
+    }
+    // Whatever stands between the closing mark and the next ";" is not part of the value.
+    const qsizetype semicolon = Text.indexOf(u';', At);
+    At = semicolon < 0 ? Text.size() : semicolon + 1;
+    return value;
+}
+
 // The items of the connection string, keys lower-cased and without blanks around.
 QHash<QString, QString> ParseItems(const QString& ConnectionString)
 {
     QHash<QString, QString> items;
-    for (const QString& item : ConnectionString.split(u';', Qt::SkipEmptyParts)) {
-        const qsizetype eq = item.indexOf(u'=');
+    qsizetype at = 0;
+    while (at < ConnectionString.size()) {
+        const qsizetype eq = ConnectionString.indexOf(u'=', at);
+        const qsizetype semicolon = ConnectionString.indexOf(u';', at);
         if (eq < 0)
+            break;
+        if (semicolon >= 0 && semicolon < eq) { // an item without "="
+            at = semicolon + 1;
             continue;
-        items.insert(item.left(eq).trimmed().toLower(), item.mid(eq + 1).trimmed());
+        }
+        const QString key = ConnectionString.mid(at, eq - at).trimmed().toLower();
+        at = eq + 1;
+        items.insert(key, TakeValue(ConnectionString, at));
     }
     return items;
 }
@@ -49,6 +92,59 @@ QString FirstOf(const QHash<QString, QString>& Items, std::initializer_list<cons
         if (const auto it = Items.constFind(QString::fromLatin1(key)); it != Items.constEnd())
             return *it;
     return {};
+}
+
+// A value inside an ODBC connection string, in braces when it holds what would end it or start
+// another item.
+QString OdbcValue(const QString& Value)
+{
+    static const QRegularExpression special(QStringLiteral("[;{}=]|^\\s|\\s$"));
+    if (!Value.contains(special))
+        return Value;
+    return u'{' + QString(Value).replace(u'}', QStringLiteral("}}")) + u'}';
+}
+
+// What the ODBC driver gets: the data source name, or the whole ODBC connection string, of
+// Database, with the user and password added. Qt's driver takes a text as a whole connection
+// string only when it names a DRIVER or a SERVER; any other text it takes as a data source name,
+// which it gives the "DSN=" itself.
+QString OdbcDatabaseName(const QString& Database, const QString& User, const QString& Password)
+{
+    static const QRegularExpression whole(QStringLiteral("DRIVER=|SERVER=|\\.dsn"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression dsnItem(QStringLiteral("^\\s*DSN\\s*=\\s*"), QRegularExpression::CaseInsensitiveOption);
+    QString text = Database;
+    if (!Database.contains(u'='))
+        text = OdbcValue(Database);
+    else if (!Database.contains(whole))
+        text.remove(dsnItem);
+    if (!text.isEmpty() && !User.isEmpty())
+        text += QStringLiteral(";UID=") + OdbcValue(User);
+    if (!text.isEmpty() && !Password.isEmpty())
+        text += QStringLiteral(";PWD=") + OdbcValue(Password);
+    return text;
+}
+
+// A SQLite database opens only when its file exists ("mode=rw" never creates one); ":memory:"
+// stays what it is.
+QString SqliteDatabaseName(const QString& Database)
+{
+    if (Database.isEmpty() || Database == u":memory:")
+        return Database;
+    return QString::fromLatin1(QUrl::fromLocalFile(Database).toEncoded()) + QStringLiteral("?mode=rw");
+}
+
+// The driver's options: a connect that gets no answer gives up after the server timeout.
+QString ConnectOptionsOf(const QString& Driver)
+{
+    const int seconds = ServerTimeoutSeconds();
+    if (Driver == u"QPSQL")
+        return QStringLiteral("connect_timeout=%1").arg(seconds);
+    if (Driver == u"QMYSQL")
+        return QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(seconds);
+    if (Driver == u"QODBC")
+        return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(seconds);
+    return QStringLiteral("QSQLITE_OPEN_URI");
 }
 
 TFieldType FieldTypeOf(QMetaType Type)
@@ -87,6 +183,7 @@ QString TextOf(const QVariant& Value)
     if (Value.isNull())
         return {};
     switch (Value.typeId()) {
+    case QMetaType::Bool: return Value.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
     case QMetaType::QDate: return Value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QTime: return Value.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::QDateTime: return Value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -114,17 +211,25 @@ bool TDatabaseConnection::Connect(const QString& ConnectionString)
     const QString driver = DriverOf(FirstOf(items, {"provider name", "providername", "provider"}));
     if (driver.isEmpty() || !QSqlDatabase::isDriverAvailable(driver))
         return false;
+    const QString database = FirstOf(items, {"database", "data source"});
+    const QString user = FirstOf(items, {"user id", "username", "user", "uid"});
+    const QString password = FirstOf(items, {"password", "pwd"});
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, fName);
         db.setHostName(FirstOf(items, {"server", "host"}));
-        db.setDatabaseName(FirstOf(items, {"database", "data source"}));
-        db.setUserName(FirstOf(items, {"user id", "username", "user"}));
-        db.setPassword(FirstOf(items, {"password"}));
         bool portOk = false;
         const int port = FirstOf(items, {"port"}).toInt(&portOk);
         if (portOk)
             db.setPort(port);
-        if (db.open())
+        if (driver == u"QODBC") {
+            db.setDatabaseName(OdbcDatabaseName(database, user, password));
+        } else {
+            db.setDatabaseName(driver == u"QSQLITE" ? SqliteDatabaseName(database) : database);
+            db.setUserName(user);
+            db.setPassword(password);
+        }
+        db.setConnectOptions(ConnectOptionsOf(driver));
+        if (!db.databaseName().isEmpty() && db.open())
             return true;
     }
     QSqlDatabase::removeDatabase(fName);
@@ -144,11 +249,27 @@ void TDatabaseConnection::Disconnect()
     QSqlDatabase::removeDatabase(fName);
 }
 
+namespace {
+
+// Walks the results of the statements after the current one: a driver that runs several
+// statements at once reports only the first one's error from exec(), and keeps the others'
+// results (and errors) waiting until they are fetched.
+void FinishStatements(QSqlQuery& Query)
+{
+    while (Query.nextResult()) {
+    }
+    if (Query.lastError().isValid())
+        throw TDatabaseConnection::TError{Query.lastError().text()};
+}
+
+} // namespace
+
 void TDatabaseConnection::Execute(const QString& Statement)
 {
     QSqlQuery query(QSqlDatabase::database(fName, false));
     if (!query.exec(Statement))
         throw TError{query.lastError().text()};
+    FinishStatements(query);
 }
 
 TDatabaseConnection::TQueryResult TDatabaseConnection::Select(const QString& Query)
@@ -159,8 +280,10 @@ TDatabaseConnection::TQueryResult TDatabaseConnection::Select(const QString& Que
         throw TError{query.lastError().text()};
     TQueryResult result;
     result.HasResultSet = query.isSelect();
-    if (!result.HasResultSet)
+    if (!result.HasResultSet) {
+        FinishStatements(query);
         return result;
+    }
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
         result.Columns.push_back({record.fieldName(i), FieldTypeOf(record.field(i).metaType())});
@@ -170,6 +293,7 @@ TDatabaseConnection::TQueryResult TDatabaseConnection::Select(const QString& Que
             row << TextOf(query.value(i));
         result.Rows.push_back(row);
     }
+    FinishStatements(query);
     return result;
 }
 

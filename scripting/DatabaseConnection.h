@@ -9,8 +9,12 @@
 // The one database connection of a script run, over the Qt SQL drivers. The connection string
 // is a list of "key=value" items separated by ";" (keys ignore letter case):
 //   Provider Name  SQLite, PostgreSQL, MySQL (MariaDB too) or ODBC
-//   Server / Host, Port, Database, User ID / Username, Password
-// For ODBC, Database is the data source name or a whole ODBC connection string.
+//   Server / Host, Port, Database, User ID / Username / UID, Password / PWD
+// A value that holds ";" is written in double or single quotes (the quote doubled inside) or in
+// braces ("}}" inside). For ODBC, Database is the data source name or a whole ODBC connection
+// string (in quotes); the user and password are added to it. For SQLite, Database is a file
+// that must exist (or ":memory:"): a mistyped path must not quietly make an empty database.
+// A server that does not answer the connect is given up after ServerTimeoutSeconds().
 class TDatabaseConnection {
 public:
     TDatabaseConnection();
@@ -28,7 +32,8 @@ public:
         QString Message;
     };
 
-    // Runs a statement; raises TError when it fails.
+    // Runs a statement, or several separated by ";" where the driver takes them; raises TError
+    // when any of them fails.
     void Execute(const QString& Statement);
 
     struct TColumn {
@@ -40,8 +45,9 @@ public:
         std::vector<TColumn> Columns;
         std::vector<QStringList> Rows; // values as text, nulls empty
     };
-    // Runs a query; raises TError when it fails. A statement without a result set (an update)
-    // gives HasResultSet false.
+    // Runs a query; raises TError when it, or a statement after it, fails. A statement without a
+    // result set (an update) gives HasResultSet false. Booleans read "-1" and "0", as the table
+    // grid keeps them.
     TQueryResult Select(const QString& Query);
 
 private:

@@ -1,10 +1,14 @@
 #include "scripting/FtpClient.h"
 
+#include "model/AtomicFile.h"
+#include "scripting/ServerTimeout.h"
+
 #include <QFile>
-#include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QUrl>
 
+#include <algorithm>
 #include <curl/curl.h>
 
 namespace {
@@ -33,7 +37,7 @@ size_t Discard(char*, size_t Size, size_t Count, void*)
 
 size_t WriteTo(char* Data, size_t Size, size_t Count, void* Target)
 {
-    auto* file = static_cast<QSaveFile*>(Target);
+    auto* file = static_cast<QIODevice*>(Target);
     return file->write(Data, qint64(Size * Count)) == qint64(Size * Count) ? Size * Count : 0;
 }
 
@@ -41,6 +45,24 @@ size_t ReadFrom(char* Buffer, size_t Size, size_t Count, void* Source)
 {
     const qint64 read = static_cast<QFile*>(Source)->read(Buffer, qint64(Size * Count));
     return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
+}
+
+// The encoder or decoder of an encoding. ASCII and the default encoding go through Latin-1; the
+// caller refuses what lies above ASCII.
+template <typename TConverter>
+TConverter ConverterOf(TFtpClient::TEncoding Encoding)
+{
+    switch (Encoding) {
+    case TFtpClient::enUTF16BE: return TConverter(QStringConverter::Utf16BE);
+    case TFtpClient::enUTF16LE: return TConverter(QStringConverter::Utf16LE);
+    case TFtpClient::enOS: return TConverter(QStringConverter::System);
+    case TFtpClient::enUTF7: return TConverter("UTF-7");
+    case TFtpClient::enDefault:
+    case TFtpClient::enASCII:
+    case TFtpClient::en8Bit: return TConverter(QStringConverter::Latin1);
+    case TFtpClient::enUTF8: break;
+    }
+    return TConverter(QStringConverter::Utf8);
 }
 
 // A list of header lines for libcurl, freed with the object.
@@ -78,55 +100,65 @@ QString TFtpClient::Absolute(const QString& Name) const
     return fCurrentDir.endsWith(u'/') ? fCurrentDir + Name : fCurrentDir + u'/' + Name;
 }
 
-QByteArray TFtpClient::Encoded(const QString& Text) const
+std::optional<QByteArray> TFtpClient::Wire(const QString& Text) const
 {
-    switch (fEncoding) {
-    case enUTF16BE: return QStringEncoder(QStringConverter::Utf16BE).encode(Text);
-    case enUTF16LE: return QStringEncoder(QStringConverter::Utf16LE).encode(Text);
-    case enOS: return Text.toLocal8Bit();
-    case en8Bit: return Text.toLatin1();
-    case enDefault:
-    case enASCII: {
-        QByteArray bytes = Text.toLatin1();
-        for (char& c : bytes)
-            if (uchar(c) > 0x7F)
-                c = '?';
-        return bytes;
-    }
-    case enUTF7:
-    case enUTF8: break;
-    }
-    return Text.toUtf8();
+    auto encoder = ConverterOf<QStringEncoder>(fEncoding);
+    const QByteArray bytes = encoder.encode(Text);
+    const bool asciiOnly = fEncoding == enASCII || fEncoding == enDefault;
+    const bool unsafe = std::any_of(bytes.begin(), bytes.end(), [asciiOnly](char c) {
+        return c == '\0' || c == '\r' || c == '\n' || (asciiOnly && uchar(c) > 0x7F);
+    });
+    if (encoder.hasError() || unsafe)
+        return std::nullopt;
+    return bytes;
 }
 
-QByteArray TFtpClient::UrlOf(const QString& AbsolutePath, bool Directory) const
+QString TFtpClient::FromWire(const QByteArray& Bytes) const
+{
+    auto decoder = ConverterOf<QStringDecoder>(fEncoding);
+    return decoder.decode(Bytes);
+}
+
+std::optional<QByteArray> TFtpClient::UrlOf(const QString& AbsolutePath, bool Directory) const
 {
     // "%2F" makes the path absolute: libcurl would otherwise start from the login directory.
     QByteArray url = "ftp://" + QUrl::toPercentEncoding(fSettings.Host, ":[]") + ':'
         + QByteArray::number(fSettings.Port) + "/%2F";
     const QStringList parts = AbsolutePath.split(u'/', Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < parts.size(); ++i)
-        url += (i ? "/" : "") + QUrl::toPercentEncoding(QString::fromLatin1(Encoded(parts[i])));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const std::optional<QByteArray> name = Wire(parts[i]);
+        if (!name)
+            return std::nullopt;
+        url += (i ? "/" : "") + name->toPercentEncoding();
+    }
     if (Directory)
         url += '/';
     return url;
 }
 
-void TFtpClient::Prepare(const QString& AbsolutePath, bool Directory)
+bool TFtpClient::Prepare(const QString& AbsolutePath, bool Directory)
 {
     curl_easy_reset(fCurl); // keeps the open control connection
-    const QByteArray url = UrlOf(AbsolutePath, Directory);
-    curl_easy_setopt(fCurl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(fCurl, CURLOPT_USERNAME, Encoded(fSettings.Username).constData());
-    curl_easy_setopt(fCurl, CURLOPT_PASSWORD, Encoded(fSettings.Password).constData());
+    const std::optional<QByteArray> url = UrlOf(AbsolutePath, Directory);
+    const std::optional<QByteArray> user = Wire(fSettings.Username), password = Wire(fSettings.Password);
+    const bool hostUnsafe = std::any_of(fSettings.Host.begin(), fSettings.Host.end(),
+                                        [](QChar c) { return c.unicode() < 0x20; });
+    if (!url || !user || !password || hostUnsafe)
+        return false;
+    curl_easy_setopt(fCurl, CURLOPT_URL, url->constData());
+    curl_easy_setopt(fCurl, CURLOPT_USERNAME, user->constData());
+    curl_easy_setopt(fCurl, CURLOPT_PASSWORD, password->constData());
     curl_easy_setopt(fCurl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(fCurl, CURLOPT_TRANSFERTEXT, long(!fSettings.Binary));
     curl_easy_setopt(fCurl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(fCurl, CURLOPT_WRITEFUNCTION, Discard); // requests without a body still report headers
-    curl_easy_setopt(fCurl, CURLOPT_CONNECTTIMEOUT, 15L);
-    // A stalled server must not hang the program: give up after a minute without progress.
+    const long timeout = ServerTimeoutSeconds();
+    curl_easy_setopt(fCurl, CURLOPT_CONNECTTIMEOUT, timeout);
+    curl_easy_setopt(fCurl, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+    // A stalled transfer must not hang the program: give up after a minute without progress.
     curl_easy_setopt(fCurl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(fCurl, CURLOPT_LOW_SPEED_TIME, 60L);
+    return true;
 }
 
 bool TFtpClient::Perform()
@@ -140,13 +172,15 @@ bool TFtpClient::Connect(const TSettings& Settings)
         return false;
     fSettings = Settings;
     fCurrentDir = QStringLiteral("/");
-    Prepare(fCurrentDir, true);
+    fConnected = Prepare(fCurrentDir, true);
+    if (!fConnected)
+        return false;
     curl_easy_setopt(fCurl, CURLOPT_NOBODY, 1L);
     fConnected = Perform();
     if (fConnected) {
         const char* entry = nullptr;
         if (curl_easy_getinfo(fCurl, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry && *entry == '/')
-            fCurrentDir = QString::fromUtf8(entry);
+            fCurrentDir = FromWire(entry);
     }
     return fConnected;
 }
@@ -162,7 +196,8 @@ void TFtpClient::Disconnect()
 bool TFtpClient::ChangeDir(const QString& Directory)
 {
     QString target = Absolute(Directory);
-    Prepare(target, true);
+    if (!Prepare(target, true))
+        return false;
     curl_easy_setopt(fCurl, CURLOPT_NOBODY, 1L);
     if (!Perform())
         return false;
@@ -180,9 +215,11 @@ bool TFtpClient::ChangeDirUp()
 
 std::optional<QStringList> TFtpClient::List(const QString& Specifier)
 {
-    Prepare(fCurrentDir, true);
+    const std::optional<QByteArray> specifier = Wire(Specifier);
+    if (!specifier || !Prepare(fCurrentDir, true))
+        return std::nullopt;
     QByteArray received;
-    const QByteArray command = Specifier.isEmpty() ? QByteArray("NLST") : "NLST " + Encoded(Specifier);
+    const QByteArray command = specifier->isEmpty() ? QByteArray("NLST") : "NLST " + *specifier;
     curl_easy_setopt(fCurl, CURLOPT_CUSTOMREQUEST, command.constData());
     curl_easy_setopt(fCurl, CURLOPT_WRITEFUNCTION, AppendTo);
     curl_easy_setopt(fCurl, CURLOPT_WRITEDATA, &received);
@@ -191,14 +228,18 @@ std::optional<QStringList> TFtpClient::List(const QString& Specifier)
     QStringList lines;
     for (const QByteArray& line : received.split('\n'))
         if (const QByteArray text = line.endsWith('\r') ? line.chopped(1) : line; !text.isEmpty())
-            lines << (fEncoding == enUTF8 || fEncoding == enUTF7 ? QString::fromUtf8(text) : QString::fromLatin1(text));
+            lines << FromWire(text);
     return lines;
 }
 
 std::optional<int64_t> TFtpClient::Size(const QString& File)
 {
-    Prepare(Absolute(File), false);
+    if (!Prepare(Absolute(File), false))
+        return std::nullopt;
     curl_easy_setopt(fCurl, CURLOPT_NOBODY, 1L);
+    // Servers refuse SIZE in ASCII mode, where the size would depend on the line ends sent; the
+    // size asked for is the file's stored size, which binary mode reports.
+    curl_easy_setopt(fCurl, CURLOPT_TRANSFERTEXT, 0L);
     curl_off_t size = -1;
     if (!Perform() || curl_easy_getinfo(fCurl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) != CURLE_OK || size < 0)
         return std::nullopt;
@@ -208,9 +249,8 @@ std::optional<int64_t> TFtpClient::Size(const QString& File)
 bool TFtpClient::Put(const QString& LocalFile, const QString& RemoteFile)
 {
     QFile source(LocalFile);
-    if (!source.open(QIODevice::ReadOnly))
+    if (!source.open(QIODevice::ReadOnly) || !Prepare(Absolute(RemoteFile), false))
         return false;
-    Prepare(Absolute(RemoteFile), false);
     curl_easy_setopt(fCurl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(fCurl, CURLOPT_READFUNCTION, ReadFrom);
     curl_easy_setopt(fCurl, CURLOPT_READDATA, &source);
@@ -220,23 +260,37 @@ bool TFtpClient::Put(const QString& LocalFile, const QString& RemoteFile)
 
 bool TFtpClient::Get(const QString& RemoteFile, const QString& LocalFile)
 {
-    QSaveFile target(LocalFile);
-    if (!target.open(QIODevice::WriteOnly))
+    if (!Prepare(Absolute(RemoteFile), false))
         return false;
-    Prepare(Absolute(RemoteFile), false);
-    curl_easy_setopt(fCurl, CURLOPT_WRITEFUNCTION, WriteTo);
-    curl_easy_setopt(fCurl, CURLOPT_WRITEDATA, &target);
-    if (!Perform()) {
-        target.cancelWriting();
+    // A failed transfer leaves the local file as it was; so does a disk that fills up.
+    struct TTransferFailed {};
+    try {
+        SaveFileAtomically(LocalFile, [&](QIODevice& Target) {
+            curl_easy_setopt(fCurl, CURLOPT_WRITEFUNCTION, WriteTo);
+            curl_easy_setopt(fCurl, CURLOPT_WRITEDATA, &Target);
+            if (!Perform())
+                throw TTransferFailed();
+        });
+    } catch (const TTransferFailed&) {
+        return false;
+    } catch (const EFileError&) {
         return false;
     }
-    return target.commit();
+    return true;
 }
 
-bool TFtpClient::Commands(const QList<QByteArray>& Lines)
+bool TFtpClient::Commands(std::initializer_list<TCommand> Commands)
 {
-    Prepare(fCurrentDir, true);
-    const TSList quote(Lines);
+    QList<QByteArray> lines;
+    for (const auto& [verb, name] : Commands) {
+        const std::optional<QByteArray> path = Wire(Absolute(name));
+        if (!path)
+            return false;
+        lines << QByteArray(verb) + ' ' + *path;
+    }
+    if (!Prepare(fCurrentDir, true))
+        return false;
+    const TSList quote(lines);
     curl_easy_setopt(fCurl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(fCurl, CURLOPT_QUOTE, quote.get());
     return Perform();
@@ -244,22 +298,22 @@ bool TFtpClient::Commands(const QList<QByteArray>& Lines)
 
 bool TFtpClient::Rename(const QString& OldName, const QString& NewName)
 {
-    return Commands({"RNFR " + Encoded(Absolute(OldName)), "RNTO " + Encoded(Absolute(NewName))});
+    return Commands({{"RNFR", OldName}, {"RNTO", NewName}});
 }
 
 bool TFtpClient::Delete(const QString& File)
 {
-    return Commands({"DELE " + Encoded(Absolute(File))});
+    return Commands({{"DELE", File}});
 }
 
 bool TFtpClient::MakeDir(const QString& Directory)
 {
-    return Commands({"MKD " + Encoded(Absolute(Directory))});
+    return Commands({{"MKD", Directory}});
 }
 
 bool TFtpClient::RemoveDir(const QString& Directory)
 {
-    return Commands({"RMD " + Encoded(Absolute(Directory))});
+    return Commands({{"RMD", Directory}});
 }
 
 std::optional<TFtpClient::TSettings> ParseFtpConnectionString(const QString& ConnectionString)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 typedef void CURL;
@@ -10,6 +11,11 @@ typedef void CURL;
 // The one FTP connection of a script run, over libcurl. The control connection stays open between
 // operations; the current directory is kept here and every operation names absolute paths.
 // Every operation reports failure by its result and never raises.
+//
+// Names travel in the chosen encoding (UTF-8 unless SetEncoding says otherwise), in commands and
+// in the listings and directories that come back. A name that the encoding cannot carry, or whose
+// bytes hold CR, LF or NUL, fails its operation before anything is sent: such bytes would end the
+// command early and make the rest of the name a command of its own.
 class TFtpClient {
 public:
     struct TSettings {
@@ -19,7 +25,8 @@ public:
         uint16_t Port = 21;
         bool Binary = true;
     };
-    // How names are turned into bytes on the wire.
+    // How names are turned into bytes on the wire: ASCII and the default encoding carry only
+    // ASCII, 8-bit only Latin-1, OS the system's local 8-bit encoding.
     enum TEncoding { enDefault, enOS, en8Bit, enASCII, enUTF16BE, enUTF16LE, enUTF7, enUTF8 };
 
     TFtpClient();
@@ -48,12 +55,21 @@ public:
 
 private:
     QString Absolute(const QString& Name) const;
-    QByteArray Encoded(const QString& Text) const;
-    QByteArray UrlOf(const QString& AbsolutePath, bool Directory) const;
-    void Prepare(const QString& AbsolutePath, bool Directory);
+    // The bytes of Text on the wire; nothing when they cannot be sent safely (see above).
+    std::optional<QByteArray> Wire(const QString& Text) const;
+    QString FromWire(const QByteArray& Bytes) const;
+    std::optional<QByteArray> UrlOf(const QString& AbsolutePath, bool Directory) const;
+    // Sets up the next request on AbsolutePath; false, with nothing sent, when a name of it cannot
+    // travel.
+    bool Prepare(const QString& AbsolutePath, bool Directory);
     bool Perform();
-    // Runs raw commands (RNFR/RNTO, DELE, MKD, RMD) on the control connection.
-    bool Commands(const QList<QByteArray>& Lines);
+    // Runs raw commands (RNFR/RNTO, DELE, MKD, RMD) on the control connection, each a verb and a
+    // path; nothing is sent when a path cannot travel.
+    struct TCommand {
+        const char* Verb;
+        const QString& Name;
+    };
+    bool Commands(std::initializer_list<TCommand> Commands);
 
     CURL* fCurl;
     TSettings fSettings;

@@ -15,6 +15,8 @@ namespace {
 
 const char* const kSandboxLine = "project = require \"ProjectPackage\"; io = nil; load = nil; require = nil;";
 
+constexpr int kStoppedByUser = 240;
+
 // The "Error" box of the host's globals: English in every language.
 const QString kErrorText = QStringLiteral("Error");
 
@@ -63,7 +65,7 @@ int DoFileAsText(lua_State* L)
     return DoFileResults(L, 0, 0);
 }
 
-// Takes what the sandbox removes out of reach for good, and native code out of reach at all.
+// Takes what the sandbox line removes out of reach for good, and native code out of reach at all.
 void Harden(lua_State* L)
 {
     SetField(L, LUA_REGISTRYINDEX, "_IO_input", nullptr);
@@ -189,6 +191,7 @@ int TQuorimaLua::OpenState(lua_State* L)
     lua_pop(L, 1);
     lua_getglobal(L, LUA_OSLIBNAME);
     SetField(L, -1, "exit", ExitRun);
+    SetField(L, -1, "execute", nullptr); // a shell command line of the script's choosing
     lua_pop(L, 1);
     return 0;
 }
@@ -197,11 +200,16 @@ int TQuorimaLua::DoString(const QString& Value)
 {
     struct TResourcesEnd {
         TQuorimaLua* Host;
-        ~TResourcesEnd() { Host->FreeRunResources(); }
+        ~TResourcesEnd()
+        {
+            Host->fStopWindow.reset();
+            Host->FreeRunResources();
+        }
     } resourcesEnd{this};
     Open();
     fEnd = {};
-    lua_sethook(fState, nullptr, 0, 0);
+    fNextWatch.setRemainingTime(kWatchIntervalMs);
+    lua_sethook(fState, WatchHook, LUA_MASKCOUNT, kInstructionsPerWatch);
 
     const QByteArray chunk = Value.toUtf8();
     int status = luaL_loadbufferx(fState, chunk.constData(), size_t(chunk.size()), chunk.constData(), "t");
@@ -272,6 +280,25 @@ void TQuorimaLua::RaiseIfEnded(lua_State* L)
 void TQuorimaLua::EndHook(lua_State* L, lua_Debug*)
 {
     Of(L).RaiseIfEnded(L);
+}
+
+void TQuorimaLua::WatchHook(lua_State* L, lua_Debug*)
+{
+    TQuorimaLua& host = Of(L);
+    host.RaiseIfEnded(L);
+    if (!host.fNextWatch.hasExpired())
+        return;
+    try {
+        if (!host.fStopWindow)
+            host.fStopWindow = ModalWindows().NewScriptStopWindow();
+        if (host.fStopWindow && host.fStopWindow->StopRequested())
+            throw EQuorimaError::FromMessageRow(kStoppedByUser);
+    } catch (const std::exception&) {
+        host.Fail(L, std::current_exception());
+    }
+    // The messages may have taken a while: the next look is an interval from now.
+    host.fNextWatch.setRemainingTime(kWatchIntervalMs);
+    host.RaiseIfEnded(L);
 }
 
 int TQuorimaLua::ExitRun(lua_State* L)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -8,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "model/ScriptStopWindow.h"
 
 struct lua_Debug;
 struct lua_State;
@@ -19,15 +22,23 @@ enum TLuaPrintMode { lpmNewLine, lpmNext };
 // The Lua host of one script run: a fresh Lua 5.3 state with the standard libraries less io,
 // the globals print, cout, cin, alert and ask, and the module "ProjectPackage".
 //
-// Scripts are untrusted. The host keeps them inside the sandbox that the first line of every
-// prepared script sets up: io, load and require cannot be fetched back (package.loaded, the
-// registry), no binary chunk and no native library is ever loaded, and os.exit ends the run
-// instead of the program. A state never takes more than kMemoryLimit bytes. A C++ exception
-// never crosses Lua's C frames: it ends the run at once (no pcall of the script can catch it),
-// and DoString raises it again once the run's resources are freed.
+// Scripts come with projects, also from other people, and run on ordinary clicks. The host takes
+// from them what the first line of every prepared script removes (io, load, require) for good
+// (package.loaded, the registry cannot bring them back), and every way to start a process
+// (os.execute; io.popen goes with io); no binary chunk and no native library is ever loaded, and
+// os.exit ends the run instead of the program. This is no sandbox: scripts still read and write
+// files (dofile, loadfile, os.remove, os.rename, the package's file, database and FTP
+// functions). A state never takes more than kMemoryLimit bytes. A script that runs long keeps
+// the program's windows responsive and can be stopped by the user (TScriptStopWindow), between
+// two Lua instructions, so no package function is left half done. A C++ exception never crosses
+// Lua's C frames: it ends the run at once (no pcall of the script can catch it), and DoString
+// raises it again once the run's resources are freed.
 class TQuorimaLua {
 public:
     static constexpr size_t kMemoryLimit = size_t(1) << 30;
+    // How often a running script lets the window messages run and looks for a stop request.
+    static constexpr int kInstructionsPerWatch = 1000;
+    static constexpr int kWatchIntervalMs = 40;
 
     explicit TQuorimaLua(TQuorima* Quorima);
     ~TQuorimaLua();
@@ -116,6 +127,7 @@ private:
     static void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize);
     static int OpenState(lua_State* L);
     static void EndHook(lua_State* L, lua_Debug* ar);
+    static void WatchHook(lua_State* L, lua_Debug* ar);
     static int LuaPrint(lua_State* L);
     static int LuaCout(lua_State* L);
     static int LuaAlert(lua_State* L);
@@ -137,5 +149,7 @@ private:
     QStringList* fConsole = nullptr;
     QStringList* fMessages = nullptr;
     TRunEnd fEnd;
+    QDeadlineTimer fNextWatch;
+    std::unique_ptr<TScriptStopWindow> fStopWindow;
     std::vector<std::unique_ptr<TAnyRunResource>> fRunResources;
 };

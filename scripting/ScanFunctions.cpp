@@ -340,8 +340,8 @@ private:
 };
 
 // Runs the text of a project script in this state, sharing its globals, without the sandbox line
-// (the state is sandboxed already). Its failure does not stop the caller: the result is the error
-// value, and the script's link when it ran through. Like every chunk of a run, it is text only.
+// (the state has lost io, load and require already). Its failure does not stop the caller: the
+// result is the error value, and the script's link when it ran through. Like every chunk of a run, it is text only.
 int Load(TPackageCall& Call)
 {
     Call.ExpectArgs(1);

@@ -2,6 +2,7 @@
 
 #include "model/FieldVisualParams.h"
 #include "model/Table.h"
+#include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
 #include "shell/FormatFloat.h"
 
@@ -186,10 +187,7 @@ int TDataSetGrouping::columnCount(const QModelIndex&) const
 
 QString TDataSetGrouping::Caption(int Column) const
 {
-    const TField* field = fRecords.Field(Column);
-    if (!field)
-        return {};
-    return field->FieldVisualParams()->Title().isEmpty() ? field->Name() : field->FieldVisualParams()->Title();
+    return fRecords.Caption(Column);
 }
 
 QString TDataSetGrouping::GroupText(const TNode& Node) const

@@ -6,11 +6,8 @@
 #include "shell/FieldPresentation.h"
 
 #include <QBrush>
-#include <QRegularExpression>
 
-namespace {
-
-QVariant TypedValue(TFieldType Type, const QString& Text)
+QVariant TDataSetModel::TypedValue(TFieldType Type, const QString& Text)
 {
     try {
         switch (Type) {
@@ -24,8 +21,6 @@ QVariant TypedValue(TFieldType Type, const QString& Text)
         return {}; // a stored text of another kind shows as an empty cell
     }
 }
-
-} // namespace
 
 void TDataSetModel::BuildDataSet(const TTable* Table)
 {
@@ -55,6 +50,14 @@ int TDataSetModel::columnCount(const QModelIndex& Parent) const
 const TField* TDataSetModel::Field(int Column) const
 {
     return fTable ? fTable->GetFieldByIndex(Column) : nullptr;
+}
+
+QString TDataSetModel::Caption(int Column) const
+{
+    const TField* field = Field(Column);
+    if (!field)
+        return {};
+    return field->FieldVisualParams()->Title().isEmpty() ? field->Name() : field->FieldVisualParams()->Title();
 }
 
 QString TDataSetModel::Text(int Record, int Column) const
@@ -109,65 +112,4 @@ QVariant TDataSetModel::headerData(int Section, Qt::Orientation Orientation, int
 Qt::ItemFlags TDataSetModel::flags(const QModelIndex& Index) const
 {
     return Index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
-}
-
-// ---- TDataSetFilter -----------------------------------------------------------------------------
-
-void TDataSetFilter::SetConditions(std::vector<TCondition> Conditions)
-{
-    fConditions = std::move(Conditions);
-    fActive = true;
-    invalidateFilter();
-}
-
-void TDataSetFilter::ClearFilter()
-{
-    fConditions.clear();
-    fActive = false;
-    invalidateFilter();
-}
-
-int TDataSetFilter::RowOfRecord(int Record) const
-{
-    if (!sourceModel() || Record < 0 || Record >= sourceModel()->rowCount())
-        return -1;
-    const QModelIndex row = mapFromSource(sourceModel()->index(Record, 0));
-    return row.isValid() ? row.row() : -1;
-}
-
-bool TDataSetFilter::Like(const QString& Text, const QString& Pattern)
-{
-    QString expression;
-    for (const QChar c : Pattern) {
-        if (c == u'%')
-            expression += QStringLiteral(".*");
-        else if (c == u'_')
-            expression += u'.';
-        else
-            expression += QRegularExpression::escape(QString(c));
-    }
-    const QRegularExpression like(QRegularExpression::anchoredPattern(expression),
-                                  QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    return like.match(Text).hasMatch();
-}
-
-bool TDataSetFilter::filterAcceptsRow(int SourceRow, const QModelIndex&) const
-{
-    if (!fActive || fConditions.empty())
-        return true;
-    const auto* records = static_cast<const TDataSetModel*>(sourceModel());
-    for (const TCondition& condition : fConditions)
-        if (condition.Column >= 0 && condition.Column < records->columnCount() &&
-            Like(records->Text(SourceRow, condition.Column), condition.Pattern))
-            return true;
-    return false;
-}
-
-bool TDataSetFilter::lessThan(const QModelIndex& Left, const QModelIndex& Right) const
-{
-    const QVariant left = Left.data(Qt::EditRole);
-    const QVariant right = Right.data(Qt::EditRole);
-    if (!left.isValid() || !right.isValid())
-        return !left.isValid() && right.isValid(); // empty cells first
-    return QVariant::compare(left, right) == QPartialOrdering::Less;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QSortFilterProxyModel>
 #include <QVariant>
 #include <vector>
 
@@ -29,44 +28,13 @@ public:
     // The value as the view shows it and the filters and text exports read it.
     QString Text(int Record, int Column) const;
     const TField* Field(int Column) const;
+    // How the view names a column: its title, or its field's name.
+    QString Caption(int Column) const;
+
+    // Text as a value of a field of Type; invalid when it does not read as one.
+    static QVariant TypedValue(TFieldType Type, const QString& Text);
 
 private:
     const TTable* fTable = nullptr;
     std::vector<std::vector<QVariant>> fRecords;
-};
-
-// What the view shows of the records: the records in which any of the filter's conditions holds
-// (all of them while the filter is off or has no condition), sorted by the typed values. A
-// condition is the grid's LIKE: "%" stands for any series of characters, "_" for any single
-// character, letter case aside.
-class TDataSetFilter : public QSortFilterProxyModel {
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-
-    struct TCondition {
-        int Column;
-        QString Pattern;
-    };
-
-    bool Active() const { return fActive; }
-    const std::vector<TCondition>& Conditions() const { return fConditions; }
-    // Conditions replace the present ones and the filter is switched on.
-    void SetConditions(std::vector<TCondition> Conditions);
-    // No condition, filter off.
-    void ClearFilter();
-
-    // The record of a shown row.
-    int RecordOfRow(int Row) const { return mapToSource(index(Row, 0)).row(); }
-    // The shown row of a record, -1 when the filter hides it.
-    int RowOfRecord(int Record) const;
-
-    static bool Like(const QString& Text, const QString& Pattern);
-
-protected:
-    bool filterAcceptsRow(int SourceRow, const QModelIndex& SourceParent) const override;
-    bool lessThan(const QModelIndex& Left, const QModelIndex& Right) const override;
-
-private:
-    bool fActive = false;
-    std::vector<TCondition> fConditions;
 };

@@ -1,5 +1,6 @@
 #include "shell/FormEnter.h"
 
+#include "model/QuorimaDialogs.h"
 #include "model/TextTables.h"
 #include "shell/FailureReport.h"
 #include "shell/FieldPresentation.h"
@@ -24,6 +25,12 @@
 namespace {
 
 const QString kSiteAddress = QStringLiteral("https://zentavio.example");
+
+void TellSettingsCannotBeKept(const QString& FileName)
+{
+    TQuorimaDialogs::Inform(FormatText(MessageText(206), {QDir::toNativeSeparators(FileName)}), mtWarning,
+                            QStringLiteral("Zentavio"));
+}
 
 } // namespace
 
@@ -80,6 +87,11 @@ TFormEnter::TFormEnter(const QStringList& Arguments) : fArguments(Arguments)
 
     // FormCreate
     fQuorimaRegistry = std::make_unique<TQuorimaRegistry>();
+    // The first write comes before any window can show a message: the notice waits for the event
+    // loop, and speaks the language chosen by then.
+    fQuorimaRegistry->OnCannotKeep = [this](const QString& FileName) {
+        QMetaObject::invokeMethod(this, [FileName] { TellSettingsCannotBeKept(FileName); }, Qt::QueuedConnection);
+    };
     const int stored = fQuorimaRegistry->LanguageIndex();
     // A stored index that names no language falls back to English.
     ComboBoxExLanguage->setCurrentIndex(stored >= 0 && stored < LanguageCount ? stored : lgEnglish);

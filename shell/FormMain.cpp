@@ -12,6 +12,7 @@
 #include "model/TextConvert.h"
 #include "model/TextTables.h"
 #include "scripting/LuaScriptHost.h"
+#include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
 #include "shell/FailureReport.h"
 #include "shell/FieldPresentation.h"
@@ -28,6 +29,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -260,23 +262,24 @@ void TFormMain::FileOpen(const QByteArray& Stream)
 
 void TFormMain::FileOpen(const QString& FileName, const QByteArray* Stream)
 {
-    if (fQuorima->Project()) {
-        CloseStructure();
-        fQuorima->SetProject(nullptr);
-    }
-    auto project = std::make_unique<TProject>(fQuorima.get());
-    project->AssignName(QFileInfo(FileName).completeBaseName());
-    fQuorima->SetProject(std::move(project));
-    fQuorima->SetFullFileName(FileName);
+    // A file that cannot be opened changes nothing: the open project, its view, the captions (and
+    // so what another copy finds under them) stay as they were.
+    std::unique_ptr<TProject> replaced;
     try {
         if (Stream)
-            fQuorima->LoadFromStreamZip(*Stream);
-        else
-            fQuorima->LoadFromFile(FileName);
+            fQuorima->LoadFromStreamZip(*Stream, &replaced);
+        else if (!fQuorima->LoadFromFile(FileName, &replaced))
+            return Inform(82, mtError);
     } catch (const std::exception& error) {
-        ReportFailure(error);
+        ShowFailure(Stream ? FailureText(error)
+                           : FormatText(MessageText(205), {QDir::toNativeSeparators(FileName), FailureText(error)}));
         return;
     }
+    // The views let go of the project they show before it is freed.
+    if (replaced)
+        CloseStructure();
+    replaced.reset();
+    fQuorima->SetFullFileName(FileName);
     fQuorima->Project()->Translate();
     BuildStructure();
     fQuorima->SetChanged(false);
@@ -447,11 +450,11 @@ bool TFormMain::RefreshTable(const TTable& Table)
         return false;
     TDataSetFilter& filter = *FrameDataSetQuorimar->Filter;
     const bool active = filter.Active();
-    std::vector<TDataSetFilter::TCondition> conditions = filter.Conditions();
+    TFilterNode criteria = filter.Criteria();
     ButtonTableClick();
     ButtonDatabaseClick();
-    if (active)
-        filter.SetConditions(std::move(conditions));
+    filter.SetCriteria(std::move(criteria));
+    filter.SetActive(active);
     return true;
 }
 

@@ -36,7 +36,9 @@ public:
 
     TQuorima* Quorima() const { return fQuorima.get(); }
 
-    // Opens a project file, or compressed project bytes held in memory (with no file path).
+    // Opens a project file, or compressed project bytes held in memory (with no file path). A
+    // project that cannot be opened (missing, damaged, of another version) is reported, and the
+    // open project stays with its view and the captions.
     void FileOpen(const QString& FileName);
     void FileOpen(const QByteArray& Stream);
 

@@ -1,6 +1,5 @@
 #include "shell/FormPlot.h"
 
-#include "model/Errors.h"
 #include "model/ModalWindows.h"
 #include "model/PlotProperties.h"
 #include "model/WaitCursor.h"
@@ -9,7 +8,6 @@
 #include "shell/QuorimaPrinter.h"
 #include "shell/WindowParts.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
@@ -144,8 +142,7 @@ void TFormPlot::ExportAs(TPictureFormat Format)
     // A name chosen with its extension (an existing file to replace) keeps it as it is.
     if (!file.endsWith(mask, Qt::CaseInsensitive))
         file += mask;
-    if (!exportBitmapAs(file, QString::fromLatin1(info.Format), fChart->Picture(plotter->width(), plotter->height())))
-        throw EFileError(QStringLiteral("Cannot write file \"%1\".").arg(QDir::toNativeSeparators(file)));
+    exportBitmapAs(file, QString::fromLatin1(info.Format), fChart->Picture(plotter->width(), plotter->height()));
 }
 
 void TFormPlot::Print(TPrintDevice& Device)

@@ -2,6 +2,7 @@
 
 #include "model/FieldVisualParams.h"
 #include "model/Table.h"
+#include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
 #include "shell/FieldPresentation.h"
 #include "shell/FrameDataSet.h"

@@ -7,6 +7,7 @@
 #include "shell/TranslateForm.h"
 #include "shell/WindowParts.h"
 
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -80,6 +81,9 @@ TFormZWF_Editor::TFormZWF_Editor(QWidget* Parent) : QDialog(Parent)
 
 void TFormZWF_Editor::OpenZWF_File(const QString& FileName)
 {
+    // Read as nothing, a missing file would come back as a new empty one on OK.
+    if (!QFileInfo(FileName).isFile())
+        throw EQuorimaError::FromMessageRow(82);
     TUpdateBatch batch(*ValueListEditor);
     TScanDataTable table;
     const QString identifier = table.LoadFromFile(FileName);

@@ -15,7 +15,7 @@ class TFormZWF_Editor : public QDialog {
 public:
     explicit TFormZWF_Editor(QWidget* Parent = nullptr);
 
-    // Fills the list from the file. A damaged file raises and leaves the editor as it was.
+    // Fills the list from the file. A missing or damaged file raises and leaves the editor as it was.
     void OpenZWF_File(const QString& FileName);
     void SetIdentifier(const QString& Value);
     const QString& Identifier() const { return fIdentifier; }
@@ -37,5 +37,5 @@ private:
 };
 
 // Opens the editor modally on a ZWF file; true when the user confirmed with OK (the file was then
-// written). A damaged file raises before the editor shows.
+// written). A missing or damaged file raises before the editor shows.
 bool EditZWFFile(const QString& FileName);

@@ -9,10 +9,13 @@
 #include "model/Table.h"
 #include "model/TextTables.h"
 #include "model/WaitCursor.h"
+#include "shell/ColumnFilter.h"
+#include "shell/DataSetFilter.h"
 #include "shell/DataSetGrouping.h"
 #include "shell/DataSetModel.h"
 #include "shell/FailureReport.h"
 #include "shell/FieldPresentation.h"
+#include "shell/FilterBar.h"
 #include "shell/FormatFloat.h"
 #include "shell/GridTexts.h"
 #include "shell/QuorimaPrinter.h"
@@ -51,6 +54,7 @@ bool IsNumber(const QVariant& Value)
 
 TDataSetGridView::TDataSetGridView(QWidget* Parent) : QTreeView(Parent)
 {
+    setHeader(new TDataSetHeader(this));
     setObjectName(QStringLiteral("cxGridDBTableView"));
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -62,6 +66,11 @@ TDataSetGridView::TDataSetGridView(QWidget* Parent) : QTreeView(Parent)
     setSortingEnabled(true);
     header()->setSortIndicatorShown(true);
     header()->setStretchLastSection(false);
+}
+
+TDataSetHeader& TDataSetGridView::ColumnHeader() const
+{
+    return static_cast<TDataSetHeader&>(*header()); // set once, in the constructor
 }
 
 void TDataSetGridView::paintEvent(QPaintEvent* Event)
@@ -274,12 +283,14 @@ TFrameDataSet::TFrameDataSet(QWidget* Parent) : QFrame(Parent)
     Filter->sort(-1);
     GroupPanel = new TGroupPanel(*Grouping, *cxGridDBTableView);
     Footer = new TDataSetFooter(*cxGridDBTableView, *ClientDataSet, *Filter);
+    FilterBar = new TFilterBar(cxGridDBTableView->ColumnHeader(), *Filter, *ClientDataSet);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(0);
     layout->addWidget(GroupPanel);
     layout->addWidget(cxGridDBTableView);
     layout->addWidget(Footer);
+    layout->addWidget(FilterBar);
     connect(cxGridDBTableView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFrameDataSet::cxGridDBTableViewFocusedRecordChanged);
     connect(cxGridDBTableView, &QAbstractItemView::doubleClicked, this, &TFrameDataSet::cxGridDBTableViewCellDblClick);
@@ -293,6 +304,7 @@ void TFrameDataSet::BuildDataSet(TTable* Table)
         cxGridDBTableView->setCurrentIndex(IndexOfRecord(shown.front()));
     Footer->setVisible(Footer->Shown());
     GroupPanel->Refresh();
+    FilterBar->Refresh();
 }
 
 QModelIndex TFrameDataSet::IndexOfRecord(int Record) const
@@ -349,7 +361,8 @@ void TFrameDataSet::SetTable(TTable* Table)
     BuildDataSet(Table);
     for (int c = 0; c < Table->FieldsCount(); ++c) {
         const TField& field = *Table->GetFieldByIndex(c);
-        if (field.Constraints().Primary)
+        // The first primary field: the one that deleting identifiers matches in every table.
+        if (field.Constraints().Primary && fPrimaryColumn < 0)
             fPrimaryColumn = c;
         cxGridDBTableView->setColumnWidth(c, field.FieldVisualParams()->Width());
     }

@@ -8,18 +8,23 @@
 
 class QLabel;
 class TDataSetFilter;
+class TDataSetHeader;
+class TFilterBar;
 class TDataSetGrouping;
 class TDataSetModel;
 class TPrintDevice;
 class TTable;
 
 // The records of the data-set view: whole rows selected, several at a time, sorted by a click on
-// a column's header; the grid's empty-view text while there is nothing to show.
+// a column's header, filtered from the header's buttons; the grid's empty-view text while there
+// is nothing to show.
 class TDataSetGridView : public QTreeView {
     Q_OBJECT
 
 public:
     explicit TDataSetGridView(QWidget* Parent);
+
+    TDataSetHeader& ColumnHeader() const;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -99,6 +104,7 @@ public:
     TDataSetGrouping* Grouping;
     TGroupPanel* GroupPanel;
     TDataSetFooter* Footer;
+    TFilterBar* FilterBar;
 
     // The row of the view that shows Record (invalid when the filter hides it).
     QModelIndex IndexOfRecord(int Record) const;

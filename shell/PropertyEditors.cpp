@@ -1,10 +1,12 @@
 #include "shell/PropertyEditors.h"
 
-#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <optional>
 #include <unordered_map>
 
 #include "model/Actions.h"
+#include "model/AtomicFile.h"
 #include "model/CharSet.h"
 #include "model/Layer.h"
 #include "model/ModalWindows.h"
@@ -12,10 +14,12 @@
 #include "model/PageActionManager.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
+#include "model/QuorimaDialogs.h"
 #include "model/Script.h"
 #include "model/ScriptBridge.h"
 #include "model/Style.h"
 #include "model/StyleBridge.h"
+#include "model/TextTables.h"
 #include "shell/FormEditActions.h"
 #include "shell/FormEditCharSet.h"
 #include "shell/FormSelectComponent.h"
@@ -208,22 +212,39 @@ void TGPColorProperty::Edit()
     SetValue(QStringLiteral("$%1").arg(color, 8, 16, QChar(u'0')).toUpper());
 }
 
+namespace {
+
+// The bytes of a picture file; a file too large, unreadable or holding no picture raises EFileError.
+QByteArray ReadPictureFile(const QString& FileName)
+{
+    if (QFileInfo(FileName).size() > kMaxPictureFileBytes)
+        throw CannotReadError(FileName, FormatText(MessageText(209), {QString::number(kMaxPictureFileBytes >> 20)}));
+    QByteArray bytes = ReadWholeFile(FileName);
+    if (TImageStyle::MakeGPImage(bytes, false).isNull())
+        throw CannotReadError(FileName, QImageReader(FileName).errorString());
+    return bytes;
+}
+
+} // namespace
+
 bool TImageStyleProperty::EditImageStyle(TImageStyle& ImageStyle)
 {
     const QString file = ModalWindows().ExecuteOpenDialog(
         QStringLiteral("Graphic Formats"), QStringLiteral("*.bmp;*.jpg;*.jpeg;*.icon;*.ico;*.wmf;*.emf;*.gif;*.png;*.tiff;*.tif"));
     if (file.isEmpty())
         return false;
-    ImageStyle.SetEmpty(true);
-    QFile picture(file);
-    if (picture.size() <= kMaxPictureFileBytes && picture.open(QIODevice::ReadOnly)) {
-        ImageStyle.LoadFromBytes(picture.readAll());
-        if (ImageStyle.Quorima())
-            ImageStyle.Quorima()->SetChanged(true);
+    // The picture is read whole before the style lets go of its own: a file that cannot be read,
+    // or is no picture, leaves the style as it was and is reported.
+    QByteArray bytes;
+    try {
+        bytes = ReadPictureFile(file);
+    } catch (const EFileError& error) {
+        TQuorimaDialogs::ShowError(error.Message());
+        return false;
     }
-    // A file that cannot be read or is no picture leaves the style empty.
-    if (ImageStyle.GetGPImage().isNull())
-        ImageStyle.SetEmpty(true);
+    ImageStyle.LoadFromBytes(bytes);
+    if (ImageStyle.Quorima())
+        ImageStyle.Quorima()->SetChanged(true);
     return true;
 }
 

@@ -133,8 +133,9 @@ class TImageStyleProperty : public TcxClassProperty {
 public:
     using TcxClassProperty::TcxClassProperty;
     void Edit() override;
-    // False when the user cancelled the file choice (the style untouched). Otherwise the style
-    // takes the chosen file, or stays empty when it cannot be read, and the answer is true.
+    // True when the style took the chosen picture file. False, the style untouched, when the user
+    // cancelled the file choice, or when the file is too large, cannot be read or holds no picture
+    // (which the user is told).
     static bool EditImageStyle(TImageStyle& ImageStyle);
 };
 

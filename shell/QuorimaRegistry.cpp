@@ -1,13 +1,12 @@
 #include "shell/QuorimaRegistry.h"
 
-#include "model/Errors.h"
-
 #include <QLocale>
 #include <QSettings>
 #include <QStringList>
 
 #include <array>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -42,16 +41,19 @@ QSettings Store()
                      QStringLiteral("Zentavio"));
 }
 
-// Only a text is a stored value; lists and typed variants are some other kind.
-std::optional<QString> StoredText(const QString& Section, const char* Name)
+} // namespace
+
+std::optional<QString> TQuorimaRegistry::StoredText(const QString& Section, const char* Name) const
 {
-    const QVariant value = Store().value(Key(Section, Name));
+    const QString key = Key(Section, Name);
+    if (const auto unkept = fUnkept.find(key); unkept != fUnkept.end())
+        return unkept->second;
+    // Only a text is a stored value; lists and typed variants are some other kind.
+    const QVariant value = Store().value(key);
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString();
 }
-
-} // namespace
 
 std::optional<uint32_t> TQuorimaRegistry::ReadDword(const QString& Section, const char* Name) const
 {
@@ -68,11 +70,19 @@ std::optional<uint32_t> TQuorimaRegistry::ReadDword(const QString& Section, cons
 
 void TQuorimaRegistry::WriteText(const QString& Section, const char* Name, const QString& Text)
 {
+    const QString key = Key(Section, Name);
     QSettings store = Store();
-    store.setValue(Key(Section, Name), Text);
+    store.setValue(key, Text);
     store.sync();
-    if (store.status() == QSettings::AccessError)
-        throw EFileError(QStringLiteral("Cannot write the settings file %1").arg(store.fileName()));
+    if (store.status() != QSettings::AccessError) {
+        fUnkept.erase(key);
+        return;
+    }
+    // Qt leaves the file as it was and, where it cannot even read the file, drops the value too:
+    // the store holds it for the rest of the run.
+    fUnkept[key] = Text;
+    if (!std::exchange(fToldCannotKeep, true) && OnCannotKeep)
+        OnCannotKeep(store.fileName());
 }
 
 bool TQuorimaRegistry::ReadBoolValue(const QString& Section, const char* Name) const

@@ -5,19 +5,29 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 
 // The program's settings between runs, kept per user in an INI file
 // (~/.config/Norlevanta/Zentavio.ini): one group per section, the values under their own names.
 // Every getter reads the file at the moment of the call and every setter writes at once; the
-// store keeps no copy, so two copies of the program share the last value written.
+// store keeps no copy (but of values the file could not take), so two copies of the program share
+// the last value written.
 //
 // Values keep their kinds: Booleans and Integers are 32-bit decimal integers (Booleans 1 and 0),
 // floating values are decimal texts that read back to the same double, strings are texts. A
 // value that is missing, or that holds something its kind cannot read (a text where a number
 // belongs, a number beyond 32 bits), reads as False, 0, 0.0 or the empty string.
+//
+// A settings file that cannot be written (a read-only or full folder) stops nothing: a value
+// that cannot be written stays in force for the rest of the run, the file keeps what it held,
+// and OnCannotKeep hears of it once per store.
 class TQuorimaRegistry : public TSettingsWriter {
 public:
+    // Called at the first value that cannot be written, with the settings file's name.
+    std::function<void(const QString& FileName)> OnCannotKeep;
+
     TQuorimaRegistry() = default;
     ~TQuorimaRegistry() override = default;
     TQuorimaRegistry(const TQuorimaRegistry&) = delete;
@@ -80,7 +90,6 @@ public:
     void WriteScanFolderLocation(const QString& Value) override;
 
 private:
-    // Writers raise EFileError when the settings file cannot be written.
     bool ReadBoolValue(const QString& Section, const char* Name) const;
     void WriteBoolValue(const QString& Section, const char* Name, bool Value);
     int ReadIntValue(const QString& Section, const char* Name) const;
@@ -95,6 +104,12 @@ private:
     // The 32-bit value of a Boolean, Integer or colour; nothing for a missing or mistyped value.
     std::optional<uint32_t> ReadDword(const QString& Section, const char* Name) const;
     void WriteText(const QString& Section, const char* Name, const QString& Text);
+    // The text stored under the value's name; nothing for a missing value or one of another kind.
+    std::optional<QString> StoredText(const QString& Section, const char* Name) const;
+
+    // The values of this run that the file could not take, by key.
+    std::map<QString, QString> fUnkept;
+    bool fToldCannotKeep = false;
 };
 
 // The main window's transfer of the application object's settings. LoadSettings on a store

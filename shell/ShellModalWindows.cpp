@@ -15,6 +15,7 @@
 #include "shell/FormPageShow.h"
 #include "shell/FormPlot.h"
 #include "shell/FormProgress.h"
+#include "shell/FormScriptStop.h"
 #include "shell/FormScan.h"
 #include "shell/FormSelectAction.h"
 #include "shell/FormUpLoadWebExam.h"
@@ -95,6 +96,11 @@ int TShellModalWindows::QuorimaShowText(const QString& Caption, const QString& T
 std::unique_ptr<TProgressWindow> TShellModalWindows::NewProgressWindow()
 {
     return std::make_unique<TFormProgress>();
+}
+
+std::unique_ptr<TScriptStopWindow> TShellModalWindows::NewScriptStopWindow()
+{
+    return std::make_unique<TFormScriptStop>();
 }
 
 void TShellModalWindows::ShowMessage(const QString& Text)

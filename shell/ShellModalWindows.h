@@ -18,6 +18,7 @@ public:
                       const QString& DlgCaption, bool _center) override;
     int QuorimaShowText(const QString& Caption, const QString& Text) override;
     std::unique_ptr<TProgressWindow> NewProgressWindow() override;
+    std::unique_ptr<TScriptStopWindow> NewScriptStopWindow() override;
     void ShowMessage(const QString& Text) override;
     QString InputBox(const QString& Caption, const QString& Prompt, const QString& Default) override;
     bool ShowScanWindow(TQuorima& Quorima, const QString& ExamLabel) override;

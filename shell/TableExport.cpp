@@ -168,8 +168,8 @@ QByteArray ExportXlsx(const TExportSheet& Sheet, bool AsText)
     }
     if (!Sheet.Footer.isEmpty())
         captions(Sheet.Footer);
-    if (workbook_close(workbook) != LXW_NO_ERROR)
-        throw EFileError(QStringLiteral("The workbook cannot be written."));
+    if (const lxw_error error = workbook_close(workbook); error != LXW_NO_ERROR)
+        throw EFileError(QString::fromUtf8(lxw_strerror(error)));
     return ReadWholeFile(path);
 }
 
@@ -183,16 +183,32 @@ QString ExportFileName(const QString& FileName, TTableExportFormat Format)
     return folder + base + u'.' + QLatin1String(TableExportFormatInfo(Format).Extension);
 }
 
+namespace {
+
+QByteArray ExportContent(const TExportSheet& Sheet, TTableExportFormat Format, const QString& FileName, bool XlsxAsText)
+{
+    switch (Format) {
+    case TTableExportFormat::HTML: return ExportHtml(Sheet, QFileInfo(FileName).completeBaseName());
+    case TTableExportFormat::XML: return ExportXml(Sheet);
+    case TTableExportFormat::CSV: return ExportText(Sheet, true);
+    case TTableExportFormat::TXT: return ExportText(Sheet, false);
+    case TTableExportFormat::XLS: return ExportXls(Sheet);
+    case TTableExportFormat::XLSX: return ExportXlsx(Sheet, XlsxAsText);
+    }
+    return {};
+}
+
+} // namespace
+
 void ExportToFile(const TExportSheet& Sheet, TTableExportFormat Format, const QString& FileName, bool XlsxAsText)
 {
+    const QString target = ExportFileName(FileName, Format);
     QByteArray bytes;
-    switch (Format) {
-    case TTableExportFormat::HTML: bytes = ExportHtml(Sheet, QFileInfo(FileName).completeBaseName()); break;
-    case TTableExportFormat::XML: bytes = ExportXml(Sheet); break;
-    case TTableExportFormat::CSV: bytes = ExportText(Sheet, true); break;
-    case TTableExportFormat::TXT: bytes = ExportText(Sheet, false); break;
-    case TTableExportFormat::XLS: bytes = ExportXls(Sheet); break;
-    case TTableExportFormat::XLSX: bytes = ExportXlsx(Sheet, XlsxAsText); break;
+    // A workbook that cannot be made is a file that cannot be written: the user learns which one.
+    try {
+        bytes = ExportContent(Sheet, Format, FileName, XlsxAsText);
+    } catch (const EFileError& error) {
+        throw CannotWriteError(target, error.Message());
     }
-    SaveFileAtomically(ExportFileName(FileName, Format), bytes);
+    SaveFileAtomically(target, bytes);
 }

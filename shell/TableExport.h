@@ -45,5 +45,6 @@ QByteArray ExportXlsx(const TExportSheet& Sheet, bool AsText);
 
 // FileName with the format's extension in place of its own, as the views save their exports.
 QString ExportFileName(const QString& FileName, TTableExportFormat Format);
-// Writes the export atomically under ExportFileName; raises EFileError when it cannot be written.
+// Writes the export atomically under ExportFileName; raises EFileError naming that file and the
+// reason when it cannot be made or written, and an existing file of that name stays as it was.
 void ExportToFile(const TExportSheet& Sheet, TTableExportFormat Format, const QString& FileName, bool XlsxAsText);

@@ -10,6 +10,7 @@ packages=(
   liblua5.3-dev zlib1g-dev libcurl4-openssl-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils
+  postgresql mariadb-server python3-pyftpdlib unixodbc odbcinst libsqliteodbc odbc-postgresql
 )
 
 missing=()
@@ -27,5 +28,14 @@ echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
+# The database servers are for the tests, which start servers of their own: installing them must
+# not start (and leave running) the system's services. Without a policy of its own the system
+# gets one that refuses every start for the time of the install.
+policy=/usr/sbin/policy-rc.d
+if [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+  $SUDO chmod +x "$policy"
+  trap '$SUDO rm -f "$policy"' EXIT
+fi
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -10,7 +10,7 @@
 #include "reading/ScanningDriver.h"
 #include "support/AnswerSheet.h"
 #include "support/QtApplication.h"
-#include "support/SheetRendering.h"
+#include "tools/sample/SheetBuilding.h"
 
 #include <QBuffer>
 #include <QFile>

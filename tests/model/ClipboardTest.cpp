@@ -10,6 +10,7 @@
 #include "model/Script.h"
 #include "model/StructureTree.h"
 #include "model/Style.h"
+#include "model/Visual2DCODE.h"
 #include "model/VisualSet.h"
 #include "support/ElementFixture.h"
 #include "support/Hex.h"
@@ -154,6 +155,31 @@ TEST_F(Clipboard, PastedPageGetsAFreeNameAndAnUndoManager)
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->Count(), 1);
     EXPECT_EQ(Project->ActionManager().Count(), 1);
+}
+
+// The page code tells the reader which page a scan shows: a pasted copy names itself, in the
+// project it was pasted into, never the page it was copied from.
+TEST_F(Clipboard, APastedPageCarriesItsOwnPageCode)
+{
+    Project->AssignName("Exam");
+    Page->AssignName("Page1");
+    Project->AdaptPagesIDS();
+    Page->SetSelected(true);
+    Project->CopyToClipboard(cf_PAGE_FORMAT, 0, 0);
+    Project->PasteFromClipboard(nullptr, cf_PAGE_FORMAT, 0, 0); // the name is taken: a new one
+    TQuorima other;
+    other.SetProject(std::make_unique<TProject>(&other));
+    other.Project()->AssignName(QString::fromUtf8("Сınaq"));
+    other.Project()->PasteFromClipboard(nullptr, cf_PAGE_FORMAT, 0, 0); // the name is free
+
+    ASSERT_EQ(Project->PageContainer()->Count(), 2);
+    auto* copy = static_cast<TPage*>(Project->PageContainer()->GetItem(1));
+    EXPECT_EQ(Page->ProjectPageIdentifier()->identifier(), "Exam|Page1");
+    EXPECT_EQ(copy->ProjectPageIdentifier()->identifier(), "Exam|" + copy->Name());
+    ASSERT_EQ(other.Project()->PageContainer()->Count(), 1);
+    auto* abroad = static_cast<TPage*>(other.Project()->PageContainer()->GetItem(0));
+    EXPECT_EQ(abroad->Name(), "Page1");
+    EXPECT_EQ(abroad->ProjectPageIdentifier()->identifier(), QString::fromUtf8("Сınaq|Page1"));
 }
 
 TEST_F(Clipboard, TreeSelectionTravelsToAnotherProject)

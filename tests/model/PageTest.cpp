@@ -334,6 +334,30 @@ TEST_F(PageRecords, PagesComeBackThroughTheProjectFile)
     EXPECT_EQ(dynamic_cast<TPage*>(read->PageContainer()->GetItem(1))->Layer(), read->DefaultLayer());
 }
 
+// A file holding two pages of one name reads the second under a new name; its page code must
+// follow, or its sheets would be read with the layout of the first page.
+TEST_F(PageRecords, ADuplicatePageRenamedOnReadingGetsItsOwnPageCode)
+{
+    Project->AssignName("Exam");
+    for (const TPageType type : {ptA4, ptA5}) {
+        PageOf(type)->AssignName("Page1");
+    }
+    Project->AdaptPagesIDS();
+    TValueWriter written;
+    Quorima.WriteToStream(2, 0, written);
+    Quorima.ReadFromStream(written.Data());
+
+    const TContainer& pages = *Quorima.Project()->PageContainer();
+    ASSERT_EQ(pages.Count(), 2);
+    const auto* first = dynamic_cast<const TPage*>(pages.GetItem(0));
+    const auto* second = dynamic_cast<const TPage*>(pages.GetItem(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(second->Name(), "Page11");
+    EXPECT_EQ(first->ProjectPageIdentifier()->identifier(), "Exam|Page1");
+    EXPECT_EQ(second->ProjectPageIdentifier()->identifier(), "Exam|Page11");
+    EXPECT_NE(second->ProjectPageIdentifier()->IdValue(), first->ProjectPageIdentifier()->IdValue());
+}
+
 TEST_F(PageRecords, DamagedPageRecordsAreRejected)
 {
     TPage* page = RichPage();

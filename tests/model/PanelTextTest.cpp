@@ -367,3 +367,114 @@ TEST_F(PanelsAndTexts, ALayerLinkThatFindsNoLayerLeavesTheElementOnItsPagesLayer
     layers->NewChild<TColorStyle>(nullptr);
     EXPECT_EQ(readLayer(), pageLayer); // not a layer
 }
+
+// Lines of a wrapped text as an unlimited box draws them, and the box heights that hold some of
+// them: the line limit must keep exactly the lines that fit, wherever the alignment puts them.
+class TextLineLimit : public PanelsAndTexts {
+protected:
+    TextLineLimit()
+    {
+        Text = NewText();
+        Text->SetText(QStringLiteral("Şükür İsmayılov Ğəncə Ürək Çiçək"));
+        Font->SetEmSize(4);
+    }
+
+    std::vector<TRecordedText> Lines(float Height)
+    {
+        Text->Rect()->Assign({0, 0, 24, Height});
+        TRecordingPaintDevice device;
+        Record(*Text, device);
+        return device.Texts();
+    }
+
+    TVisualText* Text;
+};
+
+TEST_F(TextLineLimit, OnlyLinesThatFitWhollyAreDrawn)
+{
+    const std::vector<TRecordedText> all = Lines(200);
+    ASSERT_GE(all.size(), 4u);
+    const double lineHeight = (all[1].Top.y() - all[0].Top.y()) / kPixelsPerMm; // millimetres
+    Layout->SetFlags(StringFlagBit(sfLineLimit));
+    const struct {
+        const char* name;
+        StringAlignment vertical;
+        double lines; // the box's height in lines
+        size_t whole;
+    } cases[] = {
+        {"two and a half lines, near", StringAlignmentNear, 2.5, 2},
+        {"two and a half lines, centred", StringAlignmentCenter, 2.5, 2},
+        {"two and a half lines, far", StringAlignmentFar, 2.5, 2},
+        {"three lines and a hair", StringAlignmentNear, 3.05, 3},
+        {"just under one line", StringAlignmentCenter, 0.95, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout->SetVerticalAlignment(c.vertical);
+        const double height = c.lines * lineHeight;
+        const std::vector<TRecordedText> drawn = Lines(float(height));
+        ASSERT_EQ(drawn.size(), c.whole);
+        if (drawn.empty())
+            continue;
+        for (size_t i = 0; i < drawn.size(); ++i)
+            EXPECT_EQ(drawn[i].Text, all[i].Text);
+        // The kept lines lie in the box and the alignment places them as one block.
+        const double top = drawn.front().Top.y() / kPixelsPerMm;
+        const double bottom = drawn.back().Bottom.y() / kPixelsPerMm;
+        EXPECT_GE(top, -0.05);
+        EXPECT_LE(bottom, height + 0.05);
+        const double block = c.whole * lineHeight;
+        const double expectedTop = c.vertical == StringAlignmentNear ? 0
+            : c.vertical == StringAlignmentFar                       ? height - block
+                                                                     : (height - block) / 2;
+        EXPECT_NEAR(drawn.front().Top.y() / kPixelsPerMm - all[0].Top.y() / kPixelsPerMm, expectedTop, 0.2);
+    }
+
+    Layout->SetFlags(0); // without the flag the cut line is drawn too
+    Layout->SetVerticalAlignment(StringAlignmentNear);
+    EXPECT_GE(Lines(float(2.5 * lineHeight)).size(), 3u);
+}
+
+TEST_F(TextLineLimit, LineBreaksOfATextThatDoesNotWrapCountAsLines)
+{
+    Text->SetText(QStringLiteral("Birinci sətir\nВторая строка\nÜçüncü satır"));
+    Layout->SetFlags(StringFlagBit(sfNoWrap));
+    const std::vector<TRecordedText> all = Lines(200);
+    ASSERT_EQ(all.size(), 3u);
+    const double lineHeight = (all[1].Top.y() - all[0].Top.y()) / kPixelsPerMm;
+    Layout->SetFlags(StringFlagBit(sfNoWrap) | StringFlagBit(sfLineLimit));
+    const std::vector<TRecordedText> drawn = Lines(float(2.6 * lineHeight));
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].Text, "Birinci sətir");
+    EXPECT_EQ(drawn[1].Text, QStringLiteral("Вторая строка"));
+    // A box without height has no bottom: the text stands at its position whole.
+    EXPECT_EQ(Lines(0).size(), 3u);
+}
+
+TEST_F(TextLineLimit, SvgWritesTheLineOnlyWhenItFitsTheRectangle)
+{
+    Font->SetEmSize(10);
+    const struct {
+        StringAlignment vertical;
+        float height;
+        bool written;
+    } cases[] = {
+        // The line hangs from the centre: it needs half the rectangle below the centre.
+        {StringAlignmentNear, 20, true},   {StringAlignmentNear, 19, false},
+        {StringAlignmentCenter, 10, true}, {StringAlignmentCenter, 9, false},
+        {StringAlignmentFar, 20, true},    {StringAlignmentFar, 19, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.vertical << " " << c.height);
+        Text->Rect()->Assign({5, -8, 30, c.height});
+        Layout->SetVerticalAlignment(c.vertical);
+        Layout->SetFlags(0);
+        const QString whole = Svg(*Text);
+        Layout->SetFlags(StringFlagBit(sfLineLimit));
+        EXPECT_EQ(Svg(*Text), c.written ? whole : QString());
+        Text->SetBox(true); // the box stays, only the text goes
+        EXPECT_TRUE(Svg(*Text).startsWith("<rect"));
+        EXPECT_EQ(Svg(*Text).contains("<text"), c.written);
+        Text->SetBox(false);
+    }
+}

@@ -130,11 +130,33 @@ TEST_F(ProjectFile, DamagedContentLeavesTheOpenProjectAlone)
     EXPECT_EQ(Quorima.Project(), before);
 }
 
+// Reading a record makes styles, layers and containers through setters that mark changes: a read
+// that fails part way must not leave the untouched project marked changed (nor unmark it).
+TEST_F(ProjectFile, AFailedLoadKeepsTheChangeMarkOfTheOpenProject)
+{
+    FillProject();
+    const QByteArray inflated = InflateZlib(Quorima.SaveToStreamZip(2, 0));
+    for (const bool changed : {false, true}) {
+        Quorima.SetChanged(changed);
+        for (qsizetype cut = HexBytes(kHeader20).size(); cut < inflated.size(); cut += 97) {
+            EXPECT_THROW(Quorima.LoadFromStreamZip(DeflateZlib(inflated.left(cut))), EReadError);
+            EXPECT_EQ(Quorima.Changed(), changed) << cut;
+        }
+    }
+}
+
 TEST_F(ProjectFile, InflatedSizeIsCapped)
 {
     const QByteArray bomb = DeflateZlib(QByteArray(4096, 'x'));
     EXPECT_THROW(InflateZlib(bomb, 1000), EFileError);
     EXPECT_EQ(InflateZlib(bomb, 4096).size(), 4096);
+    // Nothing is written that the cap would refuse on reading.
+    try {
+        DeflateZlib(QByteArray(4097, 'x'), 4096);
+        ADD_FAILURE() << "content over the cap was compressed";
+    } catch (const EQuorimaError& error) {
+        EXPECT_EQ(error.MessageRow(), 208);
+    }
 }
 
 TEST_F(ProjectFile, FilesAreWrittenAtomically)

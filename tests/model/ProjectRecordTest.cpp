@@ -1,10 +1,14 @@
 #include "model/Actions.h"
 #include "model/Container.h"
+#include "model/Layer.h"
+#include "model/Page.h"
 #include "model/Script.h"
 #include "model/ScriptBridge.h"
 #include "model/Style.h"
 #include "model/StyleBridge.h"
 #include "model/Table.h"
+#include "model/VisualSet.h"
+#include "support/Hex.h"
 #include "support/ModelFixture.h"
 #include "support/SampleProject.h"
 
@@ -88,6 +92,35 @@ TEST_F(ProjectRecord, CopiedProjectKeepsActionsAndResultScript)
     // The copy's result script is the copy's own script of that place, not the source's.
     EXPECT_EQ(copy->ResultScriptBridge()->Script(), ScriptNamed(copy.get(), "Result"));
     EXPECT_NE(copy->ResultScriptBridge()->Script(), Project->ResultScriptBridge()->Script());
+}
+
+// Every reference of a copy (element layers and styles, button pictures and scripts, table
+// events) lies in the copy: the copy writes the very record of its source, and keeps working
+// when the source is gone.
+TEST_F(ProjectRecord, ACopysReferencesLieInTheCopy)
+{
+    Project->SetGlobalExampleIdentifier(QString()); // stays with the source anyway
+    const QByteArray source = RecordOf(*Project);
+    TQuorima other;
+    other.SetProject(Project->Clone(&other));
+    TProject* copy = other.Project();
+    // A reference into the source writes no link of the copy: it shows here, before the source goes.
+    ASSERT_EQ(ToHex(RecordOf(*copy)).toStdString(), ToHex(source).toStdString());
+
+    const auto* page = dynamic_cast<const TPage*>(copy->PageContainer()->GetItem(0));
+    ASSERT_NE(page, nullptr);
+    const TQuorimaComponent* layer = copy->LayersContainer()->GetItem(0);
+    EXPECT_EQ(page->Layer(), layer);
+    const auto* group = dynamic_cast<const TContainer*>(page->GetItem(0));
+    ASSERT_NE(group, nullptr);
+    const auto* set = dynamic_cast<const TVisualSet*>(group->GetItem(0));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->Layer(), layer);
+    EXPECT_EQ(static_cast<const TQuorimaComponent*>(set->FontStyleBridge()->FontStyle()),
+              copy->FontStylesContainer()->GetItem(0));
+
+    Quorima.SetProject(nullptr);
+    EXPECT_EQ(ToHex(RecordOf(*copy)).toStdString(), ToHex(source).toStdString());
 }
 
 TEST_F(ProjectRecord, DeletedScriptLeavesEventsAndButtonsEmpty)

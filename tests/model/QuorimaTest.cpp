@@ -75,6 +75,29 @@ TEST_F(Selection, MovingTheSelectionIntoAGroupKeepsTheRestInOrder)
     EXPECT_EQ(copy->Rect()->RectF(), (TRectF{1, 2, 3, 4}));
 }
 
+// A selected group that holds the target stays where it is: cloned into its own inside it would
+// copy itself without end. The rest of the selection still moves.
+TEST_F(Selection, ASelectedGroupHoldingTheTargetStaysPut)
+{
+    auto* outer = Page->NewChild<TContainer>(Page, A, ectContainer, ctElements);
+    auto* middle = outer->NewChild<TContainer>(Page, A, ectContainer, ctElements);
+    auto* target = middle->NewChild<TContainer>(Page, A, ectContainer, ctElements);
+    TVisualElement* moved = Element(A);
+    outer->SetSelected(true);
+    middle->SetSelected(true);
+    for (TContainer* container : {static_cast<TContainer*>(Page), outer, middle})
+        Quorima.MoveSelectionsToGroup(container, target);
+    ASSERT_EQ(Page->Count(), 1);
+    EXPECT_EQ(Page->GetItem(0), outer);
+    ASSERT_EQ(outer->Count(), 1);
+    EXPECT_EQ(outer->GetItem(0), middle);
+    ASSERT_EQ(middle->Count(), 1);
+    EXPECT_EQ(middle->GetItem(0), target);
+    ASSERT_EQ(target->Count(), 1);
+    EXPECT_NE(target->GetItem(0), moved); // a copy, the original freed
+    EXPECT_NE(dynamic_cast<TVisualElement*>(target->GetItem(0)), nullptr);
+}
+
 TEST_F(Selection, SelectAllSelectsThePageAndAsksForAPaint)
 {
     TVisualElement* element = Element(A, false);

@@ -1,9 +1,16 @@
 #include "model/Container.h"
 #include "model/Errors.h"
 #include "model/Layer.h"
+#include "model/Page.h"
+#include "model/TextTables.h"
+#include "model/VisualPanel.h"
 #include "model/Style.h"
 #include "support/Hex.h"
+#include "support/LanguageScope.h"
 #include "support/ModelFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -63,6 +70,39 @@ TEST_F(Records, StylesReadBackTheirMembers)
     EXPECT_EQ(stringsCopy.IndentType(), itPercent);
     EXPECT_EQ(stringsCopy.Indent()->Y(), 12.5f);
     EXPECT_EQ(ToHex(RecordOf(stringsCopy)), ToHex(RecordOf(strings)));
+}
+
+// Bits of a stored set that the program has no member for ($0200 of a string style's flags, $10
+// of a font's style) are kept from reading to writing; the properties report the known members.
+TEST_F(Records, UnknownBitsOfStoredSetsAreKept)
+{
+    auto* font = Project->FontStylesContainer()->NewChild<TFontStyle>(nullptr);
+    font->SetStyle(fsItalic);
+    QByteArray fontRecord = RecordOf(*font);
+    const qsizetype styleAt = fontRecord.indexOf(HexBytes("0F 00 00 20 41")) + 5; // after the size
+    ASSERT_EQ(fontRecord[styleAt], char(0x02));
+    fontRecord[styleAt] = char(0x12);
+    TFontStyle fontBack(&Quorima, nullptr, nullptr);
+    ReadInto(fontBack, fontRecord);
+    EXPECT_EQ(fontBack.Style(), fsItalic);
+    EXPECT_EQ(ToHex(RecordOf(fontBack)), ToHex(fontRecord));
+    fontBack.SetStyle(fsBold);
+    EXPECT_EQ(fontBack.Style(), fsBold);
+    EXPECT_EQ(uint8_t(RecordOf(fontBack)[styleAt]), 0x11);
+
+    auto* strings = Project->StringStylesContainer()->NewChild<TStringStyle>(nullptr);
+    strings->SetFlags(StringFlagBit(sfNoClip) | StringFlagBit(sfDirectionVertical));
+    QByteArray stringRecord = RecordOf(*strings);
+    const qsizetype flagsAt = stringRecord.indexOf(HexBytes("09 00 01 02 01")) + 3;
+    ASSERT_GT(flagsAt, 2);
+    stringRecord[flagsAt + 1] = char(0x03); // $0200 besides NoClip's $0100
+    TStringStyle stringsBack(&Quorima, nullptr, nullptr);
+    ReadInto(stringsBack, stringRecord);
+    EXPECT_EQ(stringsBack.Flags(), StringFlagBit(sfNoClip) | StringFlagBit(sfDirectionVertical));
+    EXPECT_EQ(ToHex(RecordOf(stringsBack)), ToHex(stringRecord));
+    stringsBack.SetFlags(StringFlagBit(sfNoWrap));
+    EXPECT_EQ(stringsBack.Flags(), StringFlagBit(sfNoWrap));
+    EXPECT_EQ(ToHex(RecordOf(stringsBack).mid(flagsAt, 2)), "40 02");
 }
 
 TEST_F(Records, FlagConversions)
@@ -170,12 +210,63 @@ TEST_F(Records, DamagedContainerRecordsRaiseReadErrors)
 
 TEST_F(Records, DeepNestingIsRefused)
 {
+    // Half the limit written from the top, read back below a chain of the other half and more.
+    const auto chain = [](TContainer& Top, int Depth) {
+        TContainer* inner = &Top;
+        for (int i = 0; i < Depth; ++i)
+            inner = inner->NewChild<TContainer>(nullptr, nullptr, ectContainer, ctElements);
+        return inner;
+    };
     TContainer tree(&Quorima, nullptr, nullptr, nullptr, ectContainer, ctElements);
-    TContainer* inner = &tree;
-    for (int i = 0; i < TContainer::kMaxNestingDepth + 2; ++i)
-        inner = inner->NewChild<TContainer>(nullptr, nullptr, ectContainer, ctElements);
+    chain(tree, TContainer::kMaxNestingDepth / 2 + 1);
     const QByteArray bytes = RecordOf(tree);
-    TContainer back(&Quorima, nullptr, nullptr, nullptr, ectContainer, ctElements);
+    TContainer top(&Quorima, nullptr, nullptr, nullptr, ectContainer, ctElements);
+    TContainer* back = chain(top, TContainer::kMaxNestingDepth / 2 + 1);
     TValueReader reader(bytes);
-    EXPECT_THROW(back.ReadDataFromStream(true, reader, TFileVersion::v2_0), EReadError);
+    EXPECT_THROW(back->ReadDataFromStream(true, reader, TFileVersion::v2_0), EReadError);
+}
+
+// A project saves only what it can open again: the deepest group that may hold something is
+// written and read back; one level more refuses the save before the file is touched.
+TEST_F(Records, GroupsTooDeepToBeReadBackAreNotSaved)
+{
+    TLanguageScope language(lgTurkish);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QString::fromUtf8("Sınav.zentavio"));
+    Quorima.SaveToFile(2, 0, file);
+    const QByteArray old = [&] {
+        QFile saved(file);
+        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    }();
+    const auto depth = [](const TContainer* Container) {
+        int levels = 0;
+        for (const TContainer* c = Container->Container(); c; c = c->Container())
+            ++levels;
+        return levels;
+    };
+    auto* page = Project->PageContainer()->NewChild<TPage>(nullptr);
+    TContainer* inner = page;
+    // The reader takes children down to the container with one level less above it than the limit.
+    while (depth(inner) < TContainer::kMaxNestingDepth - 1)
+        inner = inner->NewChild<TContainer>(page, nullptr, ectContainer, ctElements);
+    inner->NewChild<TVisualPanel>(page, nullptr);
+    TQuorima reread;
+    reread.LoadFromStreamZip(Quorima.SaveToStreamZip(2, 0));
+    const TContainer* deepest = dynamic_cast<const TPage*>(reread.Project()->PageContainer()->GetItem(0));
+    while (deepest && deepest->Count() == 1 && dynamic_cast<const TContainer*>(deepest->GetItem(0)))
+        deepest = dynamic_cast<const TContainer*>(deepest->GetItem(0));
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(depth(deepest), TContainer::kMaxNestingDepth - 1);
+    EXPECT_EQ(deepest->Count(), 1);
+
+    inner->NewChild<TContainer>(page, nullptr, ectContainer, ctElements)->NewChild<TVisualPanel>(page, nullptr);
+    try {
+        Quorima.SaveToFile(2, 0, file);
+        ADD_FAILURE() << "saved";
+    } catch (const EQuorimaError& error) {
+        EXPECT_EQ(error.Message(), MessageText(207, lgTurkish));
+    }
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), old);
 }

@@ -6,8 +6,8 @@
 #include "support/AnswerSheet.h"
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
-#include "support/ScanDistortions.h"
-#include "support/SheetRendering.h"
+#include "tools/sample/ScanDistortions.h"
+#include "tools/sample/SheetBuilding.h"
 
 #include <QTemporaryDir>
 #include <QTransform>

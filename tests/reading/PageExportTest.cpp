@@ -1,3 +1,4 @@
+#include "model/Errors.h"
 #include "model/MiniHash.h"
 #include "model/ModalWindows.h"
 #include "model/Page.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -102,12 +104,29 @@ TEST_F(PageExport, ExportsThatWouldWriteNothingSaySo)
     for (const double scale : {0.0, -1.0, std::nan(""), 1000.0})
         EXPECT_FALSE(exportDirectAs(*Page, TPictureFormat::PNG, File("bad"), false, scale)) << scale;
     EXPECT_FALSE(exportDirectExAs(*Page, TPictureFormat::PNG, File("bad"), false, 2, false, 150, 0, 150, 0));
-    EXPECT_FALSE(exportDirectAs(*Page, TPictureFormat::PNG, File("missing/folder/page"), false, 2));
     EXPECT_FALSE(QFileInfo::exists(File("bad.png")));
     EXPECT_FALSE(exportBitmapAs(File("x.xyz"), "XYZ", exportAsBitmap(*Page, 1)));
     EXPECT_FALSE(exportAsSVG(*Page));
     EXPECT_FALSE(exportAs(*Page, TPictureFormat::PNG)); // headless: the dialog is cancelled
-    EXPECT_FALSE(exportDirectAsZWF(*Page, File("missing/folder/page"), false));
+}
+
+TEST_F(PageExport, AFileThatCannotBeWrittenIsReportedWithItsNameAndReason)
+{
+    const auto expectReported = [](const std::function<void()>& Export, const QString& File) {
+        try {
+            Export();
+            ADD_FAILURE() << "nothing reported for " << File.toStdString();
+        } catch (const EFileError& error) {
+            EXPECT_EQ(error.MessageRow(), 200);
+            EXPECT_TRUE(error.Message().contains(File)) << error.Message().toStdString();
+        }
+    };
+    const QString missing = File("missing/folder/page");
+    expectReported([&] { exportDirectAs(*Page, TPictureFormat::PNG, missing, false, 2); }, missing + ".png");
+    expectReported([&] { exportDirectExAs(*Page, TPictureFormat::TIF, missing, false, 2, true, 0, 0, 0, 0); },
+                   missing + ".tif");
+    expectReported([&] { exportDirectAsZWF(*Page, missing, false); }, missing + ".zwf");
+    expectReported([&] { exportBitmapAs(missing + ".bmp", "BMP", exportAsBitmap(*Page, 1)); }, missing + ".bmp");
 }
 
 TEST_F(PageExport, DialogExportWritesWhereTheUserSays)
@@ -133,9 +152,10 @@ TEST_F(PageExport, DialogExportWritesWhereTheUserSays)
     // A caller can tell a cancelled dialog from a file that could not be written.
     bool cancelled = true;
     fake.answer = File("missing/chosen");
-    EXPECT_FALSE(exportAs(*Page, TPictureFormat::PNG, &cancelled));
+    EXPECT_THROW(exportAs(*Page, TPictureFormat::PNG, &cancelled), EFileError);
     EXPECT_FALSE(cancelled);
-    EXPECT_FALSE(exportAsZWF(*Page, &cancelled));
+    cancelled = true;
+    EXPECT_THROW(exportAsZWF(*Page, &cancelled), EFileError);
     EXPECT_FALSE(cancelled);
     fake.answer.clear();
     EXPECT_FALSE(exportAs(*Page, TPictureFormat::PNG, &cancelled));

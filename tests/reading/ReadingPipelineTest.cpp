@@ -4,7 +4,7 @@
 #include "reading/ReadingPipeline.h"
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
-#include "support/SheetRendering.h"
+#include "tools/sample/SheetBuilding.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "reading/ScanningDriver.h"
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
-#include "support/SheetRendering.h"
+#include "tools/sample/SheetBuilding.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,6 +5,8 @@
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -14,6 +16,8 @@ protected:
     void SetUp() override
     {
         EnsureQtApplication();
+        // Databases are files that exist: an empty file is an empty SQLite database.
+        QFile(Dir.filePath("exam.db")).open(QIODevice::WriteOnly);
         Connection = "Provider Name=SQLite;Database=" + Dir.filePath("exam.db");
     }
 
@@ -31,6 +35,12 @@ TEST_F(Database, ConnectsOnceAndDisconnects)
     EXPECT_FALSE(Db.Connect("Database=" + Dir.filePath("x.db"))); // no provider
     EXPECT_FALSE(Db.Connect("Provider Name=SQLite;Database=" + Dir.filePath("missing/folder/x.db")));
     EXPECT_FALSE(Db.Connected());
+    // A mistyped file name is an error, not a new empty database that takes the script's data.
+    for (const QString& missing : {Dir.filePath("exаm.db"), Dir.filePath("Nəticələr.db"), QString()}) {
+        EXPECT_FALSE(Db.Connect("Provider Name=SQLite;Database=" + missing)) << missing.toStdString();
+        EXPECT_FALSE(Db.Connected());
+    }
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"exam.db"});
     ASSERT_TRUE(Db.Connect(" provider name = sqlite ; Database=" + Dir.filePath("exam.db")));
     EXPECT_TRUE(Db.Connected());
     Db.Disconnect();

@@ -120,9 +120,17 @@ TEST_F(PrintFunctions, AnExportThatWritesNothingRaisesExportError)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Export(QString::fromLatin1(c.Function), "x", QString::fromLatin1(c.Rest)), "Export error!") << c.Rest;
+    EXPECT_TRUE(Files().isEmpty());
+}
+
+TEST_F(PrintFunctions, AFileThatCannotBeWrittenIsReportedWithItsName)
+{
     const QString missingFolder = Dir.filePath("missing/x");
-    EXPECT_EQ(Failure(QStringLiteral("project.exportDirect('%1', '%2', 'zwf', false, 1)").arg(PageLink, missingFolder)),
-              "Export error!");
+    for (const char* format : {"zwf", "png"})
+        EXPECT_TRUE(Failure(QStringLiteral("project.exportDirect('%1', '%2', '%3', false, 1)")
+                                .arg(PageLink, missingFolder, QLatin1String(format)))
+                        .contains(missingFolder + u'.' + QLatin1String(format)))
+            << format;
     EXPECT_TRUE(Files().isEmpty());
 }
 

@@ -58,6 +58,16 @@ TEST_F(LuaHost, TheSandboxLineLeavesNoWayBackToIoLoadAndRequire)
               QStringList{"function\tnumber\tfunction\tfunction"});
 }
 
+// Projects come from other people and their scripts run on ordinary clicks: no script starts a
+// program. The clock and calendar functions stay.
+TEST_F(LuaHost, ScriptsCannotStartProcesses)
+{
+    EXPECT_EQ(Printed("print(os.execute, io, package.loadlib, type(os.time()), type(os.date('%Y')), type(os.clock()))"),
+              QStringList{"nil\tnil\tnil\tnumber\tstring\tnumber"});
+    EXPECT_FALSE(Run("os.execute('echo started')"));
+    EXPECT_TRUE(Messages[0].contains("execute")) << Messages[0].toStdString();
+}
+
 TEST_F(LuaHost, GlobalsOfOneRunNeverReachTheNext)
 {
     EXPECT_TRUE(Run("leftover = 42"));
@@ -194,6 +204,77 @@ TEST_F(LuaHost, WrongCountsOfTheGlobalsShowErrorAndTheScriptGoesOn)
 TEST_F(LuaHost, HeadlessDialogsAnswerAsCancelled)
 {
     EXPECT_EQ(Printed("alert('x') print(ask('q', 'y', 'n'), cin('c', 'p', 'default'))"), QStringList{"false\tdefault"});
+}
+
+// ---- stopping a script -----------------------------------------------------------------------
+
+namespace {
+
+// Stop windows whose user asks to stop after the run has looked at the window a number of times.
+class TStoppingWindows : public TScriptedWindows {
+public:
+    struct TWindow : TScriptStopWindow {
+        TStoppingWindows& Owner;
+        explicit TWindow(TStoppingWindows& Owner) : Owner(Owner) {}
+        bool StopRequested() override { return ++Owner.Looks >= Owner.LooksBeforeStop; }
+    };
+    std::unique_ptr<TScriptStopWindow> NewScriptStopWindow() override
+    {
+        ++Made;
+        return std::make_unique<TWindow>(*this);
+    }
+    int LooksBeforeStop = 3;
+    int Looks = 0;
+    int Made = 0;
+};
+
+} // namespace
+
+TEST_F(LuaHost, ARunThatNeverEndsIsStoppedByTheUserPastEveryPcall)
+{
+    const char* const endless[] = {
+        "while true do end",
+        "pcall(function() while true do end end) print('caught')",
+        "while true do pcall(error, 'x') end",
+        "coroutine.wrap(function() while true do end end)() print('after')",
+        "local t = {} for i = 1, math.huge do t[i % 7] = tostring(i) end",
+        "local function f() return f() end f()",
+    };
+    for (const char* script : endless) {
+        SCOPED_TRACE(script);
+        TStoppingWindows windows;
+        EXPECT_EQ(Failure(script), MessageText(240, LanguageIndex()));
+        EXPECT_EQ(windows.Made, 1);
+        EXPECT_EQ(windows.Looks, windows.LooksBeforeStop); // the window was looked at while it ran
+        EXPECT_TRUE(Console.isEmpty());
+        // The program goes on.
+        EXPECT_EQ(Printed("print('goes on')"), QStringList{"goes on"});
+    }
+}
+
+// The run ends between two instructions of the script, never inside a package function: every
+// row the script added is whole.
+TEST_F(LuaHost, AStoppedRunLeavesNoRowHalfWritten)
+{
+    TTable* table = AddTable("Marks", {"Name", "Mark", "Note"});
+    TStoppingWindows windows;
+    windows.LooksBeforeStop = 5;
+    EXPECT_EQ(Failure(QString::fromUtf8("project.insert('@Tables:Marks', 'Name', 'Mark', 'Note')\n"
+                                        "local i = 0\n"
+                                        "while true do i = i + 1 project.values('@Tables:Marks', 'Şəfa ' .. i, i % 5, 'ok') end")),
+              MessageText(240, LanguageIndex()));
+    const qsizetype rows = table->GetFieldByIndex(0)->Data().size();
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(table->GetFieldByIndex(1)->Data().size(), rows);
+    EXPECT_EQ(table->GetFieldByIndex(2)->Data().size(), rows);
+    EXPECT_EQ(table->GetFieldByIndex(0)->Data().last(), QString::fromUtf8("Şəfa %1").arg(rows));
+}
+
+TEST_F(LuaHost, AShortRunNeverOpensTheStopWindow)
+{
+    TStoppingWindows windows;
+    EXPECT_EQ(Printed("local s = 0 for i = 1, 1000 do s = s + i end print(s)"), QStringList{"500500"});
+    EXPECT_EQ(windows.Made, 0);
 }
 
 // ---- failures of package functions -----------------------------------------------------------

@@ -304,8 +304,8 @@ TEST_F(ScanFunctions, ExportExampleWritesTheFormatItIsGiven)
     Windows.SaveAs.clear();
     EXPECT_TRUE(Run(QString("project.exportExample(%1, 'jpg')").arg(page)));
     Windows.SaveAs = Dir.filePath("missing/page");
-    EXPECT_EQ(Failure(QString("project.exportExample(%1, 'bmp')").arg(page)), "Export error!");
-    EXPECT_EQ(Failure(QString("project.exportExample(%1, 'zwf')").arg(page)), "Export error!");
+    EXPECT_TRUE(Failure(QString("project.exportExample(%1, 'bmp')").arg(page)).contains(Windows.SaveAs + ".bmp"));
+    EXPECT_TRUE(Failure(QString("project.exportExample(%1, 'zwf')").arg(page)).contains(Windows.SaveAs + ".zwf"));
     EXPECT_EQ(Failure("project.exportExample('@Pages:Nothing', 'png')"), kInvalidLink);
 }
 

@@ -1,5 +1,6 @@
 #include "model/FieldVisualParams.h"
 #include "model/TextTables.h"
+#include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
 #include "shell/FormGridShow.h"
 #include "shell/FormSearchDataBaseTable.h"

@@ -7,6 +7,7 @@
 #include "model/ScriptBridge.h"
 #include "model/Table.h"
 #include "model/TextTables.h"
+#include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
 #include "shell/FormEnter.h"
 #include "shell/FormMain.h"
@@ -17,6 +18,7 @@
 #include "shell/QuorimaRegistry.h"
 #include "shell/ShellModalWindows.h"
 #include "support/FakeDialogs.h"
+#include "support/FullDisk.h"
 #include "support/LanguageScope.h"
 #include "support/QtApplication.h"
 #include "support/QtPrinters.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -196,14 +199,90 @@ TEST_F(MainWindow, AFailedLoadIsReportedAndTheNextFileOpens)
     main.FileOpen(broken);
     ASSERT_EQ(Dialogs.Asked.size(), 1u);
     EXPECT_EQ(main.windowTitle(), TFormMain::MakeCaption("")); // the captions were not updated
-    EXPECT_NE(main.Quorima()->Project(), nullptr);
+    EXPECT_EQ(main.Quorima()->Project(), nullptr);
     const QString good = ProjectFile("good.zentavio", true);
     main.FileOpen(good);
     EXPECT_EQ(main.windowTitle(), "Zentavio { " + good + " }");
     EXPECT_EQ(main.FrameGridQuorimar->Table()->Name(), "Results");
-    main.FileOpen(fFolder.filePath("missing.zentavio")); // read as an empty project
-    EXPECT_EQ(main.Quorima()->Project()->TablesContainer()->Count(), 0);
-    EXPECT_EQ(main.FrameGridQuorimar->Table(), nullptr);
+}
+
+// Whatever makes an open fail, by whichever road, the open project stays with its view, its
+// caption and its change mark, and the user reads why in the chosen language.
+TEST_F(MainWindow, AFailedOpenOfAnyKindLeavesTheOpenProjectAsItWas)
+{
+    TLanguageScope language(lgAzerbaijani);
+    TFormMain main(nullptr, Registry);
+    main.show();
+    const QString good = ProjectFile(QString::fromUtf8("Şagirdlər.zentavio"), true);
+    main.FileOpen(good);
+    TProject* project = main.Quorima()->Project();
+    TTable* shown = main.FrameGridQuorimar->Table();
+    ASSERT_NE(shown, nullptr);
+    main.Quorima()->SetChanged(true);
+
+    const QByteArray zipped = [&] {
+        QFile saved(good);
+        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    }();
+    const auto written = [this](const QString& Name, const QByteArray& Bytes) {
+        QFile file(fFolder.filePath(Name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Bytes);
+        return file.fileName();
+    };
+    TQuorima headerOnly;
+    const struct {
+        const char* What;
+        QString Path;
+        QString Message;
+    } cases[] = {
+        {"damaged", written(QString::fromUtf8("zədəli.zentavio"), "not a project"), {}},
+        {"cut short", written("cut.zentavio", zipped.left(zipped.size() / 2)), {}},
+        {"unknown version", written("v3.zentavio", headerOnly.SaveToStreamZip(3, 0)), {}},
+        {"missing", fFolder.filePath(QString::fromUtf8("Отсутствует.zentavio")), MessageText(82)},
+        {"a folder", [this] { QDir(fFolder.path()).mkdir("folder.zentavio"); return fFolder.filePath("folder.zentavio"); }(),
+         MessageText(82)},
+    };
+    for (const auto& c : cases) {
+        for (const bool dropped : {false, true}) {
+            SCOPED_TRACE(std::string(c.What) + (dropped ? ", dropped" : ", opened"));
+            Dialogs.Asked.clear();
+            if (dropped)
+                main.DropFiles({c.Path});
+            else
+                main.FileOpen(c.Path);
+            ASSERT_EQ(Dialogs.Asked.size(), 1u);
+            if (!c.Message.isEmpty())
+                EXPECT_EQ(Dialogs.Asked[0].Msg, c.Message);
+            else // the file, then the reason
+                EXPECT_GT(Dialogs.Asked[0].Msg.indexOf(FormatText(MessageText(205), {c.Path, QString()})), -1)
+                    << Dialogs.Asked[0].Msg.toStdString();
+            EXPECT_EQ(Dialogs.Asked[0].DlgType, mtError);
+            EXPECT_EQ(main.Quorima()->Project(), project);
+            EXPECT_EQ(main.Quorima()->FullFileName(), good);
+            EXPECT_TRUE(main.Quorima()->Changed());
+            EXPECT_EQ(main.windowTitle(), TFormMain::MakeCaption(good));
+            EXPECT_EQ(main.FrameGridQuorimar->Table(), shown);
+            EXPECT_TRUE(main.FrameGridQuorimar->isVisible());
+        }
+    }
+}
+
+// A project named on the command line that cannot be opened leaves the window without a project,
+// under the empty caption: a second start with that path opens its own window.
+TEST_F(MainWindow, ACommandLinesProjectThatCannotBeOpenedIsReportedAndNotHandedOver)
+{
+    TLanguageScope language(lgEnglish);
+    const QString missing = fFolder.filePath("missing.zentavio");
+    TFormEnter enter({missing});
+    enter.show();
+    enter.ButtonOkClick();
+    ASSERT_EQ(Dialogs.Asked.size(), 1u);
+    EXPECT_EQ(Dialogs.Asked[0].Msg, MessageText(82));
+    EXPECT_EQ(enter.FormMain()->Quorima()->Project(), nullptr);
+    EXPECT_EQ(enter.FormMain()->windowTitle(), TFormMain::MakeCaption(""));
+    EXPECT_EQ(enter.windowTitle(), TFormMain::MakeCaption(""));
+    EXPECT_FALSE(TInstanceBeacon::FindOpenWindow(TFormMain::MakeCaption(missing)));
 }
 
 TEST_F(MainWindow, ExportsAskAboutTextCellsForXlsxAndWriteTheShownRecords)
@@ -286,6 +365,11 @@ TEST_F(MainWindow, ScriptsShowTablesAndPagesOnlyOnTheViewerCard)
     main.FrameDataSetQuorimar->Filter->SetConditions({{0, "K2"}});
     EXPECT_TRUE(main.RefreshTable(*table));
     EXPECT_EQ(main.FrameDataSetQuorimar->Filter->rowCount(), 1); // the filter survives the rebuild
+    main.FrameDataSetQuorimar->Filter->SetActive(false); // and so does a filter switched off
+    EXPECT_TRUE(main.RefreshTable(*table));
+    EXPECT_FALSE(main.FrameDataSetQuorimar->Filter->Active());
+    main.FrameDataSetQuorimar->Filter->SetActive(true);
+    EXPECT_EQ(main.FrameDataSetQuorimar->Filter->rowCount(), 1);
     table->SetCursor(1);
     EXPECT_FALSE(main.IsSelected(*table));
     main.FrameDataSetQuorimar->cxGridDBTableView->selectionModel()->select(
@@ -355,6 +439,50 @@ TEST_F(MainWindow, TheStartWindowJoinsTheCommandLineAndStoresTheLanguage)
     other.show();
     EXPECT_EQ(other.ShellStr(), "");
     EXPECT_EQ(Stored("Update/ExecuteParam"), "/a/b.Zentavio");
+}
+
+// Settings that cannot be kept (a full or read-only settings folder, a folder where the file
+// belongs) stop nothing: the program starts, opens the command line's project and ends, and the
+// user is told once, in the chosen language.
+TEST_F(MainWindow, ItStartsAndWorksWhenItsSettingsCannotBeKept)
+{
+    TLanguageScope language(lgEnglish);
+    const QString path = ProjectFile(QString::fromUtf8("Gülər.zentavio"), true);
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full" : "unwritable");
+        Dialogs.Asked.clear();
+        TFullFolder disk;
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, disk.Path());
+        const QString file = disk.FilePath("Norlevanta/Zentavio.ini");
+        if (full) {
+            ASSERT_TRUE(QDir(disk.Path()).mkdir("Norlevanta"));
+            disk.Put("Norlevanta/Zentavio.ini", "[Interface]\nLanguageIndex=2\nSetup=1\nGridVisible=1\n");
+            disk.Fill();
+        } else if (!disk.MakeReadOnly()) {
+            ASSERT_TRUE(QDir().mkpath(file)); // root writes everywhere but into a folder
+        }
+        {
+            TFormEnter enter({path});
+            enter.show();
+            EXPECT_EQ(enter.ComboBoxExLanguage->currentIndex(), full ? lgRussian : lgEnglish);
+            enter.ComboBoxExLanguage->setCurrentIndex(lgTurkish);
+            enter.ComboBoxExLanguageSelect();
+            enter.ButtonOkClick();
+            QCoreApplication::processEvents();
+            ASSERT_NE(enter.FormMain(), nullptr);
+            EXPECT_EQ(enter.FormMain()->Quorima()->FullFileName(), path);
+            EXPECT_EQ(enter.FormMain()->Quorima()->GridVisible(), full);
+            EXPECT_EQ(enter.FormMain()->FrameGridQuorimar->Table()->Name(), "Results");
+        }
+        ASSERT_EQ(Dialogs.Asked.size(), 1u);
+        EXPECT_EQ(Dialogs.Asked[0].Msg, FormatText(MessageText(206, lgTurkish), {file}));
+        EXPECT_EQ(Dialogs.Asked[0].DlgType, mtWarning);
+        if (full) {
+            QFile stored(file);
+            ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+            EXPECT_EQ(stored.readAll(), "[Interface]\nLanguageIndex=2\nSetup=1\nGridVisible=1\n");
+        }
+    }
 }
 
 TEST_F(MainWindow, OkOpensTheCommandLinesProjectAndBothWindowsShareItsCaption)

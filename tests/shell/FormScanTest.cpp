@@ -39,7 +39,7 @@
 #include "support/LanguageScope.h"
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
-#include "support/SheetRendering.h"
+#include "tools/sample/SheetBuilding.h"
 #include "support/WhenShown.h"
 
 namespace {

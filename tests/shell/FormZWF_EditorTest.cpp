@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "model/Errors.h"
 #include "model/ScanDataTable.h"
 #include "shell/FormZWF_Editor.h"
 #include "shell/QuorimaOS.h"
@@ -129,6 +130,25 @@ TEST_F(ZwfEditor, ADamagedFileRaisesAndLeavesTheEditorAsItWas)
     EXPECT_EQ(editor.Identifier(), kIdentifier);
     EXPECT_EQ(editor.ValueListEditor->rowCount(), 2);
     EXPECT_TRUE(editor.ValueListEditor->updatesEnabled());
+}
+
+// Opened on a file that is not there, the editor shows nothing, and so cannot make an empty ZWF
+// under that name.
+TEST_F(ZwfEditor, AMissingFileRaisesAndNothingIsWritten)
+{
+    TFormZWF_Editor editor;
+    editor.OpenZWF_File(File);
+    const QString missing = Dir.filePath(QString::fromUtf8("yoxdur-Şəki.zwf"));
+    ASSERT_THROW(editor.OpenZWF_File(missing), EQuorimaError); // else the modal editor below would wait
+    try {
+        editor.OpenZWF_File(missing);
+    } catch (const EQuorimaError& error) {
+        EXPECT_EQ(error.MessageRow(), 82);
+    }
+    EXPECT_EQ(editor.FileName(), File);
+    EXPECT_EQ(editor.ValueListEditor->rowCount(), 2);
+    EXPECT_THROW(EditZWFFile(missing), EQuorimaError);
+    EXPECT_FALSE(QFile::exists(missing));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "model/Project.h"
 #include "model/ScriptBridge.h"
 #include "model/TextTables.h"
+#include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
 #include "shell/FormatFloat.h"
 #include "shell/FrameDataSet.h"
@@ -188,6 +189,32 @@ TEST_F(FrameDataSet, DeletingAnIdentifierRemovesItFromEveryTableWithAPrimaryFiel
     EXPECT_EQ(Frame.Filter->rowCount(), 1); // every deleted record leaves the view
     EXPECT_EQ(rebuilt, 1);
     EXPECT_TRUE(Quorima.Changed());
+}
+
+// With two primary fields the view identifies a record by the first, as the deletion matches
+// every table's first primary field: the right rows go, in the shown table and the others.
+TEST_F(FrameDataSet, WithTwoPrimaryFieldsTheFirstIdentifiesTheRecord)
+{
+    TTable* results = TableOf({"Key", "Subject", "Score"},
+                              {{"S1", QString::fromUtf8("Fizika"), "5"}, {"S2", QString::fromUtf8("Химия"), "7"},
+                               {"S3", QString::fromUtf8("Türkçe"), "9"}});
+    TTable* answers = TableOf({"Key", "Q"}, {{"S1", "1"}, {"S2", "2"}, {QString::fromUtf8("Химия"), "3"}});
+    for (int column : {0, 1})
+        results->GetFieldByIndex(column)->Constraints().Primary = true;
+    answers->GetFieldByIndex(0)->Constraints().Primary = true;
+    Frame.show();
+    Frame.SetTable(results);
+    EXPECT_EQ(Frame.PrimaryColumn(), 0);
+    Frame.cxGridDBTableView->setCurrentIndex(Shown(1));
+    Dialogs.Answers = {TModalWindows::mrYes};
+    Frame.DeleteIdentifierFromAllTables();
+    EXPECT_EQ(Column(*results, 0), QStringList({"S1", "S3"}));
+    EXPECT_EQ(Column(*answers, 0), QStringList({"S1", QString::fromUtf8("Химия")}));
+
+    Frame.Filter->SetConditions({{0, "S3"}});
+    Dialogs.Answers = {TModalWindows::mrYes};
+    Frame.DeleteIdentifiersFromAllTables();
+    EXPECT_EQ(Column(*results, 0), QStringList({"S1"}));
 }
 
 TEST_F(FrameDataSet, ClearingDeletesTheShownIdentifiersAndARefusalStillRebuilds)

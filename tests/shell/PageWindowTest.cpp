@@ -15,7 +15,7 @@
 #include "support/FakeDialogs.h"
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
-#include "support/SheetRendering.h"
+#include "tools/sample/SheetBuilding.h"
 #include "support/WhenShown.h"
 
 namespace {

@@ -460,7 +460,8 @@ TEST_F(PlotWindow, ExportKeepsAChosenExtensionAndReportsWhatItCannotWrite)
     QTest::mouseClick(form->Button_TIFF, Qt::LeftButton);
     ASSERT_EQ(Dialogs.Asked.size(), 1u);
     EXPECT_EQ(Dialogs.Asked[0].DlgType, mtError);
-    EXPECT_TRUE(Dialogs.Asked[0].Msg.startsWith("Cannot write file")) << Dialogs.Asked[0].Msg.toStdString();
+    EXPECT_TRUE(Dialogs.Asked[0].Msg.contains(QDir::toNativeSeparators(Folder.filePath("missing/chart.tiff"))))
+        << Dialogs.Asked[0].Msg.toStdString();
     EXPECT_TRUE(form->isVisible());
 }
 

@@ -247,14 +247,24 @@ TEST_F(PropertyEditors, PictureFilesAreLoadedIntoTheStyle)
     EXPECT_TRUE(Quorima.Changed());
     EXPECT_EQ(UndoSteps(), 1);
 
-    // Files that cannot be read, or are no picture, leave the style empty; the step is recorded.
-    for (const QString& file : {folder.filePath("missing.png"), text.fileName()}) {
+    // Files that cannot be read, or are no picture, leave the style's picture as it was, record
+    // no step and are reported by name.
+    const QByteArray stream = Picture->ImageStream();
+    Quorima.SetChanged(false);
+    for (const QString& file : {folder.filePath(QString::fromUtf8("yox-şəkil.png")), text.fileName()}) {
+        SCOPED_TRACE(file.toStdString());
+        dialogs.Asked.clear();
         dialogs.ChosenFile = file;
         editor->Edit();
-        EXPECT_TRUE(Picture->Empty()) << file.toStdString();
-        EXPECT_TRUE(Picture->ImageStream().isEmpty());
+        EXPECT_FALSE(Picture->Empty());
+        EXPECT_EQ(Picture->ImageStream(), stream);
+        EXPECT_EQ(Picture->GetGPImage().size(), QSize(4, 3));
+        ASSERT_EQ(dialogs.Asked.size(), 1u);
+        EXPECT_EQ(dialogs.Asked[0].DlgType, mtError);
+        EXPECT_TRUE(dialogs.Asked[0].Msg.contains(file)) << dialogs.Asked[0].Msg.toStdString();
     }
-    EXPECT_EQ(UndoSteps(), 3);
+    EXPECT_FALSE(Quorima.Changed());
+    EXPECT_EQ(UndoSteps(), 1);
 }
 
 TEST_F(PropertyEditors, ConfirmedEditorsMarkTheProjectChanged)

@@ -10,7 +10,7 @@
 #include "support/PdfPages.h"
 #include "support/PictureDevice.h"
 #include "support/QtApplication.h"
-#include "support/SheetRendering.h"
+#include "tools/sample/SheetBuilding.h"
 
 #include <QFileInfo>
 #include <QPageSize>

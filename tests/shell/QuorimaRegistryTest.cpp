@@ -1,11 +1,14 @@
 #include "model/Errors.h"
 #include "model/Quorima.h"
+#include "model/TextTables.h"
 #include "shell/QuorimaRegistry.h"
+#include "support/FullDisk.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -220,10 +223,55 @@ TEST_F(QuorimaRegistryTest, SectionsKeepOneCaseAndSingleValuesStandAlone)
     EXPECT_EQ(Stored().at("Interface/Mask_JPG"), "0");
 }
 
-TEST_F(QuorimaRegistryTest, AStoreThatCannotBeWrittenRaises)
+// A settings file that cannot be written stops nothing: the values hold for the run, the user
+// hears of it once, and the file keeps what it held.
+TEST_F(QuorimaRegistryTest, AStoreThatCannotBeWrittenWorksForTheRunAndTellsOnce)
 {
-    // A folder where the settings file belongs cannot be replaced, whoever runs the test.
-    ASSERT_TRUE(QDir().mkpath(FileName()));
-    EXPECT_THROW(Registry.SetGridVisible(true), EFileError);
-    EXPECT_THROW(SaveSettings(TQuorima(), Registry), EFileError);
+    enum TWay { ReadOnly, Full, FolderInTheWay };
+    for (const TWay way : {ReadOnly, Full, FolderInTheWay}) {
+        TFullFolder disk;
+        const bool readOnlyMount = way == ReadOnly && disk.OnTmpfs();
+        if (way == ReadOnly && !readOnlyMount)
+            continue; // only a mount is read-only for root
+        SCOPED_TRACE(int(way));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, disk.Path());
+        const QString file = disk.FilePath("Norlevanta/Zentavio.ini");
+        TQuorimaRegistry store;
+        QStringList told;
+        store.OnCannotKeep = [&told](const QString& Name) { told << Name; };
+        QByteArray before;
+        if (way == FolderInTheWay) {
+            ASSERT_TRUE(QDir().mkpath(file)); // a folder where the settings file belongs
+        } else {
+            store.SetLanguageIndex(lgTurkish);
+            store.SetScanFolderLocation(QString::fromUtf8("/home/Gülnarə/Сканы"));
+            QFile stored(file);
+            ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+            before = stored.readAll();
+            ASSERT_FALSE(before.isEmpty());
+            if (readOnlyMount)
+                ASSERT_TRUE(disk.MakeReadOnly());
+            else
+                disk.Fill();
+        }
+        TQuorima quorima;
+        quorima.SetGridVisible(true);
+        EXPECT_NO_THROW(LoadSettings(quorima, store)); // a first run writes the defaults
+        EXPECT_NO_THROW(SaveSettings(quorima, store));
+        store.SetLanguageIndex(lgRussian);
+        EXPECT_EQ(told, QStringList{file});
+        EXPECT_EQ(store.LanguageIndex(), lgRussian);
+        EXPECT_TRUE(store.GridVisible());
+        EXPECT_TRUE(store.InterfaceSetup());
+        TQuorima next;
+        LoadSettings(next, store);
+        EXPECT_TRUE(next.GridVisible());
+        EXPECT_EQ(told, QStringList{file});
+        if (way != FolderInTheWay) {
+            QFile stored(file);
+            ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+            EXPECT_EQ(stored.readAll(), before);
+            EXPECT_EQ(QDir(disk.FilePath("Norlevanta")).entryList(QDir::Files | QDir::Hidden), QStringList{"Zentavio.ini"});
+        }
+    }
 }

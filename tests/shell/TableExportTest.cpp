@@ -1,12 +1,15 @@
 #include "model/Errors.h"
 #include "shell/TableExport.h"
 #include "shell/XlsWriter.h"
+#include "support/FullDisk.h"
 #include "support/Hex.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <map>
@@ -132,3 +135,36 @@ TEST(TableExport, FilesTakeTheExtensionOfTheirFormat)
 }
 
 } // namespace
+
+// Every format replaces an old export only with a whole new one: on a full disk each fails, says
+// which file, and leaves the old file as it was.
+TEST(TableExport, OnAFullDiskEveryFormatKeepsTheOldFile)
+{
+    TExportSheet sheet = SmallSheet();
+    sheet.Rows.push_back({{QString::fromUtf8("Əliyeva Gülşən"), QString::fromUtf8("Əliyeva Gülşən")},
+                          {QString::fromUtf8("Иванов, İstanbul"), QString::fromUtf8("Иванов, İstanbul")}});
+    TFullFolder disk;
+    const QString base = disk.FilePath(QString::fromUtf8("nəticələr"));
+    std::map<TTableExportFormat, QByteArray> old;
+    for (int tag = 0; tag <= int(TTableExportFormat::XLSX); ++tag) {
+        const auto format = TTableExportFormat(tag);
+        old[format] = "old " + QByteArray(TableExportFormatInfo(format).Extension);
+        disk.Put(QFileInfo(ExportFileName(base, format)).fileName(), old[format]);
+    }
+    disk.Fill();
+    for (const auto& [format, bytes] : old) {
+        const QString file = ExportFileName(base, format);
+        SCOPED_TRACE(file.toStdString());
+        try {
+            ExportToFile(sheet, format, base, false);
+            ADD_FAILURE() << "reported as written";
+        } catch (const EFileError& error) {
+            EXPECT_EQ(error.MessageRow(), 200);
+            EXPECT_TRUE(error.Message().contains(QDir::toNativeSeparators(file))) << error.Message().toStdString();
+        }
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes);
+    }
+    EXPECT_EQ(disk.Files().size(), qsizetype(old.size()));
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
 
@@ -19,4 +20,28 @@ void WhenShown(std::function<void(T&)> Act)
         }
         Act(*window);
     });
+}
+
+// Runs Act on the first modal window of class T that becomes the active one within TimeoutMs,
+// however many other windows open and close before it (a script may open it after others, or a
+// window may open after a question); a failure when none does.
+template <typename T>
+void WhenOpened(std::function<void(T&)> Act, int TimeoutMs = 120000)
+{
+    auto* timer = new QTimer;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(timer, &QTimer::timeout, [timer, Act, clock, TimeoutMs] {
+        auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!window && clock.elapsed() < TimeoutMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!window) {
+            ADD_FAILURE() << "no window of the expected class opened";
+            return;
+        }
+        Act(*window);
+    });
+    timer->start(10);
 }

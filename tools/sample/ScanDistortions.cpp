@@ -1,4 +1,4 @@
-#include "support/ScanDistortions.h"
+#include "tools/sample/ScanDistortions.h"
 
 #include <QPainter>
 #include <QTransform>

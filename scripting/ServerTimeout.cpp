@@ -1,0 +1,18 @@
+#include "scripting/ServerTimeout.h"
+
+namespace {
+
+constexpr int kDefaultSeconds = 15;
+int gSeconds = kDefaultSeconds;
+
+} // namespace
+
+int ServerTimeoutSeconds()
+{
+    return gSeconds;
+}
+
+void SetServerTimeoutSeconds(int Seconds)
+{
+    gSeconds = Seconds > 0 ? Seconds : kDefaultSeconds;
+}

@@ -1,0 +1,56 @@
+#include "model/FieldVisualParams.h"
+#include "scripting/ScriptFixture.h"
+#include "support/QtApplication.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class DatabaseFunctions : public TScriptFixture {
+protected:
+    void SetUp() override
+    {
+        EnsureQtApplication();
+        QFile(Dir.filePath("exam.db")).open(QIODevice::WriteOnly);
+        Connect = "project.db_connect('Provider Name=SQLite;Database=" + Dir.filePath("exam.db") + "')";
+    }
+    QTemporaryDir Dir;
+    QString Connect;
+};
+
+} // namespace
+
+TEST_F(DatabaseFunctions, OneConnectionPerRun)
+{
+    EXPECT_EQ(Printed("print(project.db_active(), project.db_connect('Provider Name=None'))\n"
+                      "print(" + Connect + ", project.db_active())\n"
+                      "print(project.db_disconnect(), project.db_active())"),
+              (QStringList{"false\tfalse", "true\ttrue", "true\tfalse"}));
+    EXPECT_EQ(Failure(Connect + "\n" + Connect), "The connection to the database is active. Disconnect from the old "
+                                                 "one before creating a new connection!");
+    EXPECT_EQ(Failure("project.db_disconnect()"), "Connection to the database has not been established!");
+    EXPECT_EQ(Failure("project.db_query_execute('select 1')"), "Connection to the database has not been established!");
+    EXPECT_EQ(Failure("project.db_active(1)"), "This function must be without arguments!");
+    // Nothing of a connection survives its run.
+    EXPECT_EQ(Printed(Connect + "\nprint(project.db_active())"), QStringList{"true"});
+    EXPECT_EQ(Printed("print(project.db_active())"), QStringList{"false"});
+}
+
+TEST_F(DatabaseFunctions, QueriesFillTablesAndStatementErrorsEndTheRun)
+{
+    TTable* table = AddTable("Results", {"Old"}, {{"x"}});
+    EXPECT_EQ(Printed(Connect + "\n"
+                      "project.db_query_execute('CREATE TABLE r (name TEXT, mark INTEGER)')\n"
+                      "project.db_query_execute(\"INSERT INTO r VALUES ('Aysel', 5), ('Ivan', 4)\")\n"
+                      "print(project.db_query_select('@Tables:Results', 'SELECT name, mark FROM r ORDER BY mark'))\n"
+                      "print(project.db_query_select('@Tables:Results', 'DELETE FROM r WHERE 0'))"),
+              (QStringList{"true", ""}));
+    ASSERT_EQ(table->FieldsCount(), 2);
+    EXPECT_EQ(table->GetFieldByIndex(0)->Name(), "name");
+    EXPECT_EQ(table->GetFieldByIndex(0)->Data(), (QStringList{"Ivan", "Aysel"}));
+    EXPECT_EQ(table->GetFieldByIndex(1)->FieldVisualParams()->Width(), 30); // 4 x 7.62
+
+    EXPECT_TRUE(Failure(Connect + "\nproject.db_query_execute('INSERT INTO missing VALUES (1)')").contains("missing"));
+    EXPECT_EQ(Failure(Connect + "\nproject.db_query_select('@Tables:Nothing', 'SELECT 1')"), "Invalid link!");
+}

@@ -1,0 +1,128 @@
+#include "scripting/ScriptFixture.h"
+#include "support/FtpRoot.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+class FtpFunctions : public TScriptFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Remote.Server.Started()) << Remote.Server.Failure().toStdString();
+        Remote.Write("exams/results.txt", "1;a\r\n");
+        Connect = ConnectTo("binary");
+    }
+    QString ConnectTo(const QString& TransferType) const
+    {
+        return QStringLiteral("project.ftp_connect('host=127.0.0.1; username=Teacher; password=Secret; port=%1; "
+                              "transfertype=%2')")
+            .arg(Remote.Server.Port())
+            .arg(TransferType);
+    }
+
+    TFtpRoot& Remote = TFtpRoot::SharedEmpty();
+    QTemporaryDir Local;
+    QString Connect;
+};
+
+} // namespace
+
+TEST_F(FtpFunctions, ConnectionsAndDirectories)
+{
+    EXPECT_EQ(Printed("print(project.ftp_active(), project.ftp_connect('host=127.0.0.1'))\n"
+                      "print(" + Connect + ", project.ftp_active(), project.ftp_current_directory())\n"
+                      "print(project.ftp_change_directory('exams'), project.ftp_current_directory())\n"
+                      "print(project.ftp_change_directory('missing'), project.ftp_exists('res'), project.ftp_exists('zz'))\n"
+                      "local names = project.ftp_list('') print(#names, names[1], project.ftp_filesize('results.txt'))\n"
+                      "print(project.ftp_change_directory_up(), project.ftp_disconnect(), project.ftp_active())"),
+              (QStringList{"false", "true\ttrue\t/", "true\t/exams", "false\ttrue\tfalse", "1\tresults.txt\t5",
+                           "true\ttrue\tfalse"}));
+    EXPECT_EQ(Failure(Connect + "\n" + Connect),
+              "The FTP protocol is active. Disconnect from the old one before creating a new connection!");
+    EXPECT_EQ(Failure("project.ftp_list('')"),
+              "It is not possible to perform the operation of getting the list because the FTP is not connected!");
+    EXPECT_EQ(Failure("project.ftp_upload('a', 'b')"),
+              "It is not possible to perform the upload operation because the FTP is not connected!");
+    EXPECT_EQ(Failure("project.ftp_rename('a', 'b')"), "The connection with FTP has not been established!");
+}
+
+TEST_F(FtpFunctions, FilesTravelBothWays)
+{
+    const QString local = Local.filePath("copy.txt");
+    EXPECT_EQ(Printed(Connect + "\n"
+                      "print(project.ftp_download('/exams/results.txt', '" + local + "'))\n"
+                      "print(project.ftp_upload('" + local + "', '/exams/back.txt'), project.ftp_rename('/exams/back.txt', '/exams/moved.txt'))\n"
+                      "print(project.ftp_make_directory('/new'), project.ftp_remove_directory('/new'), project.ftp_delete_file('/exams/moved.txt'))\n"
+                      "print(project.ftp_delete_file('/exams/moved.txt'), project.ftp_encoding('utf8'), project.ftp_encoding('UTF8'))"),
+              (QStringList{"true", "true\ttrue", "true\ttrue\ttrue", "false\ttrue\ttrue"}));
+    QFile copy(local);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "1;a\r\n");
+}
+
+// What users of Baku, Moscow and Istanbul do with their folders and files, through the scripts
+// (whose texts carry some of these letters as control codes).
+TEST_F(FtpFunctions, NamesInEveryLanguageOfOurUsersWorkInEveryFunction)
+{
+    Remote.Write(QString::fromUtf8("Отчёт 2024.txt"), "отчёт");
+    const QString source = Local.filePath("source.bin");
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("nəticə");
+    file.close();
+    const QString download = Local.filePath(QString::fromUtf8("Yüklənmiş Отчёт.txt"));
+    const QStringList printed = Printed(QString::fromUtf8(
+        "print(%1)\n"
+        "print(project.ftp_exists('Отчёт 2024.txt'), project.ftp_filesize('Отчёт 2024.txt'),"
+        " project.ftp_download('Отчёт 2024.txt', '%2'))\n"
+        "print(project.ftp_make_directory('Sınaq qovluğu'), project.ftp_change_directory('Sınaq qovluğu'),"
+        " project.ftp_current_directory())\n"
+        "print(project.ftp_upload('%3', 'Gülşən nəticə.bin'), project.ftp_list('')[1])\n"
+        "print(project.ftp_rename('Gülşən nəticə.bin', 'Öğrenci sonuçları.bin'), project.ftp_exists('Öğrenci'))\n"
+        "print(project.ftp_change_directory('/'), project.ftp_make_directory('Папка'), project.ftp_change_directory('Папка'),"
+        " project.ftp_change_directory_up(), project.ftp_remove_directory('Папка'))")
+                                              .arg(Connect, download, source));
+    EXPECT_EQ(printed, (QStringList{"true", "true\t10\ttrue", QString::fromUtf8("true\ttrue\t/Sınaq qovluğu"),
+                                    QString::fromUtf8("true\tGülşən nəticə.bin"), "true\ttrue",
+                                    "true\ttrue\ttrue\ttrue\ttrue"}));
+    QFile copy(download);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QString::fromUtf8("отчёт").toUtf8());
+    EXPECT_EQ(Remote.Read(QString::fromUtf8("Sınaq qovluğu/Öğrenci sonuçları.bin")), QString::fromUtf8("nəticə").toUtf8());
+    EXPECT_FALSE(Remote.Exists(QString::fromUtf8("Папка")));
+}
+
+// A script's name with a line break in it must not send the rest as a command of its own.
+TEST_F(FtpFunctions, LineBreaksInNamesNeverSendCommands)
+{
+    for (const char* victim : {"victim1.txt", "victim2.txt", "victim3.txt", "victim4.txt"})
+        Remote.Write(victim, "precious");
+    Remote.Write("keep/inside.txt", "x");
+    EXPECT_EQ(Printed(Connect + "\n"
+                      "print(project.ftp_make_directory('q\\r\\nDELE /victim1.txt'), project.ftp_remove_directory('q\\r\\nDELE /victim2.txt'))\n"
+                      "print(project.ftp_delete_file('nothing\\r\\nDELE /victim3.txt'), project.ftp_rename('x\\nDELE /victim4.txt', 'y'))\n"
+                      "print(project.ftp_change_directory('keep\\r\\nRMD /keep'), project.ftp_exists('\\r\\nDELE /victim1.txt'))\n"
+                      "print(project.ftp_filesize('victim1.txt\\r\\nDELE /victim1.txt'), project.ftp_list('\\r\\nDELE /victim1.txt'))"),
+              (QStringList{"false\tfalse", "false\tfalse", "false\tfalse", "0\tfalse"}));
+    for (const char* victim : {"victim1.txt", "victim2.txt", "victim3.txt", "victim4.txt"})
+        EXPECT_EQ(Remote.Read(victim), "precious") << victim;
+    EXPECT_EQ(Remote.Entries(), (QStringList{"exams", "keep", "victim1.txt", "victim2.txt", "victim3.txt", "victim4.txt"}));
+}
+
+TEST_F(FtpFunctions, SizesInAsciiTransferModeAreTheStoredSizes)
+{
+    EXPECT_EQ(Printed(ConnectTo("ascii") + "\nprint(project.ftp_filesize('/exams/results.txt'), project.ftp_filesize('/none'))"),
+              QStringList{"5\t0"});
+}
+
+TEST_F(FtpFunctions, AStoppedServerGivesFailureResults)
+{
+    TFtpRoot own;
+    ASSERT_TRUE(own.Server.Started()) << own.Server.Failure().toStdString();
+    const QString connect = QStringLiteral("project.ftp_connect('host=127.0.0.1; username=Teacher; password=Secret; "
+                                           "port=%1; transfertype=binary')")
+                                .arg(own.Server.Port());
+    own.Server.Stop();
+    EXPECT_EQ(Printed("print(" + connect + ", project.ftp_active())"), QStringList{"false\tfalse"});
+}

@@ -1,0 +1,319 @@
+#include "model/MiniHash.h"
+#include "model/Project.h"
+#include "model/Quorima.h"
+#include "model/ScanDataTable.h"
+#include "model/Table.h"
+#include "model/TextTables.h"
+#include "reading/ScanningDriver.h"
+#include "shell/CategoryButtons.h"
+#include "shell/FormFunctions.h"
+#include "shell/FormMain.h"
+#include "shell/FormScan.h"
+#include "shell/FrameDataSet.h"
+#include "shell/FrameGrid.h"
+#include "shell/MessageDialog.h"
+#include "shell/QuorimaPrinter.h"
+#include "shell/QuorimaRegistry.h"
+#include "shell/ShellModalWindows.h"
+#include "support/PdfPages.h"
+#include "support/LanguageScope.h"
+#include "support/QtApplication.h"
+#include "support/QtPrinters.h"
+#include "support/WhenShown.h"
+#include "tools/sample/SampleExam.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSet>
+#include <QSettings>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString kSampleFolder = QStringLiteral(ZENTAVIO_SAMPLE_FOLDER);
+
+// What the results must show for one sheet.
+struct TExpectedRow {
+    QString Sheet;
+    QString Number;
+    QString Name;
+    QString Answers;
+    int Correct;
+};
+
+std::vector<TExpectedRow> ExpectedRows()
+{
+    std::vector<TExpectedRow> rows;
+    const QString key = TSampleExam::AnswerKey();
+    for (const TSampleSheet& sheet : TSampleExam::Sheets()) {
+        QString name;
+        for (const TSampleStudent& student : TSampleExam::Students())
+            if (student.Number == sheet.Number)
+                name = student.Name;
+        const QString answers = sheet.Answers();
+        int correct = 0;
+        for (int q = 0; q < key.size(); ++q)
+            correct += answers[q] == key[q];
+        rows.push_back({TSampleExam::kProjectName + '|' + TMiniHash::GetHashHex(sheet.Identifier), sheet.Number, name,
+                        answers, correct});
+    }
+    return rows;
+}
+
+QSet<QString> AsSet(const QStringList& List)
+{
+    return QSet<QString>(List.begin(), List.end());
+}
+
+void Click(QAbstractButton* Button)
+{
+    QTest::mouseClick(Button, Qt::LeftButton);
+}
+
+// Lets the event loop run until Done holds, for at most a minute.
+bool WaitUntil(const std::function<bool()>& Done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!Done() && clock.elapsed() < 60000)
+        QTest::qWait(10);
+    return Done();
+}
+
+// Picks File in the file dialog that opens next.
+void WhenAskedForAFile(const QString& File)
+{
+    WhenOpened<QFileDialog>([File](QFileDialog& dialog) {
+        dialog.setDirectory(QFileInfo(File).path());
+        // The dialog keeps what the user is typing: a name is put in while its edit has no focus.
+        if (QWidget* typing = dialog.focusWidget())
+            typing->clearFocus();
+        dialog.selectFile(File);
+        static_cast<QDialog&>(dialog).accept(); // the file dialog's own accept checks the choice
+    });
+}
+
+// Prints into Pdf through the print dialog that opens next.
+void WhenAskedToPrint(const QString& Pdf)
+{
+    // A printer that writes a file: the dialog offers it and prints there.
+    CurrentPrinter().setOutputFormat(QPrinter::PdfFormat);
+    CurrentPrinter().setOutputFileName(Pdf);
+    WhenOpened<QPrintDialog>([](QPrintDialog& dialog) { dialog.accept(); });
+}
+
+QString Utf8Text(const QString& File)
+{
+    QFile file(File);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString Utf16Text(const QString& File)
+{
+    QFile file(File);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringDecoder decoder(QStringConverter::Utf16LE);
+    return decoder(file.readAll());
+}
+
+// The sample as a new user meets it: opened in the main window in the language of its project
+// file, its scans read through its scan function and the real scan window, its results shown in
+// the grid, exported and printed, with the program's own windows and Qt's dialogs offscreen.
+class SampleExamWalk : public ::testing::TestWithParam<int> {
+protected:
+    SampleExamWalk() : fLanguage(GetParam())
+    {
+        EnsureQtApplication();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, fSettings.path());
+        SetModalWindows(&fWindows);
+    }
+    ~SampleExamWalk() override
+    {
+        SetModalWindows(nullptr);
+        CurrentPrinter().setOutputFileName(QString());
+    }
+
+    // Presses the button of the results' functions that bears the caption of Row; Meanwhile is set
+    // up first to answer the windows that the button's script opens.
+    void RunFunction(TFormMain& Main, int Row, const std::function<void()>& Meanwhile)
+    {
+        const QString caption = CaptionText(Row);
+        WhenOpened<TFormFunctions>([caption, Meanwhile](TFormFunctions& functions) {
+            const QList<QTreeWidgetItem*> items =
+                functions.CategoryButtonsActions->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+            if (items.size() != 1) {
+                ADD_FAILURE() << "no button " << caption.toStdString();
+            } else {
+                Meanwhile();
+                QTreeWidget& tree = *functions.CategoryButtonsActions;
+                tree.scrollToItem(items[0]);
+                QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(items[0]).center());
+            }
+            functions.accept();
+        });
+        Click(Main.ButtonFunctions);
+    }
+
+    QString Out(const QString& Name) const { return fOut.filePath(Name); }
+
+    int fLanguage;
+    TLanguageScope fScope{fLanguage};
+    QTemporaryDir fSettings;
+    QTemporaryDir fOut;
+    TQuorimaRegistry fRegistry;
+    TShellModalWindows fWindows{&fRegistry};
+};
+
+TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsAndPrintsTheResults)
+{
+    TFormMain main(nullptr, fRegistry);
+    main.show();
+    main.FileOpen(QDir(kSampleFolder).filePath(TSampleExam::ProjectFileName(fLanguage)));
+    const TSampleNames names = TSampleNames::Of(fLanguage);
+    TTable* results = main.FrameGridQuorimar->Table();
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->Name(), names.Results);
+    EXPECT_TRUE(results->Empty());
+    main.Quorima()->SetScanFolderLocation(QDir(kSampleFolder).filePath(TSampleExam::kScansFolder));
+
+    // Scan: start, let the walk end, accept.
+    const int sheets = int(TSampleExam::Sheets().size());
+    RunFunction(main, 559, [sheets] {
+        WhenOpened<TFormScan>([sheets](TFormScan& scan) {
+            EXPECT_EQ(scan.FilesCount(), sheets);
+            Click(scan.ButtonStartStopResume);
+            EXPECT_TRUE(WaitUntil([&] {
+                return scan.ScanStatus() == ssStart && scan.SuccessCount() + scan.UnSuccessCount() + scan.Inapt() == sheets;
+            }));
+            EXPECT_EQ(scan.SuccessCount(), sheets);
+            Click(scan.ButtonAcceptResults);
+        });
+    });
+
+    // Every sheet read exactly, into the results and onto the grid.
+    ASSERT_EQ(main.Quorima()->Project()->ScanDataTables()->Count(), sheets);
+    ASSERT_EQ(results->RowsCount(), sheets);
+    EXPECT_EQ(main.FrameGridQuorimar->Table(), results);
+    EXPECT_EQ(main.FrameGridQuorimar->Tab->model()->rowCount(), sheets + 1); // and the append row
+    const auto column = [&](const QString& Field) { return results->GetFieldByName(Field)->Data(); };
+    QStringList csvLines, viewLines;
+    for (const TExpectedRow& expected : ExpectedRows()) {
+        SCOPED_TRACE(expected.Number.toStdString());
+        const int row = int(column(names.Sheet).indexOf(expected.Sheet));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(column(names.Number)[row], expected.Number);
+        EXPECT_EQ(column(names.Name)[row], expected.Name);
+        EXPECT_EQ(column(names.Answers)[row], expected.Answers);
+        EXPECT_EQ(column(names.Correct)[row], QString::number(expected.Correct));
+        const QString score = QString::number(expected.Correct * 100.0 / TSampleExam::kQuestions);
+        EXPECT_EQ(column(names.Score)[row], score);
+        const QAbstractItemModel& grid = *main.FrameGridQuorimar->Tab->model();
+        EXPECT_EQ(grid.data(grid.index(row, 2)).toString(), expected.Name);
+        csvLines << QStringList{expected.Sheet, expected.Number, expected.Name, expected.Answers,
+                                QString::number(expected.Correct), score}.join(u';');
+        viewLines << QStringList{expected.Sheet, expected.Number, expected.Name, expected.Answers,
+                                 QString::number(expected.Correct), score}.join(u'\t');
+    }
+
+    // The export function writes a text file of the results; the file name carries the users'
+    // letters.
+    const QString exported = Out(QStringLiteral("nəticələr-итоги"));
+    RunFunction(main, 561, [exported] { WhenAskedForAFile(exported); });
+    const QStringList written = Utf8Text(exported + ".csv").remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(AsSet(written), AsSet(csvLines));
+
+    // The database view exports what it shows, with the field names as the header.
+    main.ButtonDatabaseClick();
+    WhenAskedForAFile(Out("view"));
+    Click(main.TableExportButtons[2]);
+    const QStringList view =
+        Utf16Text(Out("view.csv")).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(view.size(), sheets + 1);
+    const QStringList header{names.Sheet, names.Number, names.Name, names.Answers, names.Correct, names.Score};
+    EXPECT_EQ(view[0], header.join(u'\t'));
+    EXPECT_EQ(AsSet(view.mid(1)), AsSet(viewLines));
+    WhenOpened<TMessageDialog>([](TMessageDialog& question) { Click(question.PushButtons()[0]); });
+    WhenAskedForAFile(Out("view"));
+    Click(main.TableExportButtons[5]);
+    QFile xlsx(Out("view.xlsx"));
+    ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xlsx.read(2) == "PK");
+
+    // One result page per selected record, through the result script.
+    TFrameDataSet& dataSet = *main.FrameDataSetQuorimar;
+    for (int record : dataSet.RecordsShown())
+        dataSet.cxGridDBTableView->selectionModel()->select(dataSet.IndexOfRecord(record),
+                                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    WhenAskedToPrint(Out("results.pdf"));
+    Click(main.ButtonPrint);
+    EXPECT_EQ(RenderPdf(Out("results.pdf"), 20, Out("result")).size(), sheets);
+
+    // The print function prints a blank answer sheet that scans back as a sheet of its own.
+    main.ButtonTableClick();
+    RunFunction(main, 562, [this] { WhenAskedToPrint(Out("sheets.pdf")); });
+    const QStringList printed = RenderPdf(Out("sheets.pdf"), int(TSampleExam::kScanDpi), Out("sheet"));
+    ASSERT_EQ(printed.size(), 1);
+    const TDocumentNodeBridge blank = ScanFile(*main.Quorima(), printed[0], prCW0, false, false, false);
+    EXPECT_EQ(blank.state, dsSuccess);
+    EXPECT_FALSE(results->GetFieldByName(names.Sheet)->Data().contains(blank.identifier));
+}
+
+std::string LanguageName(const ::testing::TestParamInfo<int>& Info)
+{
+    const char* names[] = {"English", "Azerbaijani", "Russian", "Turkish"};
+    return names[Info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SampleExamWalk, ::testing::Values(lgEnglish, lgAzerbaijani, lgRussian, lgTurkish),
+                         LanguageName);
+
+// Every language's project file with its scans, written where a copy may already stand.
+TEST(SampleExamFiles, AreWrittenWholeAndAgainOverAnEarlierCopy)
+{
+    EnsureQtApplication();
+    QTemporaryDir folder;
+    QStringList expected;
+    for (int language = lgEnglish; language < LanguageCount; ++language)
+        expected << TSampleExam::ProjectFileName(language);
+    QStringList scans;
+    for (const TSampleSheet& sheet : TSampleExam::Sheets())
+        scans << sheet.FileName;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TSampleExam::Write(folder.path());
+        const QDir written(folder.path());
+        EXPECT_EQ(AsSet(written.entryList(QDir::Files)), AsSet(expected));
+        EXPECT_EQ(AsSet(QDir(written.filePath(TSampleExam::kScansFolder)).entryList(QDir::Files)), AsSet(scans));
+        for (int language = lgEnglish; language < LanguageCount; ++language) {
+            TQuorima quorima;
+            quorima.SetProject(std::make_unique<TProject>(&quorima));
+            ASSERT_TRUE(quorima.LoadFromFile(written.filePath(TSampleExam::ProjectFileName(language))));
+            EXPECT_EQ(quorima.Project()->TotalResultTableName(), TSampleNames::Of(language).Results);
+        }
+    }
+}
+
+TEST(SampleExamFiles, AFolderThatCannotBeMadeIsReported)
+{
+    EnsureQtApplication();
+    QTemporaryDir folder;
+    QFile blocker(folder.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_THROW(TSampleExam::Write(folder.filePath("file/sample")), std::exception);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"file"});
+}
+
+} // namespace

@@ -14,7 +14,8 @@ namespace {
 
 EFileError FileError(int Row, const QString& FileName, const QString& Reason)
 {
-    return EFileError(FormatText(MessageText(Row), {QDir::toNativeSeparators(FileName), Reason}), Row);
+    return EFileError(FormatText(MessageText(Row), {QDir::toNativeSeparators(FileName), SystemErrorText(Reason)}),
+                      Row);
 }
 
 // Pushes the written bytes to the disk; some file systems tell of a full disk only here. The

@@ -10,7 +10,7 @@ QString TNV_LLP_ColorConverter::ARGBtoString(uint32_t ARGB)
 uint32_t TNV_LLP_ColorConverter::StringToARGB(const QString& str)
 {
     const auto invalid = [&str] {
-        return EConvertError(QStringLiteral("'%1' is not a valid colour value").arg(str));
+        return RowError<EConvertError>(326, {str});
     };
     uint32_t a = 0;
     uint32_t v = 0;

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <exception>
 
+#include "model/TextTables.h"
+
 // Every failure of the program is one of these exceptions. The text is what the user sees;
 // MessageRow is the row of the message table it came from, or -1 for texts outside the table.
 class EQuorimaError : public std::exception {
@@ -23,6 +25,14 @@ private:
     int fMessageRow;
     QByteArray fUtf8;
 };
+
+// An error of class TError with the text of a message-table row in the current language, its
+// placeholders filled in order.
+template <typename TError>
+TError RowError(int row, const QStringList& args = {})
+{
+    return TError(FormatText(MessageText(row), args), row);
+}
 
 // Damaged or mistyped stored data ("Invalid property value", "Stream read error").
 class EReadError : public EQuorimaError {
@@ -47,3 +57,7 @@ class EFileError : public EQuorimaError {
 public:
     using EQuorimaError::EQuorimaError;
 };
+
+// The reason that the system gave for a failed file operation, as Qt's file devices report it
+// (English), in the current language; a reason the message table does not know stays as it is.
+QString SystemErrorText(const QString& Reason);

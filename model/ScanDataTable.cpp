@@ -31,7 +31,7 @@ int ReadEntryCount(TValueReader& Reader)
 
 EReadError DuplicateKey()
 {
-    return EReadError(QStringLiteral("Duplicates not allowed"));
+    return RowError<EReadError>(348);
 }
 
 } // namespace

@@ -174,7 +174,7 @@ void TQuorimaLua::Open()
     if (lua_pcall(fState, 0, 0, 0) != LUA_OK) {
         size_t size = 0;
         const char* message = lua_tolstring(fState, -1, &size);
-        throw EQuorimaError(QStringLiteral("The Lua state could not be set up: %1").arg(LuaBytesToText(message, size)));
+        throw EQuorimaError::FromMessageRow(354, {LuaBytesToText(message, size)});
     }
 }
 

@@ -276,7 +276,7 @@ int Update(TPackageCall& Call)
     const int row = table->Cursor();
     const QString text = FieldText(Call, 3, *field, row);
     if (row < 0 || row >= field->Data().size())
-        throw EQuorimaError(QStringLiteral("List index out of bounds (%1)").arg(row));
+        throw EQuorimaError::FromMessageRow(349, {QString::number(row)});
     field->Data()[row] = text;
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "shell/FailureReport.h"
 #include "shell/FieldPresentation.h"
 #include "shell/FormMain.h"
+#include "shell/ProgramIcons.h"
+#include "shell/QtTranslation.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/TranslateForm.h"
 #include "shell/WindowParts.h"
@@ -26,6 +28,11 @@ namespace {
 
 const QString kSiteAddress = QStringLiteral("https://zentavio.example");
 
+bool IsEnterKey(const QKeyEvent& Key)
+{
+    return Key.key() == Qt::Key_Return || Key.key() == Qt::Key_Enter;
+}
+
 void TellSettingsCannotBeKept(const QString& FileName)
 {
     TQuorimaDialogs::Inform(FormatText(MessageText(206), {QDir::toNativeSeparators(FileName)}), mtWarning,
@@ -44,7 +51,7 @@ TFormEnter::TFormEnter(const QStringList& Arguments) : fArguments(Arguments)
 
     ImageLogo = NewNamed<QLabel>(this, "ImageLogo");
     ImageLogo->setFixedSize(32, 32);
-    ImageLogo->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    ImageLogo->setPixmap(ProgramIcon("app").pixmap(32, 32));
     LabelProgramName = NewNamed<QLabel>(this, "LabelProgramName", QStringLiteral("Zentavio"));
     QFont large = font;
     large.setPixelSize(22);
@@ -57,8 +64,10 @@ TFormEnter::TFormEnter(const QStringList& Arguments) : fArguments(Arguments)
     LabelSite->setCursor(Qt::PointingHandCursor);
     LabelSite->installEventFilter(this);
     ComboBoxExLanguage = NewNamed<QComboBox>(this, "ComboBoxExLanguage");
-    ComboBoxExLanguage->addItems({QStringLiteral("English"), QStringLiteral("Azərbaycanca"), QStringLiteral("Русский"),
-                                  QStringLiteral("Türkçe")});
+    ComboBoxExLanguage->setIconSize(QSize(48, 30));
+    for (auto [flag, language] : {std::pair{"flag-en", u"English"}, {"flag-az", u"Azərbaycanca"},
+                                  {"flag-ru", u"Русский"}, {"flag-tr", u"Türkçe"}})
+        ComboBoxExLanguage->addItem(ProgramIcon(flag), QString::fromUtf16(language));
     ComboBoxExLanguage->installEventFilter(this);
     PanelBottom = NewNamed<QWidget>(this, "PanelBottom");
     ButtonOk = NewNamed<QPushButton>(PanelBottom, "ButtonOk", QStringLiteral("Ok"));
@@ -66,6 +75,8 @@ TFormEnter::TFormEnter(const QStringList& Arguments) : fArguments(Arguments)
     ButtonOk->setDefault(true);
     ButtonCancel = NewNamed<QPushButton>(PanelBottom, "ButtonCancel", QStringLiteral("Cancel"));
     ButtonCancel->setFixedSize(140, 28);
+    // Enter presses the button that has the focus, and Ok from anywhere else (see keyPressEvent).
+    ButtonCancel->setAutoDefault(true);
 
     auto* title = new QHBoxLayout;
     title->addWidget(ImageLogo);
@@ -136,6 +147,7 @@ void TFormEnter::showEvent(QShowEvent* Event)
 void TFormEnter::ComboBoxExLanguageSelect()
 {
     SetLanguageIndex(ComboBoxExLanguage->currentIndex());
+    InstallQtTranslation(LanguageIndex());
     fQuorimaRegistry->SetLanguageIndex(ComboBoxExLanguage->currentIndex());
     TranslateForm(this);
 }
@@ -158,12 +170,23 @@ void TFormEnter::LabelSiteClick()
     QDesktopServices::openUrl(QUrl(LabelSite->text()));
 }
 
+void TFormEnter::keyPressEvent(QKeyEvent* Event)
+{
+    if (IsEnterKey(*Event) && isEnabled())
+        ButtonOk->click();
+    else
+        QWidget::keyPressEvent(Event);
+}
+
 bool TFormEnter::eventFilter(QObject* Watched, QEvent* Event)
 {
-    // Typing does not pick a language: only a choice from the list does.
-    if (Watched == ComboBoxExLanguage && Event->type() == QEvent::KeyPress &&
-        !static_cast<QKeyEvent*>(Event)->text().isEmpty())
-        return true;
+    // Typing does not pick a language: only a choice from the list does. Enter goes on to the
+    // window, which presses Ok.
+    if (Watched == ComboBoxExLanguage && Event->type() == QEvent::KeyPress) {
+        const auto& key = static_cast<QKeyEvent&>(*Event);
+        if (!key.text().isEmpty() && !IsEnterKey(key))
+            return true;
+    }
     if (Watched == LabelSite && Event->type() == QEvent::MouseButtonRelease) {
         LabelSiteClick();
         return true;

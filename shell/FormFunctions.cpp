@@ -3,15 +3,14 @@
 #include <QVBoxLayout>
 
 #include "model/Actions.h"
-#include "model/Errors.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
-#include "model/QuorimaDialogs.h"
 #include "model/ScanCursor.h"
 #include "model/ScriptBridge.h"
 #include "model/Table.h"
 #include "shell/CategoryButtons.h"
 #include "shell/DialogParts.h"
+#include "shell/FailureReport.h"
 #include "shell/FormEditActions.h"
 #include "shell/MessageDialog.h"
 #include "shell/TranslateForm.h"
@@ -64,14 +63,10 @@ void TFormFunctions::CategoryButtonsActionsButtonClicked(TActionButton* Button)
     if (!Button || !Button->ScriptBridge()->Script() || !fQuorima)
         return;
     // Failures must not cross the event loop: they are shown here, as the error box would.
-    try {
+    RunReported([&] {
         const TScanCursorScope cursor(*fQuorima);
         Button->ScriptBridge()->ExecuteScript(fTable ? fTable->Link() : QString());
-    } catch (const EQuorimaError& Error) {
-        TQuorimaDialogs::ShowError(Error.Message());
-    } catch (const std::exception& Error) {
-        TQuorimaDialogs::ShowError(QString::fromUtf8(Error.what()));
-    }
+    });
 }
 
 void TFormFunctions::Execute(TTable& Table)

@@ -29,14 +29,10 @@ TFormGridShow::TFormGridShow()
     ExportButtons = table.Exports;
     QHBoxLayout* bar = table.Layout;
     bar->addStretch();
-    ButtonFind = NewBarButton(PanelClose, "ButtonFind", QStringLiteral("Find"));
-    ButtonDatabase = NewBarButton(PanelClose, "ButtonDatabase", QStringLiteral("DB"));
-    ButtonPrint = NewBarButton(PanelClose, "ButtonPrint", QStringLiteral("Print"));
-    ButtonClear = NewBarButton(PanelClose, "ButtonClear", QStringLiteral("Clear"));
-    ButtonDelete = NewBarButton(PanelClose, "ButtonDelete", QStringLiteral("Del"));
-    ButtonTable = NewBarButton(PanelClose, "ButtonTable", QStringLiteral("Grid"));
-    for (QToolButton* button : {ButtonFind, ButtonDatabase, ButtonPrint, ButtonClear, ButtonDelete, ButtonTable})
-        bar->addWidget(button);
+    AddViewButtons(PanelClose, *bar,
+                   {{&ButtonFind, TViewButton::Find}, {&ButtonDatabase, TViewButton::Database},
+                    {&ButtonPrint, TViewButton::Print}, {&ButtonClear, TViewButton::Clear},
+                    {&ButtonDelete, TViewButton::Delete}, {&ButtonTable, TViewButton::Table}});
 
     FrameGridForShow = NewNamed<TFrameGrid>(this, "FrameGridForShow");
     FrameDataSet = NewNamed<TFrameDataSet>(this, "FrameDataSet");

@@ -24,13 +24,13 @@
 #include "shell/InstanceBeacon.h"
 #include "shell/QuorimaPrinter.h"
 #include "shell/QuorimaRegistry.h"
+#include "shell/RefreshingScriptHost.h"
 #include "shell/ViewButtons.h"
 #include "shell/WindowParts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,13 +79,20 @@ TFormMain::TFormMain(TFormEnter* Enter, TQuorimaRegistry& Registry) : fEnter(Ent
     file->addSeparator();
     ActionOpen = file->addAction(QStringLiteral("Open"), this, &TFormMain::ActionOpenExecute);
     ActionOpen->setObjectName(QStringLiteral("ActionOpen"));
+    ActionOpen->setShortcut(QKeySequence::Open);
     file->addSeparator();
     file->addSeparator();
     ActionExit = file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
     ActionExit->setObjectName(QStringLiteral("ActionExit"));
+    ActionExit->setShortcut(QKeySequence::Quit);
 
     CardPanel = NewNamed<QStackedWidget>(this, "CardPanel");
-    CardPanel->addWidget(new QWidget(CardPanel)); // shown until a project comes into view
+    // Shown until a project comes into view: what to do in a window without a project.
+    LabelOpenHint = NewNamed<QLabel>(CardPanel, "LabelOpenHint");
+    LabelOpenHint->setAlignment(Qt::AlignCenter);
+    LabelOpenHint->setWordWrap(true);
+    LabelOpenHint->setContentsMargins(24, 24, 24, 24);
+    CardPanel->addWidget(LabelOpenHint);
     CardQuorimar = NewNamed<QWidget>(CardPanel, "CardQuorimar");
     CardPanel->addWidget(CardQuorimar);
     setCentralWidget(CardPanel);
@@ -118,7 +125,8 @@ TFormMain::TFormMain(TFormEnter* Enter, TQuorimaRegistry& Registry) : fEnter(Ent
     fQuorima = std::make_unique<TQuorima>();
     fQuorima->SetSettingsWriter(&fRegistry);
     fScriptHost = std::make_unique<TLuaScriptHost>(*fQuorima);
-    fQuorima->SetScriptHost(fScriptHost.get());
+    fRefreshingHost = std::make_unique<TRefreshingScriptHost>(*fScriptHost);
+    fQuorima->SetScriptHost(fRefreshingHost.get());
     fQuorima->OnPaint = [this] { FramePageQuorimar->paper->update(); };
     LoadSettings(*fQuorima, fRegistry);
     SetDatabaseView(this);
@@ -153,27 +161,15 @@ void TFormMain::BuildButtonBar()
     ButtonFunctions = table.Functions;
     TableExportButtons = table.Exports;
     QHBoxLayout* bar = table.Layout;
-    static const char* const kPageNames[] = {"Button_ZWF", "Button_BMP", "Button_JPG", "Button_JPEG",
-                                             "Button_PNG", "Button_TIF", "Button_TIFF"};
-    static const char* const kPageTexts[] = {"ZWF", "BMP", "JPG", "JPEG", "PNG", "TIF", "TIFF"};
-    for (int tag = 0; tag < 7; ++tag) {
-        PageExportButtons << NewBarButton(PanelClose, kPageNames[tag], QLatin1String(kPageTexts[tag]), tag);
-        bar->addWidget(PageExportButtons.last());
-    }
+    PageExportButtons = NewPageExportButtons(PanelClose, *bar);
     PanelCloseCaption = NewNamed<QLabel>(PanelClose, "PanelCloseCaption");
     PanelCloseCaption->setAlignment(Qt::AlignCenter);
     bar->addWidget(PanelCloseCaption, 1);
-    ButtonDatabase = NewBarButton(PanelClose, "ButtonDatabase", QStringLiteral("DB"));
-    ButtonEditDatabaseMode = NewBarButton(PanelClose, "ButtonEditDatabaseMode", QStringLiteral("Edit"));
-    ButtonFind = NewBarButton(PanelClose, "ButtonFind", QStringLiteral("Find"));
-    ButtonPrint = NewBarButton(PanelClose, "ButtonPrint", QStringLiteral("Print"));
-    ButtonClear = NewBarButton(PanelClose, "ButtonClear", QStringLiteral("Clear"));
-    ButtonDelete = NewBarButton(PanelClose, "ButtonDelete", QStringLiteral("Del"));
-    ButtonTable = NewBarButton(PanelClose, "ButtonTable", QStringLiteral("Grid"));
-    ButtonClose = NewBarButton(PanelClose, "ButtonClose", QStringLiteral("X"));
-    for (QToolButton* button : {ButtonDatabase, ButtonEditDatabaseMode, ButtonFind, ButtonPrint, ButtonClear,
-                                ButtonDelete, ButtonTable, ButtonClose})
-        bar->addWidget(button);
+    AddViewButtons(PanelClose, *bar,
+                   {{&ButtonDatabase, TViewButton::Database}, {&ButtonEditDatabaseMode, TViewButton::EditDatabaseMode},
+                    {&ButtonFind, TViewButton::Find}, {&ButtonPrint, TViewButton::Print},
+                    {&ButtonClear, TViewButton::Clear}, {&ButtonDelete, TViewButton::Delete},
+                    {&ButtonTable, TViewButton::Table}, {&ButtonClose, TViewButton::Close}});
     for (QToolButton* button : PanelClose->findChildren<QToolButton*>())
         button->setVisible(button == ButtonDatabase || button == ButtonClose);
 
@@ -288,6 +284,7 @@ void TFormMain::FileOpen(const QString& FileName, const QByteArray* Stream)
 
 void TFormMain::BuildStructure()
 {
+    LabelOpenHint->hide();
     if (fEnter)
         fEnter->CreatedStructure = true;
     if (fQuorima->Project()->Ready()) {
@@ -468,7 +465,7 @@ void TFormMain::RebuildShownDataSet()
 
 void TFormMain::ActionOpenExecute()
 {
-    const QString file = QFileDialog::getOpenFileName(this, {}, {}, QStringLiteral("Zentavio file (*.zentavio)"));
+    const QString file = ModalWindows().ExecuteOpenDialog(QStringLiteral("Zentavio file"), QStringLiteral("*.zentavio"));
     if (!file.isEmpty())
         FileOpen(file);
 }

@@ -19,6 +19,7 @@ class TLuaScriptHost;
 class TPage;
 class TQuorima;
 class TQuorimaRegistry;
+class TScriptHost;
 class TTable;
 
 // The program's working window: it owns the application object, opens one project at a time (the
@@ -77,6 +78,8 @@ public:
     QAction* ActionOpen;
     QAction* ActionExit;
     QStackedWidget* CardPanel;
+    // The empty window's hint how to open a project.
+    QLabel* LabelOpenHint;
     QWidget* CardQuorimar;
     QWidget* PanelLeft;
     QWidget* PanelRight;
@@ -123,6 +126,7 @@ private:
     TQuorimaRegistry& fRegistry;
     std::unique_ptr<TQuorima> fQuorima;
     std::unique_ptr<TLuaScriptHost> fScriptHost;
+    std::unique_ptr<TScriptHost> fRefreshingHost;
     // The copy ended because another copy has the project open: its settings are not written.
     bool fLeftForOtherCopy = false;
     // A wheel event goes up the widgets under the mouse; it turns the page once.

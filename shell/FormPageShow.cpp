@@ -3,7 +3,10 @@
 #include "model/Page.h"
 #include "model/PageExport.h"
 #include "shell/FramePage.h"
+#include "model/TextTables.h"
+#include "shell/ProgramIcons.h"
 #include "shell/QuorimaPrinter.h"
+#include "shell/ViewButtons.h"
 #include "shell/WindowParts.h"
 
 #include <QHBoxLayout>
@@ -12,15 +15,15 @@
 
 namespace {
 
-constexpr int kToolIconSize = 32;
-enum { kPrinterImage = 7 };
+enum { kPrinterImage = 7, kPrintTip = 474 };
+const char* const kFormats[] = {"ZWF", "BMP", "JPG", "JPEG", "PNG", "TIF", "TIFF"};
 
 TImageList ToolImages()
 {
     std::vector<QIcon> icons;
-    for (const char* format : {"ZWF", "BMP", "JPG", "JPEG", "PNG", "TIF", "TIFF"})
-        icons.push_back(TileIcon(QString::fromLatin1(format), QColor(0x2A, 0x6E, 0xBB), kToolIconSize));
-    icons.push_back(PrinterIcon(kToolIconSize));
+    for (const char* format : kFormats)
+        icons.push_back(FileTypeIcon(format));
+    icons.push_back(ProgramIcon("print"));
     return TImageList(std::move(icons));
 }
 
@@ -35,7 +38,7 @@ TFormPageShow::TFormPageShow(QWidget* Parent) : QDialog(Parent), cxImageListSmal
     PanelClose = NewNamed<QWidget>(this, "PanelClose");
     PanelClose->setFixedHeight(36);
     const auto tool = [this](const char* Name, int Image) {
-        return NewToolButton(PanelClose, Name, cxImageListSmall, Image);
+        return NewToolButton(PanelClose, Name, cxImageListSmall, Image, PageExportToolTip(kFormats[Image]));
     };
     Button_ZWF = tool("Button_ZWF", 0);
     Button_BMP = tool("Button_BMP", 1);
@@ -44,7 +47,7 @@ TFormPageShow::TFormPageShow(QWidget* Parent) : QDialog(Parent), cxImageListSmal
     Button_PNG = tool("Button_PNG", 4);
     Button_TIF = tool("Button_TIF", 5);
     Button_TIFF = tool("Button_TIFF", 6);
-    ButtonPrint = tool("ButtonPrint", kPrinterImage);
+    ButtonPrint = NewToolButton(PanelClose, "ButtonPrint", cxImageListSmall, kPrinterImage, CaptionText(kPrintTip));
     // The export buttons' tags are their pictures' indices.
     LayOutToolRow(PanelClose, {Button_ZWF, Button_BMP, Button_JPG, Button_JPEG, Button_PNG, Button_TIF, Button_TIFF},
                   [this](int Tag) { Button_ZWFClick(Tag); }, ButtonPrint, [this] { ButtonPrintClick(); });

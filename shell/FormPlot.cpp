@@ -5,7 +5,10 @@
 #include "model/WaitCursor.h"
 #include "shell/MessageDialog.h"
 #include "shell/PlotChart.h"
+#include "model/TextTables.h"
+#include "shell/ProgramIcons.h"
 #include "shell/QuorimaPrinter.h"
+#include "shell/ViewButtons.h"
 #include "shell/WindowParts.h"
 
 #include <QGuiApplication>
@@ -19,7 +22,6 @@
 namespace {
 
 constexpr int kPanelHeight = 36;
-constexpr int kIconSide = 32;
 constexpr int kPlotterMargin = 3;
 constexpr int kMinimumWidth = 400;
 
@@ -42,11 +44,15 @@ private:
     const TPlotChart& fChart;
 };
 
+// The export buttons' pictures follow the printer's, in the order of their tags.
+const char* const kFormats[] = {"BMP", "JPG", "JPEG", "PNG", "TIF", "TIFF"};
+constexpr int kPrintTip = 474;
+
 TImageList ToolImages()
 {
-    std::vector<QIcon> icons{PrinterIcon(kIconSide)};
-    for (const char* format : {"BMP", "JPG", "JPEG", "PNG", "TIF", "TIFF"})
-        icons.push_back(TileIcon(QString::fromLatin1(format), QColor(0x2A, 0x6E, 0xBB), kIconSide));
+    std::vector<QIcon> icons{ProgramIcon("print")};
+    for (const char* format : kFormats)
+        icons.push_back(FileTypeIcon(format));
     return TImageList(std::move(icons));
 }
 
@@ -74,7 +80,7 @@ TFormPlot::TFormPlot(const TPlotProperties& Plot, QWidget* Parent)
     PanelClose = NewNamed<QWidget>(this, "PanelClose");
     PanelClose->setFixedHeight(kPanelHeight);
     const auto tool = [this](const char* Name, int Image) {
-        return NewToolButton(PanelClose, Name, cxImageListSmall, Image);
+        return NewToolButton(PanelClose, Name, cxImageListSmall, Image, ExportToolTip(kFormats[Image - 1]));
     };
     Button_BMP = tool("Button_BMP", 1);
     Button_JPG = tool("Button_JPG", 2);
@@ -82,7 +88,7 @@ TFormPlot::TFormPlot(const TPlotProperties& Plot, QWidget* Parent)
     Button_PNG = tool("Button_PNG", 4);
     Button_TIF = tool("Button_TIF", 5);
     Button_TIFF = tool("Button_TIFF", 6);
-    ButtonPrint = tool("ButtonPrint", 0);
+    ButtonPrint = NewToolButton(PanelClose, "ButtonPrint", cxImageListSmall, 0, CaptionText(kPrintTip));
     LayOutToolRow(PanelClose, {Button_BMP, Button_JPG, Button_JPEG, Button_PNG, Button_TIF, Button_TIFF},
                   [this](int Tag) { Button_BMPClick(Tag); }, ButtonPrint, [this] { ButtonPrintClick(); });
 

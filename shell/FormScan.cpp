@@ -12,6 +12,7 @@
 #include "reading/ScanningDriver.h"
 #include "shell/FormEditExamNameAndDateTime.h"
 #include "shell/FormPageRotation.h"
+#include "shell/ProgramIcons.h"
 #include "shell/QuorimaOS.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/WindowParts.h"
@@ -39,22 +40,25 @@
 
 namespace {
 
-enum { kResetImage = 6, kRotationImage = 8 };
-constexpr int kStateIconSize = 24;
+enum { kFilesImage = 5, kResetImage = 6, kRotationImage = 8 };
+constexpr int kStateIconSize = ProgramIconSide;
+// The tooltips of the buttons: the resets, and the eye in manual and in automatic mode.
+enum : int { kResetAllTip = 479, kResetSuccessTip = 480, kResetFailureTip = 481, kResetInaptTip = 482,
+             kRotationTip = 358, kExamTip = 321, kScanFolderTip = 451 };
+constexpr int kEyeTips[] = {483, 484};
 
-TImageList StateImages(const QStyle& Style)
+// The pictures by index: the node states 0 to 4, the counter of all files, the reset and the
+// rotation.
+TImageList StateImages()
 {
-    return TImageList({Style.standardIcon(QStyle::SP_DirIcon), DotIcon(QColor(0xB0, 0xB0, 0xB0), kStateIconSize),
-                       DotIcon(QColor(0x2E, 0xA0, 0x43), kStateIconSize), DotIcon(QColor(0xD0, 0x30, 0x30), kStateIconSize),
-                       DotIcon(QColor(0xF0, 0xA0, 0x20), kStateIconSize), QIcon(),
-                       Style.standardIcon(QStyle::SP_BrowserReload), QIcon(),
-                       TileIcon(QStringLiteral("90\u00B0"), QColor(0x2A, 0x6E, 0xBB), 32)});
+    return TImageList({ProgramIcon("folder"), ProgramIcon("unscanned"), ProgramIcon("success"),
+                       ProgramIcon("failure"), ProgramIcon("inapt"), ProgramIcon("files"), ProgramIcon("reset"),
+                       QIcon(), ProgramIcon("rotate")});
 }
 
 TImageList EyeImages()
 {
-    return TImageList({TileIcon(QStringLiteral("EYE"), QColor(0x2A, 0x6E, 0xBB), 32),
-                       TileIcon(QStringLiteral("AUTO"), QColor(0x2E, 0xA0, 0x43), 32)});
+    return TImageList({ProgramIcon("eye"), ProgramIcon("eye-auto")});
 }
 
 } // namespace
@@ -85,7 +89,7 @@ void TDocumentNodeItem::SetState(TDocumentState State)
 
 TFormScan::TFormScan(TQuorima& Quorima, TQuorimaRegistry& Registry, QWidget* Parent)
     : QDialog(Parent), ReadingThreads(QThread::idealThreadCount()), fQuorima(Quorima), fProject(*Quorima.Project()),
-      fRegistry(Registry), fImages(StateImages(*style())),
+      fRegistry(Registry), fImages(StateImages()),
       fEyeImages(EyeImages())
 {
     setObjectName("FormScan");
@@ -158,7 +162,6 @@ void TFormScan::BuildControls()
     LabelScanFolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ButtonSelectScanFolder = MakeButton(PanelScanFolder, "ButtonSelectScanFolder");
     ButtonSelectScanFolder->setText(QStringLiteral("..."));
-    ButtonSelectScanFolder->setToolTip(CaptionText(451));
     AddToPanel(PanelScanFolder, {LabelScanFolder}, {ButtonSelectScanFolder});
     static_cast<QHBoxLayout*>(PanelScanFolder->layout())->setStretchFactor(LabelScanFolder, 1);
 
@@ -176,6 +179,12 @@ void TFormScan::BuildControls()
     auto* inapt = static_cast<QHBoxLayout*>(PanelInapt->layout());
     inapt->insertWidget(inapt->indexOf(ButtonInapt), CheckBoxAcceptInapt);
     inapt->insertWidget(inapt->indexOf(ButtonInapt), ButtonAutoRotation);
+    ImageCount->setPixmap(fImages.Icon(kFilesImage).pixmap(kStateIconSize, kStateIconSize));
+    for (auto [button, tip] : {std::pair{ButtonReset, kResetAllTip}, {ButtonSuccessRefresh, kResetSuccessTip},
+                               {ButtonUnsuccessRefresh, kResetFailureTip}, {ButtonInapt, kResetInaptTip},
+                               {ButtonAutoRotation, kRotationTip}, {ButtonSelectExamNameAndDateTime, kExamTip},
+                               {ButtonSelectScanFolder, kScanFolderTip}})
+        button->setToolTip(CaptionText(tip));
 
     FilesStructure = NewNamed<QTreeWidget>(this, "FilesStructure");
     FilesStructure->setHeaderHidden(true);
@@ -467,7 +476,9 @@ bool TFormScan::EyeMode() const
 
 void TFormScan::ShowEyeMode()
 {
-    fEyeImages.Show(*ButtonEye, fRegistry.AutoMode() ? 1 : 0);
+    const int eye = fRegistry.AutoMode() ? 1 : 0;
+    fEyeImages.Show(*ButtonEye, eye);
+    ButtonEye->setToolTip(CaptionText(kEyeTips[eye]));
 }
 
 TScanOptions TFormScan::ReadingOptions() const
@@ -561,7 +572,8 @@ void TFormScan::ShowScanFolder()
 
 void TFormScan::ButtonSelectScanFolderClick()
 {
-    const QString folder = ModalWindows().ExecuteSelectFolder(CaptionText(451), fScanFolder);
+    // The chooser's caption says what its button's tooltip says.
+    const QString folder = ModalWindows().ExecuteSelectFolder(CaptionText(kScanFolderTip), fScanFolder);
     if (folder.isEmpty())
         return;
     fQuorima.KeepScanFolderLocation(folder);

@@ -1,19 +1,10 @@
 #include "shell/ImageList.h"
 
 #include <QAbstractButton>
-#include <QPainter>
-#include <QPixmap>
 
 namespace {
 
 const char* const kShownIndex = "ImageIndex";
-
-QPixmap Transparent(int Size)
-{
-    QPixmap pixmap(Size, Size);
-    pixmap.fill(Qt::transparent);
-    return pixmap;
-}
 
 } // namespace
 
@@ -32,50 +23,4 @@ int TImageList::ShownIndex(const QAbstractButton& Button)
 {
     const QVariant index = Button.property(kShownIndex);
     return index.isValid() ? index.toInt() : -1;
-}
-
-QIcon TileIcon(const QString& Text, const QColor& Colour, int Size)
-{
-    QPixmap pixmap = Transparent(Size);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Colour);
-    p.drawRoundedRect(QRectF(1, 1, Size - 2, Size - 2), Size / 6.0, Size / 6.0);
-    QFont font = p.font();
-    font.setBold(true);
-    font.setPixelSize(qMax(6, Size / (Text.size() > 3 ? 4 : 3)));
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, Size, Size), Qt::AlignCenter, Text);
-    return QIcon(pixmap);
-}
-
-QIcon DotIcon(const QColor& Colour, int Size)
-{
-    QPixmap pixmap = Transparent(Size);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Colour.darker(150), Size / 8.0));
-    p.setBrush(Colour);
-    const double inset = Size / 5.0;
-    p.drawEllipse(QRectF(inset, inset, Size - 2 * inset, Size - 2 * inset));
-    return QIcon(pixmap);
-}
-
-QIcon PrinterIcon(int Size)
-{
-    QPixmap pixmap = Transparent(Size);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    // Drawn on a square of 32.
-    p.scale(Size / 32.0, Size / 32.0);
-    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(9, 3, 14, 10));
-    p.setBrush(QColor(0x60, 0x60, 0x60));
-    p.drawRoundedRect(QRectF(3, 12, 26, 11), 2, 2);
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(9, 19, 14, 10));
-    return QIcon(pixmap);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QIcon>
 #include <QString>
 
@@ -25,11 +24,3 @@ public:
 private:
     std::vector<QIcon> fIcons;
 };
-
-// The pictures are drawn in code, on a transparent square of Size pixels.
-// A rounded tile in Colour carrying a short white text ("ZWF").
-QIcon TileIcon(const QString& Text, const QColor& Colour, int Size);
-// A filled circle in Colour with a darker rim: the state marks of scanned files.
-QIcon DotIcon(const QColor& Colour, int Size);
-// A printer with a sheet coming out: the print buttons.
-QIcon PrinterIcon(int Size);

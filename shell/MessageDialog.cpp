@@ -10,20 +10,46 @@
 #include <QVBoxLayout>
 
 #include "model/ModalWindows.h"
+#include "model/TextTables.h"
 #include "shell/WindowParts.h"
 
 namespace {
 
 struct TButtonInfo {
     const char* Name;
+    // Qt's text of its standard button, which Qt's translation of the run translates.
     const char* Text;
 };
 
-// The standard names and captions of the buttons, in button order.
+// The standard names and captions of the buttons, in button order. Qt has no "All" button: its
+// caption is a row of the caption table.
 constexpr TButtonInfo kButtons[MsgDlgBtnCount] = {
-    {"Yes", "&Yes"},     {"No", "&No"},       {"OK", "OK"},           {"Cancel", "Cancel"},
-    {"Abort", "&Abort"}, {"Retry", "&Retry"}, {"Ignore", "&Ignore"},  {"All", "&All"},
-    {"NoToAll", "N&o to All"}, {"YesToAll", "Yes to &All"}, {"Help", "&Help"}, {"Close", "&Close"}};
+    {"Yes", "&Yes"},     {"No", "&No"},       {"OK", "OK"},          {"Cancel", "Cancel"},
+    {"Abort", "Abort"},  {"Retry", "Retry"},  {"Ignore", "Ignore"},  {"All", nullptr},
+    {"NoToAll", "N&o to All"}, {"YesToAll", "Yes to &All"}, {"Help", "Help"}, {"Close", "Close"}};
+constexpr int kAllCaption = 486;
+
+// The width a title bar needs to show Caption whole: the text in the bold title font that window
+// managers use, a little larger than the window's own, and room for the window's icon and its
+// title-bar buttons.
+int CaptionWidth(const QWidget& Window, const QString& Caption)
+{
+    constexpr double kTitleFontScale = 1.25;
+    constexpr int kTitleBarControls = 160;
+    QFont font = Window.font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * kTitleFontScale);
+    else
+        font.setPixelSize(int(font.pixelSize() * kTitleFontScale + 0.5));
+    return QFontMetrics(font).horizontalAdvance(Caption) + kTitleBarControls;
+}
+
+QString StandardCaption(TMsgDlgBtn Button)
+{
+    const char* text = kButtons[Button].Text;
+    return text ? QCoreApplication::translate("QPlatformTheme", text) : CaptionText(kAllCaption);
+}
 
 QLabel* NewIcon(TMsgDlgType DlgType, QWidget* Owner)
 {
@@ -81,7 +107,7 @@ TMessageDialog::TMessageDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgB
 
 QPushButton* TMessageDialog::AddButton(TMsgDlgBtn Button)
 {
-    auto* button = new QPushButton(QString::fromLatin1(kButtons[Button].Text), this);
+    auto* button = new QPushButton(StandardCaption(Button), this);
     button->setObjectName(QString::fromLatin1(kButtons[Button].Name));
     button->setAutoDefault(false);
     const int result = ModalResultOfButton(Button);
@@ -97,6 +123,13 @@ void TMessageDialog::SetButtonCaptions(const QStringList& Caption)
         fPushButtons[k]->setText(Caption[qsizetype(k)]);
 }
 
+void TMessageDialog::SetCaption(const QString& DlgCaption)
+{
+    setWindowTitle(DlgCaption);
+    // A short message makes a narrow dialog, whose title bar would cut the caption.
+    layout()->addItem(new QSpacerItem(CaptionWidth(*this, DlgCaption), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+}
+
 void TMessageDialog::reject()
 {
     done(TModalWindows::mrCancel);
@@ -106,7 +139,7 @@ int TMessageDialog::Execute(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButt
                             const QStringList& Caption, const QString& DlgCaption, bool _center)
 {
     TMessageDialog dialog(Msg, DlgType, button, _center ? nullptr : QApplication::activeWindow());
-    dialog.setWindowTitle(DlgCaption);
+    dialog.SetCaption(DlgCaption);
     dialog.SetButtonCaptions(Caption);
     if (_center) {
         dialog.adjustSize();

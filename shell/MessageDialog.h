@@ -26,6 +26,8 @@ public:
     const std::vector<QPushButton*>& PushButtons() const { return fPushButtons; }
     // Caption[k] becomes the text of the k-th push button; further buttons keep their texts.
     void SetButtonCaptions(const QStringList& Caption);
+    // The window caption; the dialog is made wide enough for its title bar to show it whole.
+    void SetCaption(const QString& DlgCaption);
 
     void reject() override;
 

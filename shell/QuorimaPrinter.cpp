@@ -1,5 +1,6 @@
 #include "shell/QuorimaPrinter.h"
 
+#include "model/Errors.h"
 #include "model/MiniHash.h"
 #include "model/Page.h"
 #include "model/ProgressWindow.h"
@@ -12,6 +13,7 @@
 #include "model/Visual2DCODE.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -41,10 +43,16 @@ public:
     {
         fPrinter.setPageOrientation(Portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
     }
+    // A printer that refuses the job (a file it cannot create, a queue that is gone) is reported:
+    // stopping in silence would look like a job sent.
     bool Begin(const QString& Title) override
     {
         fPrinter.setDocName(Title);
-        return fPainter.begin(&fPrinter);
+        if (fPainter.begin(&fPrinter))
+            return true;
+        const QString target = fPrinter.outputFileName();
+        const QString name = target.isEmpty() ? fPrinter.printerName() : QDir::toNativeSeparators(target);
+        throw EFileError(FormatText(MessageText(210), {name}), 210);
     }
     QPainter& Painter() override { return fPainter; }
     QSize SheetSize() const override { return fPrinter.pageLayout().paintRectPixels(fPrinter.resolution()).size(); }

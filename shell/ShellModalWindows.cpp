@@ -1,5 +1,6 @@
 #include "shell/ShellModalWindows.h"
 
+#include "model/TextTables.h"
 #include "shell/ARGBColorDialog.h"
 #include "shell/FormEditExamNameAndDateTime.h"
 #include "shell/FormEyeLocation.h"
@@ -28,10 +29,35 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLabel>
+#include <QListView>
+#include <QSplitter>
+#include <QStyle>
+#include <QTreeView>
+#include <QRegularExpression>
 
 namespace {
+
+// The name of a file type in the language of the run. The program names its own types in English
+// ("Zentavio file", "CSV format"); names that scripts give, and the names of picture formats, are
+// shown as they are.
+QString FileTypeText(const QString& Name)
+{
+    enum : int { kZentavioFile = 487, kFormatOf = 488, kGraphicFormats = 489 };
+    static const QRegularExpression format(QStringLiteral("^([A-Z]+) format$"));
+    if (Name == u"Zentavio file")
+        return CaptionText(kZentavioFile);
+    if (Name == u"Graphic Formats")
+        return CaptionText(kGraphicFormats);
+    if (const QRegularExpressionMatch match = format.match(Name); match.hasMatch())
+        return FormatText(CaptionText(kFormatOf), {match.captured(1)});
+    return Name;
+}
 
 // The dialog's name filters: "Name (*.a *.b)" for a type whose mask is "*.a;*.b" (the masks of a
 // type are separated by ";" in the program and by blanks in the dialog).
@@ -41,14 +67,101 @@ QStringList NameFilters(const QList<TModalWindows::TFileType>& Types)
     for (const TModalWindows::TFileType& type : Types) {
         QString mask = type.Mask;
         mask.replace(u';', u' ');
-        filters.append(QStringLiteral("%1 (%2)").arg(type.Name, mask));
+        filters.append(QStringLiteral("%1 (%2)").arg(FileTypeText(type.Name), mask));
     }
     return filters;
+}
+
+// The kinds of the files that Qt's file dialog lists, in the language of the run: the system's
+// descriptions of file types ("CSV document") follow the process's locale, which the program keeps
+// at C for its numbers, so the dialog names a kind by its extension, in Qt's translated words.
+class TFileKinds : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& Info) const override
+    {
+        if (Info.isDir())
+            return QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms");
+        if (Info.suffix().isEmpty())
+            return QCoreApplication::translate("QAbstractFileIconProvider", "File");
+        return QCoreApplication::translate("QAbstractFileIconProvider", "%1 File").arg(Info.suffix());
+    }
+};
+
+// The sizes and dates of the files that Qt's file dialog lists. Qt writes them in the words and
+// month names of the system's locale; the dialog shows the sizes in the language of the run and
+// the dates in the program's own format, which no language owns.
+class TFileListTexts : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        enum { kSizeColumn = 1, kDateColumn = 3 };
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (Role != Qt::DisplayRole || !files || (Index.column() != kSizeColumn && Index.column() != kDateColumn))
+            return QIdentityProxyModel::data(Index, Role);
+        const QFileInfo info = files->fileInfo(mapToSource(Index));
+        if (Index.column() == kDateColumn)
+            return info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return info.isDir() ? QString() : LanguageLocale().formattedDataSize(info.size());
+    }
+
+private:
+    static QLocale LanguageLocale()
+    {
+        static const QLocale::Language kLanguages[LanguageCount] = {QLocale::English, QLocale::Azerbaijani,
+                                                                    QLocale::Russian, QLocale::Turkish};
+        return QLocale(kLanguages[LanguageIndex()]);
+    }
+};
+
+// Qt's file dialog keeps its list of places narrow, which cuts the names of the places ("Computer")
+// in every language: the list is made as wide as its widest entry.
+void FitPlaces(QFileDialog& Dialog)
+{
+    auto* places = Dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* splitter = Dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (!places || !splitter || !places->model() || splitter->count() != 2)
+        return;
+    int widest = 0;
+    for (int row = 0; row < places->model()->rowCount(); ++row)
+        widest = std::max(widest, places->sizeHintForIndex(places->model()->index(row, 0)).width());
+    const int wanted = widest + 2 * places->frameWidth() + places->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int total = std::max(Dialog.width(), Dialog.sizeHint().width());
+    splitter->setSizes({wanted, std::max(total - wanted, wanted)});
+}
+
+// The columns of the file list as wide as what they show, once a folder has been read: Qt gives
+// them fixed widths that cut longer words and dates.
+void FitFileColumns(QFileDialog& Dialog)
+{
+    auto* list = Dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* files = qobject_cast<QFileSystemModel*>(Dialog.proxyModel() ? Dialog.proxyModel()->sourceModel() : nullptr);
+    if (!list || !files)
+        return;
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, list, [list] {
+        for (int column = 1; column < list->header()->count(); ++column)
+            list->resizeColumnToContents(column);
+    });
+}
+
+// Qt's file dialog as the program shows it.
+void PrepareFileDialog(QFileDialog& Dialog)
+{
+    // Room for the file list's columns, which Qt's own size of the dialog hides partly.
+    constexpr QSize kLeast(860, 480);
+    static TFileKinds kinds;
+    Dialog.resize(Dialog.size().expandedTo(kLeast));
+    Dialog.setProxyModel(new TFileListTexts(&Dialog));
+    Dialog.setIconProvider(&kinds);
+    FitPlaces(Dialog);
+    FitFileColumns(Dialog);
 }
 
 QString ExecuteFileDialog(const QList<TModalWindows::TFileType>& Types, QFileDialog::AcceptMode Mode)
 {
     QFileDialog dialog(QApplication::activeWindow());
+    PrepareFileDialog(dialog);
     dialog.setAcceptMode(Mode);
     dialog.setFileMode(Mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilters(NameFilters(Types));
@@ -196,6 +309,7 @@ QString TShellModalWindows::ExecuteSelectFolder(const QString& Caption, const QS
     QFileDialog dialog(QApplication::activeWindow(), Caption, Folder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    PrepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);

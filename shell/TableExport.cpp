@@ -150,7 +150,7 @@ QByteArray ExportXlsx(const TExportSheet& Sheet, bool AsText)
     const QString path = folder.filePath(QStringLiteral("export.xlsx"));
     lxw_workbook* workbook = workbook_new(path.toUtf8().constData());
     if (!workbook)
-        throw EFileError(QStringLiteral("The workbook cannot be created."));
+        throw RowError<EFileError>(350);
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
     lxw_format* bold = workbook_add_format(workbook);
     format_set_bold(bold);
@@ -168,8 +168,8 @@ QByteArray ExportXlsx(const TExportSheet& Sheet, bool AsText)
     }
     if (!Sheet.Footer.isEmpty())
         captions(Sheet.Footer);
-    if (const lxw_error error = workbook_close(workbook); error != LXW_NO_ERROR)
-        throw EFileError(QString::fromUtf8(lxw_strerror(error)));
+    if (workbook_close(workbook) != LXW_NO_ERROR)
+        throw RowError<EFileError>(351);
     return ReadWholeFile(path);
 }
 

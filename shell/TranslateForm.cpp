@@ -7,6 +7,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
 
@@ -60,6 +62,51 @@ TTranslationStep EmptySelectionStep(const char* name, int row)
     };
 }
 
+TTranslationStep MenuMnemonicsStep()
+{
+    return [](QWidget& form) {
+        auto* bar = form.findChild<QMenuBar*>();
+        if (!bar)
+            return;
+        QString taken;
+        for (QAction* menu : bar->actions()) {
+            menu->setText(WithMnemonic(menu->text(), taken));
+            if (!menu->menu())
+                continue;
+            QString takenInMenu;
+            for (QAction* item : menu->menu()->actions())
+                if (!item->isSeparator())
+                    item->setText(WithMnemonic(item->text(), takenInMenu));
+        }
+    };
+}
+
+TTranslationStep OpenHintStep(int row)
+{
+    return [row](QWidget& form) {
+        auto* hint = form.findChild<QLabel*>(QStringLiteral("LabelOpenHint"));
+        auto* open = form.findChild<QAction*>(QStringLiteral("ActionOpen"));
+        auto* bar = form.findChild<QMenuBar*>();
+        if (!hint || !open || !bar || bar->actions().isEmpty())
+            return;
+        const auto plain = [](const QString& Text) { return QString(Text).remove(u'&'); };
+        hint->setText(FormatText(CaptionText(row), {plain(bar->actions().first()->text()), plain(open->text()),
+                                                    open->shortcut().toString(QKeySequence::NativeText)}));
+    };
+}
+
+QString WithMnemonic(const QString& text, QString& taken)
+{
+    if (text.contains(u'&'))
+        return text;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i].isLetter() && !taken.contains(text[i].toLower())) {
+            taken += text[i].toLower();
+            return text.left(i) + u'&' + text.mid(i);
+        }
+    return text;
+}
+
 TTranslationStep GridTextsStep()
 {
     return [](QWidget&) { TranslateGridTexts(); };
@@ -103,7 +150,8 @@ TSteps CharSetPresets()
 std::vector<TFormTranslation> BuildFormTranslations()
 {
     return {
-        {"TFormMain", Steps(FirstMenuStep(0), TextStep("ActionOpen", 3), TextStep("ActionExit", 8), GridTextsStep())},
+        {"TFormMain", Steps(FirstMenuStep(0), TextStep("ActionOpen", 3), TextStep("ActionExit", 8), MenuMnemonicsStep(),
+                            OpenHintStep(485), GridTextsStep())},
         {"TFormEnter", Steps(CaptionStep(20), ButtonOkCancel(24))},
         {"TARGBColorDialog", Steps(CaptionStep(74), TextStep("Button_Cancel", 25), TextStep("Button_Ok", 24))},
         StylePicker("TFormSelectColorStyle", 167),

@@ -36,6 +36,16 @@ TTranslationStep ColumnTitleStep(const char* name, int column, int row);
 TTranslationStep EmptySelectionStep(const char* name, int row);
 // The texts of every table grid (see GridTexts.h).
 TTranslationStep GridTextsStep();
+// The menus of the window's menu bar and their items get keyboard mnemonics (see WithMnemonic).
+TTranslationStep MenuMnemonicsStep();
+// The empty main window's hint: caption row filled with the File menu, its Open item and Open's
+// shortcut, as the menu shows them.
+TTranslationStep OpenHintStep(int row);
+
+// Text with a mnemonic: before its first letter that taken (the lower-case mnemonics of the
+// text's neighbours) does not hold yet, which is added to taken. A text with a mnemonic of its own,
+// or without a free letter, stays as it is.
+QString WithMnemonic(const QString& text, QString& taken);
 
 // The windows that the program translates, in the order they are tested.
 std::span<const TFormTranslation> FormTranslations();

@@ -1,8 +1,8 @@
 #include "shell/WindowParts.h"
 
-#include "model/Errors.h"
-#include "model/QuorimaDialogs.h"
+#include "shell/FailureReport.h"
 #include "shell/ImageList.h"
+#include "shell/ProgramIcons.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -21,11 +21,13 @@ QHBoxLayout* NewOkCancelRow(QDialog& Dialog, QWidget* Parent, QPushButton*& Ok, 
     return row;
 }
 
-QPushButton* NewToolButton(QWidget* Panel, const char* Name, const TImageList& Images, int Image)
+QPushButton* NewToolButton(QWidget* Panel, const char* Name, const TImageList& Images, int Image,
+                           const QString& ToolTip)
 {
     auto* button = NewNamed<QPushButton>(Panel, Name);
     button->setFixedSize(34, 34);
-    button->setIconSize(QSize(32, 32));
+    button->setIconSize(QSize(ProgramIconSide, ProgramIconSide));
+    button->setToolTip(ToolTip);
     button->setAutoDefault(false);
     Images.Show(*button, Image);
     return button;
@@ -49,11 +51,5 @@ void LayOutToolRow(QWidget* Panel, std::initializer_list<QPushButton*> Tools, co
 
 void ReportFailures(const std::function<void()>& Action)
 {
-    try {
-        Action();
-    } catch (const EQuorimaError& e) {
-        TQuorimaDialogs::ShowError(e.Message());
-    } catch (const std::exception& e) {
-        TQuorimaDialogs::ShowError(QString::fromLocal8Bit(e.what()));
-    }
+    RunReported(Action);
 }

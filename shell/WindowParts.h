@@ -27,8 +27,9 @@ T* NewNamed(QWidget* Parent, const char* Name, A&&... Args)
 QHBoxLayout* NewOkCancelRow(QDialog& Dialog, QWidget* Parent, QPushButton*& Ok, QPushButton*& Cancel);
 
 // A tool button of a window's top panel: 34 x 34 without caption, showing picture Image of Images
-// (32 pixels), never pressed by the Enter key.
-QPushButton* NewToolButton(QWidget* Panel, const char* Name, const TImageList& Images, int Image);
+// with ToolTip, never pressed by the Enter key.
+QPushButton* NewToolButton(QWidget* Panel, const char* Name, const TImageList& Images, int Image,
+                           const QString& ToolTip);
 // Lays out the tool buttons of a top panel: Tools from the left, a press of each calling Click with
 // the index of the picture it shows (its tag), and Last at the right end calling LastClick.
 void LayOutToolRow(QWidget* Panel, std::initializer_list<QPushButton*> Tools, const std::function<void(int)>& Click,

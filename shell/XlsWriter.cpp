@@ -279,7 +279,7 @@ QByteArray TXlsWriter::CompoundDocument(const QByteArray& Stream)
     while (fatSectors * (kSector / 4) < streamSectors + 1 + fatSectors)
         ++fatSectors;
     if (fatSectors > kHeaderFatEntries)
-        throw EFileError(QStringLiteral("The workbook is too large for the XLS format."));
+        throw RowError<EFileError>(352);
     const uint32_t directorySector = uint32_t(streamSectors);
 
     QByteArray header(kSector, '\0');
@@ -321,7 +321,7 @@ QByteArray TXlsWriter::Workbook(const TExportSheet& Sheet)
     const int rows = 1 + int(Sheet.Rows.size()) + (Sheet.Footer.isEmpty() ? 0 : 1);
     const int columns = int(Sheet.Header.size());
     if (rows > kMaxRows || columns > kMaxColumns)
-        throw EFileError(QStringLiteral("The table has more rows or columns than the XLS format holds."));
+        throw RowError<EFileError>(353);
     TSheetBuilder builder;
     int row = 0;
     for (int c = 0; c < columns; ++c)

@@ -2,6 +2,7 @@
 #include "shell/Connectivity.h"
 #include "shell/FormEnter.h"
 #include "shell/NetworkHostIdentity.h"
+#include "shell/ProgramIcons.h"
 #include "shell/ShellModalWindows.h"
 
 #include <QApplication>
@@ -29,6 +30,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zentavio"));
     QApplication::setApplicationVersion(QStringLiteral(ZENTAVIO_VERSION));
+    QApplication::setWindowIcon(ProgramIcon("app"));
+    // Qt's own file, print and colour dialogs, which speak the language chosen in the start
+    // window; the desktop's dialogs would speak the desktop's.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     // Numbers are written and read with "." and no grouping, also by Lua's own formatting.
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());

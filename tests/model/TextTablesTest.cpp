@@ -22,6 +22,9 @@ const std::vector<int> kCaptionRowsRead = {
     420, 421,
     // the scan folder
     450, 451,
+    // The program's own: tooltips, the empty main window's hint, the message dialog's All button,
+    // the file types of the file dialogs.
+    470, 471, 472, 473, 474, 475, 476, 477, 478, 479, 480, 481, 482, 483, 484, 485, 486, 487, 488, 489,
     // the sample exam's texts
     550, 551, 552, 553, 554, 555, 556, 557, 558, 559, 560, 561, 562, 563, 564, 565, 566, 567,
     // the filters' texts
@@ -30,7 +33,12 @@ const std::vector<int> kMessageRowsRead = {
     1, 11, 12, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 46, 47, 48, 49, 50, 51, 52, 53,
     54, 55, 59, 62, 63, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 79, 80, 82, 85, 86, 87, 88, 90, 91,
     92, 94, 95, 96, 97, 98, 99, 101, 103, 104, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122,
-    123, 125, 126, 127, 128, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 240, 380, 381};
+    123, 125, 126, 127, 128, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 240,
+    // The program's own: the failures of reading and converting, the system's reasons for file
+    // failures, and the failures of exports.
+    320, 321, 322, 323, 324, 325, 326, 334, 336, 337, 338, 339, 340, 341, 342, 343, 344, 345, 346, 347, 348,
+    349, 350, 351, 352, 353, 354,
+    380, 381};
 
 using TTextReader = QString (*)(int row, int language);
 
@@ -88,7 +96,7 @@ TEST(TextTables, FixedTextsStandExactlyAsGiven)
 {
     const struct { TTextReader read; int row; int language; const char16_t* text; } cases[] = {
         {CaptionText, 24, lgEnglish, u"Ok"}, {CaptionText, 24, lgAzerbaijani, u"Oldu"},
-        {CaptionText, 24, lgRussian, u"Ок"}, {CaptionText, 24, lgTurkish, u"Tamam"},
+        {CaptionText, 24, lgRussian, u"ОК"}, {CaptionText, 24, lgTurkish, u"Tamam"},
         {CaptionText, 44, lgEnglish, u"Yes"}, {CaptionText, 44, lgAzerbaijani, u"Bəli"},
         {CaptionText, 44, lgRussian, u"Да"}, {CaptionText, 44, lgTurkish, u"Evet"},
         {CaptionText, 45, lgEnglish, u"No"}, {CaptionText, 45, lgAzerbaijani, u"Yox"},
@@ -98,6 +106,12 @@ TEST(TextTables, FixedTextsStandExactlyAsGiven)
         {MessageText, 47, lgRussian, u"Ошибка в скрипте \"%s\"!"},
         {MessageText, 47, lgTurkish, u"\"%s\" kodunda hata!"},
         {CaptionText, 327, lgTurkish, u"Fonksiyonlar"},
+        // The usual words: Turkish "Betik" for scripts, Azerbaijani "Qat" for layers, Russian "ОК"
+        // in capital Cyrillic letters.
+        {CaptionText, 48, lgTurkish, u"Betikler"}, {CaptionText, 352, lgTurkish, u"Betik seçin"},
+        {MessageText, 74, lgTurkish, u"Bağlantıdaki bileşen bir betik değil!"},
+        {CaptionText, 49, lgAzerbaijani, u"Qatlar"}, {CaptionText, 207, lgAzerbaijani, u"Skan edilə bilməyən: %d"},
+        {CaptionText, 275, lgRussian, u"ОК"},
         // The system's own wording, odd spellings and characters included.
         {CaptionText, 168, lgEnglish, u"%s  { size: %s, transparency = %s }"},
         {CaptionText, 191, lgEnglish, u"Azerbaijani lower casess"},

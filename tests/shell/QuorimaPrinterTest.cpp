@@ -1,3 +1,4 @@
+#include "model/Errors.h"
 #include "model/MiniHash.h"
 #include "model/Page.h"
 #include "model/ScanDataTable.h"
@@ -242,6 +243,27 @@ TEST_F(Printing, PagesOfAKindThatIsNotThereAreNotPrinted)
     EXPECT_EQ(asked, 0);
     EXPECT_TRUE(device.Sheets.empty());
     EXPECT_EQ(device.Title, "");
+}
+
+// A printer that cannot start the job is reported by name, never passed over as if printed; the
+// page keeps its identifier.
+TEST_F(Printing, APrinterThatCannotStartIsReported)
+{
+    const QString pdf = Dir.filePath(QStringLiteral("yoxdur/Печать.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    const std::unique_ptr<TPrintDevice> device = NewPrinterDevice(printer, [](QPrinter&) { return true; });
+    const QString before = Page->ExampleIdentifier()->identifier();
+    try {
+        TQuorimaPrinter::PrintPage(Quorima, *Page, *device);
+        FAIL() << "no error";
+    } catch (const EFileError& e) {
+        EXPECT_EQ(e.MessageRow(), 210);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Печать.pdf"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Page->ExampleIdentifier()->identifier(), before);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
 // Printed to a PDF file through the printer's own painter, every sheet reads back with its own

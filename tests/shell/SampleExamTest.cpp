@@ -1,4 +1,3 @@
-#include "model/MiniHash.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
 #include "model/ScanDataTable.h"
@@ -19,6 +18,7 @@
 #include "support/LanguageScope.h"
 #include "support/QtApplication.h"
 #include "support/QtPrinters.h"
+#include "support/SampleResults.h"
 #include "support/WhenShown.h"
 #include "tools/sample/SampleExam.h"
 
@@ -42,34 +42,6 @@
 namespace {
 
 const QString kSampleFolder = QStringLiteral(ZENTAVIO_SAMPLE_FOLDER);
-
-// What the results must show for one sheet.
-struct TExpectedRow {
-    QString Sheet;
-    QString Number;
-    QString Name;
-    QString Answers;
-    int Correct;
-};
-
-std::vector<TExpectedRow> ExpectedRows()
-{
-    std::vector<TExpectedRow> rows;
-    const QString key = TSampleExam::AnswerKey();
-    for (const TSampleSheet& sheet : TSampleExam::Sheets()) {
-        QString name;
-        for (const TSampleStudent& student : TSampleExam::Students())
-            if (student.Number == sheet.Number)
-                name = student.Name;
-        const QString answers = sheet.Answers();
-        int correct = 0;
-        for (int q = 0; q < key.size(); ++q)
-            correct += answers[q] == key[q];
-        rows.push_back({TSampleExam::kProjectName + '|' + TMiniHash::GetHashHex(sheet.Identifier), sheet.Number, name,
-                        answers, correct});
-    }
-    return rows;
-}
 
 QSet<QString> AsSet(const QStringList& List)
 {
@@ -209,7 +181,7 @@ TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsAndPrintsTheResults)
     EXPECT_EQ(main.FrameGridQuorimar->Tab->model()->rowCount(), sheets + 1); // and the append row
     const auto column = [&](const QString& Field) { return results->GetFieldByName(Field)->Data(); };
     QStringList csvLines, viewLines;
-    for (const TExpectedRow& expected : ExpectedRows()) {
+    for (const TSampleResult& expected : SampleResults()) {
         SCOPED_TRACE(expected.Number.toStdString());
         const int row = int(column(names.Sheet).indexOf(expected.Sheet));
         ASSERT_GE(row, 0);

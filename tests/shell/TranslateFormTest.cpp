@@ -175,7 +175,8 @@ TEST_F(TranslateFormTest, MainWindowTranslatesFileMenuAndEveryGridOfTheRun)
         TLanguageScope russian(lgRussian);
         ApplyFormTranslation(form, Translation("TFormMain"));
     }
-    EXPECT_EQ(form.menuBar()->actions().first()->text(), CaptionText(0, lgRussian));
+    // The menu texts carry their keyboard mnemonics.
+    EXPECT_EQ(form.menuBar()->actions().first()->text(), u'&' + CaptionText(0, lgRussian));
     EXPECT_EQ(open->text(), CaptionText(3, lgRussian));
     // The grid texts stay in the language of the main window's translation.
     EXPECT_EQ(GridText(TGridText::GroupByBoxHint), CaptionText(252, lgRussian));

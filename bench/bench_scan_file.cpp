@@ -1,4 +1,7 @@
-// Reading one scanned 300-dpi A4 answer sheet (JPEG and PNG) beside decoding the same file alone.
+// Reading one scanned 300-dpi A4 answer sheet (JPEG and PNG) beside decoding the same file alone:
+// into a new picture each time (as a plain decode does), and into one picture kept from one
+// decode to the next (as the reader keeps its working picture). Nine repetitions each, with
+// their minimum and median.
 
 #include "model/Project.h"
 #include "model/Quorima.h"
@@ -11,6 +14,9 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -46,6 +52,15 @@ void Decode(benchmark::State& state, const QString& File)
         benchmark::DoNotOptimize(QImageReader(File).read());
 }
 
+void DecodeIntoKeptPicture(benchmark::State& state, const QString& File)
+{
+    QImage picture;
+    for (auto _ : state) {
+        QImageReader(File).read(&picture);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+
 void Scan(benchmark::State& state, const QString& File)
 {
     TScene& scene = Scene();
@@ -57,13 +72,29 @@ void Scan(benchmark::State& state, const QString& File)
 }
 
 void DecodeJpeg(benchmark::State& state) { Decode(state, Scene().Jpeg); }
+void DecodeJpegIntoKeptPicture(benchmark::State& state) { DecodeIntoKeptPicture(state, Scene().Jpeg); }
 void ScanJpeg(benchmark::State& state) { Scan(state, Scene().Jpeg); }
 void DecodePng(benchmark::State& state) { Decode(state, Scene().Png); }
+void DecodePngIntoKeptPicture(benchmark::State& state) { DecodeIntoKeptPicture(state, Scene().Png); }
 void ScanPng(benchmark::State& state) { Scan(state, Scene().Png); }
 
-BENCHMARK(DecodeJpeg)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScanJpeg)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodePng)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScanPng)->Unit(benchmark::kMillisecond);
+double Minimum(const std::vector<double>& Values)
+{
+    return *std::min_element(Values.begin(), Values.end());
+}
+
+// The registrations of one benchmark: milliseconds, nine repetitions, reported as their minimum
+// and median (and mean and spread).
+void Repeated(benchmark::internal::Benchmark* Bench)
+{
+    Bench->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true)->ComputeStatistics("min", Minimum);
+}
+
+BENCHMARK(DecodeJpeg)->Apply(Repeated);
+BENCHMARK(DecodeJpegIntoKeptPicture)->Apply(Repeated);
+BENCHMARK(ScanJpeg)->Apply(Repeated);
+BENCHMARK(DecodePng)->Apply(Repeated);
+BENCHMARK(DecodePngIntoKeptPicture)->Apply(Repeated);
+BENCHMARK(ScanPng)->Apply(Repeated);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "model/MiniHash.h"
 #include "model/ModalWindows.h"
 #include "model/Page.h"
+#include "model/PictureLimit.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
 #include "model/ScanDataTable.h"
@@ -20,9 +21,6 @@
 namespace {
 
 constexpr int kMaxPictureSide = 32767;
-// Scripts choose the scale: a picture of more pixels (a gibibyte of 32-bit pixels) is refused
-// rather than allocated and drawn.
-constexpr double kMaxPicturePixels = double(1 << 28);
 constexpr double kDialogScale = 10;
 
 // The page's sheet code carries a sheet identifier while the page is drawn, and its own text
@@ -114,8 +112,10 @@ const TPictureFormatInfo& PictureFormatInfo(TPictureFormat Format)
 QImage exportAsBitmap(TPage& Page, double Scale)
 {
     const double w = std::trunc(double(Page.Size()->X()) * Scale), h = std::trunc(double(Page.Size()->Y()) * Scale);
+    // Scripts choose the scale: a picture beyond the program's limit is refused rather than
+    // allocated and drawn.
     if (!(Scale > 0) || !(w >= 1 && w <= kMaxPictureSide) || !(h >= 1 && h <= kMaxPictureSide)
-        || w * h > kMaxPicturePixels)
+        || !WithinPictureLimit(int64_t(w), int64_t(h)))
         return {};
     const TProject* project = Page.Project();
     if (!project)

@@ -36,7 +36,7 @@ inline bool exportAsSVG(TPage&) { return false; }
 
 // The page as printed at Scale pixels per millimetre on opaque white, through the page rendering
 // of its project; a null image for a page outside a project, when Scale is not a positive number
-// or when the picture would exceed 32767 pixels a side or 2^28 pixels in all.
+// or when the picture would exceed 32767 pixels a side or the program's picture limit in all.
 QImage exportAsBitmap(TPage& Page, double Scale);
 // The same cropped as exportDirectExAs says; a null image for an empty crop.
 QImage exportExAsBitmap(TPage& Page, double Scale, bool _auto, double margin_left, double margin_top,

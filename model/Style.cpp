@@ -1,6 +1,7 @@
 #include "model/Style.h"
 
 #include "model/Container.h"
+#include "model/PictureLimit.h"
 #include "model/ValueStream.h"
 
 #include <QBuffer>
@@ -253,7 +254,8 @@ QImage TImageStyle::MakeGPImage(const QByteArray& ImageStream, bool Empty)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
-    return reader.read(); // a null image when the bytes cannot be decoded
+    QImage picture;
+    return ReadPicture(reader, picture) ? picture : QImage(); // a null image when the bytes cannot be decoded
 }
 
 TQuorimaComponent* TImageStyle::CloneInto(TContainer* Target) const { return CloneChildInto(*this, Target, nullptr); }

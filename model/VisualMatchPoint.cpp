@@ -9,10 +9,6 @@
 
 namespace {
 
-// The inner ring and the disc, as parts of the outer radius.
-constexpr double kInnerRing = 0.6;
-constexpr double kDisc = 0.2;
-
 QRectF Circle(const TPointF& Center, double Radius)
 {
     return QRectF(Center.X - Radius, Center.Y - Radius, 2 * Radius, 2 * Radius);
@@ -63,10 +59,10 @@ void TVisualMatchPoint::Draw(QPainter& g, bool _print) const
     g.setPen(QPen(black, page->MatchPointsLineWidth()));
     g.setBrush(Qt::NoBrush);
     g.drawEllipse(Circle(fCenter, R));
-    g.drawEllipse(Circle(fCenter, kInnerRing * R));
+    g.drawEllipse(Circle(fCenter, kMatchPointInnerRing * R));
     g.setPen(Qt::NoPen);
     g.setBrush(black);
-    g.drawEllipse(Circle(fCenter, kDisc * R));
+    g.drawEllipse(Circle(fCenter, kMatchPointDisc * R));
     g.restore();
 }
 
@@ -77,12 +73,12 @@ void TVisualMatchPoint::Draw_JS(QString& sb, bool _print) const
     const TPage* page = OwnerPage();
     const double R = page->MatchPointsRadius();
     const double lineWidth = page->MatchPointsLineWidth();
-    for (const double radius : {R, kInnerRing * R})
+    for (const double radius : {R, kMatchPointInnerRing * R})
         sb += QStringLiteral("<ellipse cx = \"%1\" cy=\"%2\" rx=\"%3\" ry=\"%3\" "
                              "style=\"fill:none;stroke-width:%4;stroke:black\"/>\r\n")
                   .arg(SvgNumber(fCenter.X), SvgNumber(fCenter.Y), SvgNumber(radius), SvgNumber(lineWidth));
     sb += QStringLiteral("<ellipse cx = \"%1\" cy=\"%2\" rx=\"%3\" ry=\"%3\" style=\"fill:black\"/>\r\n")
-              .arg(SvgNumber(fCenter.X), SvgNumber(fCenter.Y), SvgNumber(kDisc * R));
+              .arg(SvgNumber(fCenter.X), SvgNumber(fCenter.Y), SvgNumber(kMatchPointDisc * R));
 }
 
 void TVisualMatchPoint::CopyTo(TVisualMatchPoint* Target) const

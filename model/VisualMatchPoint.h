@@ -11,6 +11,11 @@ class QPainter;
 // The corner a registration mark belongs to.
 enum TVisualMatchPoint_Align : uint8_t { mpaLeftTop, mpaRightTop, mpaRightBottom, mpaLeftBottom };
 
+// The inner ring's radius and the centre disc's, as parts of the outer radius: the reader looks
+// for the paper and the ink of a scanned sheet where the mark is known to be white and black.
+inline constexpr double kMatchPointInnerRing = 0.6;
+inline constexpr double kMatchPointDisc = 0.2;
+
 // One of the four registration marks of a page: two rings around a disc near a corner. The
 // scanned copies are registered by their centres, known in page millimetres. Radius, pen width
 // and visibility are the owning page's settings.

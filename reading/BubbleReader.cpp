@@ -57,7 +57,7 @@ void ForEachDiscPoint(float cx, float cy, const TDisc& Disc, F Sample)
 } // namespace
 
 void ReadVisualSet(const TVisualSet& Set, TScanDataTable& ScanDataTable, const TQuorimaMatris3D& Homogen,
-                   TQuickPixel& QuickPixel, bool debug, const TCalibrationVector& CalibrationValue)
+                   TQuickPixel& QuickPixel, bool debug, const TBrightness& Brightness)
 {
     if (Set.SetType() != vstCircle)
         return;
@@ -73,7 +73,7 @@ void ReadVisualSet(const TVisualSet& Set, TScanDataTable& ScanDataTable, const T
                 const std::optional<QPoint> pixel = PixelOf(Homogen, QuickPixel, x, y);
                 if (!pixel)
                     return;
-                const double brightness = WeightedRGB(QuickPixel.GetPixel(pixel->x(), pixel->y()), CalibrationValue);
+                const double brightness = Brightness(QuickPixel.GetPixel(pixel->x(), pixel->y()));
                 sum += brightness;
                 ++count;
                 if (debug)
@@ -87,7 +87,7 @@ void ReadVisualSet(const TVisualSet& Set, TScanDataTable& ScanDataTable, const T
 }
 
 TCalibrationVector GetSetCalibrationValue(const TVisualSet& Set, const TQuorimaMatris3D& Homogen,
-                                          TQuickPixel& QuickPixel, bool debug)
+                                          TQuickPixel& QuickPixel, bool debug, const TScanLevels& Levels)
 {
     if (Set.SetType() != vstCircle)
         return kMissingCalibration;
@@ -99,7 +99,9 @@ TCalibrationVector GetSetCalibrationValue(const TVisualSet& Set, const TQuorimaM
                 const std::optional<QPoint> pixel = PixelOf(Homogen, QuickPixel, x, y);
                 if (!pixel)
                     return;
-                result.AddVector(ChromaDeviation(QuickPixel.GetPixel(pixel->x(), pixel->y())));
+                const uint32_t sample = QuickPixel.GetPixel(pixel->x(), pixel->y());
+                result.AddVector(ChromaDeviation(Levels.Stretched(0, PixelRed(sample)), Levels.Stretched(1, PixelGreen(sample)),
+                                                 Levels.Stretched(2, PixelBlue(sample))));
                 ++n;
                 if (debug)
                     QuickPixel.SetPixel(pixel->x(), pixel->y(), 0x1F1F1Fu);

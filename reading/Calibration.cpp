@@ -1,11 +1,18 @@
 #include "reading/Calibration.h"
 
-TCalibrationVector ChromaDeviation(uint32_t pixel)
+TCalibrationVector ChromaDeviation(double r, double g, double b)
 {
-    const int r = PixelRed(pixel), g = PixelGreen(pixel), b = PixelBlue(pixel);
-    const int s = r + g + b;
-    if (s == 0)
+    const double s = r + g + b;
+    if (s <= 0)
         return {0.299, 0.587, 0.114};
     constexpr double kTwoThirds = 2.0 / 3.0;
-    return {kTwoThirds - double(r) / s, kTwoThirds - double(g) / s, kTwoThirds - double(b) / s};
+    return {kTwoThirds - r / s, kTwoThirds - g / s, kTwoThirds - b / s};
+}
+
+TBrightness::TBrightness(const TCalibrationVector& Vector, const TScanLevels& Levels)
+{
+    const double weights[3] = {Vector._rc, Vector._gc, Vector._bc};
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v)
+            fTable[size_t(c)][size_t(v)] = Levels.Stretched(c, v) * weights[c];
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "model/QuickPixel.h"
+#include "reading/ScanLevels.h"
 
 // Three channel weights with which the readers turn a pixel into a brightness. A sheet's weights
 // come from sampling its calibration set, so that a sheet printed in colour reads as well as a
@@ -22,6 +23,8 @@ struct TCalibrationVector {
 inline constexpr TCalibrationVector kMissingCalibration{-1, -1, -1};
 // What a page without a usable calibration set reads with: the plain mean of the channels.
 inline constexpr TCalibrationVector kNeutralCalibration{1.0 / 3, 1.0 / 3, 1.0 / 3};
+// The weights of a pixel's luma, with which identifier codes are read.
+inline constexpr TCalibrationVector kLumaWeights{0.299, 0.587, 0.114};
 
 inline double WeightedRGB(uint32_t pixel, double wR, double wG, double wB)
 {
@@ -35,4 +38,26 @@ inline double WeightedRGB(uint32_t pixel, const TCalibrationVector& Vector)
 
 // How far each channel lies below its share of the pixel's sum: the weights that make the ink
 // of this colour dark. The components add up to 1; a black pixel gives the luma weights.
-TCalibrationVector ChromaDeviation(uint32_t pixel);
+TCalibrationVector ChromaDeviation(double r, double g, double b);
+inline TCalibrationVector ChromaDeviation(uint32_t pixel)
+{
+    return ChromaDeviation(PixelRed(pixel), PixelGreen(pixel), PixelBlue(pixel));
+}
+
+// A pixel's brightness as the readers see it: its channels stretched between the sheet's levels,
+// then weighed with a calibration vector. Looked up per channel, so a sample costs no more than
+// the plain weighted sum; with the standard levels it is exactly that sum.
+class TBrightness {
+public:
+    // Implicit: a calibration vector alone reads a standard scan.
+    TBrightness(const TCalibrationVector& Vector, const TScanLevels& Levels = {});
+
+    double operator()(uint32_t pixel) const
+    {
+        return fTable[0][size_t(PixelRed(pixel))] + fTable[1][size_t(PixelGreen(pixel))]
+            + fTable[2][size_t(PixelBlue(pixel))];
+    }
+
+private:
+    std::array<std::array<double, 256>, 3> fTable;
+};

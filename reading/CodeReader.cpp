@@ -2,7 +2,6 @@
 
 #include "model/QuickPixel.h"
 #include "model/Visual2DCODE.h"
-#include "reading/Calibration.h"
 #include "reading/Sampling.h"
 
 #include <algorithm>
@@ -10,44 +9,73 @@
 namespace {
 
 constexpr uint32_t kWhite = 0x00FFFFFFu;
+constexpr double kMidGrey = 127.5;
 
-// The pixel at a mapped page point; white beyond the image.
-uint32_t SampleAt(TQuickPixel& Q, const TQuorimaMatris3D& M, float X, float Y, bool Debug)
+// The luma at a mapped page point; white beyond the image.
+double SampleAt(TQuickPixel& Q, const TQuorimaMatris3D& M, float X, float Y, bool Debug, const TBrightness& Luma)
 {
     const std::optional<QPoint> at = PixelOf(M, Q, X, Y);
     if (!at)
-        return kWhite;
-    const uint32_t pixel = Q.GetPixel(at->x(), at->y());
+        return 255;
+    const double luma = Luma(Q.GetPixel(at->x(), at->y()));
     if (Debug)
-        Q.SetPixel(at->x(), at->y(), WeightedRGB(pixel, 0.299, 0.587, 0.114) < 127.5 ? 0u : kWhite);
-    return pixel;
+        Q.SetPixel(at->x(), at->y(), luma < kMidGrey ? 0u : kWhite);
+    return luma;
 }
 
 } // namespace
 
-THashArray ScanCode(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug)
+const TBrightness& StandardLuma()
+{
+    static const TBrightness luma(kLumaWeights);
+    return luma;
+}
+
+TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug,
+                         const TBrightness& Luma, int Grid, int Split)
 {
     const TRectF& r = Code.Rect()->RectF();
     const float w = r.Width / 8, h = r.Height / 8;
-    // Sixteen samples a cell on a grid centred in it (at 1/8, 3/8, 5/8 and 7/8 of the cell each
-    // way). A grid from the cell's corner (0 to 3/4) misread a cell once the page sat a quarter of
-    // a cell up or left of its transform: at 150 dpi that is 1.5 pixels, within the accuracy of
-    // the corner marks, and a misread sheet code files a student's sheet under another's key.
-    const float ws = w / 4, hs = h / 4;
-    THashArray code{};
+    // The samples of a cell lie on a grid centred in it (at 1/8, 3/8, 5/8 and 7/8 of the cell each
+    // way for a grid of 4). A grid from the cell's corner (0 to 3/4) misread a cell once the page
+    // sat a quarter of a cell up or left of its transform: at 150 dpi that is 1.5 pixels, within
+    // the accuracy of the corner marks, and a misread sheet code files a student's sheet under
+    // another's key.
+    const float ws = w / float(Grid), hs = h / float(Grid);
+    const int perSide = Grid / Split;
+    const double perPart = perSide * perSide;
+    TCodeCells cells{};
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j) {
+            TCodeCell& cell = cells[size_t(8 * i + j)];
             double sum = 0;
-            for (int k = 0; k < 4; ++k)
-                for (int m = 0; m < 4; ++m) {
-                    const uint32_t pixel = SampleAt(QuickPixel, Homogen, r.X + j * w + (m + 0.5f) * ws,
-                                                    r.Y + i * h + (k + 0.5f) * hs, Debug);
-                    sum += WeightedRGB(pixel, 0.299, 0.587, 0.114);
+            for (int k = 0; k < Grid; ++k)
+                for (int m = 0; m < Grid; ++m) {
+                    const double luma = SampleAt(QuickPixel, Homogen, r.X + j * w + (float(m) + 0.5f) * ws,
+                                                 r.Y + i * h + (float(k) + 0.5f) * hs, Debug, Luma);
+                    sum += luma;
+                    cell.Parts[size_t(k / perSide * Split + m / perSide)] += luma;
                 }
-            if (sum / 16 < 127.5)
-                code[size_t(i)] |= uint8_t(1u << j);
+            cell.Mean = sum / (Grid * Grid);
+            for (double& part : cell.Parts)
+                part /= perPart;
         }
+    return cells;
+}
+
+THashArray CodeOfCells(const TCodeCells& Cells)
+{
+    THashArray code{};
+    for (size_t cell = 0; cell < Cells.size(); ++cell)
+        if (Cells[cell].Mean < kMidGrey)
+            code[cell / 8] |= uint8_t(1u << (cell % 8));
     return code;
+}
+
+THashArray ScanCode(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug,
+                    const TBrightness& Luma)
+{
+    return CodeOfCells(ReadCodeCells(Code, QuickPixel, Homogen, Debug, Luma));
 }
 
 bool IsIDEqualence(const TVisual2DCODE& Code, const THashArray& _IdValue, bool OwnIdentifier)

@@ -1,15 +1,39 @@
 #pragma once
 
+#include <array>
+
 #include "model/MiniHash.h"
+#include "reading/Calibration.h"
 #include "reading/Homography.h"
 
 class TQuickPixel;
 class TVisual2DCODE;
 
-// Reads the 8 x 8 code of an identifier element from a scanned page through the page transform:
-// each cell is the mean luma of 16 samples, black below 127.5. Points beyond the image read white.
-// With Debug the sampled pixels are painted in their binarised colour.
-THashArray ScanCode(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug);
+// The luma of a standard scan, with which a code is read when no levels were measured.
+const TBrightness& StandardLuma();
+
+// One cell of a code as read: the mean luma (0 black to 255 white) of its samples, and of the
+// samples in each part of it when it is cut into Split x Split parts (row by row).
+constexpr int kMostCellSplit = 3;
+struct TCodeCell {
+    double Mean = 0;
+    std::array<double, kMostCellSplit * kMostCellSplit> Parts{};
+};
+
+// The 64 cells of an identifier element's 8 x 8 code, row by row, read from a scanned page
+// through the page transform on a grid of Grid x Grid samples a cell, cut into Split x Split
+// parts (Grid a multiple of Split; the code is read with a grid of 4 in quarters). Points beyond
+// the image read white. With Debug the sampled pixels are painted in their binarised colour.
+using TCodeCells = std::array<TCodeCell, 64>;
+TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug,
+                         const TBrightness& Luma, int Grid = 4, int Split = 2);
+
+// The code of the cells: a cell is black below 127.5. Row i is byte i, column j its bit j.
+THashArray CodeOfCells(const TCodeCells& Cells);
+
+// Reads the 8 x 8 code of an identifier element: the code of its cells.
+THashArray ScanCode(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug,
+                    const TBrightness& Luma = StandardLuma());
 
 // Whether a read code is acceptable for the element: all eight bytes equal to its own code, or,
 // for sheets with personal identifiers (OwnIdentifier), any code with a black cell.

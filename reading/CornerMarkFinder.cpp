@@ -1,13 +1,16 @@
 #include "reading/CornerMarkFinder.h"
 
 #include "model/ModalWindows.h"
+#include "reading/ThreadLease.h"
 
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -58,6 +61,48 @@ private:
     int fY;
     int fdx;
     int fdy;
+};
+
+// The points of an ellipse of semi-axes rx and ry around the origin, N + 1 of them for N = 6 times
+// the larger axis (the last repeats the first). Computed once for the many centres a search
+// tries with the same ellipse: the sines and cosines were most of the time a scan took to find
+// its marks.
+class TEllipse {
+public:
+    TEllipse(int rx, int ry) : fN(6 * std::max(rx, ry))
+    {
+        if (fN <= 0)
+            return;
+        const double step = kTwoPi / fN;
+        double angle = 0;
+        for (int i = 0; i <= fN; ++i, angle += step)
+            fPoints.push_back({std::cos(angle) * rx, std::sin(angle) * ry});
+    }
+
+    // The fraction of the points around (cx, cy) whose class is Class. Points beyond the edge of
+    // the map carry no ink either way: the fraction is taken over the points inside, scaled so
+    // that a ring wholly inside gives the usual count / N. (Counting outside points against the
+    // ring failed the quiet zone of the default corner marks at 150 dpi, whose outer rings come
+    // within 1.5 mm of the sheet's edge.) No points (both axes 0) give 0.
+    double Fraction(TNV_BitMap& Map, int cx, int cy, TNV_PixelType Class) const
+    {
+        int count = 0;
+        int inside = 0;
+        for (const TNV_FloatPoint2D& p : fPoints) {
+            const int px = Nearest(p.X + cx);
+            const int py = Nearest(p.Y + cy);
+            if (px >= 0 && px < Map.Width() && py >= 0 && py < Map.Height()) {
+                ++inside;
+                if (Map.GetPixelT(px, py) == Class)
+                    ++count;
+            }
+        }
+        return inside > 0 ? double(count) * (fN + 1) / (double(inside) * fN) : 0.0;
+    }
+
+private:
+    int fN;
+    std::vector<TNV_FloatPoint2D> fPoints;
 };
 
 // Five runs from the centre outwards: disc half, gap, inner ring, gap, outer ring.
@@ -141,11 +186,12 @@ std::optional<TCandidate> VerifyCandidate(TNV_BitMap& Map, int Xc, int Yw, int s
 // than a pixel at 150 dpi. When no offset sees black the centre stays.
 void RefineCentre(TNV_BitMap& Map, TCandidate& C)
 {
+    const TEllipse disc(C.RadiusX, C.RadiusY);
     double best = 0.0;
     int sumDx = 0, sumDy = 0, ties = 0;
     for (int dx = -5; dx <= 5; ++dx)
         for (int dy = -5; dy <= 5; ++dy) {
-            const double fraction = RingFraction(Map, C.RadiusX, C.RadiusY, C.Xc + dx, C.Yc + dy, ptBlack);
+            const double fraction = disc.Fraction(Map, C.Xc + dx, C.Yc + dy, ptBlack);
             if (fraction > best) {
                 best = fraction;
                 sumDx = sumDy = ties = 0;
@@ -166,7 +212,7 @@ void RefineCentre(TNV_BitMap& Map, TCandidate& C)
 bool HasQuietZone(TNV_BitMap& Map, const TCandidate& C)
 {
     for (int k = 5; k <= 9; ++k)
-        if (RingFraction(Map, C.QuietRadius + k, C.QuietRadius + k, C.Xc, C.Yc, ptWhite) <= 0.9)
+        if (TEllipse(C.QuietRadius + k, C.QuietRadius + k).Fraction(Map, C.Xc, C.Yc, ptWhite) <= 0.9)
             return false;
     return true;
 }
@@ -210,6 +256,87 @@ public:
     int Y;
 };
 
+// The luma below which a share of the histogram's pixels lie.
+int Percentile(const std::array<int64_t, 256>& Histogram, int64_t Total, double Share)
+{
+    int64_t count = 0;
+    for (int v = 0; v < 256; ++v)
+        if ((count += Histogram[size_t(v)]) > int64_t(double(Total) * Share))
+            return v;
+    return 255;
+}
+
+// The split of a histogram that maximises the variance between its two classes (Otsu's).
+int OtsuSplit(const std::array<int64_t, 256>& Histogram, int64_t Total)
+{
+    double sumAll = 0;
+    for (size_t v = 0; v < 256; ++v)
+        sumAll += double(v) * double(Histogram[v]);
+    double best = -1, sumBelow = 0;
+    int64_t below = 0;
+    int split = 0;
+    for (int v = 0; v < 256; ++v) {
+        below += Histogram[size_t(v)];
+        sumBelow += double(v) * double(Histogram[size_t(v)]);
+        const int64_t above = Total - below;
+        if (below == 0 || above == 0)
+            continue;
+        const double difference = (sumAll - sumBelow) / double(above) - sumBelow / double(below);
+        const double between = double(below) * double(above) * difference * difference;
+        if (between > best) {
+            best = between;
+            split = v;
+        }
+    }
+    return split;
+}
+
+// The luma threshold (in thousandths) that tells the marks' ink from the paper. The standard one,
+// 107.5, whenever it lies well between the ink and the paper that the image's corners show (the
+// darkest hundredth of their pixels, which the marks' discs and rings give, and the median);
+// otherwise (a dark scan whose paper is no lighter than that, a pale one whose ink is hardly
+// darker) the split that parts the corners' pixels best, so that the marks of such scans are
+// found as well. The corners are where the marks lie: a fifth of the width and a seventh of the
+// height from each, every third pixel of every third row.
+int MarkThreshold(const QImage& Bitmap)
+{
+    constexpr int kStep = 3;
+    std::array<int64_t, 256> histogram{};
+    int64_t total = 0;
+    const int w = Bitmap.width(), h = Bitmap.height(), cw = w / 5, ch = h / 7;
+    for (const QRect corner : {QRect(0, 0, cw, ch), QRect(w - cw, 0, cw, ch), QRect(w - cw, h - ch, cw, ch), QRect(0, h - ch, cw, ch)})
+        for (int y = corner.top(); y <= corner.bottom(); y += kStep) {
+            const auto* row = reinterpret_cast<const uint32_t*>(Bitmap.constScanLine(y));
+            for (int x = corner.left(); x <= corner.right(); x += kStep, ++total)
+                ++histogram[size_t(TNV_BitMap::Luma1000(row[x]) / 1000)];
+        }
+    if (total == 0)
+        return TNV_BitMap::kStandardThreshold;
+    const double ink = Percentile(histogram, total, 0.01), paper = Percentile(histogram, total, 0.5);
+    const double margin = (paper - ink) / 6, standard = TNV_BitMap::kStandardThreshold / 1000.0;
+    if (ink + margin <= standard && standard <= paper - margin)
+        return TNV_BitMap::kStandardThreshold;
+    return OtsuSplit(histogram, total) * 1000 + 500;
+}
+
+// The classes of an image's four quadrant maps, kept per thread from one scan to the next: a new
+// block for every scan would be memory the system must map in afresh.
+class TMarkMapStore {
+public:
+    TNV_PixelType* Reserve(size_t Count)
+    {
+        if (Count > fCapacity) {
+            fData.reset(new TNV_PixelType[Count]);
+            fCapacity = Count;
+        }
+        return fData.get();
+    }
+
+private:
+    std::unique_ptr<TNV_PixelType[]> fData;
+    size_t fCapacity = 0;
+};
+
 } // namespace
 
 TEyeRunLimits EyeRunLimits(int D, double RingRatio, double GapRatio)
@@ -220,27 +347,7 @@ TEyeRunLimits EyeRunLimits(int D, double RingRatio, double GapRatio)
 
 double RingFraction(TNV_BitMap& Map, int rx, int ry, int cx, int cy, TNV_PixelType Class)
 {
-    const int n = 6 * std::max(rx, ry);
-    if (n <= 0)
-        return 0.0;
-    const double step = kTwoPi / n;
-    double angle = 0;
-    int count = 0;
-    int inside = 0;
-    for (int i = 0; i <= n; ++i, angle += step) {
-        const int px = Nearest(std::cos(angle) * rx + cx);
-        const int py = Nearest(std::sin(angle) * ry + cy);
-        if (px >= 0 && px < Map.Width() && py >= 0 && py < Map.Height()) {
-            ++inside;
-            if (Map.GetPixelT(px, py) == Class)
-                ++count;
-        }
-    }
-    // Points beyond the edge of the map carry no ink either way: the fraction is taken over the
-    // points inside, scaled so that a ring wholly inside gives the usual count / N. (Counting
-    // outside points against the ring failed the quiet zone of the default corner marks at 150
-    // dpi, whose outer rings come within 1.5 mm of the sheet's edge.)
-    return inside > 0 ? double(count) * (n + 1) / (double(inside) * n) : 0.0;
+    return TEllipse(rx, ry).Fraction(Map, cx, cy, Class);
 }
 
 bool FindEye(TNV_BitMap& Map, TNV_FloatPoint2D& Point, bool Trace, TNV_LocationPointOrientation Corner,
@@ -313,16 +420,20 @@ bool FindEyes(QImage& Bitmap, TNV_FloatPoint2D& LT, TNV_FloatPoint2D& RT, TNV_Fl
     // first read. Marks drawn for debugging must not change what a later search sees: then every
     // quadrant is classified before any search.
     const bool eager = Debug || DebugTrace;
-    TNV_BitMap maps[4] = {
-        TNV_BitMap(Bitmap, QRect(QPoint(0, 0), QPoint(w / 2 - 1, h / 2 - 1)), false, eager),
-        TNV_BitMap(Bitmap, QRect(QPoint(w / 2, 0), QPoint(w - 1, h / 2 - 1)), false, eager),
-        TNV_BitMap(Bitmap, QRect(QPoint(w / 2, h / 2), QPoint(w - 1, h - 1)), false, eager),
-        TNV_BitMap(Bitmap, QRect(QPoint(0, h / 2), QPoint(w / 2 - 1, h - 1)), false, eager),
-    };
+    const QRect quadrants[4] = {QRect(QPoint(0, 0), QPoint(w / 2 - 1, h / 2 - 1)), QRect(QPoint(w / 2, 0), QPoint(w - 1, h / 2 - 1)),
+                                QRect(QPoint(w / 2, h / 2), QPoint(w - 1, h - 1)), QRect(QPoint(0, h / 2), QPoint(w / 2 - 1, h - 1))};
+    const int threshold = MarkThreshold(Bitmap);
+    TThreadLease<TMarkMapStore> store;
+    TNV_PixelType* storage = store->Reserve(size_t(w) * size_t(h));
+    std::array<std::optional<TNV_BitMap>, 4> maps;
+    for (size_t i = 0; i < 4; ++i) {
+        maps[i].emplace(Bitmap, quadrants[i], false, eager, storage, threshold);
+        storage += size_t(quadrants[i].width()) * size_t(quadrants[i].height());
+    }
     TNV_FloatPoint2D* points[4] = {&LT, &RT, &RB, &LB};
     bool found[4];
     for (int i = 0; i < 4; ++i) {
-        found[i] = FindEye(maps[i], *points[i], DebugTrace, TNV_LocationPointOrientation(i), RingRatio, GapRatio, Portrait);
+        found[i] = FindEye(*maps[size_t(i)], *points[i], DebugTrace, TNV_LocationPointOrientation(i), RingRatio, GapRatio, Portrait);
         if (found[i] && Debug)
             DrawEyeMark(Bitmap, *points[i]);
     }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 #include <QPoint>
+#include <memory>
 #include <vector>
 
 #include "model/QuickPixel.h"
@@ -14,14 +15,20 @@ class TNV_BitMap {
 public:
     // The map of Rect (which lies inside B); B becomes a 32-bit image. An eager map classifies
     // every row at once; a lazy one classifies a row when a pixel of it is first read, which spares
-    // the rows a search never reaches but sees paint that lands on the image before that.
-    TNV_BitMap(QImage& B, const QRect& Rect, bool _debug, bool Eager = true);
+    // the rows a search never reaches but sees paint that lands on the image before that. The
+    // classes go into Storage (at least Rect's area, the caller's, used again from one scan to
+    // the next) or, without one, into memory of the map's own; neither is filled beforehand.
+    // Threshold: the luma in thousandths above which a pixel is white.
+    TNV_BitMap(QImage& B, const QRect& Rect, bool _debug, bool Eager = true, TNV_PixelType* Storage = nullptr,
+               int Threshold = kStandardThreshold);
 
     // Luma 0.299 R + 0.587 G + 0.114 B of the raw word above 107.5 is white, else black. Computed
     // exactly in integers (the three weights are thousandths), so 107.5 itself is black.
-    static TNV_PixelType GetPixelType(uint32_t pix)
+    static constexpr int kStandardThreshold = 107500;
+    static int Luma1000(uint32_t pix) { return 299 * PixelRed(pix) + 587 * PixelGreen(pix) + 114 * PixelBlue(pix); }
+    static TNV_PixelType GetPixelType(uint32_t pix, int Threshold = kStandardThreshold)
     {
-        return 299 * PixelRed(pix) + 587 * PixelGreen(pix) + 114 * PixelBlue(pix) > 107500 ? ptWhite : ptBlack;
+        return Luma1000(pix) > Threshold ? ptWhite : ptBlack;
     }
 
     int Width() const { return fWidth; }
@@ -55,7 +62,9 @@ private:
     TQuickPixel Q;
     int fWidth;
     int fHeight;
-    std::vector<TNV_PixelType> Map;
+    std::unique_ptr<TNV_PixelType[]> fOwnMap;
+    TNV_PixelType* Map;
     std::vector<bool> fClassified;
     QPoint fOffset;
+    int fThreshold;
 };

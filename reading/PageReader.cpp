@@ -9,29 +9,29 @@
 namespace {
 
 void ReadContainer(const TContainer& Container, TScanDataTable& Table, const TQuorimaMatris3D& Homogen,
-                   TQuickPixel& QuickPixel, bool debug, const TCalibrationVector& Vector)
+                   TQuickPixel& QuickPixel, bool debug, const TBrightness& Brightness)
 {
     for (const auto& child : Container.list()) {
         if (auto* group = dynamic_cast<const TContainer*>(child.get()))
-            ReadContainer(*group, Table, Homogen, QuickPixel, debug, Vector);
+            ReadContainer(*group, Table, Homogen, QuickPixel, debug, Brightness);
         else if (auto* set = dynamic_cast<const TVisualSet*>(child.get()))
-            ReadVisualSet(*set, Table, Homogen, QuickPixel, debug, Vector);
+            ReadVisualSet(*set, Table, Homogen, QuickPixel, debug, Brightness);
         else if (auto* digit = dynamic_cast<const TVisualDigit*>(child.get()))
-            ReadVisualDigit(*digit, Table, Homogen, QuickPixel, debug, Vector);
+            ReadVisualDigit(*digit, Table, Homogen, QuickPixel, debug, Brightness);
     }
 }
 
 } // namespace
 
 TCalibrationVector GetCalibrationValue(const TContainer& Container, const TQuorimaMatris3D& Homogen,
-                                       TQuickPixel& QuickPixel, bool debug)
+                                       TQuickPixel& QuickPixel, bool debug, const TScanLevels& Levels)
 {
     for (const auto& child : Container.list()) {
         TCalibrationVector value = kMissingCalibration;
         if (auto* group = dynamic_cast<const TContainer*>(child.get()))
-            value = GetCalibrationValue(*group, Homogen, QuickPixel, debug);
+            value = GetCalibrationValue(*group, Homogen, QuickPixel, debug, Levels);
         else if (auto* set = dynamic_cast<const TVisualSet*>(child.get()); set && set->Calibration())
-            value = GetSetCalibrationValue(*set, Homogen, QuickPixel, debug);
+            value = GetSetCalibrationValue(*set, Homogen, QuickPixel, debug, Levels);
         if (value.GetValue() >= 0)
             return value;
     }
@@ -39,11 +39,11 @@ TCalibrationVector GetCalibrationValue(const TContainer& Container, const TQuori
 }
 
 void BuildScanDataTable(const TPage& Page, TScanDataTable& ScanDataTable, const TQuorimaMatris3D& Homogen,
-                        TQuickPixel& QuickPixel, bool debug)
+                        TQuickPixel& QuickPixel, bool debug, const TScanLevels& Levels)
 {
-    TCalibrationVector vector = GetCalibrationValue(Page, Homogen, QuickPixel, debug);
+    TCalibrationVector vector = GetCalibrationValue(Page, Homogen, QuickPixel, debug, Levels);
     // Without a calibration set every brightness would be negative and every cell filled.
     if (!(vector.GetValue() >= 0))
         vector = kNeutralCalibration;
-    ReadContainer(Page, ScanDataTable, Homogen, QuickPixel, debug, vector);
+    ReadContainer(Page, ScanDataTable, Homogen, QuickPixel, debug, TBrightness(vector, Levels));
 }

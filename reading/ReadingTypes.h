@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // A point in image pixels (or page millimetres where a transform takes one).
@@ -10,6 +11,10 @@ struct TNV_FloatPoint2D {
 };
 
 inline TNV_FloatPoint2D FloatPoint2D(double X, double Y) { return {X, Y}; }
+
+// The centres of a page's four corner marks, left top, right top, right bottom, left bottom: in
+// page millimetres as designed, or in image pixels as found on a scan.
+using TCorners = std::array<TNV_FloatPoint2D, 4>;
 
 // The class of a binarised pixel; ptNone is never produced by classification, and the walks of
 // the corner-mark finder treat it like the edge of the map.

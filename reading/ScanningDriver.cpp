@@ -4,6 +4,7 @@
 #include "model/Errors.h"
 #include "model/MiniHash.h"
 #include "model/Page.h"
+#include "model/PictureLimit.h"
 #include "model/Project.h"
 #include "model/QuickPixel.h"
 #include "model/ScanDataTable.h"
@@ -11,23 +12,25 @@
 #include "reading/CodeReader.h"
 #include "reading/CornerMarkFinder.h"
 #include "reading/Homography.h"
+#include "reading/PageMatch.h"
 #include "reading/PageReader.h"
-#include "reading/Spiral.h"
+#include "reading/ScanLevels.h"
+#include "reading/ThreadLease.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTransform>
 #include <QUuid>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
 namespace {
-
-using TCorners = std::array<TNV_FloatPoint2D, 4>;
 
 std::vector<const TPage*> InputPages(const TProject& Project)
 {
@@ -38,63 +41,55 @@ std::vector<const TPage*> InputPages(const TProject& Project)
     return pages;
 }
 
-// The decoded, turned image as a 32-bit working bitmap; nothing for a file that cannot be read
-// or decodes to less than 2 x 2 pixels.
-std::optional<QImage> LoadWorkingBitmap(const QString& FileName, TPageRotation Rotation)
+// The pictures a thread reads its scans into, kept from one file to the next: a working image
+// of 35 MB for an A4 page at 300 dpi would otherwise be new memory for every file, which the
+// system zeroes and maps in page by page, a good part of the time a sheet takes.
+struct TScanPictures {
+    QImage Decoded;
+    QImage Working;
+};
+
+bool IsWorkingFormat(QImage::Format Format)
+{
+    return Format == QImage::Format_RGB32 || Format == QImage::Format_ARGB32;
+}
+
+// Source as an opaque 32-bit image in Target, whose memory is used again when it fits.
+void OpaqueCopy(const QImage& Source, QImage& Target)
+{
+    if (Target.size() != Source.size() || Target.format() != QImage::Format_RGB32)
+        Target = QImage(Source.size(), QImage::Format_RGB32);
+    QPainter painter(&Target);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, Source);
+}
+
+// The decoded, turned image as a 32-bit working bitmap in one of Pictures; nothing for a file
+// that cannot be read, decodes to less than 2 x 2 pixels or announces more than the program's
+// picture limit.
+QImage* LoadWorkingBitmap(const QString& FileName, TPageRotation Rotation, TScanPictures& Pictures)
 {
     // Opening a pipe or a device would block until somebody writes to it.
     if (!QFileInfo(FileName).isFile())
-        return std::nullopt;
+        return nullptr;
     // Read from the file itself: the decoder picks its plugin by the name's extension first (and
     // by the content when that fails), rather than asking every plugin about a memory copy.
     QImageReader reader(FileName);
     reader.setAutoTransform(false);
-    QImage image = reader.read();
-    if (image.isNull() || image.width() < 2 || image.height() < 2)
-        return std::nullopt;
+    QImage& image = Pictures.Decoded;
+    if (!ReadPicture(reader, image) || image.width() < 2 || image.height() < 2)
+        return nullptr;
+    if (Rotation == prCW0 && IsWorkingFormat(image.format()))
+        return &image;
     if (Rotation != prCW0)
-        image = image.transformed(QTransform().rotate(90.0 * int(Rotation)));
-    const QImage::Format format = image.format();
-    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32)
-        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    return image;
-}
-
-// The design centres of the page's corner marks: left top, right top, right bottom, left bottom.
-TCorners DesignCentres(const TPage& Page)
-{
-    const double w = Page.Size()->X(), h = Page.Size()->Y();
-    const double inset = double(Page.MatchPointsMargin()) + Page.MatchPointsRadius();
-    const double x = w / 2 - inset, y = h / 2 - inset;
-    return {{{-x, -y}, {x, -y}, {x, y}, {-x, y}}};
-}
-
-// Searches the positions around the found marks and the four ways the sheet may lie for a
-// transform under which the page code reads as this page's. Order k pairs image corner i with
-// page corner (i - k) mod 4: upright, turned 90, 180 and 270 degrees clockwise.
-std::optional<TQuorimaMatris3D> MatchPage(const TPage& Page, const TCorners& Found, TQuickPixel& Q,
-                                          const TScanOptions& Options)
-{
-    static const std::vector<QPoint> kOffsets = SquareSpiral(15);
-    const TCorners design = DesignCentres(Page);
-    const TVisual2DCODE& code = *Page.ProjectPageIdentifier();
-    for (const QPoint& offset : kOffsets) {
-        TCorners image;
-        for (size_t i = 0; i < 4; ++i)
-            image[i] = {Found[i].X + offset.x(), Found[i].Y + offset.y()};
-        for (size_t order = 0; order < 4; ++order) {
-            TCorners page;
-            for (size_t i = 0; i < 4; ++i)
-                page[i] = design[(i + 4 - order) % 4];
-            const std::optional<TQuorimaMatris3D> m = ComputeHomography(page, image);
-            if (!m)
-                continue;
-            if (IsIDEqualence(code, ScanCode(code, Q, *m, Options.Debug), Options.OwnIdentifier)
-                || (order == 0 && Options.Accept_Inapt))
-                return m;
-        }
-    }
-    return std::nullopt;
+        Pictures.Working = image.transformed(QTransform().rotate(90.0 * int(Rotation)));
+    else if (image.hasAlphaChannel())
+        Pictures.Working = image.convertToFormat(QImage::Format_ARGB32);
+    else
+        OpaqueCopy(image, Pictures.Working);
+    if (!IsWorkingFormat(Pictures.Working.format()))
+        Pictures.Working.convertTo(Pictures.Working.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return &Pictures.Working;
 }
 
 // The table the sheet's readings go into, stored in the project's set under its key.
@@ -162,10 +157,31 @@ TSheetReading ReadZWFFile(const TProject& Project, const QString& _file)
     return reading;
 }
 
+// The sheet's code: read with confidence, or, for personal identifiers (whose key is a GUID of
+// its own), as it reads at the registration.
+std::optional<THashArray> SheetCode(const TPage& Page, const TCorners& Found, const TPageMatch& Match,
+                                    const TQuorimaMatris3D& Registration, TQuickPixel& Q, bool OwnIdentifier,
+                                    const TBrightness& Luma)
+{
+    if (OwnIdentifier)
+        return ScanCode(*Page.ExampleIdentifier(), Q, Registration, false, Luma);
+    return ReadSheetCode(Page, Found, Match, Q, Luma);
+}
+
+// Shows in the debug image where the codes were read: the searches read without painting (a
+// painted sample would change what the next search sees), so the samples at the registration
+// are painted once the sheet is known.
+void PaintCodeSamples(const TPage& Page, TQuickPixel& Q, const TQuorimaMatris3D& Registration, const TBrightness& Luma)
+{
+    ScanCode(*Page.ProjectPageIdentifier(), Q, Registration, true, Luma);
+    ScanCode(*Page.ExampleIdentifier(), Q, Registration, true, Luma);
+}
+
 TSheetReading ReadImageFile(const TProject& Project, const QString& _file, const TScanOptions& Options)
 {
     TSheetReading reading;
-    std::optional<QImage> bitmap = LoadWorkingBitmap(_file, Options.PageRotation);
+    TThreadLease<TScanPictures> pictures;
+    QImage* bitmap = LoadWorkingBitmap(_file, Options.PageRotation, *pictures);
     if (!bitmap)
         return reading;
     TQuickPixel q(*bitmap);
@@ -181,13 +197,21 @@ TSheetReading ReadImageFile(const TProject& Project, const QString& _file, const
             continue;
         }
         reading.state = dsInapt;
-        const std::optional<TQuorimaMatris3D> m = MatchPage(*page, found, q, Options);
+        const TScanLevels levels = MeasureScanLevels(q, found, PixelsPerMmOf(found, DesignCentres(*page)),
+                                                     {page->MatchPointsRadius(), lineWidth});
+        const TBrightness luma(kLumaWeights, levels);
+        const std::optional<TPageMatch> match = MatchPage(*page, found, q, Options.Accept_Inapt, Options.OwnIdentifier, luma);
+        const std::optional<TQuorimaMatris3D> m = match ? Registration(*page, found, *match) : std::nullopt;
         if (!m)
             continue;
-        const THashArray sheet = ScanCode(*page->ExampleIdentifier(), q, *m, Options.Debug);
+        const std::optional<THashArray> sheet = SheetCode(*page, found, *match, *m, q, Options.OwnIdentifier, luma);
+        if (!sheet)
+            continue;
+        if (Options.Debug)
+            PaintCodeSamples(*page, q, *m, luma);
         reading.state = dsSuccess;
-        reading.identifier = QStringLiteral("%1|%2").arg(Project.Name(), TMiniHash::HashArrayToHex(sheet));
-        BuildScanDataTable(*page, reading.table, *m, q, Options.Debug);
+        reading.identifier = QStringLiteral("%1|%2").arg(Project.Name(), TMiniHash::HashArrayToHex(*sheet));
+        BuildScanDataTable(*page, reading.table, *m, q, Options.Debug, levels);
         break;
     }
     if (const std::optional<QString> path = DebugImagePath(Options, _file))

@@ -3,6 +3,7 @@
 #include "reading/Homography.h"
 #include "reading/NV_BitMap.h"
 #include "support/MarkedSheet.h"
+#include "tools/sample/ScanDistortions.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,32 @@ TEST(CornerMarkFinder, FindsTheFourMarksAtEveryResolution)
             TMarkedSheet sheet = DrawMarkedSheet(dpi, angle);
             std::array<TNV_FloatPoint2D, 4> found{};
             ASSERT_TRUE(Find(sheet.Image, found));
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_LE(std::abs(found[size_t(i)].X - sheet.Centres[size_t(i)].x()), 1.0) << i;
+                EXPECT_LE(std::abs(found[size_t(i)].Y - sheet.Centres[size_t(i)].y()), 1.0) << i;
+            }
+        }
+}
+
+TEST(CornerMarkFinder, FindsTheMarksOfDarkAndPaleScans)
+{
+    // Paper no lighter than the standard threshold, or ink hardly darker: the threshold follows
+    // what the corners show.
+    const struct {
+        const char* Name;
+        QImage (*Tone)(const QImage&);
+    } tones[] = {
+        {"0.4 brightness", [](const QImage& i) { return Noisy(Darkened(i, 0.4), 10); }},
+        {"paper 240, ink 100", [](const QImage& i) { return Noisy(WithContrast(i, 240, 100), 20); }},
+        {"paper 250, ink 130", [](const QImage& i) { return Noisy(WithContrast(i, 250, 130), 10); }},
+    };
+    for (const double dpi : {150.0, 300.0})
+        for (const auto& tone : tones) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, " << tone.Name);
+            TMarkedSheet sheet = DrawMarkedSheet(dpi);
+            QImage scan = tone.Tone(sheet.Image);
+            std::array<TNV_FloatPoint2D, 4> found{};
+            ASSERT_TRUE(Find(scan, found));
             for (int i = 0; i < 4; ++i) {
                 EXPECT_LE(std::abs(found[size_t(i)].X - sheet.Centres[size_t(i)].x()), 1.0) << i;
                 EXPECT_LE(std::abs(found[size_t(i)].Y - sheet.Centres[size_t(i)].y()), 1.0) << i;

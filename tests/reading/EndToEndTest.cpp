@@ -90,6 +90,10 @@ TEST_F(EndToEnd, ReadsEveryFileFormat)
     ExpectReadsBack(sheet, "sheet.jpg", 75);
     ExpectReadsBack(sheet, "sheet.tif");
     ExpectReadsBack(sheet, "sheet.bmp");
+    // Scanners often save grey pictures: they decode to 8 bits a pixel and are read as colour.
+    const QImage grey = sheet.convertToFormat(QImage::Format_Grayscale8);
+    ExpectReadsBack(grey, "grey.jpg", 75);
+    ExpectReadsBack(grey, "grey.png");
 }
 
 TEST_F(EndToEnd, ReadsAFormPrintedInRedThroughItsCalibration)

@@ -46,6 +46,23 @@ protected:
         QPainter(&Image).fillRect(QRectF(100 + 10 * X, 100 + 10 * Y, 10 * Side, 10 * Side), QColor(Grey, Grey, Grey));
     }
 
+    // Draws the digit box as printed, its page millimetres through Transform.
+    void DrawPrinted(const TVisualDigit& Digit, const QTransform& Transform)
+    {
+        QPainter g(&Image);
+        g.setTransform(Transform);
+        g.setRenderHint(QPainter::Antialiasing);
+        Digit.Draw(g, true);
+    }
+
+    QString ReadDigit(const TVisualDigit& Digit)
+    {
+        TScanDataTable table;
+        TQuickPixel q(Image);
+        ReadVisualDigit(Digit, table, kTenPerMm, q, false, kNeutralCalibration);
+        return table.ReadValue(Digit.Link());
+    }
+
     QString ReadSet(const TVisualSet& Set, const TCalibrationVector& Vector = kNeutralCalibration)
     {
         TScanDataTable table;
@@ -152,21 +169,44 @@ TEST_F(Readers, DigitBoxesAreFoundByTheirCornerSquares)
     digit->SetVisualDigitType(vdtAll);
     digit->SetFillingValue("7-4");
     // Drawn 3 pixels right and 2 up of where the transform puts it.
-    QPainter g(&Image);
-    g.setTransform(QTransform(10, 0, 0, 10, 103, 98));
-    digit->Draw(g, true);
-    g.end();
-    TScanDataTable table;
-    TQuickPixel q(Image);
-    ReadVisualDigit(*digit, table, kTenPerMm, q, false, kNeutralCalibration);
-    EXPECT_EQ(table.ReadValue(digit->Link()), "7-4");
+    DrawPrinted(*digit, QTransform(10, 0, 0, 10, 103, 98));
+    EXPECT_EQ(ReadDigit(*digit), "7-4");
 
     // Without its corner squares the box is read at the spiral's last offset, and an empty cell
     // reads as a blank.
     Image.fill(Qt::white);
-    TScanDataTable empty;
-    ReadVisualDigit(*digit, empty, kTenPerMm, q, false, kNeutralCalibration);
-    EXPECT_EQ(empty.ReadValue(digit->Link()), "   ");
+    EXPECT_EQ(ReadDigit(*digit), "   ");
+}
+
+TEST_F(Readers, AStrokeAnywhereWithinASegmentsPrintedWidthCounts)
+{
+    // Cells of 7 x 15 mm, as on a sheet: bars 1.2 mm wide, outlined with 0.1 mm.
+    auto* digit = Page->NewChild<TVisualDigit>(Page, Page->Layer());
+    digit->Rect()->Assign({0, 0, 32, 16});
+    digit->SetIntermediate(1);
+    digit->SetFillingValue("   ");
+    const QTransform tenPerMm(10, 0, 0, 10, 100, 100);
+    DrawPrinted(*digit, tenPerMm);
+    // The printed template alone, outlines and all, reads empty.
+    EXPECT_EQ(ReadDigit(*digit), "   ");
+
+    // "7" in each cell, written with strokes 0.45 mm wide along the bars' middle lines, and 0.35 mm
+    // off them to either side.
+    const float offsets[] = {-0.35f, 0, 0.35f};
+    const std::vector<TRectF> cells = digit->Cells();
+    QPainter g(&Image);
+    g.setTransform(tenPerMm);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(Qt::black, 0.45, Qt::SolidLine, Qt::RoundCap));
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const TRectF& c = cells[i];
+        const float u = c.Width / 24, v = c.Height / 48, off = offsets[i];
+        g.drawLine(QPointF(c.X + 5 * u, c.Y + 4 * v + off), QPointF(c.X + 19 * u, c.Y + 4 * v + off)); // top bar
+        g.drawLine(QPointF(c.X + 21 * u + off, c.Y + 6 * v), QPointF(c.X + 21 * u + off, c.Y + 22 * v)); // upper right
+        g.drawLine(QPointF(c.X + 21 * u + off, c.Y + 26 * v), QPointF(c.X + 21 * u + off, c.Y + 42 * v)); // lower right
+    }
+    g.end();
+    EXPECT_EQ(ReadDigit(*digit), "777");
 }
 
 TEST_F(Readers, CodeCellsAreRowsOfBytesAndColumnsOfBits)

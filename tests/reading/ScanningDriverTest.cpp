@@ -4,6 +4,7 @@
 #include "model/Visual2DCODE.h"
 #include "reading/ScanningDriver.h"
 #include "support/ModelFixture.h"
+#include "support/Pictures.h"
 #include "support/QtApplication.h"
 #include "tools/sample/SheetBuilding.h"
 
@@ -14,6 +15,7 @@
 #include <QTransform>
 
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -88,7 +90,13 @@ TEST_F(ScanningDriver, FilesThatAreNoSheetEndInTheirStates)
     textFile.open(QIODevice::WriteOnly);
     textFile.write("not a picture at all");
     textFile.close();
-    for (const QString& file : {truncated, empty, text, Dir.filePath("missing.png")})
+    // A picture announcing more pixels than the program takes is refused before it is decoded.
+    const QString huge = Dir.filePath("huge.png");
+    QFile hugeFile(huge);
+    ASSERT_TRUE(hugeFile.open(QIODevice::WriteOnly));
+    hugeFile.write(OneBitPngBytes(16400, 16400));
+    hugeFile.close();
+    for (const QString& file : {truncated, empty, text, Dir.filePath("missing.png"), huge})
         EXPECT_EQ(Scan(file).state, dsUnSuccess) << file.toStdString();
 
     // Another project's sheet: marks, but no page code of ours.
@@ -206,6 +214,42 @@ TEST_F(ScanningDriver, OnlyRegularFilesAreListedAndRead)
         EXPECT_EQ(Scan(folder.filePath(name)).state, dsUnSuccess);
     }
     EXPECT_EQ(Scan(folder.filePath("link.png")).state, dsSuccess);
+}
+
+TEST_F(ScanningDriver, FilesReadOnSeveralThreadsAtOnceReadAsOneAtATime)
+{
+    const QImage sheet = RenderSheet(*Page, 150);
+    QStringList files;
+    for (int i = 0; i < 8; ++i)
+        files << Write(i % 2 ? Turned(sheet, 90 * (i / 2)) : sheet, QStringLiteral("sheet%1.%2").arg(i).arg(i % 3 ? "png" : "jpg"));
+    const TScanOptions options = ScanOptionsOf(Quorima, prCW0, false, false, false);
+    // What a reading gives, in one text to compare.
+    const auto outcome = [&](const QString& File) {
+        const TSheetReading reading = ReadScanFile(*Project, File, options);
+        QString text = QStringLiteral("%1 %2").arg(int(reading.state)).arg(reading.identifier);
+        const TOrderedDictionary<QString>& values = reading.table.DataTable();
+        for (int i = 0; i < values.Count(); ++i)
+            text += u' ' + values.KeyAt(i) + u'=' + values.ValueAt(i);
+        return text;
+    };
+    QStringList alone;
+    for (const QString& file : files)
+        alone << outcome(file);
+    EXPECT_TRUE(alone.first().startsWith(QStringLiteral("%1 %2").arg(int(dsSuccess)).arg(SheetKey)));
+
+    std::vector<QStringList> together(4, QStringList(files.size()));
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < together.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (qsizetype i = 0; i < files.size(); ++i) {
+                const qsizetype at = (i + qsizetype(t) * 2) % files.size(); // each thread in its own order
+                together[t][at] = outcome(files[at]);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const QStringList& outcomes : together)
+        EXPECT_EQ(outcomes, alone);
 }
 
 TEST(ScanFiles, MasksAndFolderListing)

@@ -5,11 +5,11 @@
 #include "model/Visual2DCODE.h"
 #include "tools/sample/SheetBuilding.h"
 
-TAnswerSheet TAnswerSheet::Build(TProject& Project, uint32_t Ink)
+TAnswerSheet TAnswerSheet::Build(TProject& Project, uint32_t Ink, TPageType Type)
 {
     const TFormStyles styles = TFormStyles::Make(Project, Ink);
     TAnswerSheet sheet;
-    sheet.Page = NewA4Page(Project);
+    sheet.Page = NewPage(Project, Type);
     sheet.Page->ExampleIdentifier()->Setidentifier(TMiniHash::GetExample());
     TPage& page = *sheet.Page;
     sheet.Calibration = NewBubbleSet(page, styles, {-90, -120, 61, 6}, soHorizontal, sdCorrect, "ABCDEFGHIJ", "0000000000");

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-class TPage;
+#include "model/Page.h"
+
 class TProject;
 class TVisualDigit;
 class TVisualSet;
@@ -20,7 +21,7 @@ struct TAnswerSheet {
 
     // Builds the page at the end of the project's pages, with its codes set. The form (outlines,
     // labels, segment templates) is printed in Ink; the answers are filled in black.
-    static TAnswerSheet Build(TProject& Project, uint32_t Ink = 0xFF000000u);
+    static TAnswerSheet Build(TProject& Project, uint32_t Ink = 0xFF000000u, TPageType Type = ptA4);
     // The readings a scan of the drawn sheet must give: element link -> value.
     std::vector<std::pair<QString, QString>> Expected() const;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 
 // What happens to a printed sheet on its way through a scanner, applied to a rendered sheet.
@@ -12,3 +13,11 @@ QImage Skewed(const QImage& Sheet, double Degrees);
 QImage Tilted(const QImage& Sheet);
 // Every channel of every pixel moved by up to Amplitude at random, the same for a given Seed.
 QImage Noisy(const QImage& Sheet, int Amplitude, unsigned Seed = 1);
+// Blurred by a Gaussian of Sigma pixels, as by a scanner's optics at a low resolution.
+QImage Blurred(const QImage& Sheet, double Sigma);
+// Every channel scaled by Factor: a scan darker than the paper (0.6 of normal brightness).
+QImage Darkened(const QImage& Sheet, double Factor);
+// White paper mapped to Paper and black ink to Ink, everything between in proportion.
+QImage WithContrast(const QImage& Sheet, int Paper, int Ink);
+// Printed on paper of the given colour: every channel scaled by the paper's.
+QImage OnTintedPaper(const QImage& Sheet, QColor Paper);

@@ -37,14 +37,19 @@ TFormStyles TFormStyles::Make(TProject& Project, uint32_t Ink)
     return styles;
 }
 
-TPage* NewA4Page(TProject& Project)
+TPage* NewPage(TProject& Project, TPageType Type)
 {
     auto* page = Project.PageContainer()->NewChild<TPage>(nullptr);
-    // A new page has no size until its type changes.
-    page->SetPageType(ptA3);
-    page->SetPageType(ptA4);
+    // A new page has the A4 type but no size until its type changes.
+    page->SetPageType(Type == ptA3 ? ptA4 : ptA3);
+    page->SetPageType(Type);
     Project.AdaptPagesIDS();
     return page;
+}
+
+TPage* NewA4Page(TProject& Project)
+{
+    return NewPage(Project, ptA4);
 }
 
 TVisualSet* NewBubbleSet(TPage& Page, const TFormStyles& Styles, TRectF Rect, TSetOrientation Orientation,
@@ -86,6 +91,13 @@ QImage RenderSheet(TPage& Page, double Dpi)
     QPainter painter(&image);
     Page.Project()->DrawPage(&Page, painter, nullptr, image.width(), image.height(), true, false, false);
     return image;
+}
+
+QTransform PageToPicture(const TPage& Page)
+{
+    const double s = Page.ActualScale();
+    const TPointF t = Page.ActualTranslate();
+    return QTransform(s, 0, 0, s, s * t.X, s * t.Y);
 }
 
 void SaveImage(const QImage& Image, const QString& FileName, int Quality)

@@ -2,15 +2,16 @@
 
 #include <QImage>
 #include <QString>
+#include <QTransform>
 #include <cstdint>
 
 #include "model/ModelTypes.h"
+#include "model/Page.h"
 #include "model/VisualDigit.h"
 #include "model/VisualSet.h"
 
 class TColorStyle;
 class TFontStyle;
-class TPage;
 class TProject;
 class TStringStyle;
 
@@ -29,6 +30,8 @@ struct TFormStyles {
     static TFormStyles Make(TProject& Project, uint32_t Ink);
 };
 
+// A new portrait input page of the paper size at the end of the project's pages, its page code set.
+TPage* NewPage(TProject& Project, TPageType Type);
 // A new A4 portrait input page at the end of the project's pages, its page code set.
 TPage* NewA4Page(TProject& Project);
 
@@ -44,6 +47,9 @@ TVisualDigit* NewDigitBox(TPage& Page, const TFormStyles& Styles, TRectF Rect, T
 
 // The page drawn as printed, on white paper at Dpi, the page's centre at the image's centre.
 QImage RenderSheet(TPage& Page, double Dpi);
+
+// Page millimetres to the pixels of a picture that RenderSheet drew of the page.
+QTransform PageToPicture(const TPage& Page);
 
 // Encodes Image into the file in the format its extension names (JPEG at Quality); raises
 // std::runtime_error when the file cannot be written.

@@ -1,0 +1,154 @@
+#include "reading/CodeModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kTermCount = 5;
+using TNormalEquations = std::array<std::array<double, kTermCount + 1>, kTermCount>; // X'X | X'y
+
+// Whether cell (Row, Column) of a code is black; the paper around the code is white.
+bool IsBlack(const THashArray& Code, int Row, int Column)
+{
+    return Row >= 0 && Row < 8 && Column >= 0 && Column < 8 && (Code[size_t(Row)] & (1u << Column));
+}
+
+void Flip(THashArray& Code, int Cell)
+{
+    Code[size_t(Cell / 8)] ^= uint8_t(1u << (Cell % 8));
+}
+
+// Gauss-Jordan elimination with partial pivoting; nothing for a singular system. (A term that
+// never occurs, such as a neighbour of a middle part, is held at zero by the ridge added to the
+// diagonal.)
+std::optional<std::array<double, kTermCount>> Solve(TNormalEquations a)
+{
+    for (size_t c = 0; c < kTermCount; ++c) {
+        size_t pivot = c;
+        for (size_t r = c + 1; r < kTermCount; ++r)
+            if (std::abs(a[r][c]) > std::abs(a[pivot][c]))
+                pivot = r;
+        if (std::abs(a[pivot][c]) < 1e-9)
+            return std::nullopt;
+        std::swap(a[c], a[pivot]);
+        for (size_t r = 0; r < kTermCount; ++r) {
+            if (r == c)
+                continue;
+            const double f = a[r][c] / a[c][c];
+            for (size_t k = c; k <= kTermCount; ++k)
+                a[r][k] -= f * a[c][k];
+        }
+    }
+    std::array<double, kTermCount> x{};
+    for (size_t r = 0; r < kTermCount; ++r)
+        x[r] = a[r][kTermCount] / a[r][r];
+    return x;
+}
+
+} // namespace
+
+std::array<double, TCodeModel::kTerms> TCodeModel::Terms(const THashArray& Code, int Cell, int Part) const
+{
+    const int row = Cell / 8, column = Cell % 8;
+    const int a = Part / fSplit, b = Part % fSplit;
+    // The side a part borders: the cell above (-1), below (+1) or none (0); likewise left or right.
+    const int dr = a == 0 ? -1 : a == fSplit - 1 ? 1 : 0, dc = b == 0 ? -1 : b == fSplit - 1 ? 1 : 0;
+    return {1.0, double(IsBlack(Code, row, column)), double(dr && IsBlack(Code, row + dr, column)),
+            double(dc && IsBlack(Code, row, column + dc)), double(dr && dc && IsBlack(Code, row + dr, column + dc))};
+}
+
+std::optional<TCodeModel> TCodeModel::Fit(const TCodeCells& Cells, const THashArray& Known, int Split)
+{
+    static_assert(kTerms == kTermCount);
+    constexpr double kRidge = 1e-6;
+    TCodeModel model;
+    model.fSplit = Split;
+    const int parts = Split * Split;
+    for (int p = 0; p < parts; ++p) {
+        TNormalEquations normal{};
+        for (size_t t = 0; t < kTerms; ++t)
+            normal[t][t] = kRidge;
+        for (int cell = 0; cell < 64; ++cell) {
+            const std::array<double, kTerms> x = model.Terms(Known, cell, p);
+            for (size_t r = 0; r < kTerms; ++r) {
+                for (size_t c = 0; c < kTerms; ++c)
+                    normal[r][c] += x[r] * x[c];
+                normal[r][kTerms] += x[r] * Cells[size_t(cell)].Parts[size_t(p)];
+            }
+        }
+        const std::optional<std::array<double, kTerms>> weights = Solve(normal);
+        if (!weights)
+            return std::nullopt;
+        model.fWeights[size_t(p)] = *weights;
+    }
+    double squares = 0;
+    for (int cell = 0; cell < 64; ++cell)
+        for (int p = 0; p < parts; ++p) {
+            const double r = Cells[size_t(cell)].Parts[size_t(p)] - model.Predict(Known, cell, p);
+            squares += r * r;
+            model.fWorst = std::max(model.fWorst, std::abs(r));
+        }
+    model.fSpread = std::sqrt(squares / (parts * (64 - kTerms)));
+    return model;
+}
+
+double TCodeModel::Predict(const THashArray& Code, int Cell, int Part) const
+{
+    const std::array<double, kTerms> x = Terms(Code, Cell, Part);
+    const std::array<double, kTerms>& w = fWeights[size_t(Part)];
+    double y = 0;
+    for (size_t t = 0; t < kTerms; ++t)
+        y += w[t] * x[t];
+    return y;
+}
+
+double TCodeModel::LocalSquares(const TCodeCells& Cells, const THashArray& Code, int Cell) const
+{
+    double squares = 0;
+    const int row = Cell / 8, column = Cell % 8;
+    for (int r = std::max(0, row - 1); r <= std::min(7, row + 1); ++r)
+        for (int c = std::max(0, column - 1); c <= std::min(7, column + 1); ++c)
+            for (int p = 0; p < fSplit * fSplit; ++p) {
+                const double d = Cells[size_t(8 * r + c)].Parts[size_t(p)] - Predict(Code, 8 * r + c, p);
+                squares += d * d;
+            }
+    return squares;
+}
+
+THashArray TCodeModel::Decode(const TCodeCells& Cells) const
+{
+    THashArray code = CodeOfCells(Cells);
+    // Each turn can only lower the sum of squares, so the passes end; a few always suffice.
+    for (int pass = 0; pass < 8; ++pass) {
+        bool turned = false;
+        for (int cell = 0; cell < 64; ++cell) {
+            const double before = LocalSquares(Cells, code, cell);
+            Flip(code, cell);
+            if (LocalSquares(Cells, code, cell) < before)
+                turned = true;
+            else
+                Flip(code, cell);
+        }
+        if (!turned)
+            break;
+    }
+    return code;
+}
+
+double TCodeModel::WorstResidual(const TCodeCells& Cells, const THashArray& Code) const
+{
+    double worst = 0;
+    for (int cell = 0; cell < 64; ++cell)
+        for (int p = 0; p < fSplit * fSplit; ++p)
+            worst = std::max(worst, std::abs(Cells[size_t(cell)].Parts[size_t(p)] - Predict(Code, cell, p)));
+    return worst;
+}
+
+double TCodeModel::Contrast() const
+{
+    double least = 255;
+    for (int p = 0; p < fSplit * fSplit; ++p)
+        least = std::min(least, -fWeights[size_t(p)][1]);
+    return least;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "model/MiniHash.h"
+#include "reading/CodeReader.h"
+
+// How the parts of a code's cells read on one scan at one registration: a linear model of a
+// part's luma in the colours of the cells that the blur of print and scan mixes into it (its own
+// and those it borders: above or below, beside, across the corner; the paper around a code is
+// white). Fitted to the page code, whose colours are known, it tells what any code printed beside
+// it must read, since the same print, paper, blur and registration made both: a cell whose
+// neighbours darken it is known to be white all the same, and a part that reads otherwise than
+// printed cells can holds something that was never printed (a round dot leaves a square cell's
+// corners light).
+class TCodeModel {
+public:
+    // Fitted to cells read in Split x Split parts (2 or 3); nothing when the known code leaves the
+    // model undetermined.
+    static std::optional<TCodeModel> Fit(const TCodeCells& Cells, const THashArray& Known, int Split);
+
+    // The luma part Part of cell Cell reads when the code is Code.
+    double Predict(const THashArray& Code, int Cell, int Part) const;
+    // The code that the cells show best: from the code of their means, cells are turned while
+    // that brings the model's predictions closer to what they read.
+    THashArray Decode(const TCodeCells& Cells) const;
+    // The largest difference between a part and its prediction for Code.
+    double WorstResidual(const TCodeCells& Cells, const THashArray& Code) const;
+
+    // How much darker a part reads when its own cell is black (the least over the parts).
+    double Contrast() const;
+    // The root mean square of what the model leaves unexplained on the code it was fitted to, and
+    // the largest of it.
+    double Spread() const { return fSpread; }
+    double Worst() const { return fWorst; }
+
+private:
+    static constexpr int kTerms = 5; // base, own cell, cell above or below, beside, across the corner
+    static constexpr int kMostParts = kMostCellSplit * kMostCellSplit;
+
+    std::array<double, kTerms> Terms(const THashArray& Code, int Cell, int Part) const;
+    // The squared residuals of the parts of the cells around Cell (itself included).
+    double LocalSquares(const TCodeCells& Cells, const THashArray& Code, int Cell) const;
+
+    int fSplit = 2;
+    std::array<std::array<double, kTerms>, kMostParts> fWeights{};
+    double fSpread = 0;
+    double fWorst = 0;
+};

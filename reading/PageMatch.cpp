@@ -1,0 +1,234 @@
+#include "reading/PageMatch.h"
+
+#include "model/Page.h"
+#include "model/Visual2DCODE.h"
+#include "reading/CodeModel.h"
+#include "reading/CodeReader.h"
+#include "reading/Spiral.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// The spiral of positions around the found marks, and its half width.
+const std::vector<QPoint>& MatchOffsets()
+{
+    static const std::vector<QPoint> kOffsets = SquareSpiral(15);
+    return kOffsets;
+}
+constexpr int kSpiralReach = 8;
+
+std::optional<TQuorimaMatris3D> TransformAt(const TCorners& Design, const TCorners& Found, TNV_FloatPoint2D Offset,
+                                            size_t Order)
+{
+    TCorners page, image;
+    for (size_t i = 0; i < 4; ++i) {
+        page[i] = Design[(i + 4 - Order) % 4];
+        image[i] = {Found[i].X + Offset.X, Found[i].Y + Offset.Y};
+    }
+    return ComputeHomography(page, image);
+}
+
+std::optional<TQuorimaMatris3D> TransformAt(const TCorners& Design, const TCorners& Found, QPoint Offset, size_t Order)
+{
+    return TransformAt(Design, Found, TNV_FloatPoint2D{double(Offset.x()), double(Offset.y())}, Order);
+}
+
+// The positions of the spiral, marked on its square.
+class TSpiralSquare {
+public:
+    static constexpr int kSide = 2 * kSpiralReach + 1;
+
+    static bool Holds(QPoint p) { return std::abs(p.x()) <= kSpiralReach && std::abs(p.y()) <= kSpiralReach; }
+    static size_t Index(QPoint p) { return size_t((p.y() + kSpiralReach) * kSide + p.x() + kSpiralReach); }
+
+    std::array<bool, kSide * kSide> Marks{};
+};
+
+// Every position of the spiral reached from the first of Match through neighbours (diagonal ones
+// included) at which Read gives the page code, added to Match with what it read there.
+template <typename F>
+void AddConnectedMatches(TPageMatch& Match, F Read)
+{
+    static const TSpiralSquare kSpiral = [] {
+        TSpiralSquare square;
+        for (const QPoint& offset : MatchOffsets())
+            square.Marks[TSpiralSquare::Index(offset)] = true;
+        return square;
+    }();
+    TSpiralSquare seen;
+    seen.Marks[TSpiralSquare::Index(Match.Offsets.front())] = true;
+    for (size_t next = 0; next < Match.Offsets.size(); ++next)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint p = Match.Offsets[next] + QPoint(dx, dy);
+                if (!TSpiralSquare::Holds(p) || !kSpiral.Marks[TSpiralSquare::Index(p)] || seen.Marks[TSpiralSquare::Index(p)])
+                    continue;
+                seen.Marks[TSpiralSquare::Index(p)] = true;
+                if (std::optional<TCodeCells> cells = Read(p)) {
+                    Match.Offsets.push_back(p);
+                    Match.PageCells.push_back(*cells);
+                }
+            }
+}
+
+TNV_FloatPoint2D MiddleOf(const std::vector<QPoint>& Offsets)
+{
+    double x = 0, y = 0;
+    for (const QPoint& p : Offsets) {
+        x += p.x();
+        y += p.y();
+    }
+    return {x / double(Offsets.size()), y / double(Offsets.size())};
+}
+
+// The share of the model's contrast by which a part of a cell of the sheet code may read
+// otherwise than the model predicts: printed cells keep below a fifth on a clean scan.
+constexpr double kTolerance = 0.3;
+// Where the page code's own cells stray further from the model (a coarse scan whose pixels cut
+// the cells unevenly), the sheet code's may stray as far and a quarter more.
+constexpr double kWorstMargin = 1.25;
+
+// How the sheet code is checked at the registration: its cells cut into quarters and, where a
+// ninth of a cell spans two pixels or more, into ninths, with sixteen samples a part. Quarters
+// hold steady on coarse scans; ninths see what a round dot leaves uncovered in a cell's corners,
+// which on a finer scan tells a dot that fills most of a cell from a printed cell.
+struct TCellCut {
+    int Grid;
+    int Split;
+};
+constexpr TCellCut kCuts[] = {{8, 2}, {12, 3}};
+constexpr double kLeastPartPixels = 2;
+
+// Whether the cells show Code clearly: every part within the tolerance of what the model
+// predicts, and the model itself telling black from white far beyond what it leaves unexplained.
+bool IsClear(const TCodeCells& Cells, const THashArray& Code, const TCodeModel& Model)
+{
+    const double tolerance = std::max(kTolerance * Model.Contrast(), kWorstMargin * Model.Worst());
+    return tolerance > 3 * Model.Spread() && Model.WorstResidual(Cells, Code) <= tolerance;
+}
+
+// The sheet code the cells at the registration show, when they show it clearly in every cut
+// that the scan's resolution (CellPixels across a cell) can tell.
+std::optional<THashArray> ReadClearly(const TPage& Page, const TQuorimaMatris3D& Registration, double CellPixels,
+                                      TQuickPixel& Q, const TBrightness& Luma)
+{
+    const TVisual2DCODE& code = *Page.ExampleIdentifier();
+    const TVisual2DCODE& pageCode = *Page.ProjectPageIdentifier();
+    std::optional<THashArray> sheet;
+    for (const TCellCut& cut : kCuts) {
+        if (sheet && CellPixels / cut.Split < kLeastPartPixels)
+            break;
+        const TCodeCells cells = ReadCodeCells(code, Q, Registration, false, Luma, cut.Grid, cut.Split);
+        const std::optional<TCodeModel> model = TCodeModel::Fit(
+            ReadCodeCells(pageCode, Q, Registration, false, Luma, cut.Grid, cut.Split), pageCode.IdValue(), cut.Split);
+        if (!model)
+            return std::nullopt;
+        if (!sheet)
+            sheet = model->Decode(cells);
+        if (!IsClear(cells, *sheet, *model))
+            return std::nullopt;
+    }
+    return sheet;
+}
+
+// Without a code of known colours beside it (a sheet taken whatever its page code says), every
+// cell must read a sixth of the full scale from mid-grey. (Its quarters tell nothing: without the
+// page code to place it, the sheet is read at the found marks as they are, which may put every
+// cell a quarter off.)
+bool IsClearAlone(const TCodeCells& Cells)
+{
+    constexpr double kMargin = 255.0 / 6;
+    return std::all_of(Cells.begin(), Cells.end(), [](const TCodeCell& c) { return std::abs(c.Mean - 127.5) >= kMargin; });
+}
+
+} // namespace
+
+TCorners DesignCentres(const TPage& Page)
+{
+    const double w = Page.Size()->X(), h = Page.Size()->Y();
+    const double inset = double(Page.MatchPointsMargin()) + Page.MatchPointsRadius();
+    const double x = w / 2 - inset, y = h / 2 - inset;
+    return {{{-x, -y}, {x, -y}, {x, y}, {-x, y}}};
+}
+
+double PixelsPerMmOf(const TCorners& Found, const TCorners& Design)
+{
+    double design = 0, found = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const size_t j = (i + 1) % 4;
+        design += std::hypot(Design[j].X - Design[i].X, Design[j].Y - Design[i].Y);
+        found += std::hypot(Found[j].X - Found[i].X, Found[j].Y - Found[i].Y);
+    }
+    return design > 0 ? found / design : 0;
+}
+
+std::optional<TPageMatch> MatchPage(const TPage& Page, const TCorners& Found, TQuickPixel& Q, bool Accept_Inapt,
+                                    bool OwnIdentifier, const TBrightness& Luma)
+{
+    const TCorners design = DesignCentres(Page);
+    const TVisual2DCODE& code = *Page.ProjectPageIdentifier();
+    // The page code's cells at a position where it reads as this page's.
+    const auto read = [&](QPoint Offset, size_t Order) -> std::optional<TCodeCells> {
+        const std::optional<TQuorimaMatris3D> m = TransformAt(design, Found, Offset, Order);
+        if (!m)
+            return std::nullopt;
+        TCodeCells cells = ReadCodeCells(code, Q, *m, false, Luma);
+        if (!IsIDEqualence(code, CodeOfCells(cells), OwnIdentifier))
+            return std::nullopt;
+        return cells;
+    };
+    for (const QPoint& offset : MatchOffsets())
+        for (size_t order = 0; order < 4; ++order) {
+            if (std::optional<TCodeCells> cells = read(offset, order)) {
+                TPageMatch match{order, {offset}, true, {*cells}};
+                // Any code reads as a personal one: a neighbour matching tells nothing more.
+                if (!OwnIdentifier)
+                    AddConnectedMatches(match, [&](QPoint p) { return read(p, order); });
+                return match;
+            }
+            if (order == 0 && Accept_Inapt && TransformAt(design, Found, offset, 0))
+                return TPageMatch{0, {offset}, false, {}};
+        }
+    return std::nullopt;
+}
+
+std::optional<TQuorimaMatris3D> Registration(const TPage& Page, const TCorners& Found, const TPageMatch& Match)
+{
+    return TransformAt(DesignCentres(Page), Found, MiddleOf(Match.Offsets), Match.Order);
+}
+
+std::optional<THashArray> ReadSheetCode(const TPage& Page, const TCorners& Found, const TPageMatch& Match, TQuickPixel& Q,
+                                        const TBrightness& Luma)
+{
+    const std::optional<TQuorimaMatris3D> registration = Registration(Page, Found, Match);
+    if (!registration)
+        return std::nullopt;
+    const TVisual2DCODE& code = *Page.ExampleIdentifier();
+    if (!Match.ByCode) {
+        const TCodeCells cells = ReadCodeCells(code, Q, *registration, false, Luma);
+        return IsClearAlone(cells) ? std::optional(CodeOfCells(cells)) : std::nullopt;
+    }
+    const TCorners design = DesignCentres(Page);
+    const double cellPixels = code.Rect()->RectF().Width / 8 * PixelsPerMmOf(Found, design);
+    const std::optional<THashArray> sheet = ReadClearly(Page, *registration, cellPixels, Q, Luma);
+    if (!sheet)
+        return std::nullopt;
+    // And the same code at every position where the page code matched: as its cells' means
+    // show it, or else as the model of the page code there reads them.
+    for (size_t i = 0; i < Match.Offsets.size(); ++i) {
+        const std::optional<TQuorimaMatris3D> m = TransformAt(design, Found, Match.Offsets[i], Match.Order);
+        if (!m)
+            return std::nullopt;
+        const TCodeCells there = ReadCodeCells(code, Q, *m, false, Luma);
+        if (CodeOfCells(there) == *sheet)
+            continue;
+        const std::optional<TCodeModel> modelThere
+            = TCodeModel::Fit(Match.PageCells[i], Page.ProjectPageIdentifier()->IdValue(), 2);
+        if (!modelThere || modelThere->Decode(there) != *sheet)
+            return std::nullopt;
+    }
+    return sheet;
+}

@@ -1,0 +1,133 @@
+#include "support/Handwriting.h"
+
+#include "model/Page.h"
+#include "model/VisualDigit.h"
+#include "model/VisualSet.h"
+#include "support/AnswerSheet.h"
+#include "tools/sample/SheetBuilding.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <random>
+
+namespace {
+
+// The middle line of each segment's bar in template units (24 across, 48 down), from end to end;
+// the dots are a point.
+struct TBarLine {
+    float U0, V0, U1, V1;
+};
+constexpr TBarLine kBarLines[kDigitSegmentCount] = {
+    {4, 4, 20, 4},   {3, 5, 3, 21},   {12, 14, 12, 14}, {21, 5, 21, 21},  {5, 24, 19, 24},
+    {3, 27, 3, 43},  {12, 34, 12, 34}, {21, 27, 21, 43}, {4, 44, 20, 44}, {12, 44, 12, 44},
+};
+
+// A student's hand on a picture of the page.
+class THand {
+public:
+    THand(QImage& Picture, const TPage& Page, const TWriter& Writer, unsigned Seed)
+        : fPainter(&Picture), fWriter(Writer), fRandom(Seed)
+    {
+        fPainter.setRenderHint(QPainter::Antialiasing);
+        fPainter.setTransform(PageToPicture(Page));
+    }
+
+    // Blackens a bubble almost to its outline, a little off its middle.
+    void FillBubble(const TRectF& Figure)
+    {
+        const double d = 0.85 * std::min(Figure.Width, Figure.Height);
+        const QPointF c(Figure.X + Figure.Width / 2 + Off(0.05 * d), Figure.Y + Figure.Height / 2 + Off(0.05 * d));
+        fPainter.setPen(Qt::NoPen);
+        fPainter.setBrush(fWriter.Ink);
+        fPainter.drawEllipse(c, d / 2, d / 2);
+    }
+
+    // One stroke along the bar of segment k (0-based) of a cell, off its middle line by up to
+    // the writer's wander across the bar, slightly slanted and not quite from end to end.
+    void Stroke(const TRectF& Cell, int k)
+    {
+        const TBarLine& bar = kBarLines[k];
+        const float uUnit = Cell.Width / kDigitTemplateWidth, vUnit = Cell.Height / kDigitTemplateHeight;
+        const bool dot = bar.U0 == bar.U1 && bar.V0 == bar.V1;
+        const bool across = bar.V0 == bar.V1; // a horizontal bar strays up and down
+        const double wander = fWriter.Wander;
+        const double offset = Off(wander);
+        const double slant = Off(0.3 * wander);
+        const double off0 = std::clamp(offset + slant, -wander, wander), off1 = std::clamp(offset - slant, -wander, wander);
+        QPointF from(Cell.X + bar.U0 * uUnit, Cell.Y + bar.V0 * vUnit), to(Cell.X + bar.U1 * uUnit, Cell.Y + bar.V1 * vUnit);
+        if (dot) {
+            from += QPointF(Off(wander) - 0.5 * uUnit, Off(wander));
+            to = from + QPointF(uUnit, 0);
+        } else if (across) {
+            from += QPointF(Off(uUnit), off0);
+            to += QPointF(Off(uUnit), off1);
+        } else {
+            from += QPointF(off0, Off(vUnit));
+            to += QPointF(off1, Off(vUnit));
+        }
+        fPainter.setPen(QPen(fWriter.Ink, fWriter.StrokeWidth, Qt::SolidLine, Qt::RoundCap));
+        fPainter.drawLine(from, to);
+    }
+
+private:
+    double Off(double Most) { return std::uniform_real_distribution<double>(-Most, Most)(fRandom); }
+
+    QPainter fPainter;
+    TWriter fWriter;
+    std::mt19937 fRandom;
+};
+
+} // namespace
+
+TWriter Pen(double Wander)
+{
+    return {QColor(25, 45, 150), 0.8, Wander};
+}
+
+TWriter Pencil(double Wander)
+{
+    return {QColor(95, 95, 100), 0.9, Wander};
+}
+
+QImage FillInByHand(TAnswerSheet& Sheet, double Dpi, const TWriter& Writer, unsigned Seed)
+{
+    // The program draws no answers: the form is printed empty and the student fills it in.
+    std::vector<QString> answers;
+    for (TVisualSet* set : Sheet.Sets) {
+        answers.push_back(set->CharSet().FilledCells());
+        set->CharSet().ClearFilledCells();
+    }
+    const QString digits = Sheet.Digit->FillingValue();
+    Sheet.Digit->ClearFillingValue();
+    QImage picture = RenderSheet(*Sheet.Page, Dpi);
+    for (size_t i = 0; i < answers.size(); ++i)
+        Sheet.Sets[i]->CharSet().SetFilledCells(answers[i]);
+    Sheet.Digit->SetFillingValue(digits);
+
+    THand hand(picture, *Sheet.Page, Writer, Seed);
+    for (size_t i = 0; i < answers.size(); ++i) {
+        const std::vector<TSetCell> cells = Sheet.Sets[i]->Cells();
+        for (size_t j = 0; j < cells.size(); ++j)
+            if (Sheet.Sets[i]->CharSet().IsFilled(int(j)))
+                hand.FillBubble(cells[j].Figure);
+    }
+    const std::vector<TRectF> cells = Sheet.Digit->Cells();
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const char* pattern = kDigitPatterns[size_t(DigitPatternRow(digits[qsizetype(i)]))];
+        for (int k = 0; k < kDigitSegmentCount; ++k)
+            // The point lies inside the bottom bar: a stroke along the bar covers it.
+            if (pattern[k] == '1' && !(k == 9 && pattern[8] == '1'))
+                hand.Stroke(cells[i], k);
+    }
+    return picture;
+}
+
+void DrawDot(QImage& Picture, const TPage& Page, TPointF Centre, double Diameter, QColor Ink)
+{
+    QPainter painter(&Picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(PageToPicture(Page));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Ink);
+    painter.drawEllipse(QPointF(Centre.X, Centre.Y), Diameter / 2, Diameter / 2);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+
+#include "model/ModelTypes.h"
+
+class TPage;
+struct TAnswerSheet;
+
+// How one student fills in a sheet: the colour and width (mm) of the strokes, and how far (mm) a
+// stroke may stray from the middle line of a digit segment's bar.
+struct TWriter {
+    QColor Ink;
+    double StrokeWidth;
+    double Wander;
+};
+
+// A blue ballpoint and a soft pencil, written carefully (within 0.15 mm of the bars' middle
+// lines) or sloppily (within 0.35 mm).
+TWriter Pen(double Wander);
+TWriter Pencil(double Wander);
+inline constexpr double kCarefulWander = 0.15;
+inline constexpr double kSloppyWander = 0.35;
+
+// The sheet printed with its form only, then filled in by hand at Dpi: every bubble that the
+// sheet's answers fill is blackened and every digit is written stroke by stroke along its
+// segments' bars. Seed makes a sheet's strokes repeatable.
+QImage FillInByHand(TAnswerSheet& Sheet, double Dpi, const TWriter& Writer, unsigned Seed);
+
+// A round dot of Diameter millimetres around a page point, on a picture that RenderSheet drew of
+// the page.
+void DrawDot(QImage& Picture, const TPage& Page, TPointF Centre, double Diameter, QColor Ink);

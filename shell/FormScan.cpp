@@ -609,9 +609,8 @@ void TFormScan::ResetSheet(QString Key)
 
 void TFormScan::ResetFile(const QString& Path)
 {
-    TDocumentNodeBridge& stored = fProject.ScanDocumentsStates.Find(Path)
-        ? *fProject.ScanDocumentsStates.Find(Path)
-        : fProject.ScanDocumentsStates.AddOrSetValue(Path, {dsUnScanned, {}});
+    TDocumentNodeBridge* found = fProject.ScanDocumentsStates.Find(Path);
+    TDocumentNodeBridge& stored = found ? *found : fProject.ScanDocumentsStates.AddOrSetValue(Path, {dsUnScanned, {}});
     const TDocumentState before = std::exchange(stored.state, dsUnScanned);
     // The node is looked up again: the tree may have been rebuilt while the file was open.
     if (TDocumentNodeItem* shown = GetNodeForData(Path)) {

@@ -490,9 +490,17 @@ TEST_F(ScanWindow, AnotherProjectStartsWithoutFileStates)
 namespace {
 
 // The threads of this process, workers included.
+// The threads of the process but Qt's pooled ones: image conversions borrow those, and they
+// linger for a while after their work whatever the scan does.
 int ThreadCount()
 {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    int count = 0;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        count += !(name.open(QIODevice::ReadOnly) && name.readAll().startsWith("Thread (pooled)"));
+    }
+    return count;
 }
 
 // Enough workers to read several files at once, also on a small machine.

@@ -134,7 +134,10 @@ void TProject::LuaScan()
     TQuorima& quorima = *Quorima();
     if (!QFileInfo(quorima.ScanFolderLocation()).isDir()) {
         // The program has no options window: the scan is where the user names the folder.
-        const QString folder = ModalWindows().ExecuteSelectFolder(CaptionText(451), quorima.ScanFolderLocation());
+        // Scans usually lie beside the project (the sample exam's do): the chooser starts there.
+        const QString start = quorima.FullFileName().isEmpty() ? quorima.ScanFolderLocation()
+                                                               : QFileInfo(quorima.FullFileName()).absolutePath();
+        const QString folder = ModalWindows().ExecuteSelectFolder(CaptionText(451), start);
         if (!QFileInfo(folder).isDir())
             throw EQuorimaError::FromMessageRow(104);
         quorima.KeepScanFolderLocation(folder);

@@ -206,6 +206,18 @@ TEST_F(Projects, ScanWithoutItsFolderAsksForOneAndKeepsIt)
         }
         const std::vector<std::pair<QString, QString>> asked{{CaptionText(451), missing}};
         EXPECT_EQ(window.AskedFolder, asked);
+        // With a project file open, the chooser starts in the project's folder.
+        if (c.Scans) {
+            Quorima.SetFullFileName(chosen.filePath(QStringLiteral("İmtahan.zentavio")));
+            Quorima.SetScanFolderLocation(missing);
+            TFakeScanWindow beside(true);
+            beside.Chosen = c.Answer;
+            Project->LuaScan();
+            const std::vector<std::pair<QString, QString>> besideProject{{CaptionText(451), chosen.path()}};
+            EXPECT_EQ(beside.AskedFolder, besideProject);
+            Quorima.SetFullFileName(QString());
+            store.written.removeLast();
+        }
         EXPECT_EQ(window.Label.has_value(), c.Scans);
         EXPECT_EQ(Quorima.ScanFolderLocation(), c.Scans ? c.Answer : missing);
         EXPECT_EQ(store.written, c.Scans ? QStringList{c.Answer} : QStringList());

@@ -134,8 +134,9 @@ public:
     // confirmed, or empty. The open dialog takes only files that exist.
     virtual QString ExecuteFileOpenDialog(const QList<TFileType>& /*Types*/) { return {}; }
     virtual QString ExecuteFileSaveDialog(const QList<TFileType>& /*Types*/) { return {}; }
-    // The folder the user picked, or empty.
-    virtual QString ExecuteSelectFolder() { return {}; }
+    // The folder chooser under the window caption Caption (the chooser's own without one),
+    // opened at Folder when it exists: the folder the user picked, or empty.
+    virtual QString ExecuteSelectFolder(const QString& /*Caption*/, const QString& /*Folder*/) { return {}; }
 
     // Printing with the print dialog (copies, printer), a fresh sheet identifier per copy; a
     // cancelled dialog prints nothing, and so does the headless implementation. PrintPages prints

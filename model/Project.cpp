@@ -132,13 +132,21 @@ void TProject::AdaptPagesIDS()
 void TProject::LuaScan()
 {
     TQuorima& quorima = *Quorima();
-    if (!QFileInfo(quorima.ScanFolderLocation()).isDir())
-        throw EQuorimaError::FromMessageRow(104);
+    if (!QFileInfo(quorima.ScanFolderLocation()).isDir()) {
+        // The program has no options window: the scan is where the user names the folder.
+        // Scans usually lie beside the project (the sample exam's do): the chooser starts there.
+        const QString start = quorima.FullFileName().isEmpty() ? quorima.ScanFolderLocation()
+                                                               : QFileInfo(quorima.FullFileName()).absolutePath();
+        const QString folder = ModalWindows().ExecuteSelectFolder(CaptionText(451), start);
+        if (!QFileInfo(folder).isDir())
+            throw EQuorimaError::FromMessageRow(104);
+        quorima.KeepScanFolderLocation(folder);
+    }
     if (!ModalWindows().ShowScanWindow(quorima, ExamLabel())) {
         // The scripts must not read anything of a scan the user did not accept, nor of earlier
         // ones.
         fScanDataTables->Clear();
-        quorima.ScanDocumentsStates.Clear();
+        ScanDocumentsStates.Clear();
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "model/Clipboard.h"
 #include "model/OrderedDictionary.h"
+#include "model/Quorima.h"
 #include "model/QuorimaComponent.h"
 
 class QPainter;
@@ -109,6 +110,9 @@ public:
 
     // The result tables of the current scan, keyed by sheet, for the scripts to read.
     TScanDataTables* ScanDataTables() const { return fScanDataTables.get(); }
+    // What became of every file the scan window listed, by full path. The states describe this
+    // project's tables, so another project starts without any.
+    TOrderedDictionary<TDocumentNodeBridge> ScanDocumentsStates;
     // The pages the result script asked to print for the current record (not owned).
     std::vector<TPage*> ResultPages;
 
@@ -116,8 +120,9 @@ public:
     void Translate();
     // Gives every page code the text "project name|page name".
     void AdaptPagesIDS();
-    // The scan window of the script function "scan". Fails with message row 104 when the scan
-    // folder does not exist; a scan that is not accepted leaves no results behind.
+    // The scan window of the script function "scan". When the scan folder does not exist the user
+    // is asked for one, which is kept in the settings; without one the scan fails with message
+    // row 104. A scan that is not accepted leaves no results behind.
     void LuaScan();
     // "Exam name: %s; Exam date: %s" of the exam, as the scan window shows it.
     QString ExamLabel() const;

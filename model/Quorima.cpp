@@ -35,6 +35,13 @@ void TQuorima::FreeFormProgress()
     fFormProgress.reset();
 }
 
+void TQuorima::KeepScanFolderLocation(const QString& Value)
+{
+    fScanFolderLocation = Value;
+    if (fSettingsWriter)
+        fSettingsWriter->WriteScanFolderLocation(Value);
+}
+
 void TQuorima::SetProject(std::unique_ptr<TProject> Project)
 {
     fProject = std::move(Project);

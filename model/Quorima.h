@@ -38,11 +38,12 @@ struct TDocumentNodeBridge {
 };
 
 // The settings store lives in the shell; the application object writes through this when its
-// undo depth changes.
+// undo depth changes or the user chooses a scan folder.
 class TSettingsWriter {
 public:
     virtual ~TSettingsWriter() = default;
     virtual void WriteMaxUndoActionsCount(int Value) = 0;
+    virtual void WriteScanFolderLocation(const QString& Value) = 0;
 };
 
 // The Lua host lives in scripting/ and is installed at start-up; the application object runs
@@ -55,7 +56,7 @@ public:
 };
 
 // The one application object: settings of designing, rendering and scanning, the open project,
-// the states of scanned files, and the project file.
+// and the project file.
 class TQuorima {
 public:
     TQuorima();
@@ -74,6 +75,8 @@ public:
     void SetFileMasks(TFileMasks Value) { fFileMasks = Value; }
     const QString& ScanFolderLocation() const { return fScanFolderLocation; }
     void SetScanFolderLocation(const QString& Value) { fScanFolderLocation = Value; }
+    // The folder the user chose for scanning: also written to the settings store at once.
+    void KeepScanFolderLocation(const QString& Value);
     bool AnalyzeSubFoders() const { return fAnalyzeSubFoders; }
     void SetAnalyzeSubFoders(bool Value) { fAnalyzeSubFoders = Value; }
     int MaxUndoActionsCount() const { return fMaxUndoActionsCount; }
@@ -133,7 +136,6 @@ public:
     int insert_fields_count = 0;
     QString senderLink;
     std::unique_ptr<TWebExam> WebExam;
-    TOrderedDictionary<TDocumentNodeBridge> ScanDocumentsStates;
     // The walk over the scanned sheets while an action button's script runs (not owned: the code
     // that starts the run makes it and clears it afterwards); nil in every other run.
     TScanCursor* ScanCursor = nullptr;

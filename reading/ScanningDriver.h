@@ -25,6 +25,8 @@ struct TScanOptions {
     // Debug images are never written into the scan folder, where they would replace or join the
     // scans themselves.
     QString ScanFolder;
+
+    bool operator==(const TScanOptions&) const = default;
 };
 TScanOptions ScanOptionsOf(const TQuorima& Quorima, TPageRotation PageRotation, bool Accept_Inapt,
                            bool OwnIdentifier, bool EyeMode);

@@ -78,7 +78,7 @@ int FileSaveDialog(TPackageCall& Call)
 int SelectFolder(TPackageCall& Call)
 {
     Call.ExpectArgs(0);
-    Call.PushText(ModalWindows().ExecuteSelectFolder());
+    Call.PushText(ModalWindows().ExecuteSelectFolder({}, {}));
     return 1;
 }
 

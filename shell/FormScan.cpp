@@ -2,11 +2,13 @@
 
 #include "shell/FormProgress.h"
 
+#include "model/ModalWindows.h"
 #include "model/Project.h"
 #include "model/QuorimaDialogs.h"
 #include "model/ScanDataTable.h"
 #include "model/TextTables.h"
 #include "model/WaitCursor.h"
+#include "reading/ReadingPipeline.h"
 #include "reading/ScanningDriver.h"
 #include "shell/FormEditExamNameAndDateTime.h"
 #include "shell/FormPageRotation.h"
@@ -27,12 +29,14 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -40,7 +44,7 @@ enum { kFilesImage = 5, kResetImage = 6, kRotationImage = 8 };
 constexpr int kStateIconSize = ProgramIconSide;
 // The tooltips of the buttons: the resets, and the eye in manual and in automatic mode.
 enum : int { kResetAllTip = 479, kResetSuccessTip = 480, kResetFailureTip = 481, kResetInaptTip = 482,
-             kRotationTip = 358, kExamTip = 321 };
+             kRotationTip = 358, kExamTip = 321, kScanFolderTip = 451 };
 constexpr int kEyeTips[] = {483, 484};
 
 // The pictures by index: the node states 0 to 4, the counter of all files, the reset and the
@@ -84,14 +88,14 @@ void TDocumentNodeItem::SetState(TDocumentState State)
 // ---- the window --------------------------------------------------------------------------------
 
 TFormScan::TFormScan(TQuorima& Quorima, TQuorimaRegistry& Registry, QWidget* Parent)
-    : QDialog(Parent), fQuorima(Quorima), fRegistry(Registry), fImages(StateImages()),
+    : QDialog(Parent), ReadingThreads(QThread::idealThreadCount()), fQuorima(Quorima), fProject(*Quorima.Project()),
+      fRegistry(Registry), fImages(StateImages()),
       fEyeImages(EyeImages())
 {
     setObjectName("FormScan");
     BuildControls();
     ConnectHandlers();
-    // The busy mark over the file tree while files are read; it turns only while the window
-    // processes messages, between files.
+    // The busy mark over the file tree while files are read.
     ActivityIndicator = new TActivityIndicator();
     ActivityIndicator->setParent(this);
     ActivityIndicator->hide();
@@ -152,6 +156,15 @@ void TFormScan::BuildControls()
     ButtonSelectExamNameAndDateTime->setText(QStringLiteral("..."));
     AddToPanel(PanelNameAndDateTime, {LabelNameAndDateTime}, {ButtonSelectExamNameAndDateTime});
 
+    PanelScanFolder = MakePanel("PanelScanFolder");
+    LabelScanFolder = NewNamed<QLabel>(PanelScanFolder, "LabelScanFolder");
+    // A long path is shortened to the room there is rather than widening the window.
+    LabelScanFolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ButtonSelectScanFolder = MakeButton(PanelScanFolder, "ButtonSelectScanFolder");
+    ButtonSelectScanFolder->setText(QStringLiteral("..."));
+    AddToPanel(PanelScanFolder, {LabelScanFolder}, {ButtonSelectScanFolder});
+    static_cast<QHBoxLayout*>(PanelScanFolder->layout())->setStretchFactor(LabelScanFolder, 1);
+
     std::tie(PanelCount, ImageCount, LabelCount, ButtonReset) =
         MakeCounterPanel("PanelCount", "ImageCount", dsUnScanned, "LabelCount", "ButtonReset");
     std::tie(PanelSuccess, ImageSuccess, LabelSuccessfullyScaned, ButtonSuccessRefresh) = MakeCounterPanel(
@@ -169,7 +182,8 @@ void TFormScan::BuildControls()
     ImageCount->setPixmap(fImages.Icon(kFilesImage).pixmap(kStateIconSize, kStateIconSize));
     for (auto [button, tip] : {std::pair{ButtonReset, kResetAllTip}, {ButtonSuccessRefresh, kResetSuccessTip},
                                {ButtonUnsuccessRefresh, kResetFailureTip}, {ButtonInapt, kResetInaptTip},
-                               {ButtonAutoRotation, kRotationTip}, {ButtonSelectExamNameAndDateTime, kExamTip}})
+                               {ButtonAutoRotation, kRotationTip}, {ButtonSelectExamNameAndDateTime, kExamTip},
+                               {ButtonSelectScanFolder, kScanFolderTip}})
         button->setToolTip(CaptionText(tip));
 
     FilesStructure = NewNamed<QTreeWidget>(this, "FilesStructure");
@@ -194,7 +208,7 @@ void TFormScan::BuildControls()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(2);
-    for (QWidget* panel : {PanelNameAndDateTime, PanelCount, PanelSuccess, PanelUnsuccess, PanelInapt})
+    for (QWidget* panel : {PanelNameAndDateTime, PanelScanFolder, PanelCount, PanelSuccess, PanelUnsuccess, PanelInapt})
         layout->addWidget(panel);
     layout->addWidget(FilesStructure, 1);
     layout->addWidget(PanelBottom);
@@ -220,6 +234,7 @@ void TFormScan::ConnectHandlers()
     onClick(ButtonAcceptResults, [this] { done(Accepted); });
     onClick(ButtonAutoRotation, [this] { TFormPageRotation::Execute(PageRotation, this); });
     onClick(ButtonSelectExamNameAndDateTime, [this] { ButtonSelectExamNameAndDateTimeClick(); });
+    onClick(ButtonSelectScanFolder, [this] { ButtonSelectScanFolderClick(); });
     // The two notices have always carried this caption.
     auto noticeWhenTicked = [this](QCheckBox* Box, int MessageRow) {
         connect(Box, &QCheckBox::clicked, this, [MessageRow](bool Checked) {
@@ -268,7 +283,8 @@ TScanStatus TFormScan::IdleStatus() const
 
 bool TFormScan::ConfirmDropResults()
 {
-    return fSuccessCount < 1 || TQuorimaDialogs::Confirm(MessageText(59));
+    // Results of other folders and of earlier, accepted scans are lost just the same.
+    return fProject.ScanDataTables()->Count() < 1 || TQuorimaDialogs::Confirm(MessageText(59));
 }
 
 // ---- the tree ----------------------------------------------------------------------------------
@@ -278,6 +294,7 @@ void TFormScan::BuildFilesTree()
     CLearAllNodes();
     // Without a trailing delimiter the folder of a file directly inside equals the scan folder.
     fScanFolder = QDir::cleanPath(fQuorima.ScanFolderLocation());
+    ShowScanFolder();
     const QStringList files =
         GetFiles(fScanFolder, FileMasksToMasksString(fQuorima.FileMasks()), fQuorima.AnalyzeSubFoders());
     SetFilesCount(int(files.size()));
@@ -289,11 +306,11 @@ void TFormScan::BuildFilesTree()
         if (fNodes.contains(file))
             continue;
         TDocumentNode node{file, QFileInfo(file).fileName(), dsUnScanned};
-        if (const TDocumentNodeBridge* stored = fQuorima.ScanDocumentsStates.Find(file)) {
+        if (const TDocumentNodeBridge* stored = fProject.ScanDocumentsStates.Find(file)) {
             node.state = stored->state;
             CountOutcome(node.state, 1);
         } else {
-            fQuorima.ScanDocumentsStates.AddOrSetValue(file, {dsUnScanned, {}});
+            fProject.ScanDocumentsStates.AddOrSetValue(file, {dsUnScanned, {}});
         }
         AddNode(std::move(node), folder);
     }
@@ -404,8 +421,8 @@ void TFormScan::SetScanStatus(TScanStatus Value)
     fScanStatus = Value;
     static const int kButtonRows[] = {208, 209, 210};
     ButtonStartStopResume->setText(CaptionText(kButtonRows[Value]));
-    for (QPushButton* reset : {ButtonReset, ButtonSuccessRefresh, ButtonUnsuccessRefresh, ButtonInapt})
-        reset->setEnabled(Value != ssStop);
+    for (QPushButton* idle : {ButtonReset, ButtonSuccessRefresh, ButtonUnsuccessRefresh, ButtonInapt, ButtonSelectScanFolder})
+        idle->setEnabled(Value != ssStop);
     SetWait(Value == ssStop);
     // Stop pressed and Resume pressed again before the walk noticed: the walk in hand goes on.
     if (Value != ssStop || fWalking)
@@ -440,10 +457,10 @@ void TFormScan::ButtonStartStopResumeClick()
 void TFormScan::ResetStates(int Mask)
 {
     auto inMask = [Mask](TDocumentState State) { return (Mask & (1 << State)) != 0; };
-    if (inMask(dsSuccess) && fQuorima.Project())
-        fQuorima.Project()->ScanDataTables()->Clear();
-    for (int i = 0; i < fQuorima.ScanDocumentsStates.Count(); ++i) {
-        TDocumentNodeBridge& stored = fQuorima.ScanDocumentsStates.ValueAt(i);
+    if (inMask(dsSuccess))
+        fProject.ScanDataTables()->Clear();
+    for (int i = 0; i < fProject.ScanDocumentsStates.Count(); ++i) {
+        TDocumentNodeBridge& stored = fProject.ScanDocumentsStates.ValueAt(i);
         if (inMask(stored.state))
             stored.state = dsUnScanned;
     }
@@ -464,38 +481,76 @@ void TFormScan::ShowEyeMode()
     ButtonEye->setToolTip(CaptionText(kEyeTips[eye]));
 }
 
+TScanOptions TFormScan::ReadingOptions() const
+{
+    // Workers never open the corner dialog: a file that needs it is read again here (ScanNode).
+    return ScanOptionsOf(fQuorima, PageRotation, CheckBoxAcceptInapt->isChecked(), CheckBoxOwnIdentifier->isChecked(),
+                         false);
+}
+
+QStringList TFormScan::FilesToRead() const
+{
+    QStringList paths;
+    for (QTreeWidgetItemIterator it(FilesStructure); *it; ++it) {
+        const TDocumentNode& node = static_cast<TDocumentNodeItem*>(*it)->Node();
+        const TDocumentNodeBridge* stored = fProject.ScanDocumentsStates.Find(node.path);
+        if (node.state != dsFolder && stored && stored->state == dsUnScanned)
+            paths << node.path;
+    }
+    return paths;
+}
+
 void TFormScan::ScanAllNodes()
 {
     // The walk goes by path, so that it survives the tree being rebuilt while messages run.
-    QStringList paths;
-    for (QTreeWidgetItemIterator it(FilesStructure); *it; ++it)
-        paths << static_cast<TDocumentNodeItem*>(*it)->Node().path;
-    for (const QString& path : paths)
-        if (!ScanNode(path))
-            return;
+    const QStringList paths = FilesToRead();
+    qsizetype next = 0;
+    while (next < paths.size()) {
+        TReadingPipeline pipeline(fProject, paths.mid(next), ReadingOptions(), ReadingThreads, [this] {
+            // Wakes the window's thread, which waits for messages while the files are read.
+            QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
+        });
+        while (next < paths.size()) {
+            std::optional<TSheetReading> reading = WaitForReading(pipeline);
+            if (!reading)
+                return;
+            // A choice changed during the walk holds from this file on, as it would have reading
+            // one file at a time: the files not stored yet are read again with it.
+            if (pipeline.Options() != ReadingOptions())
+                break;
+            ScanNode(paths[next++], std::move(*reading), pipeline.Options());
+            QApplication::processEvents();
+        }
+    }
 }
 
-bool TFormScan::ScanNode(const QString& Path)
+std::optional<TSheetReading> TFormScan::WaitForReading(TReadingPipeline& Pipeline)
 {
-    QApplication::processEvents();
-    // Stop is honoured before the next file rather than after it.
-    if (fScanStatus != ssStop)
-        return false;
-    const TDocumentNodeBridge* stored = fQuorima.ScanDocumentsStates.Find(Path);
-    const TDocumentNodeItem* node = GetNodeForData(Path);
-    if (!stored || stored->state != dsUnScanned || !node || node->Node().state == dsFolder)
-        return true;
-    const TDocumentNodeBridge outcome = ScanFile(fQuorima, Path, PageRotation, CheckBoxAcceptInapt->isChecked(),
-                                                 CheckBoxOwnIdentifier->isChecked(), EyeMode());
+    for (;;) {
+        // Stop is honoured before the next file is stored; the files in hand are dropped.
+        if (fScanStatus != ssStop)
+            return std::nullopt;
+        if (std::optional<TSheetReading> reading = Pipeline.TakeNext())
+            return reading;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void TFormScan::ScanNode(const QString& Path, TSheetReading Reading, const TScanOptions& Options)
+{
+    const TDocumentNodeBridge* stored = fProject.ScanDocumentsStates.Find(Path);
+    if (!stored || stored->state != dsUnScanned)
+        return;
+    const TDocumentNodeBridge outcome = Reading.marksMissed && EyeMode()
+        ? ScanFile(fQuorima, Path, Options.PageRotation, Options.Accept_Inapt, Options.OwnIdentifier, true)
+        : StoreSheetReading(fProject, Path, std::move(Reading), Options.OwnIdentifier);
     // The corner dialog may have switched the automatic mode on.
     ShowEyeMode();
     CountOutcome(outcome.state, 1);
-    fQuorima.ScanDocumentsStates.AddOrSetValue(Path, outcome);
+    fProject.ScanDocumentsStates.AddOrSetValue(Path, outcome);
     if (TDocumentNodeItem* shown = GetNodeForData(Path))
         shown->SetState(outcome.state);
     SetProgress(cxProgressBar->value() + 1);
-    QApplication::processEvents();
-    return fScanStatus == ssStop;
 }
 
 // ---- other handlers ----------------------------------------------------------------------------
@@ -507,6 +562,24 @@ void TFormScan::ButtonSelectExamNameAndDateTimeClick()
         LabelNameAndDateTime->setText(project->ExamLabel());
 }
 
+void TFormScan::ShowScanFolder()
+{
+    const QString folder = QDir::toNativeSeparators(fScanFolder);
+    const QString text = FormatText(CaptionText(450), {folder});
+    LabelScanFolder->setText(LabelScanFolder->fontMetrics().elidedText(text, Qt::ElideMiddle, LabelScanFolder->width()));
+    LabelScanFolder->setToolTip(folder);
+}
+
+void TFormScan::ButtonSelectScanFolderClick()
+{
+    // The chooser's caption says what its button's tooltip says.
+    const QString folder = ModalWindows().ExecuteSelectFolder(CaptionText(kScanFolderTip), fScanFolder);
+    if (folder.isEmpty())
+        return;
+    fQuorima.KeepScanFolderLocation(folder);
+    FormShow();
+}
+
 void TFormScan::FilesStructureNodeDblClick(QTreeWidgetItem* Item)
 {
     if (fScanStatus == ssStop || !Item)
@@ -515,17 +588,36 @@ void TFormScan::FilesStructureNodeDblClick(QTreeWidgetItem* Item)
     if (!TQuorimaDialogs::Confirm(MessageText(54)) || node.state == dsFolder)
         return;
     TQuorimaOS::OpenPicture(node.path);
-    const TDocumentNodeBridge* stored = fQuorima.ScanDocumentsStates.Find(node.path);
-    const TDocumentNodeBridge before = stored ? *stored : TDocumentNodeBridge{node.state, {}};
-    if (before.state == dsSuccess && fQuorima.Project())
-        fQuorima.Project()->ScanDataTables()->DeleteKey(before.identifier);
-    if (before.state == dsSuccess || before.state == dsUnSuccess || before.state == dsInapt) {
-        CountOutcome(before.state, -1);
-        SetProgress(cxProgressBar->value() - 1);
-    }
-    fQuorima.ScanDocumentsStates.AddOrSetValue(node.path, {dsUnScanned, before.identifier});
+    const TDocumentNodeBridge* stored = fProject.ScanDocumentsStates.Find(node.path);
+    if (stored && stored->state == dsSuccess)
+        ResetSheet(stored->identifier);
+    else
+        ResetFile(node.path);
     SetScanStatus(IdleStatus());
+}
+
+void TFormScan::ResetSheet(QString Key)
+{
+    // Every file read into the sheet's table filled it; none of them may stay a success without it.
+    fProject.ScanDataTables()->DeleteKey(Key);
+    for (int i = 0; i < fProject.ScanDocumentsStates.Count(); ++i) {
+        const TDocumentNodeBridge& stored = fProject.ScanDocumentsStates.ValueAt(i);
+        if (stored.state == dsSuccess && stored.identifier == Key)
+            ResetFile(fProject.ScanDocumentsStates.KeyAt(i));
+    }
+}
+
+void TFormScan::ResetFile(const QString& Path)
+{
+    TDocumentNodeBridge* found = fProject.ScanDocumentsStates.Find(Path);
+    TDocumentNodeBridge& stored = found ? *found : fProject.ScanDocumentsStates.AddOrSetValue(Path, {dsUnScanned, {}});
+    const TDocumentState before = std::exchange(stored.state, dsUnScanned);
     // The node is looked up again: the tree may have been rebuilt while the file was open.
-    if (TDocumentNodeItem* shown = GetNodeForData(node.path))
+    if (TDocumentNodeItem* shown = GetNodeForData(Path)) {
+        if (before == dsSuccess || before == dsUnSuccess || before == dsInapt) {
+            CountOutcome(before, -1);
+            SetProgress(cxProgressBar->value() - 1);
+        }
         shown->SetState(dsUnScanned);
+    }
 }

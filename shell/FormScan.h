@@ -5,10 +5,12 @@
 #include <QTreeWidgetItem>
 
 #include <initializer_list>
+#include <optional>
 #include <tuple>
 
 #include "model/Quorima.h"
 #include "reading/ReadingTypes.h"
+#include "reading/ScanningDriver.h"
 #include "shell/ImageList.h"
 
 class QCheckBox;
@@ -18,6 +20,7 @@ class QPushButton;
 class QTreeWidget;
 class TActivityIndicator;
 class TQuorimaRegistry;
+class TReadingPipeline;
 
 // A file or folder of the scan folder as the tree lists it.
 struct TDocumentNode {
@@ -43,18 +46,20 @@ private:
 enum TScanStatus : uint8_t { ssStart, ssStop, ssResume };
 
 // The scan window: lists the files of the scan folder with their states, reads the files not yet
-// read one at a time into the open project's scan result tables, counts the outcomes and lets the
-// user reset groups of them. The window stays responsive between files, never during one. The
-// states of the files live in the application object and outlive the window.
+// read into the open project's scan result tables, counts the outcomes and lets the user reset
+// groups of them. The files are read on worker threads, one per core, and their readings stored
+// in the order of the tree, so that the outcome is that of reading them one after another; the
+// window stays responsive meanwhile. The states of the files live in the project and outlive
+// the window.
 class TFormScan : public QDialog {
     Q_OBJECT
 
 public:
-    // Registry: where the automatic mode of the corner dialog is kept.
+    // Over Quorima's open project. Registry: where the automatic mode of the corner dialog is kept.
     TFormScan(TQuorima& Quorima, TQuorimaRegistry& Registry, QWidget* Parent = nullptr);
     ~TFormScan() override;
 
-    // Leaving other than by accepting the results asks first when there are successes to lose;
+    // Leaving other than by accepting the results asks first when the project holds results;
     // a reading in progress ends after the file in hand.
     void done(int Result) override;
 
@@ -67,7 +72,7 @@ public:
     void SetScanStatus(TScanStatus Value);
     TScanStatus ScanStatus() const { return fScanStatus; }
     bool Waiting() const { return fWait; }
-    // True at once without successes, else when the user agrees to lose them.
+    // True at once when the project holds no results, else when the user agrees to lose them.
     bool ConfirmDropResults();
 
     int FilesCount() const { return fFilesCount; }
@@ -85,10 +90,15 @@ public:
 
     // The clockwise turn applied to every image read.
     TPageRotation PageRotation = prCW0;
+    // How many files are read at once; one per core unless a caller chooses otherwise.
+    int ReadingThreads;
 
     QWidget* PanelNameAndDateTime;
     QLabel* LabelNameAndDateTime;
     QPushButton* ButtonSelectExamNameAndDateTime;
+    QWidget* PanelScanFolder;
+    QLabel* LabelScanFolder;
+    QPushButton* ButtonSelectScanFolder;
     QWidget* PanelCount;
     QLabel* ImageCount;
     QLabel* LabelCount;
@@ -133,7 +143,14 @@ private:
 
     void ButtonStartStopResumeClick();
     void ButtonSelectExamNameAndDateTimeClick();
+    // Another folder to scan: kept in the settings, and the tree shows it.
+    void ButtonSelectScanFolderClick();
+    void ShowScanFolder();
     void FilesStructureNodeDblClick(QTreeWidgetItem* Item);
+    // Drops the sheet's table and reads again every file that was read into it.
+    void ResetSheet(QString Key);
+    // The file is to be read again; the counters and the progress follow when it is listed.
+    void ResetFile(const QString& Path);
 
     TDocumentNodeItem* AddFolderNodes(const QString& Path);
     TDocumentNodeItem* AddNode(TDocumentNode Node, TDocumentNodeItem* Parent);
@@ -143,13 +160,23 @@ private:
     void SetWait(bool Value);
     void ShowEyeMode();
     bool EyeMode() const;
-    // Reads every file of the tree still unscanned, in tree order, until the status changes.
+    // The choices of the window for reading files on worker threads.
+    TScanOptions ReadingOptions() const;
+    // The files of the tree still unscanned, in tree order.
+    QStringList FilesToRead() const;
+    // Reads every file of the tree still unscanned on worker threads and stores the readings in
+    // tree order, until the status changes.
     void ScanAllNodes();
-    // Reads one file when it is unscanned; false when the walk is to stop.
-    bool ScanNode(const QString& Path);
+    // The next reading once it is ready, the window answering messages meanwhile; nothing when
+    // the walk is to stop.
+    std::optional<TSheetReading> WaitForReading(TReadingPipeline& Pipeline);
+    // Stores the reading of one file and shows its outcome; a file that needs the corner dialog
+    // is read again here, where the dialog can open.
+    void ScanNode(const QString& Path, TSheetReading Reading, const TScanOptions& Options);
     void SetProgress(int Value);
 
     TQuorima& fQuorima;
+    TProject& fProject;
     TQuorimaRegistry& fRegistry;
     // Pictures by index: the file states 0 to 4, reset 6, page rotation 8; and the corner
     // dialog's modes, 0 allowed and 1 automatic.

@@ -211,6 +211,11 @@ void TQuorimaRegistry::WriteMaxUndoActionsCount(int Value)
     SetMaxUndoActionsCount(Value);
 }
 
+void TQuorimaRegistry::WriteScanFolderLocation(const QString& Value)
+{
+    SetScanFolderLocation(Value);
+}
+
 void LoadSettings(TQuorima& Quorima, TQuorimaRegistry& Registry)
 {
     if (!Registry.InterfaceSetup()) {

@@ -87,6 +87,7 @@ public:
 
     // The application object's undo depth, written as soon as it changes.
     void WriteMaxUndoActionsCount(int Value) override;
+    void WriteScanFolderLocation(const QString& Value) override;
 
 private:
     bool ReadBoolValue(const QString& Section, const char* Name) const;

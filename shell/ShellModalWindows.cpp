@@ -304,9 +304,9 @@ QString TShellModalWindows::ExecuteFileSaveDialog(const QList<TFileType>& Types)
     return ExecuteFileDialog(Types, QFileDialog::AcceptSave);
 }
 
-QString TShellModalWindows::ExecuteSelectFolder()
+QString TShellModalWindows::ExecuteSelectFolder(const QString& Caption, const QString& Folder)
 {
-    QFileDialog dialog(QApplication::activeWindow());
+    QFileDialog dialog(QApplication::activeWindow(), Caption, Folder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     PrepareFileDialog(dialog);

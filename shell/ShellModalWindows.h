@@ -35,7 +35,7 @@ public:
     void ExecutePlot(const TPlotProperties& Plot) override;
     QString ExecuteFileOpenDialog(const QList<TFileType>& Types) override;
     QString ExecuteFileSaveDialog(const QList<TFileType>& Types) override;
-    QString ExecuteSelectFolder() override;
+    QString ExecuteSelectFolder(const QString& Caption, const QString& Folder) override;
     void PrintPage(TQuorima& Quorima, TPage& Page) override;
     void PrintPages(TQuorima& Quorima, TContainer& Pages, bool InputOutput, bool PortraitLandscape) override;
     int ExecuteUpLoadWebExam(TWebExam& WebExam, const QString& WebExamName, const QString& Login) override;

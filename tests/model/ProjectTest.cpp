@@ -8,6 +8,7 @@
 #include "support/LanguageScope.h"
 #include "support/ModelFixture.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -29,8 +30,16 @@ public:
         Label = ExamLabel;
         return fAccept;
     }
+    // The folder chooser answers Chosen.
+    QString ExecuteSelectFolder(const QString& Caption, const QString& Folder) override
+    {
+        AskedFolder.emplace_back(Caption, Folder);
+        return Chosen;
+    }
 
     std::optional<QString> Label;
+    QString Chosen;
+    std::vector<std::pair<QString, QString>> AskedFolder;
 
 private:
     bool fAccept;
@@ -159,6 +168,69 @@ TEST_F(Projects, ScanNeedsAnExistingFolder)
     EXPECT_FALSE(window.Label.has_value());
 }
 
+TEST_F(Projects, ScanWithoutItsFolderAsksForOneAndKeepsIt)
+{
+    struct TStore : TSettingsWriter {
+        QStringList written;
+        void WriteMaxUndoActionsCount(int) override {}
+        void WriteScanFolderLocation(const QString& Value) override { written << Value; }
+    } store;
+    Quorima.SetSettingsWriter(&store);
+    QTemporaryDir chosen(QDir::temp().filePath(QStringLiteral("Skan qovluğu сканы-XXXXXX")));
+    ASSERT_TRUE(chosen.isValid());
+    const QString missing = QStringLiteral("/nonexistent/Tarama klasörü");
+    const struct {
+        const char* Case;
+        QString Answer;
+        bool Scans;
+    } cases[] = {
+        {"a folder chosen", chosen.path(), true},
+        {"the chooser cancelled", QString(), false},
+        {"a folder that is not there", chosen.filePath("gone"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        store.written.clear();
+        Quorima.SetScanFolderLocation(missing);
+        TFakeScanWindow window(true);
+        window.Chosen = c.Answer;
+        if (c.Scans) {
+            Project->LuaScan();
+        } else {
+            try {
+                Project->LuaScan();
+                ADD_FAILURE() << "no error";
+            } catch (const EQuorimaError& e) {
+                EXPECT_EQ(e.MessageRow(), 104);
+            }
+        }
+        const std::vector<std::pair<QString, QString>> asked{{CaptionText(451), missing}};
+        EXPECT_EQ(window.AskedFolder, asked);
+        // With a project file open, the chooser starts in the project's folder.
+        if (c.Scans) {
+            Quorima.SetFullFileName(chosen.filePath(QStringLiteral("İmtahan.zentavio")));
+            Quorima.SetScanFolderLocation(missing);
+            TFakeScanWindow beside(true);
+            beside.Chosen = c.Answer;
+            Project->LuaScan();
+            const std::vector<std::pair<QString, QString>> besideProject{{CaptionText(451), chosen.path()}};
+            EXPECT_EQ(beside.AskedFolder, besideProject);
+            Quorima.SetFullFileName(QString());
+            store.written.removeLast();
+        }
+        EXPECT_EQ(window.Label.has_value(), c.Scans);
+        EXPECT_EQ(Quorima.ScanFolderLocation(), c.Scans ? c.Answer : missing);
+        EXPECT_EQ(store.written, c.Scans ? QStringList{c.Answer} : QStringList());
+    }
+
+    // An existing folder is used as it is.
+    Quorima.SetScanFolderLocation(chosen.path());
+    TFakeScanWindow window(true);
+    Project->LuaScan();
+    EXPECT_TRUE(window.AskedFolder.empty());
+    EXPECT_TRUE(window.Label.has_value());
+}
+
 TEST_F(Projects, ScanThatIsNotAcceptedLeavesNoResults)
 {
     QTemporaryDir folder;
@@ -167,7 +239,7 @@ TEST_F(Projects, ScanThatIsNotAcceptedLeavesNoResults)
     Project->Setexamname("Final");
     Project->SetExamDateTime(DateTimeToDays(QDateTime(QDate(2024, 5, 17), QTime(9, 30))));
     const auto scanOnce = [&](std::optional<bool> accept) {
-        Quorima.ScanDocumentsStates.AddOrSetValue("a.png", {dsSuccess, "sheet"});
+        Project->ScanDocumentsStates.AddOrSetValue("a.png", {dsSuccess, "sheet"});
         auto table = std::make_unique<TScanDataTable>();
         Project->ScanDataTables()->WriteValue("sheet", table);
         if (!accept) {
@@ -180,13 +252,13 @@ TEST_F(Projects, ScanThatIsNotAcceptedLeavesNoResults)
     };
 
     EXPECT_EQ(scanOnce(true), "Exam name: Final; Exam date: 2024-05-17 09:30:00");
-    EXPECT_EQ(Quorima.ScanDocumentsStates.Count(), 1);
+    EXPECT_EQ(Project->ScanDocumentsStates.Count(), 1);
     EXPECT_EQ(Project->ScanDataTables()->Count(), 1);
     scanOnce(false);
-    EXPECT_EQ(Quorima.ScanDocumentsStates.Count(), 0);
+    EXPECT_EQ(Project->ScanDocumentsStates.Count(), 0);
     EXPECT_EQ(Project->ScanDataTables()->Count(), 0);
     scanOnce(std::nullopt);
-    EXPECT_EQ(Quorima.ScanDocumentsStates.Count(), 0);
+    EXPECT_EQ(Project->ScanDocumentsStates.Count(), 0);
     EXPECT_EQ(Project->ScanDataTables()->Count(), 0);
 }
 

@@ -119,6 +119,7 @@ TEST(Quorima, UndoDepthIgnoresValuesBelowOneAndGoesToTheStore)
     struct TStore : TSettingsWriter {
         std::vector<int> written;
         void WriteMaxUndoActionsCount(int Value) override { written.push_back(Value); }
+        void WriteScanFolderLocation(const QString&) override {}
     } store;
     TQuorima quorima;
     quorima.SetSettingsWriter(&store);

@@ -20,6 +20,8 @@ const std::vector<int> kCaptionRowsRead = {
     323, 324, 325, 326, 327, 328, 329, 335, 337, 339, 340, 341, 342, 352, 358, 359,
     // the stop window of scripts
     420, 421,
+    // the scan folder
+    450, 451,
     // The program's own: tooltips, the empty main window's hint, the message dialog's All button,
     // the file types of the file dialogs.
     470, 471, 472, 473, 474, 475, 476, 477, 478, 479, 480, 481, 482, 483, 484, 485, 486, 487, 488, 489,

@@ -48,7 +48,7 @@ public:
 
     QString ExecuteFileOpenDialog(const QList<TFileType>& types) override { return FileDialog("open", types); }
     QString ExecuteFileSaveDialog(const QList<TFileType>& types) override { return FileDialog("save", types); }
-    QString ExecuteSelectFolder() override
+    QString ExecuteSelectFolder(const QString&, const QString&) override
     {
         Log.append("folder");
         return ChosenFile;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -12,7 +14,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QThread>
+#include <QPainter>
+#include <QHash>
 
+#include <algorithm>
+#include <functional>
+
+#include "model/Errors.h"
 #include "model/MiniHash.h"
 #include "model/ModalWindows.h"
 #include "model/Page.h"
@@ -27,6 +36,7 @@
 #include "shell/ShellModalWindows.h"
 #include "support/AnswerSheet.h"
 #include "support/FakeDialogs.h"
+#include "support/LanguageScope.h"
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
 #include "tools/sample/SheetBuilding.h"
@@ -127,7 +137,7 @@ protected:
 
     TDocumentState StateOf(const QString& Name) const
     {
-        const TDocumentNodeBridge* stored = Quorima.ScanDocumentsStates.Find(Path(Name));
+        const TDocumentNodeBridge* stored = Project->ScanDocumentsStates.Find(Path(Name));
         return stored ? stored->state : dsFolder;
     }
 
@@ -159,8 +169,8 @@ TEST_F(ScanWindow, ListsTheScanFolderAsTheOneTopNodeWithTheStoredStates)
     ASSERT_TRUE(QDir(ScanDir.path()).mkpath("sub/deeper"));
     WriteBlank("sub/deeper/c.bmp");
     QFile(Path("notes.txt")).open(QIODevice::WriteOnly);
-    Quorima.ScanDocumentsStates.AddOrSetValue(Path("a.png"), {dsSuccess, "Exam|1"});
-    Quorima.ScanDocumentsStates.AddOrSetValue(Path("elsewhere.png"), {dsInapt, {}});
+    Project->ScanDocumentsStates.AddOrSetValue(Path("a.png"), {dsSuccess, "Exam|1"});
+    Project->ScanDocumentsStates.AddOrSetValue(Path("elsewhere.png"), {dsInapt, {}});
     Quorima.SetAnalyzeSubFoders(true);
     // A folder setting with a trailing delimiter lists the same tree.
     for (const QString& folder : {ScanDir.path(), ScanDir.path() + "/"}) {
@@ -206,7 +216,7 @@ TEST_F(ScanWindow, StartReadsEveryFileAndCountsTheOutcomes)
     EXPECT_EQ(StateOf("b.png"), dsSuccess);
     EXPECT_EQ(StateOf("blank.png"), dsUnSuccess);
     EXPECT_EQ(StateOf("other.png"), dsInapt);
-    EXPECT_EQ(Quorima.ScanDocumentsStates.Find(Path("a.png"))->identifier, KeyA);
+    EXPECT_EQ(Project->ScanDocumentsStates.Find(Path("a.png"))->identifier, KeyA);
     EXPECT_EQ(form->GetNodeForData(Path("other.png"))->Node().state, dsInapt);
     ASSERT_EQ(Project->ScanDataTables()->Count(), 2);
     const TScanDataTable* b = Project->ScanDataTables()->ReadValue(KeyB);
@@ -296,7 +306,7 @@ TEST_F(ScanWindow, ResetsReadGroupsOfOutcomesAgain)
     EXPECT_EQ(Asked().size(), 2);
     EXPECT_EQ(StateOf("a.png"), dsUnScanned);
     EXPECT_EQ(Project->ScanDataTables()->Count(), 0); // also the foreign table
-    EXPECT_EQ(Quorima.ScanDocumentsStates.Find(Path("a.png"))->identifier, KeyA);
+    EXPECT_EQ(Project->ScanDocumentsStates.Find(Path("a.png"))->identifier, KeyA);
     EXPECT_EQ(form->ScanStatus(), ssStart);
 }
 
@@ -385,6 +395,389 @@ TEST_F(ScanWindow, LeavingWithoutAcceptingAsksBeforeSuccessesAreLost)
     EXPECT_EQ(form->result(), QDialog::Accepted);
 }
 
+TEST_F(ScanWindow, EveryActionThatDropsResultsAsksWhenTheProjectHoldsAny)
+{
+    // The results of an earlier scan of another folder, accepted.
+    WriteFolderOfFour();
+    Open()->ButtonStartStopResume->click();
+    ASSERT_EQ(Project->ScanDataTables()->Count(), 2);
+    QTemporaryDir next;
+    Quorima.SetScanFolderLocation(next.path());
+    QFile(next.filePath("c.png")).open(QIODevice::WriteOnly);
+
+    const std::pair<const char*, std::function<void(TFormScan&)>> actions[] = {
+        {"Start", [](TFormScan& Form) { Click(Form.ButtonStartStopResume); }},
+        {"reset of every outcome", [](TFormScan& Form) { Click(Form.ButtonReset); }},
+        {"reset of the successes", [](TFormScan& Form) { Click(Form.ButtonSuccessRefresh); }},
+        {"closing", [](TFormScan& Form) { Form.close(); }},
+    };
+    Dialogs.Answer = false;
+    for (const auto& [name, act] : actions) {
+        SCOPED_TRACE(name);
+        auto form = Open();
+        ASSERT_EQ(form->SuccessCount(), 0); // none in this folder
+        const qsizetype asked = Asked().size();
+        act(*form);
+        EXPECT_EQ(Asked().size(), asked + 1);
+        EXPECT_EQ(Asked().back(), MessageText(59));
+        EXPECT_EQ(Project->ScanDataTables()->Count(), 2);
+        EXPECT_EQ(StateOf("a.png"), dsSuccess);
+        EXPECT_EQ(form->ScanStatus(), ssStart);
+    }
+
+    Dialogs.Answer = true;
+    Click(Open()->ButtonStartStopResume);
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 0);
+    EXPECT_EQ(StateOf("a.png"), dsUnScanned);
+}
+
+TEST_F(ScanWindow, DoubleClickReadsEveryFileOfTheSheetAgain)
+{
+    KeyA = WriteSheet("a.png");
+    ASSERT_TRUE(QFile::copy(Path("a.png"), Path("a-again.png")));
+    KeyB = WriteSheet("b.png");
+    auto form = Open();
+    Click(form->ButtonStartStopResume);
+    ASSERT_EQ(form->SuccessCount(), 3);
+    ASSERT_EQ(Project->ScanDataTables()->Count(), 2);
+    // A file of the same sheet read from another folder earlier.
+    const QString elsewhere = QStringLiteral("/srv/сканы/ağ.png");
+    Project->ScanDocumentsStates.AddOrSetValue(elsewhere, {dsSuccess, KeyA});
+
+    DoubleClick(*form, Path("a-again.png"));
+    EXPECT_EQ(Project->ScanDataTables()->ReadValue(KeyA), nullptr);
+    for (const QString name : {"a.png", "a-again.png"}) {
+        EXPECT_EQ(StateOf(name), dsUnScanned) << name.toStdString();
+        EXPECT_EQ(form->GetNodeForData(Path(name))->Node().state, dsUnScanned) << name.toStdString();
+    }
+    EXPECT_EQ(Project->ScanDocumentsStates.Find(elsewhere)->state, dsUnScanned);
+    EXPECT_EQ(StateOf("b.png"), dsSuccess);
+    EXPECT_NE(Project->ScanDataTables()->ReadValue(KeyB), nullptr);
+    EXPECT_EQ(form->SuccessCount(), 1);
+    EXPECT_EQ(form->cxProgressBar->value(), 1);
+    EXPECT_EQ(form->ScanStatus(), ssResume);
+
+    Click(form->ButtonStartStopResume);
+    EXPECT_EQ(form->SuccessCount(), 3);
+    const TScanDataTable* a = Project->ScanDataTables()->ReadValue(KeyA);
+    ASSERT_NE(a, nullptr);
+    for (const auto& [link, value] : Sheet.Expected())
+        EXPECT_EQ(a->ReadValue(link), value) << link.toStdString();
+}
+
+TEST_F(ScanWindow, AnotherProjectStartsWithoutFileStates)
+{
+    WriteFolderOfFour();
+    const QByteArray saved = Quorima.SaveToStreamZip(2, 0);
+    Click(Open()->ButtonStartStopResume);
+    ASSERT_EQ(StateOf("a.png"), dsSuccess);
+
+    Quorima.LoadFromStreamZip(saved);
+    TProject& opened = *Quorima.Project();
+    ASSERT_NE(&opened, Project);
+    Project = &opened;
+    EXPECT_EQ(Project->ScanDocumentsStates.Count(), 0);
+    auto form = Open();
+    EXPECT_EQ(form->GetNodeForData(Path("a.png"))->Node().state, dsUnScanned);
+    EXPECT_EQ(form->SuccessCount() + form->UnSuccessCount() + form->Inapt(), 0);
+    EXPECT_EQ(form->ScanStatus(), ssStart);
+    Click(form->ButtonStartStopResume);
+    EXPECT_TRUE(Asked().isEmpty());
+    EXPECT_EQ(form->SuccessCount(), 2);
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 2);
+}
+
+namespace {
+
+// The threads of this process, workers included.
+// The threads of the process but Qt's pooled ones: image conversions borrow those, and they
+// linger for a while after their work whatever the scan does.
+int ThreadCount()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    int count = 0;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        count += !(name.open(QIODevice::ReadOnly) && name.readAll().startsWith("Thread (pooled)"));
+    }
+    return count;
+}
+
+// Enough workers to read several files at once, also on a small machine.
+int ManyThreads()
+{
+    return std::max(4, QThread::idealThreadCount());
+}
+
+int Done(const TFormScan& Form)
+{
+    return Form.SuccessCount() + Form.UnSuccessCount() + Form.Inapt();
+}
+
+// Runs Action once, from the window's message processing, as soon as Files files are stored.
+class TAfterStored {
+public:
+    TAfterStored(TFormScan& Form, int Files, std::function<void()> Action)
+    {
+        fTimer.setInterval(0);
+        QObject::connect(&fTimer, &QTimer::timeout, [this, &Form, Files, Action = std::move(Action)] {
+            if (Done(Form) < Files)
+                return;
+            fTimer.stop();
+            StoredThen = Done(Form);
+            Action();
+        });
+        fTimer.start();
+    }
+    int StoredThen = -1;
+
+private:
+    QTimer fTimer;
+};
+
+} // namespace
+
+TEST_F(ScanWindow, ManyCoresGiveTheOutcomeOfOneCore)
+{
+    WriteFolderOfFour();
+    ASSERT_TRUE(QFile::copy(Path("a.png"), Path("a-again.png")));
+    exportDirectAsZWF(*Page, Path("sheet"), false);
+    QFile damaged(Path("damaged.jpg"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("\xFF\xD8\xFF not a picture");
+    damaged.close();
+
+    // Everything the walk leaves: counters, states and keys of the files in order, and the
+    // tables in order with their files and readings. GUIDs are named by their first appearance.
+    auto outcome = [this](const TFormScan& Form) {
+        QHash<QString, QString> guids;
+        auto key = [&guids](const QString& Key) {
+            if (!Key.startsWith(u'{'))
+                return Key;
+            if (!guids.contains(Key))
+                guids.insert(Key, QStringLiteral("guid%1").arg(guids.size()));
+            return guids.value(Key);
+        };
+        QStringList lines{QStringLiteral("%1 %2 %3 %4").arg(Form.SuccessCount()).arg(Form.UnSuccessCount())
+                              .arg(Form.Inapt()).arg(Form.cxProgressBar->value())};
+        for (int i = 0; i < Project->ScanDocumentsStates.Count(); ++i) {
+            const TDocumentNodeBridge& state = Project->ScanDocumentsStates.ValueAt(i);
+            lines << QStringLiteral("%1 %2 %3").arg(Project->ScanDocumentsStates.KeyAt(i)).arg(state.state).arg(key(state.identifier));
+        }
+        const TScanDataTables& tables = *Project->ScanDataTables();
+        for (int i = 0; i < tables.Count(); ++i) {
+            const TScanDataTable& table = *tables.ReadValue(tables.KeyAt(i));
+            lines << key(tables.KeyAt(i)) + u' ' + table.FullFileName;
+            for (int j = 0; j < table.DataTable().Count(); ++j)
+                lines << table.DataTable().KeyAt(j) + u'=' + table.DataTable().ValueAt(j);
+        }
+        return lines;
+    };
+
+    const struct {
+        const char* Mode;
+        bool AcceptInapt;
+        bool OwnIdentifier;
+        QString Counts; // successes, failures, inapt files, progress
+    } modes[] = {{"plain", false, false, "4 2 1 7"},
+                 {"accepting inapt sheets", true, false, "5 2 0 7"},
+                 {"personal identifiers", false, true, "5 2 0 7"}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.Mode);
+        QStringList outcomes[2];
+        for (const int threads : {1, ManyThreads()}) {
+            Project->ScanDocumentsStates.Clear();
+            Project->ScanDataTables()->Clear();
+            auto form = Open();
+            form->ReadingThreads = threads;
+            form->CheckBoxAcceptInapt->setChecked(mode.AcceptInapt);
+            form->CheckBoxOwnIdentifier->setChecked(mode.OwnIdentifier);
+            Click(form->ButtonStartStopResume);
+            ASSERT_EQ(form->ScanStatus(), ssStart);
+            outcomes[threads == 1 ? 0 : 1] = outcome(*form);
+        }
+        EXPECT_EQ(outcomes[1], outcomes[0]);
+        EXPECT_EQ(outcomes[0].value(0), mode.Counts);
+    }
+}
+
+TEST_F(ScanWindow, StopAndClosingEndTheWalkWithTheFilesInHand)
+{
+    KeyA = WriteSheet("a.png");
+    for (int i = 0; i < 15; ++i)
+        ASSERT_TRUE(QFile::copy(Path("a.png"), Path(QStringLiteral("a%1.png").arg(i))));
+    const std::pair<const char*, std::function<void(TFormScan&)>> endings[] = {
+        {"Stop", [](TFormScan& Form) { Click(Form.ButtonStartStopResume); }},
+        {"closing", [](TFormScan& Form) { Form.reject(); }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        Project->ScanDocumentsStates.Clear();
+        Project->ScanDataTables()->Clear();
+        auto form = Open();
+        form->ReadingThreads = ManyThreads();
+        const int threads = ThreadCount();
+        TAfterStored ending(*form, 2, [&form, end = end] { end(*form); });
+        Click(form->ButtonStartStopResume);
+
+        // The walk has ended with its workers, and nothing came after the files stored then.
+        EXPECT_EQ(ThreadCount(), threads);
+        EXPECT_EQ(ending.StoredThen, 2);
+        QTest::qWait(50);
+        EXPECT_EQ(Done(*form), 2);
+        int read = 0;
+        for (int i = 0; i < Project->ScanDocumentsStates.Count(); ++i)
+            read += Project->ScanDocumentsStates.ValueAt(i).state != dsUnScanned;
+        EXPECT_EQ(read, 2);
+        EXPECT_EQ(form->ScanStatus(), ssResume);
+    }
+}
+
+TEST_F(ScanWindow, AChoiceChangedDuringTheWalkHoldsFromTheNextFile)
+{
+    WriteOtherProjectsSheet("other.png");
+    for (int i = 0; i < 7; ++i)
+        ASSERT_TRUE(QFile::copy(Path("other.png"), Path(QStringLiteral("other%1.png").arg(i))));
+    auto form = Open();
+    form->ReadingThreads = ManyThreads();
+    TAfterStored accept(*form, 1, [&form] { Click(form->CheckBoxAcceptInapt); });
+    Click(form->ButtonStartStopResume);
+    EXPECT_EQ(form->Inapt(), 1);
+    EXPECT_EQ(form->SuccessCount(), 7);
+}
+
+namespace {
+
+// The user places the one corner mark the finder missed where the other three say it is: the
+// fourth corner of their parallelogram.
+class TPlacingTheMissedMark : public TUserAnswers {
+public:
+    int ExecuteEyeLocation(QImage&, std::array<QPointF, 4>& Points, const std::array<bool, 4>& Placed) override
+    {
+        ++Asked;
+        const auto missed = std::find(Placed.begin(), Placed.end(), false) - Placed.begin();
+        if (std::count(Placed.begin(), Placed.end(), false) != 1)
+            return mrCancel;
+        const auto at = [&](qsizetype i) { return Points[size_t((missed + i) % 4)]; };
+        Points[size_t(missed)] = at(1) + at(3) - at(2);
+        return mrOk;
+    }
+    int Asked = 0;
+};
+
+} // namespace
+
+TEST_F(ScanWindow, TheCornerDialogReadsTheSheetsWhoseMarksAreMissed)
+{
+    Registry.SetAutoMode(false);
+    // The left top mark painted over.
+    QImage covered = RenderSheet(*Page, 150);
+    const double px = 150 / 25.4;
+    const double inset = Page->MatchPointsMargin() + Page->MatchPointsRadius();
+    const QPointF centre((inset - Page->Size()->X() / 2) * px + covered.width() / 2.0,
+                         (inset - Page->Size()->Y() / 2) * px + covered.height() / 2.0);
+    const double r = (Page->MatchPointsRadius() + 1) * px;
+    QPainter(&covered).fillRect(QRectF(centre - QPointF(r, r), centre + QPointF(r, r)), Qt::white);
+    const QString key = "Exam|" + TMiniHash::HashArrayToHex(Page->ExampleIdentifier()->IdValue());
+    for (const QString name : {"c1.png", "c2.png", "c3.png"})
+        SaveImage(covered, Path(name));
+    WriteSheet("plain.png");
+
+    TPlacingTheMissedMark user;
+    auto form = Open();
+    form->ReadingThreads = ManyThreads();
+    Click(form->ButtonStartStopResume);
+    EXPECT_EQ(user.Asked, 3);
+    EXPECT_EQ(form->SuccessCount(), 4);
+    const TScanDataTable* table = Project->ScanDataTables()->ReadValue(key);
+    ASSERT_NE(table, nullptr);
+    for (const auto& [link, value] : Sheet.Expected())
+        EXPECT_EQ(table->ReadValue(link), value) << link.toStdString();
+}
+
+namespace {
+
+// The user's answer to the folder chooser: Chosen, or a cancel when it is empty.
+class TChoosingFolders : public TUserAnswers {
+public:
+    QString ExecuteSelectFolder(const QString& Caption, const QString& Folder) override
+    {
+        Asked.push_back({Caption + u'|' + Folder, mtCustom, {}, {}, {}, false});
+        return Chosen;
+    }
+    QString Chosen;
+};
+
+} // namespace
+
+TEST_F(ScanWindow, ShowsTheScanFolderAndTakesAnother)
+{
+    Quorima.SetSettingsWriter(&Registry);
+    WriteBlank("a.png");
+    QTemporaryDir next(QDir::temp().filePath(QStringLiteral("Tarama klasörü ğış-XXXXXX")));
+    for (const QString name : {"b.png", "c.png"})
+        QFile::copy(Path("a.png"), next.filePath(name));
+    const QString scanFolder = QDir::toNativeSeparators(ScanDir.path());
+    const QString nextFolder = QDir::toNativeSeparators(next.path());
+
+    const struct {
+        int Language;
+        const char16_t* Label;
+        const char16_t* Chooser;
+    } languages[] = {
+        {lgEnglish, u"Scan folder: ", u"Choose the scan folder"},
+        {lgAzerbaijani, u"Skan qovluğu: ", u"Skan qovluğunu seçin"},
+        {lgRussian, u"Папка сканирования: ", u"Выберите папку сканирования"},
+        {lgTurkish, u"Tarama klasörü: ", u"Tarama klasörünü seçin"},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.Language);
+        TLanguageScope scope(language.Language);
+        TChoosingFolders user;
+        Quorima.SetScanFolderLocation(ScanDir.path());
+        auto form = Open();
+        form->ReadingThreads = 1;
+        EXPECT_EQ(form->LabelScanFolder->text(), QString::fromUtf16(language.Label) + scanFolder);
+        EXPECT_EQ(form->ButtonSelectScanFolder->toolTip(), QString::fromUtf16(language.Chooser));
+        bool choosingWhileReading = true;
+        TAfterStored reading(*form, 0, [&] { choosingWhileReading = form->ButtonSelectScanFolder->isEnabled(); });
+        Click(form->ButtonStartStopResume);
+        EXPECT_FALSE(choosingWhileReading);
+        ASSERT_EQ(StateOf("a.png"), dsUnSuccess);
+
+        // Cancelled: nothing changes.
+        Click(form->ButtonSelectScanFolder);
+        ASSERT_EQ(user.Asked.size(), 1u);
+        EXPECT_EQ(user.Asked[0].Msg, QString::fromUtf16(language.Chooser) + u'|' + ScanDir.path());
+        EXPECT_EQ(form->FilesCount(), 1);
+        EXPECT_EQ(Quorima.ScanFolderLocation(), ScanDir.path());
+
+        user.Chosen = next.path();
+        Click(form->ButtonSelectScanFolder);
+        EXPECT_EQ(Quorima.ScanFolderLocation(), next.path());
+        EXPECT_EQ(Registry.ScanFolderLocation(), next.path());
+        EXPECT_EQ(form->LabelScanFolder->text(), QString::fromUtf16(language.Label) + nextFolder);
+        EXPECT_EQ(form->FilesCount(), 2);
+        EXPECT_EQ(form->ScanStatus(), ssStart);
+        EXPECT_NE(form->GetNodeForData(next.filePath("b.png")), nullptr);
+        EXPECT_EQ(StateOf("a.png"), dsUnSuccess); // the states of the first folder stay
+        Project->ScanDocumentsStates.Clear();
+    }
+    Quorima.SetSettingsWriter(nullptr);
+
+    // A long path is shortened in its middle to fit the window, and shown whole as a hint.
+    const QString deep = ScanDir.filePath(QString(120, QChar(u'ə')));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    Quorima.SetScanFolderLocation(deep);
+    auto form = Open();
+    const QString shown = form->LabelScanFolder->text();
+    EXPECT_TRUE(shown.startsWith("Scan folder: ")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(form->LabelScanFolder->fontMetrics().horizontalAdvance(shown), form->LabelScanFolder->width());
+    EXPECT_EQ(form->LabelScanFolder->toolTip(), QDir::toNativeSeparators(deep));
+    EXPECT_EQ(form->width(), 694);
+}
+
 namespace {
 
 // The shell's windows, with every question answered Yes.
@@ -427,7 +820,55 @@ TEST_F(ScanWindow, ScriptScansKeepOnlyAcceptedResults)
     actOnWindow(false);
     Project->LuaScan();
     EXPECT_EQ(Project->ScanDataTables()->Count(), 0);
-    EXPECT_EQ(Quorima.ScanDocumentsStates.Count(), 0);
+    EXPECT_EQ(Project->ScanDocumentsStates.Count(), 0);
+    SetModalWindows(nullptr);
+}
+
+TEST_F(ScanWindow, AScriptScanAsksForAMissingFolderAndGoesOn)
+{
+    WriteFolderOfFour();
+    TShellAnsweringYes windows(&Registry);
+    SetModalWindows(&windows);
+    Quorima.SetSettingsWriter(&Registry);
+    Quorima.SetScanFolderLocation(ScanDir.filePath("not there"));
+    QString chooserTitle;
+    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+        chooserTitle = dialog.windowTitle();
+        dialog.setDirectory(ScanDir.path());
+        dialog.selectFile(ScanDir.path());
+        static_cast<QDialog&>(dialog).accept();
+    });
+    // The scan window follows the chooser.
+    QTimer scanning;
+    scanning.setInterval(10);
+    QObject::connect(&scanning, &QTimer::timeout, [&] {
+        auto* form = qobject_cast<TFormScan*>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        scanning.stop();
+        Click(form->ButtonStartStopResume);
+        Click(form->ButtonAcceptResults);
+    });
+    scanning.start();
+    Project->LuaScan();
+
+    EXPECT_EQ(chooserTitle, CaptionText(451));
+    EXPECT_EQ(QDir(Quorima.ScanFolderLocation()), QDir(ScanDir.path()));
+    EXPECT_EQ(QDir(Registry.ScanFolderLocation()), QDir(ScanDir.path()));
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 2);
+    EXPECT_EQ(StateOf("a.png"), dsSuccess);
+
+    // A cancelled chooser: the scan stops with the message it always gave.
+    Quorima.SetScanFolderLocation(ScanDir.filePath("not there"));
+    WhenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+    try {
+        Project->LuaScan();
+        ADD_FAILURE() << "no error";
+    } catch (const EQuorimaError& e) {
+        EXPECT_EQ(e.MessageRow(), 104);
+    }
+    EXPECT_EQ(Quorima.ScanFolderLocation(), ScanDir.filePath("not there"));
+    Quorima.SetSettingsWriter(nullptr);
     SetModalWindows(nullptr);
 }
 

@@ -64,9 +64,19 @@ TEST_F(ScriptFileDialogs, TheFolderChooserGivesAFolder)
         dialog.selectFile(Dir.path());
         static_cast<QDialog&>(dialog).accept();
     });
-    EXPECT_EQ(QDir(Windows.ExecuteSelectFolder()), QDir(Dir.path()));
+    EXPECT_EQ(QDir(Windows.ExecuteSelectFolder({}, {})), QDir(Dir.path()));
     WhenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
-    EXPECT_EQ(Windows.ExecuteSelectFolder(), QString());
+    EXPECT_EQ(Windows.ExecuteSelectFolder({}, {}), QString());
+
+    // A caller's caption, and the folder it starts from.
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("Сканы ğ")));
+    const QString start = Dir.filePath(QStringLiteral("Сканы ğ"));
+    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Tarama klasörünü seçin"));
+        EXPECT_EQ(dialog.directory(), QDir(start));
+        dialog.reject();
+    });
+    EXPECT_EQ(Windows.ExecuteSelectFolder(QStringLiteral("Tarama klasörünü seçin"), start), QString());
 }
 
 TEST_F(ScriptFileDialogs, ACancelledPrintDialogPrintsNothing)

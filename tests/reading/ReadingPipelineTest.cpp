@@ -1,0 +1,90 @@
+#include "model/MiniHash.h"
+#include "model/Page.h"
+#include "model/Visual2DCODE.h"
+#include "reading/ReadingPipeline.h"
+#include "support/ModelFixture.h"
+#include "support/QtApplication.h"
+#include "tools/sample/SheetBuilding.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A folder of sheets of one page, each with its own sheet identifier, and the keys they read as.
+class ReadingPipeline : public TModelFixture {
+protected:
+    void SetUp() override
+    {
+        EnsureQtApplication();
+        Project->AssignName("Exam");
+        Page = NewA4Page(*Project);
+    }
+
+    QString WriteSheet(const QString& Name)
+    {
+        Page->ExampleIdentifier()->Setidentifier(TMiniHash::GetExample());
+        Files << Dir.filePath(Name);
+        SaveImage(RenderSheet(*Page, 100), Files.back());
+        return "Exam|" + TMiniHash::HashArrayToHex(Page->ExampleIdentifier()->IdValue());
+    }
+
+    // Waits until Count readings were reported ready, or a good while.
+    static void WaitFor(const std::atomic<int>& Ready, int Count)
+    {
+        for (int i = 0; i < 500 && Ready < Count; ++i)
+            std::this_thread::sleep_for(10ms);
+    }
+
+    QTemporaryDir Dir;
+    TPage* Page = nullptr;
+    QStringList Files;
+};
+
+} // namespace
+
+TEST_F(ReadingPipeline, HandsTheReadingsBackInTheOrderOfTheList)
+{
+    QStringList keys;
+    for (const QString name : {"ş1.png", "ы2.png", "ə3.png", "4.png", "5.png", "6.png"})
+        keys << WriteSheet(name);
+    Files.insert(2, Dir.filePath("missing.png"));
+    keys.insert(2, QString());
+    std::atomic<int> ready = 0;
+    TReadingPipeline pipeline(*Project, Files, {}, 3, [&ready] { ++ready; });
+    for (const QString& key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        std::optional<TSheetReading> reading;
+        for (int i = 0; i < 500 && !reading; ++i) {
+            reading = pipeline.TakeNext();
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_TRUE(reading.has_value());
+        EXPECT_EQ(reading->state, key.isEmpty() ? dsUnSuccess : dsSuccess);
+        EXPECT_EQ(reading->identifier, key);
+    }
+    EXPECT_FALSE(pipeline.TakeNext().has_value()); // past the end
+    EXPECT_EQ(ready, Files.size());
+}
+
+TEST_F(ReadingPipeline, ReadsOnlyAFewFilesAheadOfWhatIsTaken)
+{
+    WriteSheet("a.png");
+    for (int i = 0; i < 19; ++i)
+        Files << Files.front();
+    std::atomic<int> ready = 0;
+    TReadingPipeline pipeline(*Project, Files, {}, 2, [&ready] { ++ready; });
+    WaitFor(ready, 4);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(ready, 4); // two per worker
+    ASSERT_TRUE(pipeline.TakeNext().has_value());
+    WaitFor(ready, 5);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(ready, 5);
+}

@@ -72,6 +72,20 @@ QString TCharSet::CharsText() const
 
 void TCharSet::SetCharsText(const QString& Text)
 {
+    // Set after set of a sheet carries the same labels: they share the list made for the last.
+    thread_local QString lastText;
+    thread_local QStringList lastChars;
+    if (Text == lastText && !Text.isEmpty()) {
+        fChars = lastChars;
+        return;
+    }
+    SplitCharsText(Text);
+    lastText = Text;
+    lastChars = fChars;
+}
+
+void TCharSet::SplitCharsText(const QString& Text)
+{
     fChars.clear();
     qsizetype start = 0;
     while (start < Text.size()) {
@@ -96,7 +110,7 @@ void TCharSet::WriteDataToStream(TValueWriter& Writer) const
 void TCharSet::ReadDataFromStream(TValueReader& Reader)
 {
     Reader.ReadListBegin();
-    SetCharsText(Reader.ReadString());
-    fFilledCells = Reader.ReadString();
+    SetCharsText(Reader.ReadSharedString());
+    fFilledCells = Reader.ReadSharedString();
     Reader.ReadListEnd();
 }

@@ -53,6 +53,8 @@ public:
     void ReadDataFromStream(TValueReader& Reader);
 
 private:
+    void SplitCharsText(const QString& Text);
+
     QStringList fChars;
     QString fFilledCells;
 };

@@ -40,17 +40,15 @@ int ParseIndex(const QString& text)
 // A page read into the open project's pages root gets its undo manager. The managers are keyed by
 // page name, so a second page of a name already read takes the first free numbered form of it
 // (Page1 -> Page11) rather than making the whole file unreadable.
-void AdoptReadPage(const TContainer& Pages, TPage& Page)
+void AdoptReadPage(TProject& Project, const TContainer& Pages, TPage& Page, std::unique_ptr<TPage> Snapshot)
 {
-    TProject* project = Pages.Project();
-    if (!project || project->PageContainer() != &Pages)
-        return;
     if (Pages.ExistsOtherName(&Page)) {
         Page.AssignName(Pages.GetNewName(Page.Name()));
         // Else its sheets would be read with the layout of the page whose name it bore.
         Page.AdaptProjectPageIdentifier();
     }
-    project->RegisterPageActionManager(&Page);
+    Page.CopyAllButChildrenTo(Snapshot.get());
+    Project.RegisterPageActionManager(&Page, std::move(Snapshot));
 }
 
 } // namespace
@@ -98,7 +96,7 @@ int TContainer::IndexOf(const TQuorimaComponent* com) const
 void TContainer::AddChild(std::unique_ptr<TQuorimaComponent> Child)
 {
     // Set directly, not through SetName: a new page registers no undo manager here.
-    Child->fName = GetNewName(Child.get());
+    Child->StoreName(GetNewName(Child.get()));
     MarkChanged();
     AppendChild(std::move(Child));
 }
@@ -106,6 +104,8 @@ void TContainer::AddChild(std::unique_ptr<TQuorimaComponent> Child)
 void TContainer::AppendChild(std::unique_ptr<TQuorimaComponent> Child)
 {
     Child->fContainer = this;
+    Child->fListed = true;
+    IndexName(Child.get(), Child->fName);
     fList.push_back(std::move(Child));
 }
 
@@ -116,19 +116,69 @@ std::unique_ptr<TQuorimaComponent> TContainer::Extract(TQuorimaComponent* Child)
         return nullptr;
     std::unique_ptr<TQuorimaComponent> taken = std::move(fList[size_t(index)]);
     fList.erase(fList.begin() + index);
+    UnindexName(taken.get(), taken->fName);
     taken->fContainer = nullptr;
+    taken->fListed = false;
     return taken;
 }
 
 void TContainer::Delete(int Index)
 {
-    if (Index >= 0 && Index < Count())
-        fList.erase(fList.begin() + Index);
+    if (Index < 0 || Index >= Count())
+        return;
+    const auto doomed = fList.begin() + Index;
+    UnindexName(doomed->get(), (*doomed)->fName);
+    fList.erase(doomed);
 }
 
 void TContainer::Clear()
 {
     fList.clear();
+    fNames.clear();
+    fNumberedFrom.clear();
+}
+
+void TContainer::IndexName(TQuorimaComponent* Child, const QString& Name)
+{
+    ++fNames.try_emplace(Name, TNameEntry{Child, 0}).first->second.Count;
+}
+
+void TContainer::UnindexName(const TQuorimaComponent* Child, const QString& Name)
+{
+    fNumberedFrom.clear();
+    const auto entry = fNames.find(Name);
+    if (entry == fNames.end())
+        return;
+    TNameEntry& names = entry->second;
+    if (--names.Count == 0) {
+        fNames.erase(entry);
+        return;
+    }
+    if (names.Count == 1) {
+        const auto other = std::find_if(fList.begin(), fList.end(), [&](const auto& c) {
+            return c.get() != Child && c->fName == Name;
+        });
+        names.Only = other != fList.end() ? other->get() : nullptr;
+    }
+}
+
+void TContainer::ChildRenamed(TQuorimaComponent* Child, const QString& NewName)
+{
+    UnindexName(Child, Child->fName);
+    IndexName(Child, NewName);
+}
+
+TQuorimaComponent* TContainer::GetComponentByName(const QString& Name) const
+{
+    const auto entry = fNames.find(Name);
+    if (entry == fNames.end())
+        return nullptr;
+    if (entry->second.Count == 1)
+        return entry->second.Only;
+    for (const auto& child : fList)
+        if (child->fName == Name)
+            return child.get();
+    return nullptr;
 }
 
 // ---- flags ----------------------------------------------------------------------------------
@@ -180,13 +230,13 @@ void TContainer::SetLayer(TLayer* Value)
 
 bool TContainer::ExistsName(const QString& _name) const
 {
-    return GetComponentByName(_name) != nullptr;
+    return fNames.contains(_name);
 }
 
 bool TContainer::ExistsOtherName(const TQuorimaComponent* c, const QString& _name) const
 {
-    return std::any_of(fList.begin(), fList.end(),
-                       [&](const auto& child) { return child.get() != c && child->Name() == _name; });
+    const auto entry = fNames.find(_name);
+    return entry != fNames.end() && (entry->second.Count > 1 || entry->second.Only != c);
 }
 
 bool TContainer::ExistsGlobalName(const QString& _name) const
@@ -213,7 +263,8 @@ bool TContainer::ExistsGlobal(const TQuorimaComponent* c) const
 
 QString TContainer::GetNewName(const QString& defaultname) const
 {
-    for (qint64 n = 1;; ++n) {
+    qint64& n = fNumberedFrom[defaultname];
+    for (n = std::max<qint64>(n, 1);; ++n) {
         QString name = defaultname + QString::number(n);
         if (!ExistsName(name))
             return name;
@@ -228,14 +279,6 @@ QString TContainer::GetGlobalName(const TQuorimaComponent* c) const
         if (!ExistsGlobalName(name))
             return name;
     }
-}
-
-TQuorimaComponent* TContainer::GetComponentByName(const QString& _name) const
-{
-    for (const auto& child : fList)
-        if (child->Name() == _name)
-            return child.get();
-    return nullptr;
 }
 
 TQuorimaComponent* TContainer::GetComponentFromLink(const QString& Link) const
@@ -387,7 +430,7 @@ void TContainer::WriteValuesToScanDataTable(TScanDataTable& ScanDataTable) const
 
 TQuorimaComponent* TContainer::CloneInto(TContainer* Target) const
 {
-    auto* clone = Target->NewChild<TContainer>(Target->GetPageComponent(), Target->Layer(),
+    auto* clone = Target->NewCopy<TContainer>(Target->GetPageComponent(), Target->Layer(),
                                                ectContainer, ctElements);
     CopyTo(clone);
     return clone;
@@ -404,14 +447,26 @@ void TContainer::CopyTo(TContainer* Target) const
 {
     if (!Target)
         return;
+    CopyOwnParts(Target);
+    Target->Reserve(Target->Count() + Count());
+    for (const auto& child : fList)
+        child->CloneInto(Target);
+}
+
+void TContainer::CopyOwnParts(TContainer* Target) const
+{
     TQuorimaComponent::CopyTo(Target);
     Target->fContainerType = fContainerType;
     Target->fLocked = fLocked;
     Target->fSelected = fSelected;
     Target->fCanEdit = fCanEdit;
     Target->fLayer = fLayer;
-    for (const auto& child : fList)
-        child->CloneInto(Target);
+}
+
+void TContainer::Reserve(int Children)
+{
+    fList.reserve(size_t(Children));
+    fNames.reserve(size_t(Children));
 }
 
 // ---- records --------------------------------------------------------------------------------
@@ -444,7 +499,7 @@ void TContainer::WriteContainerData(TValueWriter& Writer, TFileVersion Version) 
         child->WriteDataToStream(Writer, Version);
 }
 
-void TContainer::ReadContainerData(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
+void TContainer::ReadContainerData(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version, TContainer* Copy)
 {
     ReadHeader(ReadHeaderToo, Reader);
     Reader.ReadListBegin();
@@ -461,13 +516,22 @@ void TContainer::ReadContainerData(bool ReadHeaderToo, TValueReader& Reader, TFi
     }
     const int count = Reader.ReadInteger();
     Reader.ReadListEnd();
-    // Every child record takes far more than one byte: a count beyond the bytes left is damage.
-    if (count < 0 || count > Reader.Remaining())
+    // The type group and the name group of a child record alone take ten bytes: a count beyond
+    // what the bytes left can hold is damage. Room for the others is made at once.
+    if (count < 0 || !Reader.HasAtLeast(qint64(count) * 10))
         throw EReadError::InvalidPropertyValue();
     if (count > 0 && NestingDepth() >= kMaxNestingDepth)
         throw EReadError::InvalidPropertyValue();
-    for (int i = 0; i < count; ++i)
+    Reserve(Count() + count);
+    if (Copy) {
+        CopyOwnParts(Copy);
+        Copy->Reserve(Copy->Count() + count);
+    }
+    for (int i = 0; i < count; ++i) {
         ReadChild(Reader, Version);
+        if (Copy)
+            fList.back()->CloneInto(Copy);
+    }
 }
 
 int TContainer::NestingDepth() const
@@ -481,46 +545,68 @@ int TContainer::NestingDepth() const
 void TContainer::ReadChild(TValueReader& Reader, TFileVersion Version)
 {
     const TComponentTags tags = ReadTypeGroup(Reader);
-    TQuorimaComponent* child = NewChildForTags(tags);
-    if (!child || child->StyleType() != tags.StyleType || child->VisualElementType() != tags.VisualElementType)
+    std::unique_ptr<TQuorimaComponent> made = MakeChildForTags(tags);
+    if (!made || made->StyleType() != tags.StyleType || made->VisualElementType() != tags.VisualElementType)
         throw EReadError::InvalidPropertyValue();
-    child->ReadDataFromStream(false, Reader, Version);
-    if (auto* page = dynamic_cast<TPage*>(child))
-        AdoptReadPage(*this, *page);
+    // The record brings the child's name: no default name is looked for, and the child joins the
+    // list (and its name index) once the record is read. A new child counts as a change, whoever
+    // makes it.
+    TProject* project = Project();
+    auto* page = dynamic_cast<TPage*>(made.get());
+    if (!page || !project || project->PageContainer() != this) {
+        made->ReadDataFromStream(false, Reader, Version);
+        AppendChild(std::move(made));
+        MarkChanged();
+        return;
+    }
+    // A page read into the open project's pages root gets its undo manager with one snapshot.
+    std::unique_ptr<TPage> snapshot = page->ReadDataFromStreamWithCopy(Reader, Version);
+    AppendChild(std::move(made));
+    MarkChanged();
+    AdoptReadPage(*project, *this, *page, std::move(snapshot));
 }
 
 TQuorimaComponent* TContainer::NewChildForTags(const TComponentTags& Tags)
+{
+    std::unique_ptr<TQuorimaComponent> made = MakeChildForTags(Tags);
+    TQuorimaComponent* child = made.get();
+    if (made)
+        AddChild(std::move(made));
+    return child;
+}
+
+std::unique_ptr<TQuorimaComponent> TContainer::MakeChildForTags(const TComponentTags& Tags)
 {
     // Each kind lives only in its own root container; pages and groups hold groups and elements.
     const auto in = [this](TContainerType Type) { return fContainerType == Type; };
     switch (Tags.ComponentType) {
     case ectPage:
-        return in(ctPages) ? NewChild<TPage>(nullptr) : nullptr;
+        return in(ctPages) ? MakeChild<TPage>(nullptr) : nullptr;
     case ectContainer:
-        return in(ctElements) ? NewChild<TContainer>(GetPageComponent(), Layer(), ectContainer, ctElements) : nullptr;
+        return in(ctElements) ? MakeChild<TContainer>(GetPageComponent(), Layer(), ectContainer, ctElements) : nullptr;
     case ectLayer:
-        return in(ctLayers) ? NewChild<TLayer>(nullptr, false) : nullptr;
+        return in(ctLayers) ? MakeChild<TLayer>(nullptr, false) : nullptr;
     case ectTable:
-        return in(ctTables) ? NewChild<TTable>(nullptr) : nullptr;
+        return in(ctTables) ? MakeChild<TTable>(nullptr) : nullptr;
     case ectScript:
-        return in(ctScripts) ? NewChild<TScript>(nullptr) : nullptr;
+        return in(ctScripts) ? MakeChild<TScript>(nullptr) : nullptr;
     case ectStyle:
         switch (Tags.StyleType) {
-        case stColor: return in(ctColorStyles) ? NewChild<TColorStyle>(nullptr) : nullptr;
-        case stFont: return in(ctFontStyles) ? NewChild<TFontStyle>(nullptr) : nullptr;
-        case stString: return in(ctStringStyles) ? NewChild<TStringStyle>(nullptr) : nullptr;
-        case stImage: return in(ctImageStyles) ? NewChild<TImageStyle>(nullptr) : nullptr;
+        case stColor: return in(ctColorStyles) ? MakeChild<TColorStyle>(nullptr) : nullptr;
+        case stFont: return in(ctFontStyles) ? MakeChild<TFontStyle>(nullptr) : nullptr;
+        case stString: return in(ctStringStyles) ? MakeChild<TStringStyle>(nullptr) : nullptr;
+        case stImage: return in(ctImageStyles) ? MakeChild<TImageStyle>(nullptr) : nullptr;
         default: return nullptr;
         }
     case ectVisualElement:
         if (!in(ctElements))
             return nullptr;
         switch (Tags.VisualElementType) {
-        case vePanel: return NewChild<TVisualPanel>(GetPageComponent(), Layer());
-        case veText: return NewChild<TVisualText>(GetPageComponent(), Layer());
-        case veSet: return NewChild<TVisualSet>(GetPageComponent(), Layer());
-        case veDigit: return NewChild<TVisualDigit>(GetPageComponent(), Layer());
-        case veImage: return NewChild<TVisualImage>(GetPageComponent(), Layer());
+        case vePanel: return MakeChild<TVisualPanel>(GetPageComponent(), Layer());
+        case veText: return MakeChild<TVisualText>(GetPageComponent(), Layer());
+        case veSet: return MakeChild<TVisualSet>(GetPageComponent(), Layer());
+        case veDigit: return MakeChild<TVisualDigit>(GetPageComponent(), Layer());
+        case veImage: return MakeChild<TVisualImage>(GetPageComponent(), Layer());
         default: return nullptr;
         }
     default:

@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "model/LayeredComponent.h"
+#include "model/StringHash.h"
 
 class QPainter;
 class TLayer;
@@ -41,6 +43,17 @@ public:
         auto child = std::make_unique<T>(Quorima(), Page, this, std::forward<A>(Args)...);
         T* raw = child.get();
         AddChild(std::move(child));
+        return raw;
+    }
+    // Creates a component of class T as the last child without a name of its own: the copy that
+    // is about to be made into it brings one.
+    template <typename T, typename... A>
+    T* NewCopy(TPage* Page, A&&... Args)
+    {
+        auto child = std::make_unique<T>(Quorima(), Page, this, std::forward<A>(Args)...);
+        T* raw = child.get();
+        AppendChild(std::move(child));
+        MarkChanged();
         return raw;
     }
     // Names a new child with the first free default name of its kind and appends it.
@@ -172,11 +185,37 @@ public:
 
 protected:
     QString LinkStep() const override;
-    // The container part of the record; a page continues with its own members.
+    // The container part of the record; a page continues with its own members. With Copy, each
+    // child is copied into Copy as soon as it is read, after the container's own parts.
     void WriteContainerData(TValueWriter& Writer, TFileVersion Version) const;
-    void ReadContainerData(bool ReadHeader, TValueReader& Reader, TFileVersion Version);
+    void ReadContainerData(bool ReadHeader, TValueReader& Reader, TFileVersion Version, TContainer* Copy = nullptr);
+    // CopyTo but for the children.
+    void CopyOwnParts(TContainer* Target) const;
 
 private:
+    friend class TQuorimaComponent;
+
+    // The name index: the children by name, kept in step with the list by every operation that
+    // adds, removes or renames a child. Stored names need not be unique; a name borne by several
+    // children is looked up in the list, where the first one wins.
+    struct TNameEntry {
+        TQuorimaComponent* Only;
+        int Count;
+    };
+    void IndexName(TQuorimaComponent* Child, const QString& Name);
+    void UnindexName(const TQuorimaComponent* Child, const QString& Name);
+    void ChildRenamed(TQuorimaComponent* Child, const QString& NewName);
+    // Room for this many children in the list and the name index.
+    void Reserve(int Children);
+
+    // A new child of the class that the type tags select, not yet in the list; nil when this
+    // container holds no such kind.
+    std::unique_ptr<TQuorimaComponent> MakeChildForTags(const TComponentTags& Tags);
+    template <typename T, typename... A>
+    std::unique_ptr<TQuorimaComponent> MakeChild(TPage* Page, A&&... Args)
+    {
+        return std::make_unique<T>(Quorima(), Page, this, std::forward<A>(Args)...);
+    }
     void ReadChild(TValueReader& Reader, TFileVersion Version);
     int NestingDepth() const;
     // Running bounds over the elements below; Width/Height undefined when nothing counted.
@@ -189,6 +228,11 @@ private:
 
     TContainerType fContainerType;
     TChildList fList;
+    std::unordered_map<QString, TNameEntry, TStringHash> fNames;
+    // For each stem that new names were made of, a number below which every stem+n is taken:
+    // numbering goes on from there instead of from 1. Any name leaving the container may open a
+    // gap, so that forgets them all.
+    mutable std::unordered_map<QString, qint64, TStringHash> fNumberedFrom;
 };
 
 // The root link name of a root container ("@Pages" ...).
@@ -199,7 +243,7 @@ QString RootLinkName(TContainerType Type);
 template <typename T, typename... A>
 T* CloneChildInto(const T& Source, TContainer* Target, TPage* Page, A&&... Args)
 {
-    T* clone = Target->NewChild<T>(Page, std::forward<A>(Args)...);
+    T* clone = Target->NewCopy<T>(Page, std::forward<A>(Args)...);
     Source.CopyTo(clone);
     return clone;
 }

@@ -222,6 +222,17 @@ void TPage::CopyTo(TPage* Target) const
     if (!Target)
         return;
     TContainer::CopyTo(Target);
+    CopyPageData(Target);
+}
+
+void TPage::CopyAllButChildrenTo(TPage* Target) const
+{
+    CopyOwnParts(Target);
+    CopyPageData(Target);
+}
+
+void TPage::CopyPageData(TPage* Target) const
+{
     // The clones of the children still name this page as theirs; they lie on the target, which
     // may well outlive this page (an undo snapshot restored, then dropped).
     SetPageBelow(Target, Target);
@@ -277,8 +288,21 @@ void TPage::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
 
 void TPage::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
 {
-    // Every member is stored as read: nothing is re-derived or re-placed.
     ReadContainerData(ReadHeaderToo, Reader, Version);
+    ReadPageData(Reader, Version);
+}
+
+std::unique_ptr<TPage> TPage::ReadDataFromStreamWithCopy(TValueReader& Reader, TFileVersion Version)
+{
+    auto copy = std::make_unique<TPage>(Quorima(), nullptr, nullptr);
+    ReadContainerData(false, Reader, Version, copy.get());
+    ReadPageData(Reader, Version);
+    return copy;
+}
+
+void TPage::ReadPageData(TValueReader& Reader, TFileVersion Version)
+{
+    // Every member is stored as read: nothing is re-derived or re-placed.
     Reader.ReadListBegin();
     // Scripts may store any byte here; it is kept so that it is written back unchanged.
     fPageType = TPageType(Reader.ReadByte());

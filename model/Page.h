@@ -124,9 +124,15 @@ public:
 
     TQuorimaComponent* CloneInto(TContainer* Target) const override;
     void CopyTo(TPage* Target) const;
+    // CopyTo but for the children, which Target already holds as copies of this page's children.
+    void CopyAllButChildrenTo(TPage* Target) const;
 
     void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const override;
     void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
+    // Reads the page's record (its type group read before) and returns a free-standing copy of
+    // its children made while they were read, each while it is still at hand: the undo snapshot
+    // of a page read costs no more than the copy itself. CopyAllButChildrenTo completes it.
+    std::unique_ptr<TPage> ReadDataFromStreamWithCopy(TValueReader& Reader, TFileVersion Version);
 
 protected:
     // The page code names the project and the page; a page of the project's pages root moves its
@@ -140,6 +146,10 @@ private:
     template <typename T, typename F>
     void SetAndReplace(T& Field, T Value, F AdjustSize);
     void SizeChanged();
+    // The page's own members of its record, after the container part.
+    void ReadPageData(TValueReader& Reader, TFileVersion Version);
+    // The page's own members, and the page itself as the page of everything below Target.
+    void CopyPageData(TPage* Target) const;
     // The open project when this page lies in its pages root; nil otherwise.
     TProject* ProjectOfPages() const;
     // The page code's text for this page under PageName.

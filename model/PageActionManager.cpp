@@ -30,19 +30,24 @@ void TPageActionManager::Add(const TPage* Page)
     // is not an edit.
     const bool changed = fQuorima && fQuorima->Changed();
     try {
-        fClones.erase(fClones.begin() + (fCurrentIndex + 1), fClones.end());
-        // A depth lowered since the list grew cuts the list down to it.
-        const int depth = fQuorima ? fQuorima->MaxUndoActionsCount() : 1;
-        while (!fClones.empty() && Count() >= depth)
-            fClones.erase(fClones.begin());
-        fCurrentIndex = Count() - 1;
-        fClones.push_back(CloneFreeStanding(*Page, fQuorima));
-        fCurrentIndex = Count() - 1;
+        Append(CloneFreeStanding(*Page, fQuorima));
     } catch (const std::exception&) {
         // A failed snapshot leaves the list as far as it got.
     }
     if (fQuorima)
         fQuorima->SetChanged(changed);
+}
+
+void TPageActionManager::Append(std::unique_ptr<TPage> Snapshot)
+{
+    fClones.erase(fClones.begin() + (fCurrentIndex + 1), fClones.end());
+    // A depth lowered since the list grew cuts the list down to it.
+    const int depth = fQuorima ? fQuorima->MaxUndoActionsCount() : 1;
+    while (!fClones.empty() && Count() >= depth)
+        fClones.erase(fClones.begin());
+    fCurrentIndex = Count() - 1;
+    fClones.push_back(std::move(Snapshot));
+    fCurrentIndex = Count() - 1;
 }
 
 TPage* TPageActionManager::Undo(TPage* Page)
@@ -105,10 +110,13 @@ TPageActionManager* TProject::PageActionManager(const QString& PageName) const
     return manager ? manager->get() : nullptr;
 }
 
-void TProject::RegisterPageActionManager(const TPage* Page)
+void TProject::RegisterPageActionManager(const TPage* Page, std::unique_ptr<TPage> Snapshot)
 {
     auto manager = std::make_unique<TPageActionManager>(Quorima());
-    manager->Add(Page);
+    if (Snapshot)
+        manager->Append(std::move(Snapshot));
+    else
+        manager->Add(Page);
     fActionManager.AddOrSetValue(Page->Name(), std::move(manager));
 }
 

@@ -26,6 +26,8 @@ public:
     // the oldest snapshots go once the list is as deep as the setting allows. Taking a snapshot
     // does not mark the project changed.
     void Add(const TPage* Page);
+    // Records a copy of the page made elsewhere (in no container) as the newest snapshot.
+    void Append(std::unique_ptr<TPage> Snapshot);
     // Replace the live Page by a copy of the previous or next snapshot and return the page now
     // standing in its place: the new copy (Page itself is freed), Page when there is nothing to
     // undo or redo or Page does not lie in a pages root, nil when the step failed halfway. The

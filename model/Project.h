@@ -168,7 +168,7 @@ public:
     // The manager registered under the name; nil when none is.
     TPageActionManager* PageActionManager(const QString& PageName) const;
     // A new manager holding one snapshot of Page, under Page's name (it replaces one registered there).
-    void RegisterPageActionManager(const TPage* Page);
+    void RegisterPageActionManager(const TPage* Page, std::unique_ptr<TPage> Snapshot = nullptr);
     void RemovePageActionManager(const QString& PageName);
     // A deleted layer or style: every undo snapshot lets go of it. The live pages are the deleting
     // code's to clean, with TContainer's operations of the same names.

@@ -26,44 +26,67 @@ TFileVersion VersionOf(int Major)
     return Major == 1 ? TFileVersion::v1_0 : TFileVersion::v2_0;
 }
 
+// Reads and checks the header; the major version of a project this program reads.
+int ReadHeader(TValueReader& Reader)
+{
+    Reader.ReadListBegin();
+    const int major = Reader.ReadInteger();
+    const int minor = Reader.ReadInteger();
+    if (Reader.ReadString() != kMaker || Reader.ReadString() != kTitle)
+        throw EQuorimaError::FromMessageRow(12);
+    Reader.ReadListEnd();
+    // A version this program cannot read is refused rather than loaded as nothing.
+    if (!IsKnownVersion(major, minor))
+        throw EQuorimaError::FromMessageRow(12);
+    return major;
+}
+
 } // namespace
 
 bool TQuorima::LoadFromFile(const QString& FileName, std::unique_ptr<TProject>* Replaced)
 {
     if (!QFileInfo(FileName).isFile())
         return false;
-    TWaitCursor cursor(TWaitCursor::Hourglass);
-    ReadFromStream(InflateZlib(ReadWholeFile(FileName)), Replaced);
+    LoadFromStreamZip(ReadWholeFile(FileName), Replaced);
     return true;
 }
 
 void TQuorima::LoadFromStreamZip(const QByteArray& LInput, std::unique_ptr<TProject>* Replaced)
 {
     TWaitCursor cursor(TWaitCursor::Hourglass);
-    ReadFromStream(InflateZlib(LInput), Replaced);
+    // The content is read while the rest of it is inflated, so a file that is no project is
+    // refused by its first bytes, however much it would inflate to.
+    TBackgroundInflate inflate(LInput, InflateLimit(LInput.size()));
+    TValueReader reader(inflate.Content(), [&inflate](qsizetype Size) { return inflate.WaitFor(Size); });
+    try {
+        ReadProject(reader, [&inflate] { inflate.Finish(); }, Replaced);
+    } catch (const EReadError&) {
+        // Content read wrongly because the stream failed meanwhile is reported as the failure.
+        inflate.RaiseFailure();
+        throw;
+    }
 }
 
 void TQuorima::ReadFromStream(const QByteArray& Inflated, std::unique_ptr<TProject>* Replaced)
 {
     TValueReader reader(Inflated);
-    reader.ReadListBegin();
-    const int major = reader.ReadInteger();
-    const int minor = reader.ReadInteger();
-    if (reader.ReadString() != kMaker || reader.ReadString() != kTitle)
-        throw EQuorimaError::FromMessageRow(12);
-    reader.ReadListEnd();
-    // A version this program cannot read is refused rather than loaded as nothing.
-    if (!IsKnownVersion(major, minor))
-        throw EQuorimaError::FromMessageRow(12);
+    ReadProject(reader, {}, Replaced);
+}
 
-    // The new project replaces the open one only once its whole record was read. Making and
-    // filling it goes through setters that mark changes: a failed read owes the open project its
-    // own mark back.
+void TQuorima::ReadProject(TValueReader& Reader, const std::function<void()>& Whole, std::unique_ptr<TProject>* Replaced)
+{
+    const int major = ReadHeader(Reader);
+
+    // The new project replaces the open one only once its whole record was read, and the whole
+    // content is sound. Making and filling it goes through setters that mark changes: a failed
+    // read owes the open project its own mark back.
     const bool changed = fChanged;
     std::unique_ptr<TProject> previous = std::move(fProject);
     try {
         fProject = std::make_unique<TProject>(this); // records resolve their references through it
-        fProject->ReadDataFromStream(true, reader, VersionOf(major));
+        fProject->ReadDataFromStream(true, Reader, VersionOf(major));
+        if (Whole)
+            Whole();
     } catch (...) {
         fProject = std::move(previous);
         fChanged = changed;

@@ -198,6 +198,10 @@ public:
     void FreeFormProgress();
 
 private:
+    // The header and the project record; Whole, when given, confirms afterwards that the content
+    // read was sound before the project read replaces the open one.
+    void ReadProject(TValueReader& Reader, const std::function<void()>& Whole, std::unique_ptr<TProject>* Replaced);
+
     bool fChanged = false;
     QString fFullFileName;
     TLayer* fSelectionLayer = nullptr;

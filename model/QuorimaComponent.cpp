@@ -48,9 +48,16 @@ void TQuorimaComponent::SetName(const QString& Value)
         return;
     }
     BeforeRename(Value);
-    fName = Value;
+    StoreName(Value);
     MarkChanged();
     AfterRename();
+}
+
+void TQuorimaComponent::StoreName(const QString& Value)
+{
+    if (fListed && Value != fName)
+        fContainer->ChildRenamed(this, Value);
+    fName = Value;
 }
 
 QString TQuorimaComponent::Link() const
@@ -98,7 +105,7 @@ std::unique_ptr<TQuorimaComponent> TQuorimaComponent::RemoveSelfFromContainer()
 
 TQuorimaComponent* TQuorimaComponent::CloneInto(TContainer* Target) const
 {
-    auto* clone = Target->NewChild<TQuorimaComponent>(Target->GetPageComponent(), fComponentType,
+    auto* clone = Target->NewCopy<TQuorimaComponent>(Target->GetPageComponent(), fComponentType,
                                                       fStyleType, fVisualElementType);
     CopyTo(clone);
     return clone;
@@ -110,9 +117,9 @@ void TQuorimaComponent::CopyTo(TQuorimaComponent* Target) const
         return;
     Target->fComponentType = fComponentType;
     // A copy beside its original gets the first free numbered form: Page1 -> Page11, Page12...
-    Target->fName = Target->fContainer && Target->fContainer->ExistsOtherName(Target, fName)
-        ? Target->fContainer->GetNewName(fName)
-        : fName;
+    Target->StoreName(Target->fContainer && Target->fContainer->ExistsOtherName(Target, fName)
+                          ? Target->fContainer->GetNewName(fName)
+                          : fName);
     Target->fExpanded = fExpanded;
     Target->fPage = fPage;
 }
@@ -152,7 +159,7 @@ void TQuorimaComponent::ReadHeader(bool ReadTypeGroupToo, TValueReader& Reader)
             throw EReadError::InvalidPropertyValue();
     }
     Reader.ReadListBegin();
-    fName = Reader.ReadString();
+    StoreName(Reader.ReadString());
     fExpanded = Reader.ReadBoolean();
     Reader.ReadListEnd();
 }

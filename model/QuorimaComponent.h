@@ -58,7 +58,7 @@ public:
     const QString& Name() const { return fName; }
     void SetName(const QString& Value);
     // Sets the name without the renaming rules and without marking a change (creation, records).
-    void AssignName(const QString& Value) { fName = Value; }
+    void AssignName(const QString& Value) { StoreName(Value); }
     bool Expanded() const { return fExpanded; }
     void SetExpanded(bool Value) { fExpanded = Value; }
     bool Garbage() const { return fGarbage; }
@@ -106,6 +106,10 @@ protected:
 private:
     friend class TContainer;
 
+    // Every change of the name goes through here, so that the name index of the container whose
+    // list holds the component stays in step with the names.
+    void StoreName(const QString& Value);
+
     bool fGarbage = false;
     TQuorimaComponentType fComponentType;
     TStyleType fStyleType;
@@ -114,6 +118,9 @@ private:
     bool fExpanded = true;
     TContainer* fContainer;
     TPage* fPage;
+    // The component lies in fContainer's list (a new component knows its container before it is
+    // appended).
+    bool fListed = false;
 };
 
 // The three type tags that open every component record and select its class.

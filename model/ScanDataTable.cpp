@@ -8,23 +8,13 @@
 
 #include <QFileInfo>
 
-#include <optional>
-
 namespace {
-
-// The inflated content of a file, or nothing when there is no such file.
-std::optional<QByteArray> ReadZippedFile(const QString& FileName)
-{
-    if (!QFileInfo(FileName).isFile())
-        return std::nullopt;
-    return InflateZlib(ReadWholeFile(FileName));
-}
 
 // Every entry takes at least two bytes: a count beyond that is damage.
 int ReadEntryCount(TValueReader& Reader)
 {
     const int count = Reader.ReadInteger();
-    if (count < 0 || count > Reader.Remaining() / 2)
+    if (count < 0 || !Reader.HasAtLeast(qint64(count) * 2))
         throw EReadError::InvalidPropertyValue();
     return count;
 }
@@ -88,12 +78,12 @@ QByteArray TScanDataTable::Write_ZWF_ToStream(const QString& identifier) const
     TValueWriter writer;
     writer.WriteString(identifier);
     WriteToStream(writer);
-    return DeflateZlib(writer.Data());
+    return DeflateZlib(writer.Data(), kMaxZwfInflatedSize);
 }
 
 QString TScanDataTable::Read_ZWF_FromStream(const QByteArray& Zipped)
 {
-    const QByteArray content = InflateZlib(Zipped);
+    const QByteArray content = InflateZlib(Zipped, kMaxZwfInflatedSize);
     TValueReader reader(content);
     QString identifier = reader.ReadString();
     ReadFromStream(reader);
@@ -110,12 +100,9 @@ void TScanDataTable::SaveToFile(const QString& FileName, const QString& identifi
 QString TScanDataTable::LoadFromFile(const QString& FileName)
 {
     TWaitCursor cursor(TWaitCursor::Hourglass);
-    const std::optional<QByteArray> content = ReadZippedFile(FileName);
-    if (!content)
+    if (!QFileInfo(FileName).isFile())
         return {};
-    TValueReader reader(*content);
-    QString identifier = reader.ReadString();
-    ReadFromStream(reader);
+    QString identifier = Read_ZWF_FromStream(ReadWholeFile(FileName));
     FullFileName = FileName;
     return identifier;
 }
@@ -176,8 +163,10 @@ void TScanDataTables::SaveToFile(const QString& FileName) const
 void TScanDataTables::LoadFromFile(const QString& FileName)
 {
     TWaitCursor cursor(TWaitCursor::Hourglass);
-    if (const std::optional<QByteArray> content = ReadZippedFile(FileName)) {
-        TValueReader reader(*content);
-        ReadFromStream(reader);
-    }
+    if (!QFileInfo(FileName).isFile())
+        return;
+    const QByteArray zipped = ReadWholeFile(FileName);
+    const QByteArray content = InflateZlib(zipped, InflateLimit(zipped.size()));
+    TValueReader reader(content);
+    ReadFromStream(reader);
 }

@@ -235,14 +235,26 @@ void TImageStyle::SetEmpty(bool Value)
         return;
     fEmpty = true;
     fImageStream.clear();
-    fGPImage = QImage();
+    fPicture.reset();
 }
 
 void TImageStyle::LoadFromBytes(const QByteArray& Bytes)
 {
     fEmpty = false;
     fImageStream = Bytes;
-    fGPImage = MakeGPImage(fImageStream, fEmpty);
+    fPicture = std::make_shared<const TPicture>(Bytes);
+}
+
+const QImage& TImageStyle::GetGPImage() const
+{
+    static const QImage none;
+    return fPicture ? fPicture->Image() : none;
+}
+
+const QImage& TImageStyle::TPicture::Image() const
+{
+    std::call_once(fDecoded, [this] { fImage = MakeGPImage(fBytes, false); });
+    return fImage;
 }
 
 QImage TImageStyle::MakeGPImage(const QByteArray& ImageStream, bool Empty)
@@ -268,7 +280,7 @@ void TImageStyle::CopyTo(TImageStyle* Target) const
     TStyle::CopyTo(Target);
     Target->fEmpty = fEmpty;
     Target->fImageStream = fImageStream;
-    Target->fGPImage = fGPImage;
+    Target->fPicture = fPicture;
 }
 
 void TImageStyle::WriteDataToStream(TValueWriter& Writer, TFileVersion) const
@@ -297,7 +309,7 @@ void TImageStyle::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, T
     }
     Reader.ReadListBegin();
     const int64_t size = Reader.ReadRawInt64();
-    if (size < 0 || size > Reader.Remaining())
+    if (size < 0 || !Reader.HasAtLeast(size))
         throw EReadError::StreamReadError();
     LoadFromBytes(Reader.ReadBytes(qsizetype(size)));
     Reader.ReadListEnd();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "model/Geometry.h"
 #include "model/QuorimaComponent.h"
@@ -141,7 +142,8 @@ public:
     void LoadFromBytes(const QByteArray& Bytes);
 
     // The decoded picture; a null image when the style is empty or its bytes cannot be decoded.
-    const QImage& GetGPImage() const { return fGPImage; }
+    // Decoded on first use (from any thread) and shared by the style's copies.
+    const QImage& GetGPImage() const;
     static QImage MakeGPImage(const QByteArray& ImageStream, bool Empty);
 
     TQuorimaComponent* CloneInto(TContainer* Target) const override;
@@ -151,7 +153,20 @@ public:
     void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
 
 private:
+    // The picture of a set of bytes, decoded once when first asked for: a project may hold many
+    // large pictures that no page on screen shows.
+    class TPicture {
+    public:
+        explicit TPicture(const QByteArray& Bytes) : fBytes(Bytes) {}
+        const QImage& Image() const;
+
+    private:
+        QByteArray fBytes;
+        mutable std::once_flag fDecoded;
+        mutable QImage fImage;
+    };
+
     bool fEmpty = true;
     QByteArray fImageStream;
-    QImage fGPImage;
+    std::shared_ptr<const TPicture> fPicture;
 };

@@ -5,11 +5,13 @@
 #include "model/Container.h"
 #include "model/FieldVisualParams.h"
 #include "model/ScriptBridge.h"
+#include "model/StringListDecoder.h"
 #include "model/ValueStream.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <algorithm>
+#include <limits>
 
 // ---- field ----------------------------------------------------------------------------------
 
@@ -77,7 +79,7 @@ void TField::WriteDataToStream(TValueWriter& Writer) const
     Writer.WriteListEnd();
 }
 
-void TField::ReadDataFromStream(TValueReader& Reader)
+void TField::ReadDataFromStream(TValueReader& Reader, TStringListDecoder& Values)
 {
     Reader.ReadListBegin();
     fName = Reader.ReadString();
@@ -90,9 +92,7 @@ void TField::ReadDataFromStream(TValueReader& Reader)
     const int32_t count = Reader.ReadCount();
     Reader.ReadListEnd();
     Reader.ReadListBegin();
-    fData.clear();
-    for (int32_t i = 0; i < count; ++i)
-        fData.append(Reader.ReadString());
+    Values.Read(Reader, count, fData);
     Reader.ReadListEnd();
 }
 
@@ -240,14 +240,27 @@ void TTable::DestroyImageStyleRefrencesFromFunctions(const TImageStyle* ImageSty
     fFunctions->DestroyImageStyleRefrences(ImageStyle);
 }
 
-void TTable::PadColumns()
+bool TTable::PadColumns()
 {
     qsizetype rows = 0;
-    for (const auto& field : fFields)
+    qsizetype shortest = std::numeric_limits<qsizetype>::max();
+    qsizetype held = 0;
+    for (const auto& field : fFields) {
         rows = std::max(rows, field->Data().size());
-    for (auto& field : fFields)
-        while (field->Data().size() < rows)
-            field->Data().append(QString());
+        shortest = std::min(shortest, field->Data().size());
+        held += field->Data().size();
+    }
+    // Padding mends a column or two that lost values. A table missing more values than it holds
+    // is no such damage: padding it would build far more than the file holds (a long column
+    // beside thousands of empty ones), so it is cut to its shortest column instead.
+    const bool mendable = rows * qsizetype(fFields.size()) - held <= held;
+    for (auto& field : fFields) {
+        if (mendable)
+            field->Data().resize(rows);
+        else
+            field->Data().resize(shortest);
+    }
+    return mendable;
 }
 
 TQuorimaComponent* TTable::CloneInto(TContainer* Target) const
@@ -298,6 +311,10 @@ void TTable::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileV
         TTable* Table;
         ~TPadOnExit() { Table->PadColumns(); }
     } pad{this};
+    TStringListDecoder values; // done before the padding, also when the record breaks off
     for (int32_t i = 0; i < count; ++i)
-        AddField()->ReadDataFromStream(Reader);
+        AddField()->ReadDataFromStream(Reader, values);
+    values.Finish();
+    if (!PadColumns())
+        throw EReadError::InvalidPropertyValue();
 }

@@ -12,6 +12,7 @@ class TActions;
 class TFieldVisualParams;
 class TImageStyle;
 class TScript;
+class TStringListDecoder;
 class TTable;
 class TTableEvents;
 
@@ -50,7 +51,9 @@ public:
     void CopyTo(TField* Target) const;
 
     void WriteDataToStream(TValueWriter& Writer) const;
-    void ReadDataFromStream(TValueReader& Reader);
+    // The values are read through Values, which may decode them later: they are there once
+    // Values has finished.
+    void ReadDataFromStream(TValueReader& Reader, TStringListDecoder& Values);
 
 private:
     QString fName;
@@ -131,8 +134,9 @@ public:
 private:
     // Walks the rows with the cursor and gives each as one line of text.
     QStringList RowsAsLines();
-    // Columns of unequal length (a damaged file) get empty values so every row has every field.
-    void PadColumns();
+    // Columns of unequal length (a damaged file) get empty values so every row has every field;
+    // false when the damage was too large to mend and the columns were cut instead.
+    bool PadColumns();
 
     int32_t fCursor = -1;
     int32_t fStateTopRow = 0;

@@ -2,6 +2,8 @@
 
 #include "model/Extended.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -12,8 +14,10 @@ void TValueWriter::WriteLittleEndian(T value)
 {
     using U = std::make_unsigned_t<T>;
     const U bits = U(value);
+    char bytes[sizeof(T)];
     for (size_t i = 0; i < sizeof(T); ++i)
-        fData.append(char(uint8_t(bits >> (8 * i))));
+        bytes[i] = char(uint8_t(bits >> (8 * i)));
+    fData.append(bytes, qsizetype(sizeof(T)));
 }
 
 void TValueWriter::WriteInteger(int32_t value)
@@ -42,6 +46,21 @@ void TValueWriter::WriteInt64(int64_t value)
 
 void TValueWriter::WriteString(const QString& value)
 {
+    // Plain ASCII, the most common text, is written as it stands without converting it first.
+    const char16_t* units = reinterpret_cast<const char16_t*>(value.utf16());
+    if (!value.isEmpty() && std::all_of(units, units + value.size(), [](char16_t c) { return c < 0x80; })) {
+        if (value.size() <= 255) {
+            WriteValue(vaString);
+            WriteByte(uint8_t(value.size()));
+        } else {
+            WriteValue(vaLString);
+            WriteLittleEndian(int32_t(value.size()));
+        }
+        const qsizetype at = fData.size();
+        fData.resize(at + value.size());
+        std::copy(units, units + value.size(), fData.data() + at);
+        return;
+    }
     const QByteArray utf8 = value.toUtf8();
     if (utf8.size() < 2 * value.size()) {
         const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return uint8_t(c) < 128; });
@@ -60,8 +79,9 @@ void TValueWriter::WriteString(const QString& value)
     }
     WriteValue(vaWString);
     WriteLittleEndian(int32_t(value.size()));
-    for (const QChar c : value)
-        WriteLittleEndian(c.unicode());
+    const qsizetype at = fData.size();
+    fData.resize(at + 2 * value.size());
+    qToLittleEndian<char16_t>(units, value.size(), fData.data() + at);
 }
 
 void TValueWriter::WriteSingle(float value)
@@ -102,8 +122,21 @@ void TValueWriter::WriteRawInt64(int64_t value)
 
 void TValueReader::Need(qint64 size) const
 {
-    if (size < 0 || size > Remaining())
+    if (size < 0 || !HasAtLeast(size))
         throw EReadError::StreamReadError();
+}
+
+bool TValueReader::HasAtLeast(qint64 size) const
+{
+    if (size <= Remaining())
+        return true;
+    if (!fMore)
+        return false;
+    const qsizetype wanted = size > std::numeric_limits<qsizetype>::max() - fPosition
+        ? std::numeric_limits<qsizetype>::max()
+        : fPosition + qsizetype(size);
+    fEnd = fMore(wanted);
+    return size <= Remaining();
 }
 
 template <typename T>
@@ -156,7 +189,7 @@ int32_t TValueReader::ReadInteger()
 int32_t TValueReader::ReadCount()
 {
     const int32_t count = ReadInteger();
-    if (count < 0 || count > Remaining())
+    if (count < 0 || !HasAtLeast(count))
         throw EReadError::InvalidPropertyValue();
     return count;
 }
@@ -210,33 +243,67 @@ double TValueReader::ReadFloat()
     return value;
 }
 
-QString TValueReader::ReadStringPayload(qint64 byteCount, bool utf8)
+qint64 TValueReader::ReadStringSize(TValueType tag)
 {
-    Need(byteCount);
-    const char* data = fData.constData() + fPosition;
-    fPosition += qsizetype(byteCount);
-    return utf8 ? QString::fromUtf8(data, qsizetype(byteCount)) : DecodeAnsi(data, qsizetype(byteCount));
+    qint64 size = 0;
+    switch (tag) {
+    case vaString: size = ReadLittleEndian<uint8_t>(); break;
+    case vaLString:
+    case vaUTF8String: size = ReadLittleEndian<int32_t>(); break;
+    case vaWString: size = 2 * qint64(ReadLittleEndian<int32_t>()); break;
+    default: throw EReadError::InvalidPropertyValue();
+    }
+    Need(size);
+    return size;
+}
+
+void TValueReader::SkipOtherString()
+{
+    fPosition += qsizetype(ReadStringSize(ReadValue()));
 }
 
 QString TValueReader::ReadString()
 {
-    switch (ReadValue()) {
-    case vaString:
-        return ReadStringPayload(ReadLittleEndian<uint8_t>(), false);
-    case vaLString:
-        return ReadStringPayload(ReadLittleEndian<int32_t>(), false);
+    const TValueType tag = ReadValue();
+    const qint64 size = ReadStringSize(tag);
+    const char* payload = fData.constData() + fPosition;
+    fPosition += qsizetype(size);
+    return DecodeString(tag, payload, qsizetype(size));
+}
+
+QString TValueReader::ReadSharedString()
+{
+    const qsizetype start = fPosition;
+    const TValueType tag = ReadValue();
+    const qint64 size = ReadStringSize(tag);
+    const char* payload = fData.constData() + fPosition;
+    fPosition += qsizetype(size);
+    if (size == 0 || size > kMaxSharedSize)
+        return DecodeString(tag, payload, qsizetype(size));
+    if (fShared.empty())
+        fShared.resize(kSharedTexts);
+    const std::string_view stored(fData.constData() + start, size_t(fPosition - start));
+    TSharedText& slot = fShared[std::hash<std::string_view>{}(stored) % fShared.size()];
+    if (slot.Length != qsizetype(stored.size()) || std::string_view(fData.constData() + slot.Position, stored.size()) != stored) {
+        slot.Text = DecodeString(tag, payload, qsizetype(size));
+        slot.Position = start;
+        slot.Length = qsizetype(stored.size());
+    }
+    return slot.Text;
+}
+
+QString TValueReader::DecodeString(TValueType tag, const char* payload, qsizetype size)
+{
+    switch (tag) {
     case vaUTF8String:
-        return ReadStringPayload(ReadLittleEndian<int32_t>(), true);
+        return QString::fromUtf8(payload, size);
     case vaWString: {
-        const qint64 count = ReadLittleEndian<int32_t>();
-        Need(2 * count);
-        QString text(qsizetype(count), Qt::Uninitialized);
-        for (qsizetype i = 0; i < count; ++i)
-            text[i] = QChar(ReadLittleEndian<uint16_t>());
+        QString text(size / 2, Qt::Uninitialized);
+        qFromLittleEndian<char16_t>(payload, size / 2, text.data());
         return text;
     }
     default:
-        throw EReadError::InvalidPropertyValue();
+        return DecodeAnsi(payload, size);
     }
 }
 
@@ -291,10 +358,15 @@ QString DecodeAnsi(const char* data, qsizetype size)
         0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
         0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    // Most stored texts are plain ASCII, where the code page is Latin-1.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+    if (std::none_of(bytes, bytes + size, [](uint8_t b) { return b >= 0x80; }))
+        return QString::fromLatin1(data, size);
     QString text(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (qsizetype i = 0; i < size; ++i) {
         const uint8_t b = uint8_t(data[i]);
-        text[i] = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b));
+        out[i] = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b);
     }
     return text;
 }

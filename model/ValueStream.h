@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "model/Errors.h"
 
@@ -54,8 +56,16 @@ private:
 // length is believed beyond the bytes that remain.
 class TValueReader {
 public:
-    explicit TValueReader(const QByteArray& data) : fData(data) {}
-    TValueReader(const QByteArray&&) = delete;
+    explicit TValueReader(const QByteArray& data, qsizetype position = 0)
+        : fData(data), fPosition(position), fEnd(data.size()) {}
+    // The bytes of data from position up to end.
+    TValueReader(const QByteArray& data, qsizetype position, qsizetype end)
+        : fData(data), fPosition(position), fEnd(end) {}
+    // Data that a source is still filling from its start: More(Size) waits until the first Size
+    // bytes are there or no more will come, and tells how many are there.
+    using TMore = std::function<qsizetype(qsizetype Size)>;
+    TValueReader(const QByteArray& data, TMore More) : fData(data), fEnd(0), fMore(std::move(More)) {}
+    TValueReader(const QByteArray&&, qsizetype = 0) = delete;
 
     TValueType ReadValue();
     TValueType NextValue() const;
@@ -69,6 +79,19 @@ public:
     int32_t ReadCount();
     int64_t ReadInt64();
     QString ReadString();
+    // The same, for texts that are often stored many times over (a column's values, the labels
+    // of sets): a short text read again shares the copy read before, so that it is held once.
+    QString ReadSharedString();
+    // Steps over a string as ReadString reads it, with the same errors, without decoding it.
+    void SkipString()
+    {
+        // The common short form is stepped over in place, the others as ReadString reads them.
+        const uint8_t* at = reinterpret_cast<const uint8_t*>(fData.constData()) + fPosition;
+        if (Remaining() >= 2 && at[0] == vaString && at[1] + 2 <= Remaining())
+            fPosition += at[1] + 2;
+        else
+            SkipOtherString();
+    }
     bool ReadBoolean();
     float ReadSingle();
     double ReadDate();
@@ -90,9 +113,13 @@ public:
         return E(value);
     }
 
+    const QByteArray& Data() const { return fData; }
     qsizetype Position() const { return fPosition; }
-    qsizetype Remaining() const { return fData.size() - fPosition; }
-    bool AtEnd() const { return Remaining() == 0; }
+    // The bytes after the position as far as they are there yet.
+    qsizetype Remaining() const { return fEnd - fPosition; }
+    // Size more bytes are there (waiting for them where a source still fills the data).
+    bool HasAtLeast(qint64 size) const;
+    bool AtEnd() const { return !HasAtLeast(1); }
 
 private:
     void Need(qint64 size) const;
@@ -100,10 +127,26 @@ private:
     T ReadLittleEndian();
     // The integer forms (vaInt8, vaInt16, vaInt32) whose tag was already read.
     bool TryReadIntegerPayload(TValueType tag, int32_t& value);
-    QString ReadStringPayload(qint64 byteCount, bool utf8);
+    void SkipOtherString();
+    // The byte count of a string's payload after its tag; the payload is there.
+    qint64 ReadStringSize(TValueType tag);
+    static QString DecodeString(TValueType tag, const char* payload, qsizetype size);
 
     const QByteArray& fData;
     qsizetype fPosition = 0;
+    // Where the bytes there end; moved on by fMore as the source fills the data.
+    mutable qsizetype fEnd;
+    TMore fMore;
+
+    // Recently read short texts by their stored bytes, made at the first shared text.
+    static constexpr qint64 kMaxSharedSize = 64;
+    static constexpr size_t kSharedTexts = 4096;
+    struct TSharedText {
+        qsizetype Position = 0;
+        qsizetype Length = 0;
+        QString Text;
+    };
+    std::vector<TSharedText> fShared;
 };
 
 // Windows-1252, the code page of the single-byte string tags.

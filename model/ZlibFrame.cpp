@@ -29,6 +29,44 @@ qsizetype NextCapacity(qsizetype Current, qsizetype InputSize, qsizetype MaxSize
 
 } // namespace
 
+// One zlib stream being inflated, step by step.
+class TInflateStream {
+public:
+    explicit TInflateStream(const QByteArray& Zipped)
+    {
+        if (quint64(Zipped.size()) > std::numeric_limits<uInt>::max())
+            Fail(kTooLargeRow);
+        if (inflateInit2(&fZ, 15) != Z_OK)
+            Fail(kDamagedRow);
+        fZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Zipped.constData()));
+        fZ.avail_in = uInt(Zipped.size());
+    }
+    ~TInflateStream() { inflateEnd(&fZ); }
+    TInflateStream(const TInflateStream&) = delete;
+    TInflateStream& operator=(const TInflateStream&) = delete;
+
+    // Inflates into Room bytes at Out; the number of bytes written. Damaged data and a stream
+    // without its end raise EFileError.
+    qsizetype Step(char* Out, qsizetype Room)
+    {
+        fZ.next_out = reinterpret_cast<Bytef*>(Out);
+        fZ.avail_out = uInt(Room);
+        const int result = inflate(&fZ, Z_NO_FLUSH);
+        if (result == Z_NEED_DICT || result == Z_DATA_ERROR || result == Z_MEM_ERROR)
+            Fail(kDamagedRow);
+        if (result == Z_BUF_ERROR && fZ.avail_in == 0)
+            Fail(kDamagedRow);
+        fEnded = result == Z_STREAM_END;
+        return Room - qsizetype(fZ.avail_out);
+    }
+    // Like the original reader, bytes after the end of the stream are ignored.
+    bool Ended() const { return fEnded; }
+
+private:
+    z_stream fZ{};
+    bool fEnded = false;
+};
+
 QByteArray DeflateZlib(const QByteArray& data, qsizetype maxSize)
 {
     if (data.size() > maxSize)
@@ -48,35 +86,92 @@ QByteArray DeflateZlib(const QByteArray& data, qsizetype maxSize)
     deflateEnd(&z);
     if (result != Z_STREAM_END)
         Fail(kCannotCompressRow);
+    if (data.size() > InflateLimit(out.size()))
+        throw EQuorimaError::FromMessageRow(kTooLargeToSaveRow);
     return out;
+}
+
+qsizetype InflateLimit(qsizetype ZippedSize)
+{
+    return std::min(kMaxInflatedSize, std::max(kMaxInflateRatio * ZippedSize, kMaxZwfInflatedSize));
 }
 
 QByteArray InflateZlib(const QByteArray& data, qsizetype maxSize)
 {
-    if (quint64(data.size()) > std::numeric_limits<uInt>::max())
-        Fail(kTooLargeRow);
-    z_stream z{};
-    if (inflateInit2(&z, 15) != Z_OK)
-        Fail(kDamagedRow);
-    struct Guard { z_stream* z; ~Guard() { inflateEnd(z); } } guard{&z};
-
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    z.avail_in = uInt(data.size());
+    TInflateStream stream(data);
     QByteArray out;
-    int result = Z_OK;
-    while (result != Z_STREAM_END) {
+    while (!stream.Ended()) {
         if (out.size() >= maxSize)
             Fail(kTooLargeRow);
         const qsizetype before = out.size();
         out.resize(NextCapacity(before, data.size(), maxSize));
-        z.next_out = reinterpret_cast<Bytef*>(out.data() + before);
-        z.avail_out = uInt(out.size() - before);
-        result = inflate(&z, Z_NO_FLUSH);
-        out.resize(out.size() - qsizetype(z.avail_out));
-        if (result == Z_NEED_DICT || result == Z_DATA_ERROR || result == Z_MEM_ERROR)
-            Fail(kDamagedRow);
-        if (result == Z_BUF_ERROR && z.avail_in == 0)
-            Fail(kDamagedRow);
+        out.resize(before + stream.Step(out.data() + before, out.size() - before));
     }
-    return out; // like the original reader, bytes after the end of the stream are ignored
+    return out;
+}
+
+// ---- inflating beside the reading ---------------------------------------------------------
+
+TBackgroundInflate::TBackgroundInflate(const QByteArray& Zipped, qsizetype MaxSize)
+    : fStream(std::make_unique<TInflateStream>(Zipped))
+{
+    // Room for the most the content may hold; only what is written takes memory.
+    fContent.resize(MaxSize);
+    fThread = std::thread([this] { Run(); });
+}
+
+TBackgroundInflate::~TBackgroundInflate()
+{
+    fStop = true;
+    fThread.join();
+}
+
+void TBackgroundInflate::Run()
+{
+    qsizetype done = 0;
+    // Small steps first, so that the reading starts soon; larger ones once it is under way.
+    qsizetype step = kFirstStep;
+    try {
+        while (!fStream->Ended() && !fStop) {
+            if (done >= fContent.size())
+                Fail(kTooLargeRow);
+            done += fStream->Step(fContent.data() + done, std::min(step, fContent.size() - done));
+            Publish(done, fStream->Ended(), nullptr);
+            step = std::min(2 * step, kLastStep);
+        }
+    } catch (...) {
+        Publish(done, true, std::current_exception());
+    }
+}
+
+void TBackgroundInflate::Publish(qsizetype Available, bool Ended, std::exception_ptr Error)
+{
+    {
+        const std::lock_guard lock(fMutex);
+        fAvailable = Available;
+        fEnded = Ended;
+        fError = Error;
+    }
+    fChanged.notify_all();
+}
+
+qsizetype TBackgroundInflate::WaitFor(qsizetype Size)
+{
+    std::unique_lock lock(fMutex);
+    fChanged.wait(lock, [&] { return fAvailable >= Size || fEnded; });
+    if (fAvailable < Size && fError)
+        std::rethrow_exception(fError);
+    return fAvailable;
+}
+
+qsizetype TBackgroundInflate::Finish()
+{
+    return WaitFor(std::numeric_limits<qsizetype>::max());
+}
+
+void TBackgroundInflate::RaiseFailure()
+{
+    const std::lock_guard lock(fMutex);
+    if (fError)
+        std::rethrow_exception(fError);
 }

@@ -8,6 +8,7 @@
 #include "model/StyleBridge.h"
 #include "model/Visual2DCODE.h"
 #include "model/VisualPanel.h"
+#include "model/ZlibFrame.h"
 #include "support/ModelFixture.h"
 
 namespace {
@@ -191,5 +192,38 @@ TEST_F(PageUndo, ReadingRegistersEveryPageAndRenamesDuplicates)
         ASSERT_NE(manager, nullptr) << page.toStdString();
         EXPECT_EQ(manager->Count(), 1);
         EXPECT_EQ(manager->Snapshot(0)->Name(), page);
+    }
+}
+
+TEST_F(PageUndo, TheSnapshotOfAReadPageIsACopyOfIt)
+{
+    // A page with a group, styles and layers of its own, read back: its snapshot is the copy that
+    // copying the page gives, whatever the page holds.
+    auto* layer = Project->LayersContainer()->NewChild<TLayer>(nullptr);
+    auto* colour = Project->ColorStylesContainer()->NewChild<TColorStyle>(nullptr);
+    colour->SetColor(0xFF336699u);
+    auto* group = Page->NewChild<TContainer>(Page, layer, ectContainer, ctElements);
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = group->NewChild<TVisualPanel>(Page, layer);
+        panel->Rect()->Assign({float(i), 2, 3, 4});
+        panel->LineColorStyleBridge()->SetColorStyle(colour);
+    }
+    Page->SetName(QString::fromUtf8("Səhifə Ё"));
+    Page->SetMatchPointsMargin(7);
+    TValueWriter writer;
+    Quorima.WriteToStream(2, 0, writer);
+    Quorima.LoadFromStreamZip(DeflateZlib(writer.Data()));
+
+    for (const auto& child : Quorima.Project()->PageContainer()->list()) {
+        const auto* read = static_cast<const TPage*>(child.get());
+        const TPageActionManager* manager = Quorima.Project()->PageActionManager(read->Name());
+        ASSERT_NE(manager, nullptr);
+        ASSERT_EQ(manager->Count(), 1);
+        const std::unique_ptr<TPage> copy = CloneFreeStanding(*read, &Quorima);
+        EXPECT_EQ(RecordOf(*manager->Snapshot(0)), RecordOf(*copy)) << read->Name().toStdString();
+        // What lies on the snapshot has the snapshot as its page, not the page read.
+        if (read->Count() > 0) {
+            EXPECT_EQ(manager->Snapshot(0)->GetItem(0)->Page(), manager->Snapshot(0));
+        }
     }
 }

@@ -4,7 +4,9 @@
 #include "model/Style.h"
 #include "model/ZlibFrame.h"
 #include "support/Hex.h"
+#include "support/LargeProjects.h"
 #include "support/ModelFixture.h"
+#include "support/PeakMemory.h"
 #include "support/SampleProject.h"
 
 #include <QDir>
@@ -145,6 +147,47 @@ TEST_F(ProjectFile, AFailedLoadKeepsTheChangeMarkOfTheOpenProject)
     }
 }
 
+TEST_F(ProjectFile, LargeProjectsReadWhileInflatingAreWholeOrRefused)
+{
+    // Megabytes of content, read while the rest of it is inflated.
+    FillProject();
+    for (int page = 0; page < 4; ++page)
+        AddSetsPage(*Project, 300);
+    AddResultsTable(*Project, 50000);
+    const QByteArray good = Quorima.SaveToStreamZip(2, 0);
+    const QByteArray content = InflateZlib(good);
+    ASSERT_GT(content.size(), 4 << 20);
+    TQuorima other;
+    other.LoadFromStreamZip(good);
+    EXPECT_EQ(InflateZlib(other.SaveToStreamZip(2, 0)), content);
+
+    // Damage far from the start shows only once much of the content was read; the open project,
+    // and its change mark, stay as they were.
+    QByteArray checksum = good;
+    checksum[checksum.size() - 1] = char(checksum[checksum.size() - 1] ^ 0x01);
+    QByteArray flipped = good;
+    for (qsizetype at = good.size() * 3 / 4; at < good.size() * 3 / 4 + 64; ++at)
+        flipped[at] = char(flipped[at] ^ 0xA5);
+    const struct { const char* what; QByteArray file; } cases[] = {
+        {"wrong checksum", checksum},
+        {"cut in the middle", good.left(good.size() / 2)},
+        {"bytes changed late", flipped},
+    };
+    TProject* before = other.Project();
+    other.SetChanged(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(other.LoadFromStreamZip(c.file), EQuorimaError);
+        EXPECT_EQ(other.Project(), before);
+        EXPECT_FALSE(other.Changed());
+    }
+    try {
+        other.LoadFromStreamZip(checksum);
+    } catch (const EFileError& e) {
+        EXPECT_EQ(e.Message(), "The compressed data is damaged!");
+    }
+}
+
 TEST_F(ProjectFile, InflatedSizeIsCapped)
 {
     const QByteArray bomb = DeflateZlib(QByteArray(4096, 'x'));
@@ -157,6 +200,61 @@ TEST_F(ProjectFile, InflatedSizeIsCapped)
     } catch (const EQuorimaError& error) {
         EXPECT_EQ(error.MessageRow(), 208);
     }
+
+    const struct { qsizetype zipped, limit; } cases[] = {
+        {0, qsizetype(16) << 20}, {1000, qsizetype(16) << 20}, {qsizetype(1) << 20, qsizetype(256) << 20},
+        {qsizetype(4) << 20, qsizetype(1) << 30}, {qsizetype(100) << 20, qsizetype(1) << 30},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InflateLimit(c.zipped), c.limit) << c.zipped;
+}
+
+TEST_F(ProjectFile, ContentAsCompressibleAsTheProgramWritesLoads)
+{
+    // Deflate at the program's level packs a picture of one colour tighter than anything else.
+    auto* picture = Project->ImageStylesContainer()->NewChild<TImageStyle>(nullptr);
+    picture->LoadFromBytes(QByteArray(qsizetype(40) << 20, '\xFF'));
+    auto* blank = Project->ImageStylesContainer()->NewChild<TImageStyle>(nullptr);
+    blank->LoadFromBytes(QByteArray(qsizetype(24) << 20, '\0'));
+    const QByteArray zipped = Quorima.SaveToStreamZip(2, 0);
+
+    TQuorima other;
+    other.LoadFromStreamZip(zipped);
+    const TContainer* styles = other.Project()->ImageStylesContainer();
+    ASSERT_EQ(styles->Count(), 2);
+    EXPECT_TRUE(static_cast<const TImageStyle*>(styles->GetItem(0))->ImageStream() == picture->ImageStream());
+    EXPECT_TRUE(static_cast<const TImageStyle*>(styles->GetItem(1))->ImageStream() == blank->ImageStream());
+}
+
+TEST_F(ProjectFile, FilesThatInflateFarBeyondAProjectAreRefusedEarly)
+{
+    // 64 MiB of zeros in 64 KB: without a project's header, after another maker's header, and
+    // after a header and the start of a record whose first text claims them all.
+    const qsizetype zeros = qsizetype(64) << 20;
+    const struct { const char* what; QByteArray file; const char* error; double costMB; } cases[] = {
+        {"zeros", DeflatedZeros(zeros), "Invalid property value", 8},
+        {"not our maker", DeflatedZeros(zeros, HexBytes(kHeader20).replace("Norlevanta", "Norlevantx")),
+         "Project identification error!", 8},
+        {"a text of zeros", DeflatedZeros(zeros, ProjectStartClaimingText(uint32_t(zeros))),
+         "The compressed data is too large to be read!", 40},
+    };
+    FillProject();
+    TProject* before = Quorima.Project();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetPeakMemory();
+        const double resident = ResidentMB();
+        try {
+            Quorima.LoadFromStreamZip(c.file);
+            ADD_FAILURE() << "no error";
+        } catch (const EQuorimaError& e) {
+            EXPECT_EQ(e.Message(), c.error);
+        }
+        EXPECT_LT(PeakResidentMB() - resident, c.costMB);
+        EXPECT_EQ(Quorima.Project(), before);
+    }
+    // A header cut off at the end of the content is still the reading's own error.
+    ExpectFailureKeepsProject(DeflateZlib(HexBytes(kHeader20).chopped(3)), "Stream read error");
 }
 
 TEST_F(ProjectFile, FilesAreWrittenAtomically)

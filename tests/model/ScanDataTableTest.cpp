@@ -3,6 +3,8 @@
 #include "model/ValueStream.h"
 #include "model/ZlibFrame.h"
 #include "support/Hex.h"
+#include "support/LargeProjects.h"
+#include "support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,28 @@ TEST(ScanDataTable, DamagedFilesRaiseAndChangeNothing)
         EXPECT_EQ(kept.FullFileName, "before.zwf") << c.what;
         EXPECT_EQ(kept.ReadValue("link"), "1") << c.what;
     }
+}
+
+TEST(ScanDataTable, ZwfFilesInflatingBeyondASheetAreRefusedCheaply)
+{
+    // The readings of a page of 5,000 sets load; 64 MiB of zeros is refused after a few MB.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromUtf8("Şagirdlər Ивановы.zwf"));
+    TScanDataTable large;
+    for (int i = 0; i < 5000; ++i)
+        large.WriteValue(QStringLiteral("@Pages:Səhifə1:Qrup%1:Set%2").arg(i / 100).arg(i), QString(100, u'0'));
+    large.SaveToFile(path, "Exam|Page1|ABC");
+    TScanDataTable back;
+    EXPECT_EQ(back.LoadFromFile(path), "Exam|Page1|ABC");
+    EXPECT_EQ(back.DataTable().Count(), 5000);
+
+    WriteFile(path, DeflatedZeros(qsizetype(64) << 20, HexBytes("06 01 \"X\" 01 02 01 0C 00 00 00 04")));
+    ResetPeakMemory();
+    const double resident = ResidentMB();
+    EXPECT_THROW(back.LoadFromFile(path), EFileError);
+    EXPECT_THROW(back.Read_ZWF_FromStream(ReadFile(path)), EFileError);
+    EXPECT_LT(PeakResidentMB() - resident, 40);
+    EXPECT_EQ(back.DataTable().Count(), 5000);
 }
 
 TEST(ScanDataTables, SetOwnsItsTablesUnderUniqueKeys)

@@ -6,6 +6,7 @@
 #include "model/Table.h"
 #include "support/Hex.h"
 #include "support/ModelFixture.h"
+#include "support/PeakMemory.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -232,6 +233,61 @@ TEST_F(Tables, ColumnsOfUnequalLengthArePadded)
     EXPECT_EQ(back->RowsCount(), 2);
     EXPECT_EQ(back->GetFieldByIndex(0)->Data(), QStringList({"1", ""}));
     EXPECT_EQ(back->GetFieldByIndex(1)->Data(), QStringList({"x", "y"}));
+}
+
+TEST_F(Tables, LongColumnsReadBackExactly)
+{
+    // Columns long enough to be decoded beside the reading, among short ones, in every string form.
+    TTable* table = NewTable();
+    const QString names[] = {QString::fromUtf8("Əliyev Rəşad"), QString::fromUtf8("Иванова Мария"),
+                             QString::fromUtf8("Şahin Gökçe"), "Smith", "", QString(300, u'z')};
+    for (int f = 0; f < 6; ++f) {
+        TField* field = table->AddField();
+        field->SetName(QString::fromUtf8("Sütun %1").arg(f));
+        for (int row = 0; row < 20000; ++row)
+            field->Data() << (f % 2 ? names[(row + f) % 6] + QString::number(row % (f + 3)) : QString::number(row * f));
+    }
+    TTable* back = ReadBack(RecordOf(*table), TFileVersion::v2_0);
+    ASSERT_EQ(back->FieldsCount(), 6);
+    for (int f = 0; f < 6; ++f)
+        EXPECT_EQ(back->GetFieldByIndex(f)->Data(), table->GetFieldByIndex(f)->Data()) << f;
+
+    // A damaged value deep in a long column fails the read at once, and the columns stay even.
+    QByteArray damaged = RecordOf(*table);
+    const qsizetype value = damaged.indexOf(HexBytes("06 05 \"39998\"")); // the last value of column 2
+    ASSERT_GT(value, 0);
+    damaged[value] = char(vaInt8);
+    TTable* cut = NewTable();
+    TValueReader reader(damaged);
+    EXPECT_THROW(cut->ReadDataFromStream(true, reader, TFileVersion::v2_0), EReadError);
+    for (const auto& field : cut->Fields())
+        EXPECT_EQ(field->Data().size(), cut->RowsCount());
+}
+
+TEST_F(Tables, ColumnsMissingMoreThanTheyHoldAreNotPadded)
+{
+    // One long column beside many empty ones: padding would build hundreds of MB from a record of
+    // less than one.
+    TTable* table = NewTable();
+    table->AddField()->Data() = QStringList(100000, QStringLiteral("1"));
+    for (int i = 0; i < 400; ++i)
+        table->AddField()->SetName(QString::fromUtf8("Sütun %1").arg(i));
+    const QByteArray record = RecordOf(*table);
+    ASSERT_LT(record.size(), 1 << 20);
+
+    TTable* back = NewTable();
+    TValueReader reader(record);
+    ResetPeakMemory();
+    const double resident = ResidentMB();
+    try {
+        back->ReadDataFromStream(true, reader, TFileVersion::v2_0);
+        ADD_FAILURE() << "no error";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), "Invalid property value");
+    }
+    EXPECT_LT(PeakResidentMB() - resident, 100);
+    for (const auto& field : back->Fields())
+        EXPECT_EQ(field->Data().size(), back->RowsCount());
 }
 
 TEST_F(Tables, DamagedRecordsRaiseReadErrors)

@@ -53,8 +53,11 @@ TEST(ValueWriter, StringTagFollowsTheUtf8Rule)
     EXPECT_EQ(uint8_t(ascii255[0]), vaString);
     EXPECT_EQ(ascii255.size(), 2 + 255);
     const QByteArray ascii256 = Written([](TValueWriter& w) { w.WriteString(QString(256, 'x')); });
-    EXPECT_EQ(uint8_t(ascii256[0]), vaLString);
+    ExpectBytes(ascii256.left(6), "0C 00 01 00 00 78");
     EXPECT_EQ(ascii256.size(), 5 + 256);
+    // A Latin-1 letter takes two UTF-8 bytes: as many as UTF-16; with an ASCII one, fewer.
+    ExpectBytes(Written([](TValueWriter& w) { w.WriteString(QString::fromUtf8("é")); }), "12 01 00 00 00 E9 00");
+    ExpectBytes(Written([](TValueWriter& w) { w.WriteString(QString::fromUtf8("é\x7f")); }), "14 03 00 00 00 C3 A9 7F");
 
     // Cyrillic takes two UTF-8 bytes per code unit: not shorter than UTF-16.
     ExpectBytes(Written([](TValueWriter& w) { w.WriteString(QString::fromUtf8("Да")); }),
@@ -85,8 +88,12 @@ TEST(ValueReader, StringsOfEveryTagReadBack)
 {
     const struct { const char* bytes; QString text; } cases[] = {
         {"06 03 41 80 9F", QString::fromUtf8("A€Ÿ")}, // the ANSI tags are Windows-1252
+        {"06 04 E7 FC 8A 41", QString::fromUtf8("çüŠA")},
+        {"06 00", ""},
         {"0C 02 00 00 00 61 62", "ab"},
         {"12 01 00 00 00 3F 04", QString::fromUtf8("п")},
+        {"12 03 00 00 00 30 04 3D D8 00 DE", QString::fromUtf8("а😀")},
+        {"12 00 00 00 00", ""},
         {"14 02 00 00 00 C9 99", QString::fromUtf8("ə")},
     };
     for (const auto& c : cases) {
@@ -95,6 +102,28 @@ TEST(ValueReader, StringsOfEveryTagReadBack)
         EXPECT_EQ(reader.ReadString(), c.text) << c.bytes;
         EXPECT_TRUE(reader.AtEnd());
     }
+}
+
+TEST(ValueReader, TextsStoredManyTimesReadBackExactly)
+{
+    // Thousands of short texts, many repeated and many distinct, of every tag, then one long text:
+    // whatever the reader keeps of texts read before, each text reads back as written.
+    const QString words[] = {QString::fromUtf8("Əliyev"), QString::fromUtf8("Иванова"), QString::fromUtf8("Şahin"),
+                             "A", "", QString(300, u'x'), QString::fromUtf8("ğı")};
+    QStringList texts;
+    for (int i = 0; i < 6000; ++i) {
+        texts << QString::number(i % 97) << QString::number(i) << words[i % 7] + QString::number(i % 13);
+        if (i % 11 == 0)
+            texts << QString::fromUtf8("Qrup №%1").arg(i);
+    }
+    const QByteArray bytes = Written([&](TValueWriter& w) {
+        for (const QString& text : texts)
+            w.WriteString(text);
+    });
+    TValueReader reader(bytes);
+    for (const QString& text : texts)
+        ASSERT_EQ(reader.ReadString(), text);
+    EXPECT_TRUE(reader.AtEnd());
 }
 
 TEST(ValueReader, NumbersAcceptTheirWiderForms)

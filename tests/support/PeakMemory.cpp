@@ -1,0 +1,35 @@
+#include "support/PeakMemory.h"
+
+#include <QFile>
+
+namespace {
+
+double StatusMB(const QByteArray& Key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(Key))
+            return line.mid(Key.size()).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
+} // namespace
+
+double ResidentMB()
+{
+    return StatusMB("VmRSS:");
+}
+
+double PeakResidentMB()
+{
+    return StatusMB("VmHWM:");
+}
+
+void ResetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}

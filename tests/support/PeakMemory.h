@@ -1,0 +1,7 @@
+#pragma once
+
+// The resident memory of this process (Linux): now, and its peak since the last ResetPeakMemory
+// (or since the start), in MB.
+double ResidentMB();
+double PeakResidentMB();
+void ResetPeakMemory();

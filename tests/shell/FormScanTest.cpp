@@ -21,6 +21,9 @@
 #include <algorithm>
 #include <functional>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include "model/Errors.h"
 #include "model/MiniHash.h"
 #include "model/ModalWindows.h"
@@ -599,6 +602,34 @@ TEST_F(ScanWindow, ManyCoresGiveTheOutcomeOfOneCore)
         EXPECT_EQ(outcomes[1], outcomes[0]);
         EXPECT_EQ(outcomes[0].value(0), mode.Counts);
     }
+}
+
+// Things named like pictures that are no files must not hold the walk up: a pipe would block
+// the reading for ever, a device would be read without end.
+TEST_F(ScanWindow, AFolderHoldingPipesDevicesLoopsAndFoldersIsWalkedToTheEnd)
+{
+    KeyA = WriteSheet("a.png");
+    const QDir folder(ScanDir.path());
+    ASSERT_EQ(mkfifo(QFile::encodeName(Path("pipe.png")).constData(), 0600), 0);
+    // A device node of our own where the system lets us make one, else a link to one.
+    if (mknod(QFile::encodeName(Path("device.jpg")).constData(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+        ASSERT_TRUE(QFile::link("/dev/zero", Path("device.jpg")));
+    }
+    ASSERT_TRUE(QFile::link(Path("loop-b.png"), Path("loop-a.png")));
+    ASSERT_TRUE(QFile::link(Path("loop-a.png"), Path("loop-b.png")));
+    ASSERT_TRUE(folder.mkdir("folder.png"));
+    Quorima.SetAnalyzeSubFoders(true);
+    auto form = Open();
+    EXPECT_EQ(form->FilesCount(), 1);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, form.get(), [&form] { Click(form->ButtonStartStopResume); });
+    watchdog.start(20000);
+    Click(form->ButtonStartStopResume);
+    EXPECT_TRUE(watchdog.isActive()) << "the walk was stopped by the watchdog";
+    EXPECT_EQ(form->ScanStatus(), ssStart);
+    EXPECT_EQ(form->SuccessCount(), 1);
+    EXPECT_EQ(StateOf("a.png"), dsSuccess);
 }
 
 TEST_F(ScanWindow, StopAndClosingEndTheWalkWithTheFilesInHand)

@@ -61,19 +61,12 @@ void TValueWriter::WriteString(const QString& value)
         std::copy(units, units + value.size(), fData.data() + at);
         return;
     }
+    // Any other text is empty or holds a character beyond ASCII: UTF-8 where that is shorter than
+    // UTF-16.
     const QByteArray utf8 = value.toUtf8();
     if (utf8.size() < 2 * value.size()) {
-        const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return uint8_t(c) < 128; });
-        if (!ascii) {
-            WriteValue(vaUTF8String);
-            WriteLittleEndian(int32_t(utf8.size()));
-        } else if (utf8.size() <= 255) {
-            WriteValue(vaString);
-            WriteByte(uint8_t(utf8.size()));
-        } else {
-            WriteValue(vaLString);
-            WriteLittleEndian(int32_t(utf8.size()));
-        }
+        WriteValue(vaUTF8String);
+        WriteLittleEndian(int32_t(utf8.size()));
         fData.append(utf8);
         return;
     }

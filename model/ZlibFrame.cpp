@@ -1,7 +1,6 @@
 #include "model/ZlibFrame.h"
 
 #include "model/Errors.h"
-#include "model/TextTables.h"
 
 #include <zlib.h>
 
@@ -17,7 +16,7 @@ constexpr int kTooLargeToSaveRow = 208;
 
 [[noreturn]] void Fail(int Row)
 {
-    throw EFileError(MessageText(Row), Row);
+    throw RowError<EFileError>(Row);
 }
 
 // The output grows from a few times the input, doubling, so that small files stay cheap.

@@ -163,9 +163,9 @@ qsizetype TBackgroundInflate::WaitFor(qsizetype Size)
     return fAvailable;
 }
 
-qsizetype TBackgroundInflate::Finish()
+void TBackgroundInflate::Finish()
 {
-    return WaitFor(std::numeric_limits<qsizetype>::max());
+    WaitFor(std::numeric_limits<qsizetype>::max());
 }
 
 void TBackgroundInflate::RaiseFailure()

@@ -2,8 +2,9 @@
 
 #include "model/Page.h"
 #include "model/PageExport.h"
-#include "shell/FramePage.h"
 #include "model/TextTables.h"
+#include "shell/FailureReport.h"
+#include "shell/FramePage.h"
 #include "shell/ProgramIcons.h"
 #include "shell/QuorimaPrinter.h"
 #include "shell/ViewButtons.h"
@@ -80,7 +81,7 @@ void TFormPageShow::ButtonPrintClick()
     TPage* page = FramePage->Page();
     if (!page || !FramePage->isVisibleTo(this) || !PrintPage)
         return;
-    ReportFailures([&] { PrintPage(*page); });
+    RunReported([&] { PrintPage(*page); });
 }
 
 void TFormPageShow::Button_ZWFClick(int Tag)
@@ -90,7 +91,7 @@ void TFormPageShow::Button_ZWFClick(int Tag)
     TPage* page = FramePage->Page();
     if (!page || Tag < 0 || Tag > 6)
         return;
-    ReportFailures([&] {
+    RunReported([&] {
         if (Tag == 0)
             exportAsZWF(*page);
         else

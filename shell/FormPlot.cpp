@@ -2,10 +2,11 @@
 
 #include "model/ModalWindows.h"
 #include "model/PlotProperties.h"
+#include "model/TextTables.h"
 #include "model/WaitCursor.h"
+#include "shell/FailureReport.h"
 #include "shell/MessageDialog.h"
 #include "shell/PlotChart.h"
-#include "model/TextTables.h"
 #include "shell/ProgramIcons.h"
 #include "shell/QuorimaPrinter.h"
 #include "shell/ViewButtons.h"
@@ -119,7 +120,7 @@ void TFormPlot::Button_BMPClick(int Tag)
     static const TPictureFormat kPictures[] = {TPictureFormat::BMP, TPictureFormat::JPG, TPictureFormat::JPEG,
                                                TPictureFormat::PNG, TPictureFormat::TIF, TPictureFormat::TIFF};
     if (Tag >= 1 && Tag <= 6)
-        ReportFailures([&] { ExportAs(kPictures[Tag - 1]); });
+        RunReported([&] { ExportAs(kPictures[Tag - 1]); });
 }
 
 // The record's size and margins come from a script: the window takes them within what the
@@ -173,7 +174,7 @@ void TFormPlot::Print(TPrintDevice& Device)
 
 void TFormPlot::ButtonPrintClick()
 {
-    ReportFailures([this] {
+    RunReported([this] {
         const std::unique_ptr<TPrintDevice> device = NewPrinterDevice();
         Print(*device);
     });

@@ -10,6 +10,7 @@
 #include "model/WaitCursor.h"
 #include "reading/ReadingPipeline.h"
 #include "reading/ScanningDriver.h"
+#include "shell/FailureReport.h"
 #include "shell/FormEditExamNameAndDateTime.h"
 #include "shell/FormPageRotation.h"
 #include "shell/ProgramIcons.h"
@@ -218,7 +219,7 @@ void TFormScan::BuildControls()
 void TFormScan::ConnectHandlers()
 {
     auto onClick = [this](QPushButton* Button, std::function<void()> Action) {
-        connect(Button, &QPushButton::clicked, this, [Action = std::move(Action)] { ReportFailures(Action); });
+        connect(Button, &QPushButton::clicked, this, [Action = std::move(Action)] { RunReported(Action); });
     };
     onClick(ButtonStartStopResume, [this] { ButtonStartStopResumeClick(); });
     onClick(ButtonReset, [this] {
@@ -245,14 +246,14 @@ void TFormScan::ConnectHandlers()
     noticeWhenTicked(CheckBoxAcceptInapt, 99);
     noticeWhenTicked(CheckBoxOwnIdentifier, 97);
     connect(FilesStructure, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* Item) { ReportFailures([this, Item] { FilesStructureNodeDblClick(Item); }); });
+            [this](QTreeWidgetItem* Item) { RunReported([this, Item] { FilesStructureNodeDblClick(Item); }); });
 }
 
 void TFormScan::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
     if (!Event->spontaneous())
-        ReportFailures([this] { FormShow(); });
+        RunReported([this] { FormShow(); });
 }
 
 void TFormScan::done(int Result)

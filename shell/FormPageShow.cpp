@@ -2,7 +2,6 @@
 
 #include "model/Page.h"
 #include "model/PageExport.h"
-#include "model/TextTables.h"
 #include "shell/FailureReport.h"
 #include "shell/FramePage.h"
 #include "shell/ProgramIcons.h"
@@ -16,7 +15,7 @@
 
 namespace {
 
-enum { kPrinterImage = 7, kPrintTip = 474 };
+enum { kPrinterImage = 7 };
 const char* const kFormats[] = {"ZWF", "BMP", "JPG", "JPEG", "PNG", "TIF", "TIFF"};
 
 TImageList ToolImages()
@@ -48,7 +47,8 @@ TFormPageShow::TFormPageShow(QWidget* Parent) : QDialog(Parent), cxImageListSmal
     Button_PNG = tool("Button_PNG", 4);
     Button_TIF = tool("Button_TIF", 5);
     Button_TIFF = tool("Button_TIFF", 6);
-    ButtonPrint = NewToolButton(PanelClose, "ButtonPrint", cxImageListSmall, kPrinterImage, CaptionText(kPrintTip));
+    ButtonPrint =
+        NewToolButton(PanelClose, "ButtonPrint", cxImageListSmall, kPrinterImage, ViewButtonToolTip(TViewButton::Print));
     // The export buttons' tags are their pictures' indices.
     LayOutToolRow(PanelClose, {Button_ZWF, Button_BMP, Button_JPG, Button_JPEG, Button_PNG, Button_TIF, Button_TIFF},
                   [this](int Tag) { Button_ZWFClick(Tag); }, ButtonPrint, [this] { ButtonPrintClick(); });

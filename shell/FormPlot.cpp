@@ -2,7 +2,6 @@
 
 #include "model/ModalWindows.h"
 #include "model/PlotProperties.h"
-#include "model/TextTables.h"
 #include "model/WaitCursor.h"
 #include "shell/FailureReport.h"
 #include "shell/MessageDialog.h"
@@ -47,7 +46,6 @@ private:
 
 // The export buttons' pictures follow the printer's, in the order of their tags.
 const char* const kFormats[] = {"BMP", "JPG", "JPEG", "PNG", "TIF", "TIFF"};
-constexpr int kPrintTip = 474;
 
 TImageList ToolImages()
 {
@@ -89,7 +87,8 @@ TFormPlot::TFormPlot(const TPlotProperties& Plot, QWidget* Parent)
     Button_PNG = tool("Button_PNG", 4);
     Button_TIF = tool("Button_TIF", 5);
     Button_TIFF = tool("Button_TIFF", 6);
-    ButtonPrint = NewToolButton(PanelClose, "ButtonPrint", cxImageListSmall, 0, CaptionText(kPrintTip));
+    ButtonPrint =
+        NewToolButton(PanelClose, "ButtonPrint", cxImageListSmall, 0, ViewButtonToolTip(TViewButton::Print));
     LayOutToolRow(PanelClose, {Button_BMP, Button_JPG, Button_JPEG, Button_PNG, Button_TIF, Button_TIFF},
                   [this](int Tag) { Button_BMPClick(Tag); }, ButtonPrint, [this] { ButtonPrintClick(); });
 

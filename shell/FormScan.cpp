@@ -128,11 +128,11 @@ QPushButton* TFormScan::MakeButton(QWidget* Panel, const char* Name, int Image)
 }
 
 std::tuple<QWidget*, QLabel*, QLabel*, QPushButton*> TFormScan::MakeCounterPanel(const char* Panel, const char* Image,
-    TDocumentState State, const char* Label, const char* Reset)
+    int Picture, const char* Label, const char* Reset)
 {
     QWidget* panel = MakePanel(Panel);
     auto* image = NewNamed<QLabel>(panel, Image);
-    image->setPixmap(fImages.Icon(State).pixmap(kStateIconSize, kStateIconSize));
+    image->setPixmap(fImages.Icon(Picture).pixmap(kStateIconSize, kStateIconSize));
     auto* label = NewNamed<QLabel>(panel, Label);
     QPushButton* reset = MakeButton(panel, Reset, kResetImage);
     AddToPanel(panel, {image, label}, {reset});
@@ -167,7 +167,7 @@ void TFormScan::BuildControls()
     static_cast<QHBoxLayout*>(PanelScanFolder->layout())->setStretchFactor(LabelScanFolder, 1);
 
     std::tie(PanelCount, ImageCount, LabelCount, ButtonReset) =
-        MakeCounterPanel("PanelCount", "ImageCount", dsUnScanned, "LabelCount", "ButtonReset");
+        MakeCounterPanel("PanelCount", "ImageCount", kFilesImage, "LabelCount", "ButtonReset");
     std::tie(PanelSuccess, ImageSuccess, LabelSuccessfullyScaned, ButtonSuccessRefresh) = MakeCounterPanel(
         "PanelSuccess", "ImageSuccess", dsSuccess, "LabelSuccessfullyScaned", "ButtonSuccessRefresh");
     std::tie(PanelUnsuccess, ImageUnsuccess, LabelUnSuccessfullyScaned, ButtonUnsuccessRefresh) = MakeCounterPanel(
@@ -180,7 +180,6 @@ void TFormScan::BuildControls()
     auto* inapt = static_cast<QHBoxLayout*>(PanelInapt->layout());
     inapt->insertWidget(inapt->indexOf(ButtonInapt), CheckBoxAcceptInapt);
     inapt->insertWidget(inapt->indexOf(ButtonInapt), ButtonAutoRotation);
-    ImageCount->setPixmap(fImages.Icon(kFilesImage).pixmap(kStateIconSize, kStateIconSize));
     for (auto [button, tip] : {std::pair{ButtonReset, kResetAllTip}, {ButtonSuccessRefresh, kResetSuccessTip},
                                {ButtonUnsuccessRefresh, kResetFailureTip}, {ButtonInapt, kResetInaptTip},
                                {ButtonAutoRotation, kRotationTip}, {ButtonSelectExamNameAndDateTime, kExamTip},

@@ -15,7 +15,6 @@
 #include "tools/sample/SheetBuilding.h"
 
 #include <QFile>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>

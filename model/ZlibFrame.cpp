@@ -121,8 +121,19 @@ TBackgroundInflate::TBackgroundInflate(const QByteArray& Zipped, qsizetype MaxSi
 
 TBackgroundInflate::~TBackgroundInflate()
 {
-    fStop = true;
+    {
+        const std::lock_guard lock(fMutex);
+        fStop = true;
+    }
+    fChanged.notify_all();
     fThread.join();
+}
+
+bool TBackgroundInflate::WaitForRoom(qsizetype Done)
+{
+    std::unique_lock lock(fMutex);
+    fChanged.wait(lock, [&] { return fStop || Done - fWanted < kLead; });
+    return !fStop;
 }
 
 void TBackgroundInflate::Run()
@@ -131,7 +142,7 @@ void TBackgroundInflate::Run()
     // Small steps first, so that the reading starts soon; larger ones once it is under way.
     qsizetype step = kFirstStep;
     try {
-        while (!fStream->Ended() && !fStop) {
+        while (!fStream->Ended() && WaitForRoom(done)) {
             if (done >= fContent.size())
                 Fail(kTooLargeRow);
             done += fStream->Step(fContent.data() + done, std::min(step, fContent.size() - done));
@@ -157,6 +168,10 @@ void TBackgroundInflate::Publish(qsizetype Available, bool Ended, std::exception
 qsizetype TBackgroundInflate::WaitFor(qsizetype Size)
 {
     std::unique_lock lock(fMutex);
+    if (Size > fWanted) {
+        fWanted = Size;
+        fChanged.notify_all();
+    }
     fChanged.wait(lock, [&] { return fAvailable >= Size || fEnded; });
     if (fAvailable < Size && fError)
         std::rethrow_exception(fError);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -56,16 +55,22 @@ public:
 private:
     static constexpr qsizetype kFirstStep = qsizetype(16) << 10;
     static constexpr qsizetype kLastStep = qsizetype(1) << 20;
+    // How far the inflating runs ahead of what the reading has asked for: enough to keep the
+    // reading fed, and a file refused by its first bytes costs no more than this.
+    static constexpr qsizetype kLead = qsizetype(4) << 20;
     void Run();
+    // Blocks the inflating thread while it is kLead ahead of the reading; false once it is to stop.
+    bool WaitForRoom(qsizetype Done);
     void Publish(qsizetype Available, bool Ended, std::exception_ptr Error);
 
     std::unique_ptr<TInflateStream> fStream;
     QByteArray fContent;
     std::thread fThread;
-    std::atomic<bool> fStop = false;
+    bool fStop = false;
     std::mutex fMutex;
     std::condition_variable fChanged;
     qsizetype fAvailable = 0;
+    qsizetype fWanted = 0;
     bool fEnded = false;
     std::exception_ptr fError;
 };

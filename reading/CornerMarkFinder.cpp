@@ -345,11 +345,6 @@ TEyeRunLimits EyeRunLimits(int D, double RingRatio, double GapRatio)
             Nearest(kSqrt2 * GapRatio * D)};
 }
 
-double RingFraction(TNV_BitMap& Map, int rx, int ry, int cx, int cy, TNV_PixelType Class)
-{
-    return TEllipse(rx, ry).Fraction(Map, cx, cy, Class);
-}
-
 bool FindEye(TNV_BitMap& Map, TNV_FloatPoint2D& Point, bool Trace, TNV_LocationPointOrientation Corner,
              double RingRatio, double GapRatio, bool Portrait)
 {

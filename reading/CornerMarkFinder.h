@@ -23,10 +23,6 @@ TEyeRunLimits EyeRunLimits(int D, double RingRatio, double GapRatio);
 bool FindEye(TNV_BitMap& Map, TNV_FloatPoint2D& Point, bool Trace, TNV_LocationPointOrientation Corner,
              double RingRatio, double GapRatio, bool Portrait);
 
-// The fraction of the points of the ellipse (rx, ry) around (cx, cy) whose class is Class; points
-// outside the map count for nothing. No points (both radii 0) give 0.
-double RingFraction(TNV_BitMap& Map, int rx, int ry, int cx, int cy, TNV_PixelType Class);
-
 // Searches all four quadrants of Bitmap. True when every eye has a position, found or placed by
 // the user in the corner dialog (allowed by EyeMode). An eye neither found nor placed keeps the
 // value the caller passed. Debug marks the found eyes on Bitmap; DebugTrace paints every pixel

@@ -22,8 +22,9 @@ public:
     TNV_BitMap(QImage& B, const QRect& Rect, bool _debug, bool Eager = true, TNV_PixelType* Storage = nullptr,
                int Threshold = kStandardThreshold);
 
-    // Luma 0.299 R + 0.587 G + 0.114 B of the raw word above 107.5 is white, else black. Computed
-    // exactly in integers (the three weights are thousandths), so 107.5 itself is black.
+    // Luma 0.299 R + 0.587 G + 0.114 B of the raw word above the threshold (107.5 as standard) is
+    // white, else black. Computed exactly in integers (the three weights and the threshold are
+    // thousandths), so the threshold itself is black.
     static constexpr int kStandardThreshold = 107500;
     static int Luma1000(uint32_t pix) { return 299 * PixelRed(pix) + 587 * PixelGreen(pix) + 114 * PixelBlue(pix); }
     static TNV_PixelType GetPixelType(uint32_t pix, int Threshold = kStandardThreshold)

@@ -200,20 +200,17 @@ std::optional<TQuorimaMatris3D> Registration(const TPage& Page, const TCorners& 
     return TransformAt(DesignCentres(Page), Found, MiddleOf(Match.Offsets), Match.Order);
 }
 
-std::optional<THashArray> ReadSheetCode(const TPage& Page, const TCorners& Found, const TPageMatch& Match, TQuickPixel& Q,
-                                        const TBrightness& Luma)
+std::optional<THashArray> ReadSheetCode(const TPage& Page, const TCorners& Found, const TPageMatch& Match,
+                                        const TQuorimaMatris3D& Registration, TQuickPixel& Q, const TBrightness& Luma)
 {
-    const std::optional<TQuorimaMatris3D> registration = Registration(Page, Found, Match);
-    if (!registration)
-        return std::nullopt;
     const TVisual2DCODE& code = *Page.ExampleIdentifier();
     if (!Match.ByCode) {
-        const TCodeCells cells = ReadCodeCells(code, Q, *registration, false, Luma);
+        const TCodeCells cells = ReadCodeCells(code, Q, Registration, false, Luma);
         return IsClearAlone(cells) ? std::optional(CodeOfCells(cells)) : std::nullopt;
     }
     const TCorners design = DesignCentres(Page);
     const double cellPixels = code.Rect()->RectF().Width / 8 * PixelsPerMmOf(Found, design);
-    const std::optional<THashArray> sheet = ReadClearly(Page, *registration, cellPixels, Q, Luma);
+    const std::optional<THashArray> sheet = ReadClearly(Page, Registration, cellPixels, Q, Luma);
     if (!sheet)
         return std::nullopt;
     // And the same code at every position where the page code matched: as its cells' means

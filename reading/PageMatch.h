@@ -51,10 +51,11 @@ std::optional<TPageMatch> MatchPage(const TPage& Page, const TCorners& Found, TQ
 // matched, which is where the page lies best.
 std::optional<TQuorimaMatris3D> Registration(const TPage& Page, const TCorners& Found, const TPageMatch& Match);
 
-// The sheet's code when it is read with confidence: at the registration every quarter of every
-// cell reads as a printed cell of its colour reads there, judged by the page code beside it,
-// whose colours are known (see TCodeModel); and the code reads the same at every position where
-// the page code matched. Nothing otherwise: a sheet must never be filed under another sheet's
-// key. Read without the page code (Accept_Inapt), every cell must be far from mid-grey.
-std::optional<THashArray> ReadSheetCode(const TPage& Page, const TCorners& Found, const TPageMatch& Match, TQuickPixel& Q,
-                                        const TBrightness& Luma);
+// The sheet's code when it is read with confidence: at the registration (that of Match) every
+// quarter of every cell reads as a printed cell of its colour reads there, judged by the page
+// code beside it, whose colours are known (see TCodeModel); and the code reads the same at every
+// position where the page code matched. Nothing otherwise: a sheet must never be filed under
+// another sheet's key. Read without the page code (Accept_Inapt), every cell must be far from
+// mid-grey.
+std::optional<THashArray> ReadSheetCode(const TPage& Page, const TCorners& Found, const TPageMatch& Match,
+                                        const TQuorimaMatris3D& Registration, TQuickPixel& Q, const TBrightness& Luma);

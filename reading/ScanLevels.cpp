@@ -58,7 +58,7 @@ double TScanLevels::Stretched(int c, int Value) const
     return std::clamp((Value - ink) * 255 / (paper - ink), 0.0, 255.0);
 }
 
-TScanLevels MeasureScanLevels(const TQuickPixel& Q, const std::array<TNV_FloatPoint2D, 4>& Centres, double PixelsPerMm,
+TScanLevels MeasureScanLevels(const TQuickPixel& Q, const TCorners& Centres, double PixelsPerMm,
                               const TMarkShape& Mark)
 {
     const double disc = kMatchPointDisc * Mark.Radius * PixelsPerMm;

@@ -30,5 +30,5 @@ struct TMarkShape {
 // between the disc and the inner ring, the median of each. The standard levels when the marks
 // leave no room for such a ring at this resolution, or when the ink is not clearly darker than
 // the paper in every channel (nothing could be read right then anyway).
-TScanLevels MeasureScanLevels(const TQuickPixel& Q, const std::array<TNV_FloatPoint2D, 4>& Centres, double PixelsPerMm,
+TScanLevels MeasureScanLevels(const TQuickPixel& Q, const TCorners& Centres, double PixelsPerMm,
                               const TMarkShape& Mark);

@@ -165,7 +165,7 @@ std::optional<THashArray> SheetCode(const TPage& Page, const TCorners& Found, co
 {
     if (OwnIdentifier)
         return ScanCode(*Page.ExampleIdentifier(), Q, Registration, false, Luma);
-    return ReadSheetCode(Page, Found, Match, Q, Luma);
+    return ReadSheetCode(Page, Found, Match, Registration, Q, Luma);
 }
 
 // Shows in the debug image where the codes were read: the searches read without painting (a

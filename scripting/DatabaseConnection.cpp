@@ -5,12 +5,12 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QRegularExpression>
 #include <QTime>
 #include <QUrl>
 
@@ -134,7 +134,8 @@ QString SqliteDatabaseName(const QString& Database)
     return QString::fromLatin1(QUrl::fromLocalFile(Database).toEncoded()) + QStringLiteral("?mode=rw");
 }
 
-// The driver's options: a connect that gets no answer gives up after the server timeout.
+// The driver's options: a server's connect that gets no answer gives up after the server timeout;
+// SQLite reads its database name as a URI, for the "mode=rw" of SqliteDatabaseName.
 QString ConnectOptionsOf(const QString& Driver)
 {
     const int seconds = ServerTimeoutSeconds();

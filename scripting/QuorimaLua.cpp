@@ -285,20 +285,18 @@ void TQuorimaLua::EndHook(lua_State* L, lua_Debug*)
 void TQuorimaLua::WatchHook(lua_State* L, lua_Debug*)
 {
     TQuorimaLua& host = Of(L);
-    host.RaiseIfEnded(L);
-    if (!host.fNextWatch.hasExpired())
-        return;
-    try {
+    Guarded(L, [&host] {
+        if (!host.fNextWatch.hasExpired())
+            return 0;
         if (!host.fStopWindow)
             host.fStopWindow = ModalWindows().NewScriptStopWindow();
-        if (host.fStopWindow && host.fStopWindow->StopRequested())
+        const bool stop = host.fStopWindow && host.fStopWindow->StopRequested();
+        // The messages may have taken a while: the next look is an interval from now.
+        host.fNextWatch.setRemainingTime(kWatchIntervalMs);
+        if (stop)
             throw EQuorimaError::FromMessageRow(kStoppedByUser);
-    } catch (const std::exception&) {
-        host.Fail(L, std::current_exception());
-    }
-    // The messages may have taken a while: the next look is an interval from now.
-    host.fNextWatch.setRemainingTime(kWatchIntervalMs);
-    host.RaiseIfEnded(L);
+        return 0;
+    });
 }
 
 int TQuorimaLua::ExitRun(lua_State* L)

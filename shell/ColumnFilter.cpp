@@ -122,14 +122,18 @@ int TColumnFilterPopup::CurrentRow() const
     const TFilterNode* own = fFilter.Active() ? fFilter.ColumnFilter(fColumn) : nullptr;
     if (!own)
         return fiAll;
-    if (!own->IsGroup && own->Operator == TFilterOperator::Blank)
-        return fiBlanks;
-    if (!own->IsGroup && own->Operator == TFilterOperator::NonBlank)
-        return fiNonBlanks;
-    if (!own->IsGroup && own->Operator == TFilterOperator::Equal)
+    if (own->IsGroup)
+        return fiCustom;
+    switch (own->Operator) {
+    case TFilterOperator::Blank: return fiBlanks;
+    case TFilterOperator::NonBlank: return fiNonBlanks;
+    case TFilterOperator::Equal:
         for (int row = FixedItemCount; row < List->count(); ++row)
             if (List->item(row)->text() == own->Value)
                 return row;
+        break;
+    default: break;
+    }
     return fiCustom;
 }
 

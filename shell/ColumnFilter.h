@@ -46,7 +46,6 @@ public:
 
     TColumnFilterPopup(TDataSetFilter& Filter, const TDataSetModel& Records, int Column, QWidget* Parent);
 
-    int Column() const { return fColumn; }
     // What a click on the item at Row does: the popup closes and the choice is applied.
     void Choose(int Row);
     // Runs when (Custom…) is chosen, after the popup has closed.

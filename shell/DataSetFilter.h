@@ -39,8 +39,6 @@ public:
     // The shown row of a record, -1 when the filter hides it.
     int RowOfRecord(int Record) const;
 
-    static bool Like(const QString& Text, const QString& Pattern) { return FilterLike(Text, Pattern); }
-
 signals:
     // The criteria or the switch changed.
     void FilterChanged();

@@ -2,8 +2,8 @@
 
 #include "model/Page.h"
 #include "model/PageExport.h"
+#include "shell/FailureReport.h"
 #include "shell/FramePage.h"
-#include "model/TextTables.h"
 #include "shell/ProgramIcons.h"
 #include "shell/QuorimaPrinter.h"
 #include "shell/ViewButtons.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-enum { kPrinterImage = 7, kPrintTip = 474 };
+enum { kPrinterImage = 7 };
 const char* const kFormats[] = {"ZWF", "BMP", "JPG", "JPEG", "PNG", "TIF", "TIFF"};
 
 TImageList ToolImages()
@@ -47,7 +47,8 @@ TFormPageShow::TFormPageShow(QWidget* Parent) : QDialog(Parent), cxImageListSmal
     Button_PNG = tool("Button_PNG", 4);
     Button_TIF = tool("Button_TIF", 5);
     Button_TIFF = tool("Button_TIFF", 6);
-    ButtonPrint = NewToolButton(PanelClose, "ButtonPrint", cxImageListSmall, kPrinterImage, CaptionText(kPrintTip));
+    ButtonPrint =
+        NewToolButton(PanelClose, "ButtonPrint", cxImageListSmall, kPrinterImage, ViewButtonToolTip(TViewButton::Print));
     // The export buttons' tags are their pictures' indices.
     LayOutToolRow(PanelClose, {Button_ZWF, Button_BMP, Button_JPG, Button_JPEG, Button_PNG, Button_TIF, Button_TIFF},
                   [this](int Tag) { Button_ZWFClick(Tag); }, ButtonPrint, [this] { ButtonPrintClick(); });
@@ -80,7 +81,7 @@ void TFormPageShow::ButtonPrintClick()
     TPage* page = FramePage->Page();
     if (!page || !FramePage->isVisibleTo(this) || !PrintPage)
         return;
-    ReportFailures([&] { PrintPage(*page); });
+    RunReported([&] { PrintPage(*page); });
 }
 
 void TFormPageShow::Button_ZWFClick(int Tag)
@@ -90,7 +91,7 @@ void TFormPageShow::Button_ZWFClick(int Tag)
     TPage* page = FramePage->Page();
     if (!page || Tag < 0 || Tag > 6)
         return;
-    ReportFailures([&] {
+    RunReported([&] {
         if (Tag == 0)
             exportAsZWF(*page);
         else

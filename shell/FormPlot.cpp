@@ -3,9 +3,9 @@
 #include "model/ModalWindows.h"
 #include "model/PlotProperties.h"
 #include "model/WaitCursor.h"
+#include "shell/FailureReport.h"
 #include "shell/MessageDialog.h"
 #include "shell/PlotChart.h"
-#include "model/TextTables.h"
 #include "shell/ProgramIcons.h"
 #include "shell/QuorimaPrinter.h"
 #include "shell/ViewButtons.h"
@@ -46,7 +46,6 @@ private:
 
 // The export buttons' pictures follow the printer's, in the order of their tags.
 const char* const kFormats[] = {"BMP", "JPG", "JPEG", "PNG", "TIF", "TIFF"};
-constexpr int kPrintTip = 474;
 
 TImageList ToolImages()
 {
@@ -88,7 +87,8 @@ TFormPlot::TFormPlot(const TPlotProperties& Plot, QWidget* Parent)
     Button_PNG = tool("Button_PNG", 4);
     Button_TIF = tool("Button_TIF", 5);
     Button_TIFF = tool("Button_TIFF", 6);
-    ButtonPrint = NewToolButton(PanelClose, "ButtonPrint", cxImageListSmall, 0, CaptionText(kPrintTip));
+    ButtonPrint =
+        NewToolButton(PanelClose, "ButtonPrint", cxImageListSmall, 0, ViewButtonToolTip(TViewButton::Print));
     LayOutToolRow(PanelClose, {Button_BMP, Button_JPG, Button_JPEG, Button_PNG, Button_TIF, Button_TIFF},
                   [this](int Tag) { Button_BMPClick(Tag); }, ButtonPrint, [this] { ButtonPrintClick(); });
 
@@ -119,7 +119,7 @@ void TFormPlot::Button_BMPClick(int Tag)
     static const TPictureFormat kPictures[] = {TPictureFormat::BMP, TPictureFormat::JPG, TPictureFormat::JPEG,
                                                TPictureFormat::PNG, TPictureFormat::TIF, TPictureFormat::TIFF};
     if (Tag >= 1 && Tag <= 6)
-        ReportFailures([&] { ExportAs(kPictures[Tag - 1]); });
+        RunReported([&] { ExportAs(kPictures[Tag - 1]); });
 }
 
 // The record's size and margins come from a script: the window takes them within what the
@@ -173,7 +173,7 @@ void TFormPlot::Print(TPrintDevice& Device)
 
 void TFormPlot::ButtonPrintClick()
 {
-    ReportFailures([this] {
+    RunReported([this] {
         const std::unique_ptr<TPrintDevice> device = NewPrinterDevice();
         Print(*device);
     });

@@ -10,6 +10,7 @@
 #include "model/WaitCursor.h"
 #include "reading/ReadingPipeline.h"
 #include "reading/ScanningDriver.h"
+#include "shell/FailureReport.h"
 #include "shell/FormEditExamNameAndDateTime.h"
 #include "shell/FormPageRotation.h"
 #include "shell/ProgramIcons.h"
@@ -22,15 +23,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStyle>
 #include <QThread>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -127,11 +124,11 @@ QPushButton* TFormScan::MakeButton(QWidget* Panel, const char* Name, int Image)
 }
 
 std::tuple<QWidget*, QLabel*, QLabel*, QPushButton*> TFormScan::MakeCounterPanel(const char* Panel, const char* Image,
-    TDocumentState State, const char* Label, const char* Reset)
+    int Picture, const char* Label, const char* Reset)
 {
     QWidget* panel = MakePanel(Panel);
     auto* image = NewNamed<QLabel>(panel, Image);
-    image->setPixmap(fImages.Icon(State).pixmap(kStateIconSize, kStateIconSize));
+    image->setPixmap(fImages.Icon(Picture).pixmap(kStateIconSize, kStateIconSize));
     auto* label = NewNamed<QLabel>(panel, Label);
     QPushButton* reset = MakeButton(panel, Reset, kResetImage);
     AddToPanel(panel, {image, label}, {reset});
@@ -166,7 +163,7 @@ void TFormScan::BuildControls()
     static_cast<QHBoxLayout*>(PanelScanFolder->layout())->setStretchFactor(LabelScanFolder, 1);
 
     std::tie(PanelCount, ImageCount, LabelCount, ButtonReset) =
-        MakeCounterPanel("PanelCount", "ImageCount", dsUnScanned, "LabelCount", "ButtonReset");
+        MakeCounterPanel("PanelCount", "ImageCount", kFilesImage, "LabelCount", "ButtonReset");
     std::tie(PanelSuccess, ImageSuccess, LabelSuccessfullyScaned, ButtonSuccessRefresh) = MakeCounterPanel(
         "PanelSuccess", "ImageSuccess", dsSuccess, "LabelSuccessfullyScaned", "ButtonSuccessRefresh");
     std::tie(PanelUnsuccess, ImageUnsuccess, LabelUnSuccessfullyScaned, ButtonUnsuccessRefresh) = MakeCounterPanel(
@@ -179,7 +176,6 @@ void TFormScan::BuildControls()
     auto* inapt = static_cast<QHBoxLayout*>(PanelInapt->layout());
     inapt->insertWidget(inapt->indexOf(ButtonInapt), CheckBoxAcceptInapt);
     inapt->insertWidget(inapt->indexOf(ButtonInapt), ButtonAutoRotation);
-    ImageCount->setPixmap(fImages.Icon(kFilesImage).pixmap(kStateIconSize, kStateIconSize));
     for (auto [button, tip] : {std::pair{ButtonReset, kResetAllTip}, {ButtonSuccessRefresh, kResetSuccessTip},
                                {ButtonUnsuccessRefresh, kResetFailureTip}, {ButtonInapt, kResetInaptTip},
                                {ButtonAutoRotation, kRotationTip}, {ButtonSelectExamNameAndDateTime, kExamTip},
@@ -218,7 +214,7 @@ void TFormScan::BuildControls()
 void TFormScan::ConnectHandlers()
 {
     auto onClick = [this](QPushButton* Button, std::function<void()> Action) {
-        connect(Button, &QPushButton::clicked, this, [Action = std::move(Action)] { ReportFailures(Action); });
+        connect(Button, &QPushButton::clicked, this, [Action = std::move(Action)] { RunReported(Action); });
     };
     onClick(ButtonStartStopResume, [this] { ButtonStartStopResumeClick(); });
     onClick(ButtonReset, [this] {
@@ -245,14 +241,14 @@ void TFormScan::ConnectHandlers()
     noticeWhenTicked(CheckBoxAcceptInapt, 99);
     noticeWhenTicked(CheckBoxOwnIdentifier, 97);
     connect(FilesStructure, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* Item) { ReportFailures([this, Item] { FilesStructureNodeDblClick(Item); }); });
+            [this](QTreeWidgetItem* Item) { RunReported([this, Item] { FilesStructureNodeDblClick(Item); }); });
 }
 
 void TFormScan::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
     if (!Event->spontaneous())
-        ReportFailures([this] { FormShow(); });
+        RunReported([this] { FormShow(); });
 }
 
 void TFormScan::done(int Result)

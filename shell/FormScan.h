@@ -133,9 +133,9 @@ private:
     QWidget* MakePanel(const char* Name);
     // A button showing the picture of index Image (none for -1).
     QPushButton* MakeButton(QWidget* Panel, const char* Name, int Image = -1);
-    // A panel of a counter: its state's picture, its label and its reset button.
+    // A panel of a counter: its picture (of index Picture), its label and its reset button.
     std::tuple<QWidget*, QLabel*, QLabel*, QPushButton*> MakeCounterPanel(const char* Panel, const char* Image,
-        TDocumentState State, const char* Label, const char* Reset);
+        int Picture, const char* Label, const char* Reset);
     // Lays the controls out on Panel's row, Left at the left edge, Right at the right.
     static void AddToPanel(QWidget* Panel, std::initializer_list<QWidget*> Left, std::initializer_list<QWidget*> Right);
     void BuildControls();
@@ -178,8 +178,8 @@ private:
     TQuorima& fQuorima;
     TProject& fProject;
     TQuorimaRegistry& fRegistry;
-    // Pictures by index: the file states 0 to 4, reset 6, page rotation 8; and the corner
-    // dialog's modes, 0 allowed and 1 automatic.
+    // Pictures by index: the file states 0 to 4, the counter of all files 5, reset 6, page
+    // rotation 8; and the corner dialog's modes, 0 allowed and 1 automatic.
     TImageList fImages;
     TImageList fEyeImages;
     QString fScanFolder;

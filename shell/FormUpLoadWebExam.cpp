@@ -5,6 +5,7 @@
 #include "model/ModalWindows.h"
 #include "model/QuorimaDialogs.h"
 #include "model/TextTables.h"
+#include "shell/FailureReport.h"
 #include "shell/FormProgress.h"
 #include "shell/MessageDialog.h"
 #include "shell/TranslateForm.h"
@@ -140,7 +141,7 @@ void TFormUpLoadWebExam::OnWorkEnd(TWebExam*, TWorkMode)
 void TFormUpLoadWebExam::TimerTimer()
 {
     Timer->stop();
-    ReportFailures([this] { Upload(); });
+    RunReported([this] { Upload(); });
 }
 
 void TFormUpLoadWebExam::Upload()

@@ -16,8 +16,8 @@
 #include "shell/FormPageShow.h"
 #include "shell/FormPlot.h"
 #include "shell/FormProgress.h"
-#include "shell/FormScriptStop.h"
 #include "shell/FormScan.h"
+#include "shell/FormScriptStop.h"
 #include "shell/FormSelectAction.h"
 #include "shell/FormUpLoadWebExam.h"
 #include "shell/FramePage.h"
@@ -36,10 +36,10 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QListView>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QStyle>
 #include <QTreeView>
-#include <QRegularExpression>
 
 namespace {
 

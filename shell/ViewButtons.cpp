@@ -59,7 +59,12 @@ QToolButton* NewBarButton(QWidget* Parent, const char* Name, const QIcon& Icon, 
 QToolButton* NewViewButton(QWidget* Parent, TViewButton Button)
 {
     const TViewButtonInfo& info = kViewButtons[int(Button)];
-    return NewBarButton(Parent, info.Name, ProgramIcon(info.Icon), CaptionText(info.ToolTipRow));
+    return NewBarButton(Parent, info.Name, ProgramIcon(info.Icon), ViewButtonToolTip(Button));
+}
+
+QString ViewButtonToolTip(TViewButton Button)
+{
+    return CaptionText(kViewButtons[int(Button)].ToolTipRow);
 }
 
 void AddViewButtons(QWidget* Parent, QBoxLayout& Layout, std::initializer_list<TViewButtonPlace> Buttons)

@@ -21,6 +21,8 @@ int ButtonTag(const QObject* Button);
 // The buttons over the table views, each with its own name, picture and tooltip.
 enum class TViewButton { Functions, Database, EditDatabaseMode, Find, Print, Clear, Delete, Table, Close };
 QToolButton* NewViewButton(QWidget* Parent, TViewButton Button);
+// What the button does, as its tooltip says it; also for the windows' own buttons of that kind.
+QString ViewButtonToolTip(TViewButton Button);
 // Makes each button of Buttons into the member it names, adding them to Layout in order.
 struct TViewButtonPlace {
     QToolButton** Member;

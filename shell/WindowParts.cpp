@@ -1,6 +1,5 @@
 #include "shell/WindowParts.h"
 
-#include "shell/FailureReport.h"
 #include "shell/ImageList.h"
 #include "shell/ProgramIcons.h"
 
@@ -47,9 +46,4 @@ void LayOutToolRow(QWidget* Panel, std::initializer_list<QPushButton*> Tools, co
     row->addStretch();
     row->addWidget(Last);
     QObject::connect(Last, &QPushButton::clicked, Panel, LastClick);
-}
-
-void ReportFailures(const std::function<void()>& Action)
-{
-    RunReported(Action);
 }

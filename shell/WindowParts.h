@@ -34,7 +34,3 @@ QPushButton* NewToolButton(QWidget* Panel, const char* Name, const TImageList& I
 // the index of the picture it shows (its tag), and Last at the right end calling LastClick.
 void LayOutToolRow(QWidget* Panel, std::initializer_list<QPushButton*> Tools, const std::function<void(int)>& Click,
                    QPushButton* Last, const std::function<void()>& LastClick);
-
-// Runs an event handler's work: a failure it raises is shown in the program's error box instead
-// of crossing the event loop.
-void ReportFailures(const std::function<void()>& Action);

@@ -18,6 +18,15 @@ bool Find(QImage& Image, std::array<TNV_FloatPoint2D, 4>& Found, bool EyeMode = 
                     EyeMode);
 }
 
+// Every mark found within a pixel of its true centre.
+void ExpectAtTheCentres(const std::array<TNV_FloatPoint2D, 4>& Found, const TMarkedSheet& Sheet)
+{
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_LE(std::abs(Found[i].X - Sheet.Centres[i].x()), 1.0) << i;
+        EXPECT_LE(std::abs(Found[i].Y - Sheet.Centres[i].y()), 1.0) << i;
+    }
+}
+
 } // namespace
 
 TEST(CornerMarkFinder, FindsTheFourMarksAtEveryResolution)
@@ -28,10 +37,7 @@ TEST(CornerMarkFinder, FindsTheFourMarksAtEveryResolution)
             TMarkedSheet sheet = DrawMarkedSheet(dpi, angle);
             std::array<TNV_FloatPoint2D, 4> found{};
             ASSERT_TRUE(Find(sheet.Image, found));
-            for (int i = 0; i < 4; ++i) {
-                EXPECT_LE(std::abs(found[size_t(i)].X - sheet.Centres[size_t(i)].x()), 1.0) << i;
-                EXPECT_LE(std::abs(found[size_t(i)].Y - sheet.Centres[size_t(i)].y()), 1.0) << i;
-            }
+            ExpectAtTheCentres(found, sheet);
         }
 }
 
@@ -54,10 +60,7 @@ TEST(CornerMarkFinder, FindsTheMarksOfDarkAndPaleScans)
             QImage scan = tone.Tone(sheet.Image);
             std::array<TNV_FloatPoint2D, 4> found{};
             ASSERT_TRUE(Find(scan, found));
-            for (int i = 0; i < 4; ++i) {
-                EXPECT_LE(std::abs(found[size_t(i)].X - sheet.Centres[size_t(i)].x()), 1.0) << i;
-                EXPECT_LE(std::abs(found[size_t(i)].Y - sheet.Centres[size_t(i)].y()), 1.0) << i;
-            }
+            ExpectAtTheCentres(found, sheet);
         }
 }
 

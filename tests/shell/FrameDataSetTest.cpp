@@ -6,6 +6,7 @@
 #include "model/TextTables.h"
 #include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
+#include "shell/FilterCriteria.h"
 #include "shell/FormatFloat.h"
 #include "shell/FrameDataSet.h"
 #include "shell/GridTexts.h"
@@ -145,11 +146,11 @@ TEST_F(FrameDataSet, FocusingARecordMovesTheTablesCursorAndADoubleClickRunsItsSc
 
 TEST_F(FrameDataSet, LikeConditionsFilterTheRecords)
 {
-    EXPECT_TRUE(TDataSetFilter::Like("Hasanov", "%san%"));
-    EXPECT_TRUE(TDataSetFilter::Like("Hasanov", "%SAN%"));
-    EXPECT_TRUE(TDataSetFilter::Like("Hasanov", "H_sanov"));
-    EXPECT_FALSE(TDataSetFilter::Like("Hasanov", "%x%"));
-    EXPECT_TRUE(TDataSetFilter::Like("a.b(c", "%.b(%")); // other characters stand for themselves
+    EXPECT_TRUE(FilterLike("Hasanov", "%san%"));
+    EXPECT_TRUE(FilterLike("Hasanov", "%SAN%"));
+    EXPECT_TRUE(FilterLike("Hasanov", "H_sanov"));
+    EXPECT_FALSE(FilterLike("Hasanov", "%x%"));
+    EXPECT_TRUE(FilterLike("a.b(c", "%.b(%")); // other characters stand for themselves
 
     TTable* table = TableOf({"Name", "City"}, {{"Ali", "Baku"}, {"Vali", "Ganja"}, {"Bakir", "Shaki"}});
     Frame.SetTable(table);

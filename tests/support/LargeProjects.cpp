@@ -8,9 +8,9 @@
 #include "model/Table.h"
 #include "model/ValueStream.h"
 #include "model/VisualSet.h"
+#include "support/Pictures.h"
 #include "tools/sample/SheetBuilding.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <stdexcept>
@@ -62,12 +62,7 @@ QByteArray PlainPng(int Width, int Height)
     painter.setPen(QPen(Qt::darkBlue, 8));
     painter.drawRect(image.rect().adjusted(8, 8, -8, -8));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        throw std::runtime_error("cannot encode the picture");
-    return bytes;
+    return PngOf(image);
 }
 
 void AddImageStyles(TProject& Project, int Styles, const QByteArray& Picture)

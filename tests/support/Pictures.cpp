@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QtEndian>
+#include <stdexcept>
 #include <zlib.h>
 
 namespace {
@@ -20,15 +21,21 @@ QByteArray PngChunk(const char* Type, const QByteArray& Data)
 
 } // namespace
 
+QByteArray PngOf(const QImage& Picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!Picture.save(&buffer, "PNG"))
+        throw std::runtime_error("cannot encode the picture");
+    return bytes;
+}
+
 QByteArray PngBytes(int Width, int Height, QRgb Color)
 {
     QImage picture(Width, Height, QImage::Format_ARGB32);
     picture.fill(Color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
+    return PngOf(picture);
 }
 
 QByteArray OneBitPngBytes(uint32_t Width, uint32_t Height)

@@ -4,6 +4,11 @@
 #include <QRgb>
 #include <cstdint>
 
+class QImage;
+
+// The picture encoded as a PNG file's bytes; raises std::runtime_error when it cannot be.
+QByteArray PngOf(const QImage& Picture);
+
 // The bytes of a PNG file of Width x Height pixels, all of Color.
 QByteArray PngBytes(int Width, int Height, QRgb Color);
 

@@ -3,8 +3,6 @@
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 #include <algorithm>
 #include <grp.h>
@@ -131,17 +129,4 @@ uint16_t TServerProcess::FreePort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
-}
-
-bool TServerProcess::WaitForPort(uint16_t Port, int TimeoutMs)
-{
-    const QDeadlineTimer deadline(TimeoutMs);
-    while (!deadline.hasExpired()) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, Port);
-        if (socket.waitForConnected(500))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
 }

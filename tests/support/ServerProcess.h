@@ -27,7 +27,6 @@ public:
     // Stops the server (a polite signal first) and waits for it.
     void Stop();
     bool Running() const;
-    QProcess& Process() { return *fProcess; }
     // What the server wrote to standard error and output so far.
     QString Log();
 
@@ -41,8 +40,6 @@ public:
     static QString Program(const QString& Name);
     // A TCP port on 127.0.0.1 that nothing listens on just now.
     static uint16_t FreePort();
-    // Waits until something accepts connections on 127.0.0.1:Port.
-    static bool WaitForPort(uint16_t Port, int TimeoutMs);
 
 private:
     std::unique_ptr<QProcess> fProcess;

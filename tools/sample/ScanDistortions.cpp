@@ -84,17 +84,9 @@ QImage Tilted(const QImage& Sheet)
 
 QImage Noisy(const QImage& Sheet, int Amplitude, unsigned Seed)
 {
-    QImage noisy = Sheet.convertToFormat(QImage::Format_RGB32);
     std::mt19937 random(Seed);
     std::uniform_int_distribution<int> shift(-Amplitude, Amplitude);
-    for (int y = 0; y < noisy.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(noisy.scanLine(y));
-        for (int x = 0; x < noisy.width(); ++x) {
-            const auto channel = [&](int v) { return std::clamp(v + shift(random), 0, 255); };
-            row[x] = qRgb(channel(qRed(row[x])), channel(qGreen(row[x])), channel(qBlue(row[x])));
-        }
-    }
-    return noisy;
+    return MapChannels(Sheet, [&](int, int v) { return std::clamp(v + shift(random), 0, 255); });
 }
 
 QImage Blurred(const QImage& Sheet, double Sigma)

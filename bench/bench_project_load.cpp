@@ -49,6 +49,12 @@ benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* Bench)
 
 QByteArray Saved(TQuorima& Quorima) { return Quorima.SaveToStreamZip(2, 0); }
 
+void OpenProject(const QByteArray& File)
+{
+    TQuorima quorima;
+    quorima.LoadFromStreamZip(File);
+}
+
 // Times opening the file alone: freeing what was read is left out.
 void TimeLoading(benchmark::State& state, const QByteArray& File)
 {
@@ -158,10 +164,7 @@ void PicturesInflate(benchmark::State& state)
 void PicturesOpen(benchmark::State& state)
 {
     PicturesFile();
-    MeasurePeak(state, [] {
-        TQuorima quorima;
-        quorima.LoadFromStreamZip(PicturesFile());
-    });
+    MeasurePeak(state, [] { OpenProject(PicturesFile()); });
 }
 // Opening, then showing one picture through two copies of its style: one decoded picture.
 void PicturesFirstUse(benchmark::State& state)
@@ -206,11 +209,6 @@ void Refuse(benchmark::State& state, const QByteArray& File, F Open)
         }
     });
     state.counters["zipped_KB"] = double(File.size()) / 1024;
-}
-void OpenProject(const QByteArray& File)
-{
-    TQuorima quorima;
-    quorima.LoadFromStreamZip(File);
 }
 void ZerosProject(benchmark::State& state) { Refuse(state, ZerosFile(), OpenProject); }
 void LongTextProject(benchmark::State& state) { Refuse(state, LongTextFile(), OpenProject); }

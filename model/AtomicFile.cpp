@@ -1,7 +1,5 @@
 #include "model/AtomicFile.h"
 
-#include "model/TextTables.h"
-
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -14,8 +12,7 @@ namespace {
 
 EFileError FileError(int Row, const QString& FileName, const QString& Reason)
 {
-    return EFileError(FormatText(MessageText(Row), {QDir::toNativeSeparators(FileName), SystemErrorText(Reason)}),
-                      Row);
+    return RowError<EFileError>(Row, {QDir::toNativeSeparators(FileName), SystemErrorText(Reason)});
 }
 
 // Pushes the written bytes to the disk; some file systems tell of a full disk only here. The

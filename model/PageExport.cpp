@@ -1,7 +1,6 @@
 #include "model/PageExport.h"
 
 #include "model/AtomicFile.h"
-#include "model/Errors.h"
 #include "model/MiniHash.h"
 #include "model/ModalWindows.h"
 #include "model/Page.h"

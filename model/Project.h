@@ -167,7 +167,8 @@ public:
     const TOrderedDictionary<std::unique_ptr<TPageActionManager>>& ActionManager() const { return fActionManager; }
     // The manager registered under the name; nil when none is.
     TPageActionManager* PageActionManager(const QString& PageName) const;
-    // A new manager holding one snapshot of Page, under Page's name (it replaces one registered there).
+    // A new manager holding one snapshot of Page, under Page's name (it replaces one registered there):
+    // Snapshot when given (a copy of Page made elsewhere, in no container), else a copy made here.
     void RegisterPageActionManager(const TPage* Page, std::unique_ptr<TPage> Snapshot = nullptr);
     void RemovePageActionManager(const QString& PageName);
     // A deleted layer or style: every undo snapshot lets go of it. The live pages are the deleting

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
 
 // One part of a list: run once, by a worker or by the reading thread, whichever claims it first.
@@ -13,13 +14,11 @@ class TStringListDecoder::TPart {
 public:
     explicit TPart(std::function<void()> Work) : fWork(std::move(Work)), fDone(fWork.get_future()) {}
 
-    // Runs the part unless it was claimed before; true when this call claimed it.
-    bool Claim()
+    // Runs the part unless it was claimed before.
+    void Claim()
     {
-        if (fClaimed.exchange(true))
-            return false;
-        fWork();
-        return true;
+        if (!fClaimed.exchange(true))
+            fWork();
     }
     // Claims the part without running it (its data is about to go).
     bool Drop() { return !fClaimed.exchange(true); }

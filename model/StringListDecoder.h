@@ -2,7 +2,6 @@
 
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 

@@ -61,19 +61,12 @@ void TValueWriter::WriteString(const QString& value)
         std::copy(units, units + value.size(), fData.data() + at);
         return;
     }
+    // Any other text is empty or holds a character beyond ASCII: UTF-8 where that is shorter than
+    // UTF-16.
     const QByteArray utf8 = value.toUtf8();
     if (utf8.size() < 2 * value.size()) {
-        const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return uint8_t(c) < 128; });
-        if (!ascii) {
-            WriteValue(vaUTF8String);
-            WriteLittleEndian(int32_t(utf8.size()));
-        } else if (utf8.size() <= 255) {
-            WriteValue(vaString);
-            WriteByte(uint8_t(utf8.size()));
-        } else {
-            WriteValue(vaLString);
-            WriteLittleEndian(int32_t(utf8.size()));
-        }
+        WriteValue(vaUTF8String);
+        WriteLittleEndian(int32_t(utf8.size()));
         fData.append(utf8);
         return;
     }
@@ -243,8 +236,9 @@ double TValueReader::ReadFloat()
     return value;
 }
 
-qint64 TValueReader::ReadStringSize(TValueType tag)
+TValueReader::TStoredString TValueReader::TakeString()
 {
+    const TValueType tag = ReadValue();
     qint64 size = 0;
     switch (tag) {
     case vaString: size = ReadLittleEndian<uint8_t>(); break;
@@ -254,56 +248,46 @@ qint64 TValueReader::ReadStringSize(TValueType tag)
     default: throw EReadError::InvalidPropertyValue();
     }
     Need(size);
-    return size;
-}
-
-void TValueReader::SkipOtherString()
-{
-    fPosition += qsizetype(ReadStringSize(ReadValue()));
+    const char* payload = fData.constData() + fPosition;
+    fPosition += qsizetype(size);
+    return {tag, payload, qsizetype(size)};
 }
 
 QString TValueReader::ReadString()
 {
-    const TValueType tag = ReadValue();
-    const qint64 size = ReadStringSize(tag);
-    const char* payload = fData.constData() + fPosition;
-    fPosition += qsizetype(size);
-    return DecodeString(tag, payload, qsizetype(size));
+    return DecodeString(TakeString());
 }
 
 QString TValueReader::ReadSharedString()
 {
     const qsizetype start = fPosition;
-    const TValueType tag = ReadValue();
-    const qint64 size = ReadStringSize(tag);
-    const char* payload = fData.constData() + fPosition;
-    fPosition += qsizetype(size);
-    if (size == 0 || size > kMaxSharedSize)
-        return DecodeString(tag, payload, qsizetype(size));
+    const TStoredString string = TakeString();
+    if (string.Size == 0 || string.Size > kMaxSharedSize)
+        return DecodeString(string);
     if (fShared.empty())
         fShared.resize(kSharedTexts);
     const std::string_view stored(fData.constData() + start, size_t(fPosition - start));
     TSharedText& slot = fShared[std::hash<std::string_view>{}(stored) % fShared.size()];
     if (slot.Length != qsizetype(stored.size()) || std::string_view(fData.constData() + slot.Position, stored.size()) != stored) {
-        slot.Text = DecodeString(tag, payload, qsizetype(size));
+        slot.Text = DecodeString(string);
         slot.Position = start;
         slot.Length = qsizetype(stored.size());
     }
     return slot.Text;
 }
 
-QString TValueReader::DecodeString(TValueType tag, const char* payload, qsizetype size)
+QString TValueReader::DecodeString(const TStoredString& Stored)
 {
-    switch (tag) {
+    switch (Stored.Tag) {
     case vaUTF8String:
-        return QString::fromUtf8(payload, size);
+        return QString::fromUtf8(Stored.Payload, Stored.Size);
     case vaWString: {
-        QString text(size / 2, Qt::Uninitialized);
-        qFromLittleEndian<char16_t>(payload, size / 2, text.data());
+        QString text(Stored.Size / 2, Qt::Uninitialized);
+        qFromLittleEndian<char16_t>(Stored.Payload, Stored.Size / 2, text.data());
         return text;
     }
     default:
-        return DecodeAnsi(payload, size);
+        return DecodeAnsi(Stored.Payload, Stored.Size);
     }
 }
 

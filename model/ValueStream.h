@@ -90,7 +90,7 @@ public:
         if (Remaining() >= 2 && at[0] == vaString && at[1] + 2 <= Remaining())
             fPosition += at[1] + 2;
         else
-            SkipOtherString();
+            TakeString();
     }
     bool ReadBoolean();
     float ReadSingle();
@@ -127,10 +127,15 @@ private:
     T ReadLittleEndian();
     // The integer forms (vaInt8, vaInt16, vaInt32) whose tag was already read.
     bool TryReadIntegerPayload(TValueType tag, int32_t& value);
-    void SkipOtherString();
-    // The byte count of a string's payload after its tag; the payload is there.
-    qint64 ReadStringSize(TValueType tag);
-    static QString DecodeString(TValueType tag, const char* payload, qsizetype size);
+    // A stored string as it lies in the data: its tag and its payload.
+    struct TStoredString {
+        TValueType Tag;
+        const char* Payload;
+        qsizetype Size;
+    };
+    // The string at the position, which moves past it; its payload is there.
+    TStoredString TakeString();
+    static QString DecodeString(const TStoredString& Stored);
 
     const QByteArray& fData;
     qsizetype fPosition = 0;

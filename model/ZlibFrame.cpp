@@ -1,7 +1,6 @@
 #include "model/ZlibFrame.h"
 
 #include "model/Errors.h"
-#include "model/TextTables.h"
 
 #include <zlib.h>
 
@@ -17,7 +16,7 @@ constexpr int kTooLargeToSaveRow = 208;
 
 [[noreturn]] void Fail(int Row)
 {
-    throw EFileError(MessageText(Row), Row);
+    throw RowError<EFileError>(Row);
 }
 
 // The output grows from a few times the input, doubling, so that small files stay cheap.
@@ -179,9 +178,9 @@ qsizetype TBackgroundInflate::WaitFor(qsizetype Size)
     return fAvailable;
 }
 
-qsizetype TBackgroundInflate::Finish()
+void TBackgroundInflate::Finish()
 {
-    return WaitFor(std::numeric_limits<qsizetype>::max());
+    WaitFor(std::numeric_limits<qsizetype>::max());
 }
 
 void TBackgroundInflate::RaiseFailure()

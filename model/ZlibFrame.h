@@ -47,8 +47,8 @@ public:
     // Waits until Size bytes of content are there or the stream has ended; the bytes there. What
     // failed before Size bytes (damaged data, content too large) is raised.
     qsizetype WaitFor(qsizetype Size);
-    // Waits for the end of the stream: the size of the whole content, or what failed.
-    qsizetype Finish();
+    // Waits for the end of the stream; raises what failed.
+    void Finish();
     // Raises what failed so far, without waiting.
     void RaiseFailure();
 

@@ -3,6 +3,7 @@
 #include "support/LargeProjects.h"
 #include "support/ModelFixture.h"
 #include "support/PeakMemory.h"
+#include "support/Sanitizers.h"
 #include "support/QtApplication.h"
 
 #include <thread>
@@ -27,7 +28,8 @@ TEST_F(ImageStyles, OpeningAProjectDecodesNoPicture)
     ResetPeakMemory();
     const double before = ResidentMB();
     other.LoadFromStreamZip(file);
-    EXPECT_LT(PeakResidentMB() - before, 64);
+    if (!UnderSanitizer)
+        EXPECT_LT(PeakResidentMB() - before, 64);
 
     auto* style = static_cast<TImageStyle*>(other.Project()->ImageStylesContainer()->GetItem(29));
     EXPECT_EQ(style->GetGPImage().size(), QSize(2000, 2000));

@@ -7,6 +7,7 @@
 #include "support/LargeProjects.h"
 #include "support/ModelFixture.h"
 #include "support/PeakMemory.h"
+#include "support/Sanitizers.h"
 #include "support/SampleProject.h"
 
 #include <QDir>
@@ -250,7 +251,8 @@ TEST_F(ProjectFile, FilesThatInflateFarBeyondAProjectAreRefusedEarly)
         } catch (const EQuorimaError& e) {
             EXPECT_EQ(e.Message(), c.error);
         }
-        EXPECT_LT(PeakResidentMB() - resident, c.costMB);
+        if (!UnderSanitizer)
+            EXPECT_LT(PeakResidentMB() - resident, c.costMB);
         EXPECT_EQ(Quorima.Project(), before);
     }
     // A header cut off at the end of the content is still the reading's own error.

@@ -5,6 +5,7 @@
 #include "support/Hex.h"
 #include "support/LargeProjects.h"
 #include "support/PeakMemory.h"
+#include "support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,8 @@ TEST(ScanDataTable, ZwfFilesInflatingBeyondASheetAreRefusedCheaply)
     const double resident = ResidentMB();
     EXPECT_THROW(back.LoadFromFile(path), EFileError);
     EXPECT_THROW(back.Read_ZWF_FromStream(ReadFile(path)), EFileError);
-    EXPECT_LT(PeakResidentMB() - resident, 40);
+    if (!UnderSanitizer)
+        EXPECT_LT(PeakResidentMB() - resident, 40);
     EXPECT_EQ(back.DataTable().Count(), 5000);
 }
 

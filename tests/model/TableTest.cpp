@@ -7,6 +7,7 @@
 #include "support/Hex.h"
 #include "support/ModelFixture.h"
 #include "support/PeakMemory.h"
+#include "support/Sanitizers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -285,7 +286,8 @@ TEST_F(Tables, ColumnsMissingMoreThanTheyHoldAreNotPadded)
     } catch (const EReadError& e) {
         EXPECT_EQ(e.Message(), "Invalid property value");
     }
-    EXPECT_LT(PeakResidentMB() - resident, 100);
+    if (!UnderSanitizer)
+        EXPECT_LT(PeakResidentMB() - resident, 100);
     for (const auto& field : back->Fields())
         EXPECT_EQ(field->Data().size(), back->RowsCount());
 }

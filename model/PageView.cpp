@@ -324,7 +324,6 @@ TGraphicCursor TPage::GetGraphicCursor(int16_t CurrentCursor, TShiftState Shift,
         return {CurrentCursor, keep};
     const TPointF p = DisplayPointToPagePoint(X, Y);
     const double e = kCatchPixels * ReverseActualScale();
-    std::optional<TGraphicCursor> hit;
     for (const auto& child : list()) {
         const std::optional<TViewItem> item = ViewItemOf(child.get());
         if (!item || !IsActive(*item->Item))

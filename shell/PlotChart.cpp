@@ -21,6 +21,9 @@ constexpr double kAxisOverhang = 5;
 // The labels are laid out at this letter size and scaled to theirs: labels grow with the bars,
 // beyond any size that the page's text drawing takes from a style.
 constexpr float kLabelLayoutEm = 100;
+// A label smaller than this (in pixels) shows nothing; drawing it would scale the painter by next
+// to nothing, which Qt cannot invert.
+constexpr double kSmallestLabelEm = 1e-6;
 
 uint32_t StyleColor(const TColorStyle* Style, uint32_t Fallback)
 {
@@ -223,7 +226,7 @@ void TPlotChart::DrawLabel(QPainter& g, qsizetype Row, const QRectF& Box, double
     const double value = fValues.Values[size_t(Row)];
     const QString text = LabelText(fPlot, fValues.Names[Row], value, value * 100 / fValues.Total);
     const double em = fPlot.Proportional ? Step * double(fPlot.sizePercent) / 100 : double(fLabelEm);
-    if (text.isEmpty() || !(em > 0) || !std::isfinite(em))
+    if (text.isEmpty() || !(em >= kSmallestLabelEm) || !std::isfinite(em))
         return;
     const TRectF box{float(Box.x()), float(Box.y()), float(Box.width()), float(Box.height())};
     g.save();

@@ -115,6 +115,11 @@ public:
     void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
 
 private:
+    // The stored members of the kind, after the element's, in record order (model/RecordFields.h).
+    friend struct TFields;
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
+
     void DrawCornerSquares(QPainter& g) const;
 
     TVisualDigitType fVisualDigitType = vdtDigit;

@@ -4,7 +4,7 @@
 #include "model/ElementPainting.h"
 #include "model/Style.h"
 #include "model/StyleBridge.h"
-#include "model/ValueStream.h"
+#include "model/RecordFields.h"
 
 #include <QImage>
 #include <QPainter>
@@ -93,41 +93,35 @@ TQuorimaComponent* TVisualImage::CloneInto(TContainer* Target) const
     return CloneChildInto(*this, Target, Target->GetPageComponent(), Target->Layer());
 }
 
+template <class V, class... S>
+void TVisualImage::Fields(V& v, S&... s)
+{
+    v.List([&] {
+        v.Enum(vipProportionalY, s.fProportional...);
+        v(s.fRotationAngle...);
+        v(s.fOutLineWidth...);
+        v(s.fOutLine...);
+    });
+    v.Part(s.fImageStyleBridge...);
+    v.Part(s.fOutLineColorStyleBridge...);
+}
+
 void TVisualImage::CopyTo(TVisualImage* Target) const
 {
     if (!Target)
         return;
     TVisualElement::CopyTo(Target);
-    fImageStyleBridge->CopyTo(Target->fImageStyleBridge.get());
-    Target->fProportional = fProportional;
-    Target->fRotationAngle = fRotationAngle;
-    Target->fOutLineWidth = fOutLineWidth;
-    fOutLineColorStyleBridge->CopyTo(Target->fOutLineColorStyleBridge.get());
-    Target->fOutLine = fOutLine;
+    CopyFields(*this, *Target);
 }
 
 void TVisualImage::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
 {
     WriteElementData(Writer);
-    Writer.WriteListBegin();
-    Writer.WriteEnum(fProportional);
-    Writer.WriteSingle(fRotationAngle);
-    Writer.WriteSingle(fOutLineWidth);
-    Writer.WriteBoolean(fOutLine);
-    Writer.WriteListEnd();
-    fImageStyleBridge->WriteDataToStream(Writer, Version);
-    fOutLineColorStyleBridge->WriteDataToStream(Writer, Version);
+    WriteFields(*this, Writer, Version);
 }
 
 void TVisualImage::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
 {
     ReadElementData(ReadHeaderToo, Reader);
-    Reader.ReadListBegin();
-    fProportional = Reader.ReadEnum(vipProportionalY);
-    fRotationAngle = Reader.ReadSingle();
-    fOutLineWidth = Reader.ReadSingle();
-    fOutLine = Reader.ReadBoolean();
-    Reader.ReadListEnd();
-    fImageStyleBridge->ReadDataFromStream(Reader, Version);
-    fOutLineColorStyleBridge->ReadDataFromStream(Reader, Version);
+    ReadFields(*this, Reader, Version);
 }

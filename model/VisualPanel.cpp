@@ -3,7 +3,7 @@
 #include "model/Container.h"
 #include "model/ElementPainting.h"
 #include "model/StyleBridge.h"
-#include "model/ValueStream.h"
+#include "model/RecordFields.h"
 
 TVisualPanel::TVisualPanel(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer)
     : TVisualElement(_Quorima, _Page, _Container, _Layer, vePanel),
@@ -33,32 +33,30 @@ TQuorimaComponent* TVisualPanel::CloneInto(TContainer* Target) const
     return CloneChildInto(*this, Target, Target->GetPageComponent(), Target->Layer());
 }
 
+template <class V, class... S>
+void TVisualPanel::Fields(V& v, S&... s)
+{
+    v.List([&] { v(s.fLineWidth...); });
+    v.Part(s.fLineColorStyleBridge...);
+    v.Part(s.fBrushColorStyleBridge...);
+}
+
 void TVisualPanel::CopyTo(TVisualPanel* Target) const
 {
     if (!Target)
         return;
     TVisualElement::CopyTo(Target);
-    Target->fLineWidth = fLineWidth;
-    fLineColorStyleBridge->CopyTo(Target->fLineColorStyleBridge.get());
-    fBrushColorStyleBridge->CopyTo(Target->fBrushColorStyleBridge.get());
+    CopyFields(*this, *Target);
 }
 
 void TVisualPanel::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
 {
     WriteElementData(Writer);
-    Writer.WriteListBegin();
-    Writer.WriteSingle(fLineWidth);
-    Writer.WriteListEnd();
-    fLineColorStyleBridge->WriteDataToStream(Writer, Version);
-    fBrushColorStyleBridge->WriteDataToStream(Writer, Version);
+    WriteFields(*this, Writer, Version);
 }
 
 void TVisualPanel::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
 {
     ReadElementData(ReadHeaderToo, Reader);
-    Reader.ReadListBegin();
-    fLineWidth = Reader.ReadSingle();
-    Reader.ReadListEnd();
-    fLineColorStyleBridge->ReadDataFromStream(Reader, Version);
-    fBrushColorStyleBridge->ReadDataFromStream(Reader, Version);
+    ReadFields(*this, Reader, Version);
 }

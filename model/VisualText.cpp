@@ -8,7 +8,7 @@
 #include "model/StyleBridge.h"
 #include "model/SvgFormat.h"
 #include "model/TextTables.h"
-#include "model/ValueStream.h"
+#include "model/RecordFields.h"
 
 namespace {
 
@@ -151,44 +151,36 @@ TQuorimaComponent* TVisualText::CloneInto(TContainer* Target) const
     return CloneChildInto(*this, Target, Target->GetPageComponent(), Target->Layer());
 }
 
+template <class V, class... S>
+void TVisualText::Fields(V& v, S&... s)
+{
+    v.List([&] {
+        v(s.fLineWidth...);
+        v(s.fBox...);
+        v(s.fText...);
+    });
+    v.Part(s.fLineColorStyleBridge...);
+    v.Part(s.fBrushColorStyleBridge...);
+    v.Part(s.fFontStyleBridge...);
+    v.Part(s.fStringStyleBridge...);
+}
+
 void TVisualText::CopyTo(TVisualText* Target) const
 {
     if (!Target)
         return;
     TVisualElement::CopyTo(Target);
-    Target->fLineWidth = fLineWidth;
-    Target->fBox = fBox;
-    Target->fText = fText;
-    fLineColorStyleBridge->CopyTo(Target->fLineColorStyleBridge.get());
-    fBrushColorStyleBridge->CopyTo(Target->fBrushColorStyleBridge.get());
-    fFontStyleBridge->CopyTo(Target->fFontStyleBridge.get());
-    fStringStyleBridge->CopyTo(Target->fStringStyleBridge.get());
+    CopyFields(*this, *Target);
 }
 
 void TVisualText::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
 {
     WriteElementData(Writer);
-    Writer.WriteListBegin();
-    Writer.WriteSingle(fLineWidth);
-    Writer.WriteBoolean(fBox);
-    Writer.WriteString(fText);
-    Writer.WriteListEnd();
-    fLineColorStyleBridge->WriteDataToStream(Writer, Version);
-    fBrushColorStyleBridge->WriteDataToStream(Writer, Version);
-    fFontStyleBridge->WriteDataToStream(Writer, Version);
-    fStringStyleBridge->WriteDataToStream(Writer, Version);
+    WriteFields(*this, Writer, Version);
 }
 
 void TVisualText::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
 {
     ReadElementData(ReadHeaderToo, Reader);
-    Reader.ReadListBegin();
-    fLineWidth = Reader.ReadSingle();
-    fBox = Reader.ReadBoolean();
-    fText = Reader.ReadString();
-    Reader.ReadListEnd();
-    fLineColorStyleBridge->ReadDataFromStream(Reader, Version);
-    fBrushColorStyleBridge->ReadDataFromStream(Reader, Version);
-    fFontStyleBridge->ReadDataFromStream(Reader, Version);
-    fStringStyleBridge->ReadDataFromStream(Reader, Version);
+    ReadFields(*this, Reader, Version);
 }

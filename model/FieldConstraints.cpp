@@ -60,22 +60,11 @@ template <class V, class... S>
 void TFieldConstraints::Fields(V& v, S&... s)
 {
     v.List([&] {
-        v(s.Primary...);
-        v(s.Unique...);
-        v(s.Auto...);
-        v(s.Nullable...);
-        v(s.Checkable...);
-        v(s.Editable...);
-        v(s.Min...);
-        v(s.Max...);
-        v(s.Start...);
-        v(s.Step...);
-        v(s.IntGenerator...);
-        v(s.LongGenerator...);
+        v(s.Primary..., s.Unique..., s.Auto..., s.Nullable..., s.Checkable..., s.Editable...);
+        v(s.Min..., s.Max..., s.Start..., s.Step...);
+        v(s.IntGenerator..., s.LongGenerator...);
         v.Float(s.NumberGenerator...);
-        v(s.IntGeneratorStart...);
-        v(s.LongGeneratorStart...);
-        v(s.NumberGeneratorStart...);
+        v(s.IntGeneratorStart..., s.LongGeneratorStart..., s.NumberGeneratorStart...);
     });
 }
 

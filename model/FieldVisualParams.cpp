@@ -81,8 +81,7 @@ void TFieldVisualSummary::Fields(V& v, S&... s)
 {
     v.List([&] {
         v.Enum(fskAverage, s.fKind...);
-        v(s.fFormat...);
-        v(s.fSorted...);
+        v(s.fFormat..., s.fSorted...);
     });
 }
 
@@ -133,9 +132,7 @@ void TFieldVisualParams::Fields(V& v, S&... s)
         v.Raw(s.fContextBackColor...);
         v(s.fWidth...);
         v.Enum(fmtList, s.fMaskType...);
-        v(s.fMask...);
-        v(s.fDefine...);
-        v(s.fTitle...);
+        v(s.fMask..., s.fDefine..., s.fTitle...);
         v.Lines(s.fList...);
     });
     v.Part(s.fGroupSummary...);

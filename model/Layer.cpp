@@ -23,12 +23,7 @@ template <class V, class... S>
 void TLayer::Fields(V& v, S&... s)
 {
     v.List([&] {
-        v(s.fLockable...);
-        v(s.fSelectable...);
-        v(s.fEditable...);
-        v(s.fPrintable...);
-        v(s.fVisible...);
-        v(s.fIsDefaultLayer...);
+        v(s.fLockable..., s.fSelectable..., s.fEditable..., s.fPrintable..., s.fVisible..., s.fIsDefaultLayer...);
     });
 }
 

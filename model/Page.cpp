@@ -253,13 +253,10 @@ void TPage::Fields(V& v, S&... s)
         v.Byte(s.fPageKind...);
         v.Byte(s.fPageOrientation...);
         v(s.fShowIdentifiers...);
-        v(s.fMatchPointsMargin...);
-        v(s.fMatchPointsRadius...);
-        v(s.fMatchPointsLineWidth...);
+        v(s.fMatchPointsMargin..., s.fMatchPointsRadius..., s.fMatchPointsLineWidth...);
         v(s.fShowMatchPoints...);
         v.Raw(s.fOrigin...);
-        v(s.fScale...);
-        v(s.fActualScale...);
+        v(s.fScale..., s.fActualScale...);
         v.Raw(s.fActualTranslate...);
         v(s.fReverseActualScale...);
         v.Raw(s.fViewRect...);

@@ -225,15 +225,10 @@ void TProject::Fields(V& v, S&... s)
     v.List([&] {
         v(s.fExamName...);
         v.Date(s.fExamDateTime...);
-        v(s.fReady...);
-        v(s.fGlobalExampleIdentifier...);
-        v(s.fFellingOfScan...);
-        v(s.fScanRadiusPercent...);
+        v(s.fReady..., s.fGlobalExampleIdentifier..., s.fFellingOfScan..., s.fScanRadiusPercent...);
         v.Since(TFileVersion::v2_0, [&] {
-            v(s.fExistsDesignKey...);
-            v(s.fDesignKey...);
-            v(s.fExistsTotalResultTable...);
-            v(s.fTotalResultTableName...);
+            v(s.fExistsDesignKey..., s.fDesignKey...);
+            v(s.fExistsTotalResultTable..., s.fTotalResultTableName...);
         });
     });
     v.Part(s.fFillingColorStyle...);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 #include "model/Geometry.h"
 #include "model/ModelTypes.h"
@@ -26,7 +27,8 @@
 // it (s is then the one object), TFieldCopier copies the members (s is the source and the target).
 // A member added to the description is written, read and copied; none can be forgotten by one of
 // the three. What the record says about a member is said there, once:
-// - v(m): a Boolean, Integer, 64-bit integer, Single or String, with its tag;
+// - v(m): a Boolean, Integer, 64-bit integer, Single or String, with its tag; v(m1, m2...) the
+//   same for several members in a row;
 // - v.Enum(Last, m): an enumeration as one raw byte, a stored value above Last refused;
 //   v.Enum32(Last, m) the same in four raw bytes; v.Byte(m) a raw byte kept whatever its value;
 // - v.Raw(m): raw bytes of a set, colour, point or rectangle; v.Date(m), v.Float(m): a double as
@@ -62,21 +64,10 @@ class TFieldWriter {
 public:
     TFieldWriter(TValueWriter& Writer, TFileVersion Version) : fWriter(Writer), fVersion(Version) {}
 
-    template <class T>
-    void operator()(const T& Value)
+    template <class... T>
+    void operator()(const T&... Values)
     {
-        if constexpr (std::is_same_v<T, bool>)
-            fWriter.WriteBoolean(Value);
-        else if constexpr (std::is_same_v<T, int32_t>)
-            fWriter.WriteInteger(Value);
-        else if constexpr (std::is_same_v<T, int64_t>)
-            fWriter.WriteInt64(Value);
-        else if constexpr (std::is_same_v<T, float>)
-            fWriter.WriteSingle(Value);
-        else if constexpr (std::is_same_v<T, QString>)
-            fWriter.WriteString(Value);
-        else
-            static_assert(RecordFieldsDetail::kUnsupported<T>, "a value with a tag of its own");
+        (One(Values), ...);
     }
     template <class E>
     void Enum(E /*Last*/, const E& Value) { fWriter.WriteEnum(Value); }
@@ -139,6 +130,23 @@ public:
     }
 
 private:
+    template <class T>
+    void One(const T& Value)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            fWriter.WriteBoolean(Value);
+        else if constexpr (std::is_same_v<T, int32_t>)
+            fWriter.WriteInteger(Value);
+        else if constexpr (std::is_same_v<T, int64_t>)
+            fWriter.WriteInt64(Value);
+        else if constexpr (std::is_same_v<T, float>)
+            fWriter.WriteSingle(Value);
+        else if constexpr (std::is_same_v<T, QString>)
+            fWriter.WriteString(Value);
+        else
+            static_assert(RecordFieldsDetail::kUnsupported<T>, "a value with a tag of its own");
+    }
+
     TValueWriter& fWriter;
     TFileVersion fVersion;
 };
@@ -147,21 +155,10 @@ class TFieldReader {
 public:
     TFieldReader(TValueReader& Reader, TFileVersion Version) : fReader(Reader), fVersion(Version) {}
 
-    template <class T>
-    void operator()(T& Value)
+    template <class... T>
+    void operator()(T&... Values)
     {
-        if constexpr (std::is_same_v<T, bool>)
-            Value = fReader.ReadBoolean();
-        else if constexpr (std::is_same_v<T, int32_t>)
-            Value = fReader.ReadInteger();
-        else if constexpr (std::is_same_v<T, int64_t>)
-            Value = fReader.ReadInt64();
-        else if constexpr (std::is_same_v<T, float>)
-            Value = fReader.ReadSingle();
-        else if constexpr (std::is_same_v<T, QString>)
-            Value = fReader.ReadString();
-        else
-            static_assert(RecordFieldsDetail::kUnsupported<T>, "a value with a tag of its own");
+        (One(Values), ...);
     }
     template <class E>
     void Enum(E Last, E& Value) { Value = fReader.ReadEnum(Last); }
@@ -232,14 +229,37 @@ public:
     }
 
 private:
+    template <class T>
+    void One(T& Value)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            Value = fReader.ReadBoolean();
+        else if constexpr (std::is_same_v<T, int32_t>)
+            Value = fReader.ReadInteger();
+        else if constexpr (std::is_same_v<T, int64_t>)
+            Value = fReader.ReadInt64();
+        else if constexpr (std::is_same_v<T, float>)
+            Value = fReader.ReadSingle();
+        else if constexpr (std::is_same_v<T, QString>)
+            Value = fReader.ReadString();
+        else
+            static_assert(RecordFieldsDetail::kUnsupported<T>, "a value with a tag of its own");
+    }
+
     TValueReader& fReader;
     TFileVersion fVersion;
 };
 
 class TFieldCopier {
 public:
-    template <class T>
-    void operator()(const T& From, T& To) { To = From; }
+    // The members come as pairs: the source's, then the target's.
+    template <class T, class... Rest>
+    void operator()(const T& From, T& To, Rest&&... More)
+    {
+        To = From;
+        if constexpr (sizeof...(More) > 0)
+            (*this)(std::forward<Rest>(More)...);
+    }
     template <class E>
     void Enum(E /*Last*/, const E& From, E& To) { To = From; }
     template <class E>

@@ -14,11 +14,7 @@ template <class V, class... S>
 void TScriptContext::Fields(V& v, S&... s)
 {
     v.List([&] {
-        v(s.fCaretX...);
-        v(s.fCaretY...);
-        v(s.fSelSatrt...);
-        v(s.fSelEnd...);
-        v(s.fTopLine...);
+        v(s.fCaretX..., s.fCaretY..., s.fSelSatrt..., s.fSelEnd..., s.fTopLine...);
         v.Uncopied([&] { v.Raw(s.fCursorPosition...); });
         v(s.fText...);
     });

@@ -103,8 +103,7 @@ template <class V, class... S>
 void TFontStyle::Fields(V& v, S&... s)
 {
     v.List([&] {
-        v(s.fFamilyName...);
-        v(s.fEmSize...);
+        v(s.fFamilyName..., s.fEmSize...);
         v.Raw(s.fStyle...);
         v.Raw(s.fColor...);
     });

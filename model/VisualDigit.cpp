@@ -3,7 +3,7 @@
 #include "model/Container.h"
 #include "model/ElementPainting.h"
 #include "model/StyleBridge.h"
-#include "model/RecordFields.h"
+#include "model/VisualElementKind.h"
 
 #include <QPainter>
 #include <QPolygonF>
@@ -124,7 +124,7 @@ bool DigitTypeAllows(TVisualDigitType Type, QChar Character)
 // ---- the element ------------------------------------------------------------------------------
 
 TVisualDigit::TVisualDigit(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer)
-    : TVisualElement(_Quorima, _Page, _Container, _Layer, veDigit),
+    : TVisualElementKind(_Quorima, _Page, _Container, _Layer, veDigit),
       fOutLineColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtLine)),
       fOutBrushColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtBrush)),
       fInLineColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtLine)),
@@ -204,23 +204,14 @@ void TVisualDigit::DrawCornerSquares(QPainter& g) const
         FillAndOutlineRect(g, ToQRectF(square), kBlack, pen);
 }
 
-TQuorimaComponent* TVisualDigit::CloneInto(TContainer* Target) const
-{
-    return CloneChildInto(*this, Target, Target->GetPageComponent(), Target->Layer());
-}
-
 template <class V, class... S>
 void TVisualDigit::Fields(V& v, S&... s)
 {
     v.List([&] {
         v.Enum(vdtAll, s.fVisualDigitType...);
-        v(s.fOutLineWidth...);
-        v(s.fInLineWidth...);
-        v(s.fIntermediate...);
+        v(s.fOutLineWidth..., s.fInLineWidth..., s.fIntermediate...);
         // As stored, without the filter of the property.
-        v(s.fFillingValue...);
-        v(s.fOutLine...);
-        v(s.fStartInterval...);
+        v(s.fFillingValue..., s.fOutLine..., s.fStartInterval...);
     });
     v.Part(s.fOutLineColorStyleBridge...);
     v.Part(s.fOutBrushColorStyleBridge...);
@@ -228,22 +219,4 @@ void TVisualDigit::Fields(V& v, S&... s)
     v.Part(s.fInBrushColorStyleBridge...);
 }
 
-void TVisualDigit::CopyTo(TVisualDigit* Target) const
-{
-    if (!Target)
-        return;
-    TVisualElement::CopyTo(Target);
-    CopyFields(*this, *Target);
-}
-
-void TVisualDigit::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
-{
-    WriteElementData(Writer);
-    WriteFields(*this, Writer, Version);
-}
-
-void TVisualDigit::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
-{
-    ReadElementData(ReadHeaderToo, Reader);
-    ReadFields(*this, Reader, Version);
-}
+template class TVisualElementKind<TVisualDigit>;

@@ -4,7 +4,7 @@
 #include "model/ElementPainting.h"
 #include "model/Style.h"
 #include "model/StyleBridge.h"
-#include "model/RecordFields.h"
+#include "model/VisualElementKind.h"
 
 #include <QImage>
 #include <QPainter>
@@ -25,7 +25,7 @@ QBrush CheckerboardBrush()
 } // namespace
 
 TVisualImage::TVisualImage(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer)
-    : TVisualElement(_Quorima, _Page, _Container, _Layer, veImage),
+    : TVisualElementKind(_Quorima, _Page, _Container, _Layer, veImage),
       fImageStyleBridge(std::make_unique<TImageStyleBridge>(_Quorima, this, true)),
       fOutLineColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtLine))
 {
@@ -88,40 +88,15 @@ void TVisualImage::DrawCheckerboard(QPainter& g) const
     g.restore();
 }
 
-TQuorimaComponent* TVisualImage::CloneInto(TContainer* Target) const
-{
-    return CloneChildInto(*this, Target, Target->GetPageComponent(), Target->Layer());
-}
-
 template <class V, class... S>
 void TVisualImage::Fields(V& v, S&... s)
 {
     v.List([&] {
         v.Enum(vipProportionalY, s.fProportional...);
-        v(s.fRotationAngle...);
-        v(s.fOutLineWidth...);
-        v(s.fOutLine...);
+        v(s.fRotationAngle..., s.fOutLineWidth..., s.fOutLine...);
     });
     v.Part(s.fImageStyleBridge...);
     v.Part(s.fOutLineColorStyleBridge...);
 }
 
-void TVisualImage::CopyTo(TVisualImage* Target) const
-{
-    if (!Target)
-        return;
-    TVisualElement::CopyTo(Target);
-    CopyFields(*this, *Target);
-}
-
-void TVisualImage::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
-{
-    WriteElementData(Writer);
-    WriteFields(*this, Writer, Version);
-}
-
-void TVisualImage::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
-{
-    ReadElementData(ReadHeaderToo, Reader);
-    ReadFields(*this, Reader, Version);
-}
+template class TVisualElementKind<TVisualImage>;

@@ -3,10 +3,10 @@
 #include "model/Container.h"
 #include "model/ElementPainting.h"
 #include "model/StyleBridge.h"
-#include "model/RecordFields.h"
+#include "model/VisualElementKind.h"
 
 TVisualPanel::TVisualPanel(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer)
-    : TVisualElement(_Quorima, _Page, _Container, _Layer, vePanel),
+    : TVisualElementKind(_Quorima, _Page, _Container, _Layer, vePanel),
       fLineColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtLine)),
       fBrushColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtBrush))
 {
@@ -28,11 +28,6 @@ void TVisualPanel::Draw_JS(QString& sb, bool) const
                      BridgeColor(*fLineColorStyleBridge));
 }
 
-TQuorimaComponent* TVisualPanel::CloneInto(TContainer* Target) const
-{
-    return CloneChildInto(*this, Target, Target->GetPageComponent(), Target->Layer());
-}
-
 template <class V, class... S>
 void TVisualPanel::Fields(V& v, S&... s)
 {
@@ -41,22 +36,4 @@ void TVisualPanel::Fields(V& v, S&... s)
     v.Part(s.fBrushColorStyleBridge...);
 }
 
-void TVisualPanel::CopyTo(TVisualPanel* Target) const
-{
-    if (!Target)
-        return;
-    TVisualElement::CopyTo(Target);
-    CopyFields(*this, *Target);
-}
-
-void TVisualPanel::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
-{
-    WriteElementData(Writer);
-    WriteFields(*this, Writer, Version);
-}
-
-void TVisualPanel::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
-{
-    ReadElementData(ReadHeaderToo, Reader);
-    ReadFields(*this, Reader, Version);
-}
+template class TVisualElementKind<TVisualPanel>;

@@ -4,7 +4,7 @@
 #include "model/ElementPainting.h"
 #include "model/Style.h"
 #include "model/StyleBridge.h"
-#include "model/RecordFields.h"
+#include "model/VisualElementKind.h"
 
 #include <QPainter>
 #include <cmath>
@@ -77,7 +77,7 @@ QPolygonF SetPolygonCorners(const TRectF& Figure, int Sides, float StartDegree)
 // ---- the element ------------------------------------------------------------------------------
 
 TVisualSet::TVisualSet(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer)
-    : TVisualElement(_Quorima, _Page, _Container, _Layer, veSet),
+    : TVisualElementKind(_Quorima, _Page, _Container, _Layer, veSet),
       fOutLineColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtLine)),
       fOutBrushColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtBrush)),
       fInLineColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtLine)),
@@ -175,11 +175,6 @@ void TVisualSet::DrawLabel(QPainter& g, const QString& Label, const TRectF& Figu
     g.restore();
 }
 
-TQuorimaComponent* TVisualSet::CloneInto(TContainer* Target) const
-{
-    return CloneChildInto(*this, Target, Target->GetPageComponent(), Target->Layer());
-}
-
 template <class V, class... S>
 void TVisualSet::Fields(V& v, S&... s)
 {
@@ -187,16 +182,11 @@ void TVisualSet::Fields(V& v, S&... s)
         v.Enum(vstPolygon, s.fSetType...);
         v.Enum(soVertical, s.fSetOrientation...);
         v.Enum(sdInvert, s.fSetDirection...);
-        v(s.fOutLineWidth...);
-        v(s.fInLineWidth...);
-        v(s.fIntermediate...);
-        v(s.fOutLine...);
-        v(s.fStartInterval...);
+        v(s.fOutLineWidth..., s.fInLineWidth..., s.fIntermediate...);
+        v(s.fOutLine..., s.fStartInterval...);
         // Stored as found: drawing skips a polygon of a count outside 3 to 36.
-        v(s.fCountOfSides...);
-        v(s.fPolygonStartDegree...);
-        v(s.fSplitter...);
-        v(s.fCalibration...);
+        v(s.fCountOfSides..., s.fPolygonStartDegree...);
+        v(s.fSplitter..., s.fCalibration...);
     });
     v.Part(s.fCharSet...);
     v.Part(s.fOutLineColorStyleBridge...);
@@ -207,22 +197,4 @@ void TVisualSet::Fields(V& v, S&... s)
     v.Part(s.fStringStyleBridge...);
 }
 
-void TVisualSet::CopyTo(TVisualSet* Target) const
-{
-    if (!Target)
-        return;
-    TVisualElement::CopyTo(Target);
-    CopyFields(*this, *Target);
-}
-
-void TVisualSet::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
-{
-    WriteElementData(Writer);
-    WriteFields(*this, Writer, Version);
-}
-
-void TVisualSet::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
-{
-    ReadElementData(ReadHeaderToo, Reader);
-    ReadFields(*this, Reader, Version);
-}
+template class TVisualElementKind<TVisualSet>;

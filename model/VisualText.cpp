@@ -8,7 +8,7 @@
 #include "model/StyleBridge.h"
 #include "model/SvgFormat.h"
 #include "model/TextTables.h"
-#include "model/RecordFields.h"
+#include "model/VisualElementKind.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ bool SvgLineFits(const TRectF& Rect, const TStringStyle& Layout, float EmSize)
 } // namespace
 
 TVisualText::TVisualText(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer)
-    : TVisualElement(_Quorima, _Page, _Container, _Layer, veText),
+    : TVisualElementKind(_Quorima, _Page, _Container, _Layer, veText),
       fText(CaptionText(kDefaultTextRow)),
       fLineColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtLine)),
       fBrushColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtBrush)),
@@ -146,18 +146,11 @@ QString TVisualText::SvgText(const TStringStyle& Layout) const
     return style + text;
 }
 
-TQuorimaComponent* TVisualText::CloneInto(TContainer* Target) const
-{
-    return CloneChildInto(*this, Target, Target->GetPageComponent(), Target->Layer());
-}
-
 template <class V, class... S>
 void TVisualText::Fields(V& v, S&... s)
 {
     v.List([&] {
-        v(s.fLineWidth...);
-        v(s.fBox...);
-        v(s.fText...);
+        v(s.fLineWidth..., s.fBox..., s.fText...);
     });
     v.Part(s.fLineColorStyleBridge...);
     v.Part(s.fBrushColorStyleBridge...);
@@ -165,22 +158,4 @@ void TVisualText::Fields(V& v, S&... s)
     v.Part(s.fStringStyleBridge...);
 }
 
-void TVisualText::CopyTo(TVisualText* Target) const
-{
-    if (!Target)
-        return;
-    TVisualElement::CopyTo(Target);
-    CopyFields(*this, *Target);
-}
-
-void TVisualText::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
-{
-    WriteElementData(Writer);
-    WriteFields(*this, Writer, Version);
-}
-
-void TVisualText::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
-{
-    ReadElementData(ReadHeaderToo, Reader);
-    ReadFields(*this, Reader, Version);
-}
+template class TVisualElementKind<TVisualText>;

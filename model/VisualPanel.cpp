@@ -1,6 +1,5 @@
 #include "model/VisualPanel.h"
 
-#include "model/Container.h"
 #include "model/ElementPainting.h"
 #include "model/StyleBridge.h"
 #include "model/VisualElementKind.h"

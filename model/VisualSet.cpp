@@ -1,6 +1,5 @@
 #include "model/VisualSet.h"
 
-#include "model/Container.h"
 #include "model/ElementPainting.h"
 #include "model/Style.h"
 #include "model/StyleBridge.h"

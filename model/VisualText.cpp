@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include "model/Container.h"
 #include "model/ElementPainting.h"
 #include "model/Style.h"
 #include "model/StyleBridge.h"

@@ -20,7 +20,9 @@
 #include "model/VisualText.h"
 #include "support/Pictures.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <type_traits>
 
 namespace {
@@ -796,12 +798,12 @@ QStringList LostMembers(const TMemberValues& Expected, const TMemberValues& Actu
         if (got != expected.Value)
             lost.append(QStringLiteral("%1: %2 became %3").arg(expected.Path, expected.Value, got));
     }
-    for (const TMemberValue& value : Actual) {
-        const bool expected = std::any_of(Expected.begin(), Expected.end(),
-                                          [&](const TMemberValue& e) { return e.Path == value.Path; });
-        if (!expected && Carries(Way, value.Travel))
+    std::set<QString> expected;
+    for (const TMemberValue& value : Expected)
+        expected.insert(value.Path);
+    for (const TMemberValue& value : Actual)
+        if (!expected.contains(value.Path) && Carries(Way, value.Travel))
             lost.append(QStringLiteral("%1: nothing became %2").arg(value.Path, value.Value));
-    }
     return lost;
 }
 

@@ -28,9 +28,9 @@ struct TTravel {
     bool Copied = true;
     TFileVersion Since = TFileVersion::v1_0;
 };
-// The cursor position of a script: kept with the file, not given to copies.
+// Kept with the file, not given to copies (a script's cursor position).
 inline constexpr TTravel kStoredOnly{true, false};
-// The selection of pages and groups: copied, never stored.
+// Given to copies, never stored (the selection of pages and groups).
 inline constexpr TTravel kCopiedOnly{false, true};
 inline constexpr TTravel kSince2_0{true, true, TFileVersion::v2_0};
 

@@ -60,9 +60,27 @@ inline constexpr bool kUnsupported = false;
 
 } // namespace RecordFieldsDetail
 
-class TFieldWriter {
+// What writing and reading share: the file version decides which members are stored.
+class TFieldRecordVisitor {
 public:
-    TFieldWriter(TValueWriter& Writer, TFileVersion Version) : fWriter(Writer), fVersion(Version) {}
+    explicit TFieldRecordVisitor(TFileVersion Version) : fVersion(Version) {}
+
+    template <class F>
+    void Since(TFileVersion Version, F Body)
+    {
+        if (fVersion >= Version)
+            Body();
+    }
+    template <class F>
+    void Uncopied(F Body) { Body(); }
+
+protected:
+    TFileVersion fVersion;
+};
+
+class TFieldWriter : public TFieldRecordVisitor {
+public:
+    TFieldWriter(TValueWriter& Writer, TFileVersion Version) : TFieldRecordVisitor(Version), fWriter(Writer) {}
 
     template <class... T>
     void operator()(const T&... Values)
@@ -107,14 +125,6 @@ public:
         Body();
         fWriter.WriteListEnd();
     }
-    template <class F>
-    void Since(TFileVersion Version, F Body)
-    {
-        if (fVersion >= Version)
-            Body();
-    }
-    template <class F>
-    void Uncopied(F Body) { Body(); }
 
     template <class T>
     void Part(const T& Value)
@@ -148,12 +158,11 @@ private:
     }
 
     TValueWriter& fWriter;
-    TFileVersion fVersion;
 };
 
-class TFieldReader {
+class TFieldReader : public TFieldRecordVisitor {
 public:
-    TFieldReader(TValueReader& Reader, TFileVersion Version) : fReader(Reader), fVersion(Version) {}
+    TFieldReader(TValueReader& Reader, TFileVersion Version) : TFieldRecordVisitor(Version), fReader(Reader) {}
 
     template <class... T>
     void operator()(T&... Values)
@@ -204,14 +213,6 @@ public:
         Body();
         fReader.ReadListEnd();
     }
-    template <class F>
-    void Since(TFileVersion Version, F Body)
-    {
-        if (fVersion >= Version)
-            Body();
-    }
-    template <class F>
-    void Uncopied(F Body) { Body(); }
 
     template <class T>
     void Part(T& Value)
@@ -247,7 +248,6 @@ private:
     }
 
     TValueReader& fReader;
-    TFileVersion fVersion;
 };
 
 class TFieldCopier {

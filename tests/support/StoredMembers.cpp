@@ -295,6 +295,16 @@ void TextMembers(const TVisualText& t, const TMembers& m)
     m("StringStyle", t.StringStyleBridge()->Style());
 }
 
+// The colours of the frame and of the cells of sets and digit boxes.
+template <typename E>
+void FrameColorMembers(const E& e, const TMembers& m)
+{
+    m("OutLineColorStyle", e.OutLineColorStyleBridge()->Style());
+    m("OutBrushColorStyle", e.OutBrushColorStyleBridge()->Style());
+    m("InLineColorStyle", e.InLineColorStyleBridge()->Style());
+    m("InBrushColorStyle", e.InBrushColorStyleBridge()->Style());
+}
+
 void SetMembers(const TVisualSet& s, const TMembers& m)
 {
     ElementMembers(s, m);
@@ -312,10 +322,7 @@ void SetMembers(const TVisualSet& s, const TMembers& m)
     m("Calibration", s.Calibration());
     m("CharSet.Chars", s.CharSet().Chars());
     m("CharSet.FilledCells", s.CharSet().FilledCells());
-    m("OutLineColorStyle", s.OutLineColorStyleBridge()->Style());
-    m("OutBrushColorStyle", s.OutBrushColorStyleBridge()->Style());
-    m("InLineColorStyle", s.InLineColorStyleBridge()->Style());
-    m("InBrushColorStyle", s.InBrushColorStyleBridge()->Style());
+    FrameColorMembers(s, m);
     m("FontStyle", s.FontStyleBridge()->Style());
     m("StringStyle", s.StringStyleBridge()->Style());
 }
@@ -330,10 +337,7 @@ void DigitMembers(const TVisualDigit& d, const TMembers& m)
     m("FillingValue", d.FillingValue());
     m("OutLine", d.OutLine());
     m("StartInterval", d.StartInterval());
-    m("OutLineColorStyle", d.OutLineColorStyleBridge()->Style());
-    m("OutBrushColorStyle", d.OutBrushColorStyleBridge()->Style());
-    m("InLineColorStyle", d.InLineColorStyleBridge()->Style());
-    m("InBrushColorStyle", d.InBrushColorStyleBridge()->Style());
+    FrameColorMembers(d, m);
 }
 
 void ImageMembers(const TVisualImage& i, const TMembers& m)
@@ -654,6 +658,15 @@ void FillText(TVisualText& t, const TFillTargets& Targets)
     t.StringStyleBridge()->SetStringStyle(Targets.Layout);
 }
 
+template <typename E>
+void FillFrameColors(E& e, const TFillTargets& Targets)
+{
+    e.OutLineColorStyleBridge()->SetColorStyle(Targets.Colors[0]);
+    e.OutBrushColorStyleBridge()->SetColorStyle(Targets.Colors[1]);
+    e.InLineColorStyleBridge()->SetColorStyle(Targets.Colors[2]);
+    e.InBrushColorStyleBridge()->SetColorStyle(Targets.Colors[3]);
+}
+
 void FillSet(TVisualSet& s, const TFillTargets& Targets)
 {
     FillElement(s, Targets);
@@ -673,10 +686,7 @@ void FillSet(TVisualSet& s, const TFillTargets& Targets)
     QString filled = s.CharSet().FilledCells();
     filled[2] = u'1';
     s.CharSet().SetFilledCells(filled);
-    s.OutLineColorStyleBridge()->SetColorStyle(Targets.Colors[0]);
-    s.OutBrushColorStyleBridge()->SetColorStyle(Targets.Colors[1]);
-    s.InLineColorStyleBridge()->SetColorStyle(Targets.Colors[2]);
-    s.InBrushColorStyleBridge()->SetColorStyle(Targets.Colors[3]);
+    FillFrameColors(s, Targets);
     s.FontStyleBridge()->SetFontStyle(Targets.Font);
     s.StringStyleBridge()->SetStringStyle(Targets.Layout);
 }
@@ -691,10 +701,7 @@ void FillDigit(TVisualDigit& d, const TFillTargets& Targets)
     d.SetFillingValue(QStringLiteral("12:3.-"));
     d.SetOutLine(false);
     d.SetStartInterval(1.5f);
-    d.OutLineColorStyleBridge()->SetColorStyle(Targets.Colors[0]);
-    d.OutBrushColorStyleBridge()->SetColorStyle(Targets.Colors[1]);
-    d.InLineColorStyleBridge()->SetColorStyle(Targets.Colors[2]);
-    d.InBrushColorStyleBridge()->SetColorStyle(Targets.Colors[3]);
+    FillFrameColors(d, Targets);
 }
 
 void FillImage(TVisualImage& i, const TFillTargets& Targets)

@@ -88,7 +88,8 @@ TEST_P(MemberWays, FillSetsEveryMemberAwayFromItsDefault)
 {
     const TQuorimaComponent* filled = NewFilled();
     ASSERT_NE(filled, nullptr);
-    const TQuorimaComponent* fresh = Host(GetParam().Tags).NewChildForTags(GetParam().Tags);
+    TQuorimaComponent* fresh = Host(GetParam().Tags).NewChildForTags(GetParam().Tags);
+    AddNewParts(*fresh, *filled);
     EXPECT_EQ(UnchangedMembers(StoredMembers(*filled), StoredMembers(*fresh)), QStringList());
 }
 
@@ -209,6 +210,7 @@ TEST_F(ProjectMembers, FillSetsEveryOwnMemberAwayFromItsDefault)
 {
     TQuorima fresh;
     fresh.SetProject(std::make_unique<TProject>(&fresh));
+    AddNewParts(*fresh.Project(), *Project);
     // The default layer is the default layer, whatever else is set.
     EXPECT_EQ(UnchangedMembers(StoredMembers(*Project), StoredMembers(*fresh.Project())),
               QStringList{"DefaultLayer.IsDefaultLayer = true"});

@@ -75,6 +75,10 @@ public:
     {
         fValues.push_back({fPrefix + QLatin1String(Name), Text(Value), Joined(fTravel, Travel)});
     }
+    void Count(const char* List, qsizetype Parts) const
+    {
+        fValues.push_back({fPrefix + QLatin1String(List), Text(Parts), fTravel, true});
+    }
     // The members of a part of this object.
     TMembers Part(const QString& Name, TTravel Travel = {}) const
     {
@@ -165,13 +169,13 @@ void ActionsMembers(const TActions& a, const TMembers& m)
     m("VerticalCategory", a.VerticalCategory());
     m("UsePlusMinus", a.UsePlusMinus());
     m("FontStyle", a.FontStyleBridge()->Style());
-    m("Categories", a.Categories().size());
+    m.Count("Categories", qsizetype(a.Categories().size()));
     for (size_t i = 0; i < a.Categories().size(); ++i) {
         const TActionsCategory& category = *a.Categories()[i];
         const TMembers c = m.Item("Categories", qsizetype(i));
         c("Text", category.Text());
         c("ViewStatus", category.ViewStatus());
-        c("Buttons", category.Buttons().size());
+        c.Count("Buttons", qsizetype(category.Buttons().size()));
         for (size_t j = 0; j < category.Buttons().size(); ++j) {
             const TActionButton& button = *category.Buttons()[j];
             const TMembers b = c.Item("Buttons", qsizetype(j));
@@ -260,7 +264,7 @@ void TableMembers(const TTable& t, const TMembers& m)
     events("OnBeginEditInDatabaseMode", e.OnBeginEditInDatabaseMode()->Script(), kSince2_0);
     events("OnEndEditInDatabaseMode", e.OnEndEditInDatabaseMode()->Script(), kSince2_0);
     ActionsMembers(*t.Functions(), m.Part(QStringLiteral("Functions")));
-    m("Fields", t.Fields().size());
+    m.Count("Fields", qsizetype(t.Fields().size()));
     for (size_t i = 0; i < t.Fields().size(); ++i)
         FieldMembers(*t.Fields()[i], m.Item("Fields", qsizetype(i)));
 }
@@ -362,7 +366,7 @@ void ContainerMembers(const TContainer& c, const TMembers& m)
         m("Selected", c.OwnSelected(), kCopiedOnly);
         m("Layer", c.Layer());
     }
-    m("Items", c.Count());
+    m.Count("Items", c.Count());
     for (int i = 0; i < c.Count(); ++i)
         AnyMembers(*c.GetItem(i), m.Item("Items", i));
 }
@@ -821,7 +825,8 @@ QStringList UnchangedMembers(const TMemberValues& Filled, const TMemberValues& D
         defaults[value.Path] = value.Value;
     QStringList unchanged;
     for (const TMemberValue& value : Filled)
-        if (const auto found = defaults.find(value.Path); found != defaults.end() && found->second == value.Value)
+        if (const auto found = defaults.find(value.Path);
+            !value.Count && found != defaults.end() && found->second == value.Value)
             unchanged.append(QStringLiteral("%1 = %2").arg(value.Path, value.Value));
     return unchanged;
 }
@@ -899,6 +904,34 @@ TQuorimaComponent* NewFilledComponent(TContainer& Host, const TComponentTags& Ta
     default: break;
     }
     return c;
+}
+
+namespace {
+
+void AddNewButtons(TActions& Fresh, const TActions& Filled)
+{
+    for (const auto& category : Filled.Categories()) {
+        TActionsCategory* added = Fresh.AddCategory();
+        for (size_t i = 0; i < category->Buttons().size(); ++i)
+            added->AddButton();
+    }
+}
+
+} // namespace
+
+void AddNewParts(TQuorimaComponent& Fresh, const TQuorimaComponent& Filled)
+{
+    if (auto* project = dynamic_cast<TProject*>(&Fresh)) {
+        AddNewButtons(*project->Actions(), *static_cast<const TProject&>(Filled).Actions());
+    } else if (auto* table = dynamic_cast<TTable*>(&Fresh)) {
+        for (size_t i = 0; i < static_cast<const TTable&>(Filled).Fields().size(); ++i)
+            table->AddField();
+        AddNewButtons(*table->Functions(), *static_cast<const TTable&>(Filled).Functions());
+    } else if (auto* container = dynamic_cast<TContainer*>(&Fresh)) {
+        for (const auto& child : static_cast<const TContainer&>(Filled).list())
+            AddNewParts(*container->NewChildForTags({child->ComponentType(), child->StyleType(), child->VisualElementType()}),
+                        *child);
+    }
 }
 
 void FillProject(TProject& Project, const TFillTargets& Targets)

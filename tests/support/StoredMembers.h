@@ -38,6 +38,8 @@ struct TMemberValue {
     QString Path;
     QString Value;
     TTravel Travel;
+    // The number of parts a list holds (children, fields...), whose members follow.
+    bool Count = false;
 };
 using TMemberValues = std::vector<TMemberValue>;
 
@@ -55,7 +57,7 @@ TMemberValues StoredMembers(const TQuorimaComponent& Component);
 // The members that Way should have carried from Expected to Actual and did not, each as
 // "path: 'expected' became 'actual'".
 QStringList LostMembers(const TMemberValues& Expected, const TMemberValues& Actual, TWay Way);
-// The members of Filled that hold the value they hold in Default.
+// The members of Filled that hold the value they hold in Default (counts of parts aside).
 QStringList UnchangedMembers(const TMemberValues& Filled, const TMemberValues& Default);
 
 // What filled members refer to: components of the open project's root containers, as many of
@@ -77,6 +79,10 @@ TContainerType RootTypeFor(const TComponentTags& Tags);
 // A new component of the kind Tags name in Host, with every stored member set: pages and groups
 // hold filled elements of every kind, tables filled fields and buttons.
 TQuorimaComponent* NewFilledComponent(TContainer& Host, const TComponentTags& Tags, const TFillTargets& Targets);
+// Gives Fresh, a new component of Filled's kind, new parts where Filled holds parts (children,
+// fields, categories and buttons; a project's buttons only), so that the members of those parts
+// are compared with a new one's too.
+void AddNewParts(TQuorimaComponent& Fresh, const TQuorimaComponent& Filled);
 // The project's own members, its default styles and layer, the root containers' own members, its
 // buttons and result script, and one filled component of every kind in the root containers.
 void FillProject(TProject& Project, const TFillTargets& Targets);

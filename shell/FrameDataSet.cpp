@@ -13,10 +13,10 @@
 #include "shell/DataSetFilter.h"
 #include "shell/DataSetGrouping.h"
 #include "shell/DataSetModel.h"
+#include "shell/DataSetSummary.h"
 #include "shell/FailureReport.h"
 #include "shell/FieldPresentation.h"
 #include "shell/FilterBar.h"
-#include "shell/FormatFloat.h"
 #include "shell/GridTexts.h"
 #include "shell/QuorimaPrinter.h"
 
@@ -29,32 +29,21 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStyleOptionHeader>
 #include <QToolButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
-
-namespace {
-
-QFont FooterFont()
-{
-    QFont font = PixelFont(QStringLiteral("Segoe UI Semibold"), 13);
-    font.setBold(true);
-    return font;
-}
-
-bool IsNumber(const QVariant& Value)
-{
-    const int type = Value.typeId();
-    return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double;
-}
-
-} // namespace
 
 // ---- TDataSetGridView -------------------------------------------------------------------------
 
 TDataSetGridView::TDataSetGridView(QWidget* Parent) : QTreeView(Parent)
 {
     setHeader(new TDataSetHeader(this));
+    // The room of the indicator column, between the frame and the records; the header and the
+    // scroll bars keep to the records.
+    setContentsMargins(TIndicatorColumn::kWidth, 0, 0, 0);
+    Indicator = new TIndicatorColumn(*this);
     setObjectName(QStringLiteral("cxGridDBTableView"));
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -73,15 +62,110 @@ TDataSetHeader& TDataSetGridView::ColumnHeader() const
     return static_cast<TDataSetHeader&>(*header()); // set once, in the constructor
 }
 
+void TDataSetGridView::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    const QRect records = viewport()->geometry();
+    Indicator->setGeometry(records.left() - TIndicatorColumn::kWidth, header()->geometry().top(), TIndicatorColumn::kWidth,
+                           records.bottom() + 1 - header()->geometry().top());
+}
+
 void TDataSetGridView::paintEvent(QPaintEvent* Event)
 {
     QTreeView::paintEvent(Event);
+    // Whatever repaints rows (scrolling, selecting, expanding, new records) repaints their boxes.
+    Indicator->update();
     if (model() && model()->rowCount() > 0)
         return;
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::PlaceholderText));
     painter.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
                      GridText(TGridText::NoDataToDisplay));
+}
+
+namespace {
+
+// "The identifiers of the %d checked records will be deleted from all tables! Continue?"
+constexpr int kDeleteCheckedRow = 300;
+
+} // namespace
+
+// ---- TIndicatorColumn ------------------------------------------------------------------------
+
+TIndicatorColumn::TIndicatorColumn(TDataSetGridView& View) : QWidget(&View), fView(View)
+{
+    setObjectName(QStringLiteral("Indicator"));
+}
+
+int TIndicatorColumn::RowsTop() const
+{
+    return fView.viewport()->y() - y();
+}
+
+bool TIndicatorColumn::HasCheckBox(const QModelIndex& Row)
+{
+    return Row.flags().testFlag(Qt::ItemIsSelectable);
+}
+
+QRect TIndicatorColumn::RowRect(const QModelIndex& Row) const
+{
+    const QRect cell = fView.visualRect(Row);
+    return cell.isValid() ? QRect(0, RowsTop() + cell.top(), width(), cell.height()) : QRect();
+}
+
+QRect TIndicatorColumn::CheckBoxRect(const QModelIndex& Row) const
+{
+    const QRect row = RowRect(Row);
+    if (!HasCheckBox(Row) || row.isEmpty() || row.bottom() < RowsTop() || row.top() >= height())
+        return {};
+    QStyleOptionButton option;
+    option.initFrom(this);
+    const QSize box(style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this),
+                    style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this));
+    return QRect(row.center() - QPoint(box.width() / 2, box.height() / 2), box);
+}
+
+void TIndicatorColumn::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().button());
+    QStyleOptionHeader corner;
+    corner.initFrom(this);
+    corner.rect = QRect(0, 0, width(), RowsTop());
+    style()->drawControl(QStyle::CE_Header, &corner, &painter, this);
+    painter.setClipRect(QRect(0, RowsTop(), width(), height() - RowsTop()));
+    const QItemSelectionModel* selection = fView.selectionModel();
+    for (QModelIndex row = fView.indexAt(QPoint(0, 0)).siblingAtColumn(0); row.isValid(); row = fView.indexBelow(row)) {
+        const QRect cell = RowRect(row);
+        if (cell.top() >= height())
+            break;
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(cell.bottomLeft(), cell.bottomRight());
+        const QRect box = CheckBoxRect(row);
+        if (box.isEmpty())
+            continue;
+        QStyleOptionButton option;
+        option.initFrom(this);
+        option.rect = box;
+        option.state |= selection && selection->isRowSelected(row.row(), row.parent()) ? QStyle::State_On : QStyle::State_Off;
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
+    }
+    painter.setClipping(false);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(width() - 1, 0, width() - 1, height());
+}
+
+void TIndicatorColumn::mousePressEvent(QMouseEvent* Event)
+{
+    const int y = Event->position().toPoint().y() - RowsTop();
+    const QModelIndex row = y >= 0 ? fView.indexAt(QPoint(0, y)).siblingAtColumn(0) : QModelIndex();
+    if (Event->button() != Qt::LeftButton || !row.isValid() || !HasCheckBox(row))
+        return QWidget::mousePressEvent(Event);
+    QItemSelectionModel& selection = *fView.selectionModel();
+    const bool ticked = selection.isRowSelected(row.row(), row.parent());
+    selection.select(row, (ticked ? QItemSelectionModel::Deselect : QItemSelectionModel::Select) | QItemSelectionModel::Rows);
+    selection.setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+    update();
 }
 
 // ---- TGroupPanel ------------------------------------------------------------------------------
@@ -190,7 +274,7 @@ TDataSetFooter::TDataSetFooter(TDataSetGridView& View, TDataSetModel& Records, T
     : fView(View), fRecords(Records), fFilter(Filter)
 {
     setObjectName(QStringLiteral("Footer"));
-    setFont(FooterFont());
+    setFont(SummaryFont());
     setFixedHeight(QFontMetrics(font()).height() + 8);
     const auto repaint = [this] { update(); };
     connect(View.header(), &QHeaderView::sectionResized, this, repaint);
@@ -202,7 +286,7 @@ TDataSetFooter::TDataSetFooter(TDataSetGridView& View, TDataSetModel& Records, T
     connect(&Filter, &QAbstractItemModel::rowsRemoved, this, repaint);
 }
 
-bool TDataSetFooter::Shown() const
+bool TDataSetFooter::HasSummaries() const
 {
     for (int c = 0; c < fRecords.columnCount(); ++c)
         if (fRecords.Field(c)->FieldVisualParams()->FooterSummary()->kind() != fskNone)
@@ -218,33 +302,10 @@ QString TDataSetFooter::SummaryText(int Column) const
     const TFieldVisualSummary& summary = *field->FieldVisualParams()->FooterSummary();
     if (summary.kind() == fskNone)
         return {};
-    int count = 0;
-    double sum = 0;
-    QVariant least, most;
-    for (int row = 0; row < fFilter.rowCount(); ++row) {
-        const QVariant& value = fRecords.Value(fFilter.RecordOfRow(row), Column);
-        if (!value.isValid())
-            continue;
-        ++count;
-        if (IsNumber(value))
-            sum += value.toDouble();
-        if (!least.isValid() || QVariant::compare(value, least) == QPartialOrdering::Less)
-            least = value;
-        if (!most.isValid() || QVariant::compare(value, most) == QPartialOrdering::Greater)
-            most = value;
-    }
-    const auto shown = [&](const QVariant& Value) {
-        return IsNumber(Value) ? FormatFloat(summary.format(), Value.toDouble()) : Value.toString();
-    };
-    switch (summary.kind()) {
-    case fskCount: return FormatFloat(summary.format(), count);
-    case fskSum: return FormatFloat(summary.format(), sum);
-    case fskAverage: return count ? FormatFloat(summary.format(), sum / count) : QString();
-    case fskMin: return shown(least);
-    case fskMax: return shown(most);
-    case fskNone: break;
-    }
-    return {};
+    std::vector<int> shown;
+    for (int row = 0; row < fFilter.rowCount(); ++row)
+        shown.push_back(fFilter.RecordOfRow(row));
+    return ::SummaryText(SummaryValue(summary.kind(), fRecords, Column, shown), summary.format());
 }
 
 void TDataSetFooter::paintEvent(QPaintEvent*)
@@ -302,7 +363,7 @@ void TFrameDataSet::BuildDataSet(TTable* Table)
     ClientDataSet->BuildDataSet(Table);
     if (const std::vector<int> shown = RecordsShown(); !shown.empty())
         cxGridDBTableView->setCurrentIndex(IndexOfRecord(shown.front()));
-    Footer->setVisible(Footer->Shown());
+    Footer->show();
     GroupPanel->Refresh();
     FilterBar->Refresh();
 }
@@ -332,7 +393,7 @@ void TFrameDataSet::RestoreSelection()
     const std::function<void(const QModelIndex&)> span = [&](const QModelIndex& Parent) {
         for (int row = 0; row < Grouping->rowCount(Parent); ++row) {
             const QModelIndex index = Grouping->index(row, 0, Parent);
-            if (Grouping->RecordOf(index) < 0) {
+            if (Grouping->IsGroupRow(index)) {
                 view.setFirstColumnSpanned(row, Parent, true);
                 span(index);
             }
@@ -442,11 +503,35 @@ void TFrameDataSet::FinishDeletion()
         AfterDeletion();
 }
 
+std::vector<int> TFrameDataSet::CheckedRecords() const
+{
+    std::vector<int> checked;
+    const QItemSelectionModel& selection = *cxGridDBTableView->selectionModel();
+    for (int record : RecordsShown())
+        if (selection.isSelected(IndexOfRecord(record)))
+            checked.push_back(record);
+    return checked;
+}
+
 void TFrameDataSet::DeleteIdentifierFromAllTables()
 {
-    if (!CanDelete() || FocusedRecord() < 0 || !TQuorimaDialogs::Confirm(MessageText(62)))
+    if (!CanDelete())
         return;
-    DeleteIdentifier(ClientDataSet->Text(FocusedRecord(), fPrimaryColumn));
+    std::vector<int> records = CheckedRecords();
+    if (records.empty() && FocusedRecord() >= 0)
+        records.push_back(FocusedRecord());
+    if (records.empty())
+        return;
+    const bool current = records == std::vector<int>{FocusedRecord()};
+    const QString question =
+        current ? MessageText(62) : FormatText(MessageText(kDeleteCheckedRow), {QString::number(records.size())});
+    if (!TQuorimaDialogs::Confirm(question))
+        return;
+    QStringList identifiers;
+    for (int record : records)
+        identifiers << ClientDataSet->Text(record, fPrimaryColumn);
+    for (const QString& identifier : identifiers)
+        DeleteIdentifier(identifier);
     fTable->Quorima()->SetChanged(true);
     FinishDeletion();
 }
@@ -477,10 +562,8 @@ void TFrameDataSet::PrintFiltered(TPrintDevice& Device)
     if (!isVisible() || !fTable || fPrimaryColumn < 0 || !fTable->Quorima())
         return;
     QStringList identifiers;
-    const QItemSelectionModel& selection = *cxGridDBTableView->selectionModel();
-    for (int record : RecordsShown())
-        if (selection.isSelected(IndexOfRecord(record)))
-            identifiers << ClientDataSet->Text(record, fPrimaryColumn);
+    for (int record : CheckedRecords())
+        identifiers << ClientDataSet->Text(record, fPrimaryColumn);
     TQuorimaPrinter::PrintResults(*fTable->Quorima(), *fTable, identifiers, Device);
 }
 
@@ -496,7 +579,7 @@ TExportSheet TFrameDataSet::ExportSheet() const
             cells.push_back({ClientDataSet->Value(record, c), ClientDataSet->Text(record, c)});
         sheet.Rows.push_back(std::move(cells));
     }
-    if (Footer->Shown())
+    if (Footer->HasSummaries())
         for (int c = 0; c < columns; ++c)
             sheet.Footer << Footer->SummaryText(c);
     return sheet;

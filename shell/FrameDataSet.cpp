@@ -553,7 +553,8 @@ void TFrameDataSet::DeleteIdentifiersFromAllTables()
 
 void TFrameDataSet::PrintFiltered()
 {
-    const std::unique_ptr<TPrintDevice> device = NewPrinterDevice();
+    const std::unique_ptr<TPrintDevice> device =
+        NewPrinterDevice(fTable && fTable->Quorima() ? fTable->Quorima()->FullFileName() : QString());
     PrintFiltered(*device);
 }
 

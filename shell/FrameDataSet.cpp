@@ -19,6 +19,7 @@
 #include "shell/FilterBar.h"
 #include "shell/GridTexts.h"
 #include "shell/QuorimaPrinter.h"
+#include "shell/WindowParts.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -40,10 +41,8 @@
 TDataSetGridView::TDataSetGridView(QWidget* Parent) : QTreeView(Parent)
 {
     setHeader(new TDataSetHeader(this));
-    // The room of the indicator column, between the frame and the records; the header and the
-    // scroll bars keep to the records.
-    setContentsMargins(TIndicatorColumn::kWidth, 0, 0, 0);
-    Indicator = new TIndicatorColumn(*this);
+    // The frame goes around the indicator column as well (TFrameDataSet).
+    setFrameShape(QFrame::NoFrame);
     setObjectName(QStringLiteral("cxGridDBTableView"));
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -62,19 +61,12 @@ TDataSetHeader& TDataSetGridView::ColumnHeader() const
     return static_cast<TDataSetHeader&>(*header()); // set once, in the constructor
 }
 
-void TDataSetGridView::updateGeometries()
-{
-    QTreeView::updateGeometries();
-    const QRect records = viewport()->geometry();
-    Indicator->setGeometry(records.left() - TIndicatorColumn::kWidth, header()->geometry().top(), TIndicatorColumn::kWidth,
-                           records.bottom() + 1 - header()->geometry().top());
-}
-
 void TDataSetGridView::paintEvent(QPaintEvent* Event)
 {
     QTreeView::paintEvent(Event);
     // Whatever repaints rows (scrolling, selecting, expanding, new records) repaints their boxes.
-    Indicator->update();
+    if (Indicator)
+        Indicator->update();
     if (model() && model()->rowCount() > 0)
         return;
     QPainter painter(viewport());
@@ -92,14 +84,16 @@ constexpr int kDeleteCheckedRow = 300;
 
 // ---- TIndicatorColumn ------------------------------------------------------------------------
 
-TIndicatorColumn::TIndicatorColumn(TDataSetGridView& View) : QWidget(&View), fView(View)
+TIndicatorColumn::TIndicatorColumn(TDataSetGridView& View, QWidget* Parent) : QWidget(Parent), fView(View)
 {
     setObjectName(QStringLiteral("Indicator"));
+    setFixedWidth(kWidth);
+    fView.Indicator = this;
 }
 
 int TIndicatorColumn::RowsTop() const
 {
-    return fView.viewport()->y() - y();
+    return fView.viewport()->mapTo(parentWidget(), QPoint(0, 0)).y() - y();
 }
 
 bool TIndicatorColumn::HasCheckBox(const QModelIndex& Row)
@@ -116,7 +110,7 @@ QRect TIndicatorColumn::RowRect(const QModelIndex& Row) const
 QRect TIndicatorColumn::CheckBoxRect(const QModelIndex& Row) const
 {
     const QRect row = RowRect(Row);
-    if (!HasCheckBox(Row) || row.isEmpty() || row.bottom() < RowsTop() || row.top() >= height())
+    if (!HasCheckBox(Row) || row.isEmpty() || row.bottom() < RowsTop() || row.top() >= RowsTop() + fView.viewport()->height())
         return {};
     QStyleOptionButton option;
     option.initFrom(this);
@@ -133,11 +127,12 @@ void TIndicatorColumn::paintEvent(QPaintEvent*)
     corner.initFrom(this);
     corner.rect = QRect(0, 0, width(), RowsTop());
     style()->drawControl(QStyle::CE_Header, &corner, &painter, this);
-    painter.setClipRect(QRect(0, RowsTop(), width(), height() - RowsTop()));
+    const int bottom = RowsTop() + fView.viewport()->height();
+    painter.setClipRect(QRect(0, RowsTop(), width(), bottom - RowsTop()));
     const QItemSelectionModel* selection = fView.selectionModel();
     for (QModelIndex row = fView.indexAt(QPoint(0, 0)).siblingAtColumn(0); row.isValid(); row = fView.indexBelow(row)) {
         const QRect cell = RowRect(row);
-        if (cell.top() >= height())
+        if (cell.top() >= bottom)
             break;
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawLine(cell.bottomLeft(), cell.bottomRight());
@@ -349,7 +344,15 @@ TFrameDataSet::TFrameDataSet(QWidget* Parent) : QFrame(Parent)
     layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(0);
     layout->addWidget(GroupPanel);
-    layout->addWidget(cxGridDBTableView);
+    auto* records = NewNamed<QFrame>(this, "Records");
+    records->setFrameShape(QFrame::StyledPanel);
+    auto* beside = new QHBoxLayout(records);
+    beside->setContentsMargins(records->frameWidth(), records->frameWidth(), records->frameWidth(), records->frameWidth());
+    beside->setSpacing(0);
+    beside->addWidget(new TIndicatorColumn(*cxGridDBTableView, records));
+    cxGridDBTableView->setParent(records);
+    beside->addWidget(cxGridDBTableView);
+    layout->addWidget(records);
     layout->addWidget(Footer);
     layout->addWidget(FilterBar);
     connect(cxGridDBTableView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

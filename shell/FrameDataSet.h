@@ -26,11 +26,11 @@ public:
     explicit TDataSetGridView(QWidget* Parent);
 
     TDataSetHeader& ColumnHeader() const;
-    TIndicatorColumn* Indicator;
+    // Beside the view, in its frame (TFrameDataSet puts it there).
+    TIndicatorColumn* Indicator = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
-    void updateGeometries() override;
 };
 
 // The indicator column at the left of the records, which stays in place when they scroll
@@ -43,7 +43,8 @@ class TIndicatorColumn : public QWidget {
 public:
     static constexpr int kWidth = 24;
 
-    explicit TIndicatorColumn(TDataSetGridView& View);
+    // Made beside View, in Parent.
+    TIndicatorColumn(TDataSetGridView& View, QWidget* Parent);
 
     // The check box of a row in the column's own coordinates; empty for a row without one or one
     // that is out of sight.

@@ -255,6 +255,10 @@ TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsPrintsAndKeepsTheRes
     main->ButtonDatabaseClick();
     TDataSetGridView& records = *main->FrameDataSetQuorimar->cxGridDBTableView;
     ExpectColumnsFit(records, *records.header(), *results, 4, kFilterButtonRoom);
+    const TDataSetFooter& footer = *main->FrameDataSetQuorimar->Footer;
+    for (int column = 0; column < records.header()->count(); ++column) // the footer's summaries too
+        EXPECT_LE(footer.fontMetrics().horizontalAdvance(footer.SummaryText(column)) + 6, records.header()->sectionSize(column))
+            << footer.SummaryText(column).toStdString();
     WhenAskedForAFile(Out("view"));
     Click(main->TableExportButtons[2]);
     const QStringList view =

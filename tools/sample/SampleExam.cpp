@@ -365,8 +365,10 @@ void AddResults(TProject& Project, const TSampleNames& Names, const TSampleScrip
     AddField(results, Names.Name, cftString, 155)->FieldVisualParams()->SetSearched(true);
     AddField(results, Names.Answers, cftString, 345);
     AddField(results, Names.Correct, cftInt, 100);
-    // The footer shows the class's average.
-    AddField(results, Names.Score, cftNumber, 105)->FieldVisualParams()->FooterSummary()->Setkind(fskAverage);
+    // The footer shows the class's average, to a tenth as the scores are.
+    TFieldVisualSummary& average = *AddField(results, Names.Score, cftNumber, 105)->FieldVisualParams()->FooterSummary();
+    average.Setkind(fskAverage);
+    average.Setformat(QStringLiteral("0.0"));
     NewTable(Project, kStoredResults);
     TActionsCategory* category = results.Functions()->AddCategory();
     category->SetText(CaptionText(stExam, Language));

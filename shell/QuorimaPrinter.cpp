@@ -11,6 +11,7 @@
 #include "model/Table.h"
 #include "model/TextTables.h"
 #include "model/Visual2DCODE.h"
+#include "shell/ShellModalWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,7 +20,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStandardPaths>
 
 #include <cmath>
 #include <unordered_map>
@@ -72,14 +72,9 @@ private:
     {
         if (!fPrinter.outputFileName().isEmpty() || !QPrinterInfo::availablePrinters().isEmpty())
             return;
-        const QFileInfo project(fProjectFile);
-        QString folder = fProjectFile.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                                : project.absolutePath();
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
-            folder = QDir::homePath();
-        const QString name = fProjectFile.isEmpty() ? QStringLiteral("Zentavio") : project.completeBaseName();
+        const QString name = fProjectFile.isEmpty() ? QStringLiteral("Zentavio") : QFileInfo(fProjectFile).completeBaseName();
         fPrinter.setOutputFormat(QPrinter::PdfFormat);
-        fPrinter.setOutputFileName(QDir(folder).filePath(name + QStringLiteral(".pdf")));
+        fPrinter.setOutputFileName(QDir(StartFolder(fProjectFile)).filePath(name + QStringLiteral(".pdf")));
     }
 
     QPrinter& fPrinter;

@@ -299,10 +299,12 @@ TEST_P(FilterWindows, TheBuilderRemovesRowsAppliesAndCancels)
     EXPECT_EQ(Shown(), QStringList({kAli})); // what Apply set stays; Cancel changes nothing
 }
 
+// Both file dialogs start beside the project, wherever the program was started from.
 TEST_P(FilterWindows, FiltersAreSavedAndOpenedThroughTheFileDialogs)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    Quorima.SetFullFileName(QDir(dir.path()).filePath(QStringLiteral("Buraxılış imtahanı.zentavio")));
     const QString file = QDir(dir.path()).filePath(QStringLiteral("Süzgəc İlqar фильтр.flt"));
     const QString expectedFilter = Caption(282).section('|', 0, 0).replace("(.flt)", "(*.flt)");
     WhenShown<TFormFilterBuilder>([&](TFormFilterBuilder& builder) {
@@ -314,6 +316,7 @@ TEST_P(FilterWindows, FiltersAreSavedAndOpenedThroughTheFileDialogs)
             EXPECT_EQ(dialog.nameFilters(), QStringList({expectedFilter}));
             EXPECT_EQ(QFileInfo(dialog.selectedFiles().value(0)).fileName(), Caption(283));
             EXPECT_EQ(dialog.defaultSuffix(), "flt");
+            EXPECT_EQ(dialog.directory().absolutePath(), QDir(dir.path()).absolutePath());
             dialog.setDirectory(dir.path());
             dialog.selectFile(file);
             static_cast<QDialog&>(dialog).accept();
@@ -326,6 +329,7 @@ TEST_P(FilterWindows, FiltersAreSavedAndOpenedThroughTheFileDialogs)
             EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
             // The file type finds the file just saved.
             EXPECT_TRUE(QDir::match(dialog.nameFilters().value(0).section('(', 1).chopped(1), QFileInfo(file).fileName()));
+            EXPECT_EQ(dialog.directory().absolutePath(), QDir(dir.path()).absolutePath());
             dialog.setDirectory(dir.path());
             dialog.selectFile(file);
             static_cast<QDialog&>(dialog).accept();

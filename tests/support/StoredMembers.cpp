@@ -27,7 +27,7 @@
 
 namespace {
 
-// ---- member lists ---------------------------------------------------------------------------
+// ---- member values --------------------------------------------------------------------------
 
 template <typename T>
 QString Text(const T& Value)
@@ -92,12 +92,24 @@ private:
     TTravel fTravel;
 };
 
+// ---- the classes: the members of each and, beside them, its fill ----------------------------
+// Texts carry Azerbaijani, Russian and Turkish letters; numbers are distinct within a class, so
+// that two members swapped on a way show.
+
 void AnyMembers(const TQuorimaComponent& Component, const TMembers& m);
+
+const QString kLetters = QStringLiteral(" ıİəŞğ Жё");
 
 void ComponentMembers(const TQuorimaComponent& c, const TMembers& m)
 {
     m("Name", c.Name());
     m("Expanded", c.Expanded());
+}
+
+void FillComponent(TQuorimaComponent& c)
+{
+    c.SetName(c.Name() + kLetters);
+    c.SetExpanded(false);
 }
 
 void LayerMembers(const TLayer& l, const TMembers& m)
@@ -111,10 +123,27 @@ void LayerMembers(const TLayer& l, const TMembers& m)
     m("IsDefaultLayer", l.IsDefaultLayer());
 }
 
+void FillLayer(TLayer& l)
+{
+    // IsDefaultLayer is given by the constructor (NewFilledComponent).
+    FillComponent(l);
+    l.SetLockable(false);
+    l.SetSelectable(false);
+    l.SetEditable(false);
+    l.SetPrintable(false);
+    l.SetVisible(false);
+}
+
 void ColorStyleMembers(const TColorStyle& s, const TMembers& m)
 {
     ComponentMembers(s, m);
     m("Color", s.Color());
+}
+
+void FillColorStyle(TColorStyle& s, uint32_t Color)
+{
+    FillComponent(s);
+    s.SetColor(Color);
 }
 
 void FontStyleMembers(const TFontStyle& s, const TMembers& m)
@@ -124,6 +153,15 @@ void FontStyleMembers(const TFontStyle& s, const TMembers& m)
     m("EmSize", s.EmSize());
     m("Style", s.Style());
     m("Color", s.Color());
+}
+
+void FillFontStyle(TFontStyle& s)
+{
+    FillComponent(s);
+    s.SetFamilyName(QStringLiteral("Şrift Ə"));
+    s.SetEmSize(12.5f);
+    s.SetStyle(fsBold | fsStrikeOut);
+    s.SetColor(0xFF336699u);
 }
 
 void StringStyleMembers(const TStringStyle& s, const TMembers& m)
@@ -138,11 +176,29 @@ void StringStyleMembers(const TStringStyle& s, const TMembers& m)
     m("Indent", s.Indent()->PointF());
 }
 
+void FillStringStyle(TStringStyle& s)
+{
+    FillComponent(s);
+    s.SetFlags(StringFlagBit(sfNoWrap) | StringFlagBit(sfLineLimit) | StringFlagBit(sfDirectionVertical));
+    s.SetTrimming(StringTrimmingEllipsisWord);
+    s.SetHorizontalAlignment(StringAlignmentFar);
+    s.SetVerticalAlignment(StringAlignmentCenter);
+    s.SetAngle(-22.5f);
+    s.SetIndentType(itPercent);
+    s.Indent()->Assign({3.5f, 1.25f});
+}
+
 void ImageStyleMembers(const TImageStyle& s, const TMembers& m)
 {
     ComponentMembers(s, m);
     m("Empty", s.Empty());
     m("ImageStream", s.ImageStream());
+}
+
+void FillImageStyle(TImageStyle& s)
+{
+    FillComponent(s);
+    s.LoadFromBytes(PngBytes(4, 2, qRgb(200, 20, 20)));
 }
 
 void ScriptMembers(const TScript& s, const TMembers& m)
@@ -157,6 +213,19 @@ void ScriptMembers(const TScript& s, const TMembers& m)
     context("TopLine", c.TopLine());
     context("CursorPosition", c.CursorPosition(), kStoredOnly);
     context("Text", c.Text());
+}
+
+void FillScript(TScript& s)
+{
+    FillComponent(s);
+    TScriptContext& c = *s.Context();
+    c.SetCaretX(3);
+    c.SetCaretY(4);
+    c.SetSelStart(5);
+    c.SetSelEnd(9);
+    c.SetTopLine(2);
+    c.SetCursorPosition({7, 11});
+    c.SetText(QStringLiteral("print('Salam, dünya! Привет, İı')"));
 }
 
 void ActionsMembers(const TActions& a, const TMembers& m)
@@ -185,6 +254,26 @@ void ActionsMembers(const TActions& a, const TMembers& m)
             b("Script", button.ScriptBridge()->Script());
         }
     }
+}
+
+void FillActions(TActions& a, const TFillTargets& Targets)
+{
+    a.SetButtonsWidth(300);
+    a.SetButtonsHeight(60);
+    a.SetImageMargin(7);
+    a.SetAskOnDelete(true);
+    a.SetAutoOffset(true);
+    a.SetVerticalCategory(true);
+    a.SetUsePlusMinus(true);
+    a.FontStyleBridge()->SetFontStyle(Targets.Font);
+    TActionsCategory* category = a.AddCategory();
+    category->SetText(QStringLiteral("Nəticələr"));
+    category->SetViewStatus(vsMobile);
+    TActionButton* button = category->AddButton();
+    button->SetText(QStringLiteral("Skan et İı"));
+    button->SetViewStatus(vsAll);
+    button->ImageStyleBridge()->SetImageStyle(Targets.Picture);
+    button->ScriptBridge()->SetScript(Targets.Scripts[0]);
 }
 
 void FieldFontMembers(const TFieldFont& f, const TMembers& m)
@@ -251,6 +340,44 @@ void FieldMembers(const TField& f, const TMembers& m)
     m("Data", f.Data());
 }
 
+void FillField(TField& f, int Index)
+{
+    f.SetName(QStringLiteral("Soyadı %1").arg(Index));
+    f.SetFieldType(cftString);
+    f.SetComment(QStringLiteral("Şərh — комментарий"));
+    TFieldVisualParams& p = *f.FieldVisualParams();
+    p.SetTitleFont({QStringLiteral("Arial Ə"), fsItalic, 0x00112233u, -16});
+    p.SetContextFont({QStringLiteral("Courier İ"), fsUnderline, 0x00445566u, -11});
+    p.SetSearched(true);
+    p.SetTitleAlign(fvaCenter);
+    p.SetContextAlign(fvaRight);
+    p.SetTitleBackColor(0x00ABCDEFu);
+    p.SetContextBackColor(0x00FEDCBAu);
+    p.SetWidth(155);
+    p.SetMaskType(fmtString);
+    p.SetMask(QStringLiteral("AA-99"));
+    p.SetDefine(QStringLiteral("A{ABC}9{0123456789}-{}"));
+    p.SetTitle(QStringLiteral("Başlıq"));
+    p.Setlist({QStringLiteral("bir"), QStringLiteral("iki"), QStringLiteral("üç")});
+    p.GroupSummary()->Setkind(fskSum);
+    p.GroupSummary()->Setformat(QStringLiteral("0.00"));
+    p.GroupSummary()->SetSorted(true);
+    p.FooterSummary()->Setkind(fskAverage);
+    p.FooterSummary()->Setformat(QStringLiteral("#.#"));
+    p.FooterSummary()->SetSorted(true);
+    TFieldConstraints& c = f.Constraints();
+    c.Primary = c.Unique = c.Auto = c.Nullable = c.Checkable = c.Editable = true;
+    c.Min = QStringLiteral("1");
+    c.Max = QStringLiteral("99");
+    c.Start = QStringLiteral("5");
+    c.Step = QStringLiteral("2");
+    c.IntGenerator = 7;
+    c.LongGenerator = 5000000000;
+    c.NumberGenerator = 2.5;
+    c.IntGeneratorStart = c.LongGeneratorStart = c.NumberGeneratorStart = true;
+    f.Data() = {QStringLiteral("Əliyev %1").arg(Index), QStringLiteral("Иванов"), QStringLiteral("Yılmaz")};
+}
+
 void TableMembers(const TTable& t, const TMembers& m)
 {
     ComponentMembers(t, m);
@@ -269,6 +396,32 @@ void TableMembers(const TTable& t, const TMembers& m)
         FieldMembers(*t.Fields()[i], m.Item("Fields", qsizetype(i)));
 }
 
+void FillTable(TTable& t, const TFillTargets& Targets)
+{
+    FillComponent(t);
+    t.SetCursor(1);
+    t.SetStateTopRow(2);
+    const TTableEvents& e = *t.Events();
+    TScriptBridge* events[] = {e.OnAddRecord(), e.OnDeleteRecord(), e.OnDbClickRecord(),
+                               e.OnBeginEditInDatabaseMode(), e.OnEndEditInDatabaseMode()};
+    for (size_t i = 0; i < std::size(events); ++i)
+        events[i]->SetScript(Targets.Scripts[i]);
+    FillActions(*t.Functions(), Targets);
+    for (int i = 1; i <= 2; ++i)
+        FillField(*t.AddField(), i);
+}
+
+// The own members of elements and groups: on the targets' layer, locked, selected (so that the
+// clipboard takes them) and not editable.
+void FillLayered(TLayeredComponent& c, const TFillTargets& Targets)
+{
+    FillComponent(c);
+    c.SetLayer(Targets.Layer);
+    c.SetLocked(true);
+    c.SetCanEdit(false);
+    c.SetSelected(true);
+}
+
 void ElementMembers(const TVisualElement& e, const TMembers& m)
 {
     ComponentMembers(e, m);
@@ -279,12 +432,26 @@ void ElementMembers(const TVisualElement& e, const TMembers& m)
     m("Rect", e.Rect()->RectF());
 }
 
+void FillElement(TVisualElement& e, const TFillTargets& Targets)
+{
+    FillLayered(e, Targets);
+    e.Rect()->Assign({5.5f, -7.25f, 33.5f, 12.75f});
+}
+
 void PanelMembers(const TVisualPanel& p, const TMembers& m)
 {
     ElementMembers(p, m);
     m("LineWidth", p.LineWidth());
     m("LineColorStyle", p.LineColorStyleBridge()->Style());
     m("BrushColorStyle", p.BrushColorStyleBridge()->Style());
+}
+
+void FillPanel(TVisualPanel& p, const TFillTargets& Targets)
+{
+    FillElement(p, Targets);
+    p.SetLineWidth(0.35f);
+    p.LineColorStyleBridge()->SetColorStyle(Targets.Colors[0]);
+    p.BrushColorStyleBridge()->SetColorStyle(Targets.Colors[1]);
 }
 
 void TextMembers(const TVisualText& t, const TMembers& m)
@@ -299,6 +466,18 @@ void TextMembers(const TVisualText& t, const TMembers& m)
     m("StringStyle", t.StringStyleBridge()->Style());
 }
 
+void FillText(TVisualText& t, const TFillTargets& Targets)
+{
+    FillElement(t, Targets);
+    t.SetLineWidth(0.45f);
+    t.SetBox(true);
+    t.SetText(QStringLiteral("Ad, soyad: <ə> & İı — Фамилия"));
+    t.LineColorStyleBridge()->SetColorStyle(Targets.Colors[0]);
+    t.BrushColorStyleBridge()->SetColorStyle(Targets.Colors[1]);
+    t.FontStyleBridge()->SetFontStyle(Targets.Font);
+    t.StringStyleBridge()->SetStringStyle(Targets.Layout);
+}
+
 // The colours of the frame and of the cells of sets and digit boxes.
 template <typename E>
 void FrameColorMembers(const E& e, const TMembers& m)
@@ -307,6 +486,15 @@ void FrameColorMembers(const E& e, const TMembers& m)
     m("OutBrushColorStyle", e.OutBrushColorStyleBridge()->Style());
     m("InLineColorStyle", e.InLineColorStyleBridge()->Style());
     m("InBrushColorStyle", e.InBrushColorStyleBridge()->Style());
+}
+
+template <typename E>
+void FillFrameColors(E& e, const TFillTargets& Targets)
+{
+    e.OutLineColorStyleBridge()->SetColorStyle(Targets.Colors[0]);
+    e.OutBrushColorStyleBridge()->SetColorStyle(Targets.Colors[1]);
+    e.InLineColorStyleBridge()->SetColorStyle(Targets.Colors[2]);
+    e.InBrushColorStyleBridge()->SetColorStyle(Targets.Colors[3]);
 }
 
 void SetMembers(const TVisualSet& s, const TMembers& m)
@@ -331,6 +519,30 @@ void SetMembers(const TVisualSet& s, const TMembers& m)
     m("StringStyle", s.StringStyleBridge()->Style());
 }
 
+void FillSet(TVisualSet& s, const TFillTargets& Targets)
+{
+    FillElement(s, Targets);
+    s.SetSetType(vstPolygon);
+    s.SetSetOrientation(soVertical);
+    s.SetSetDirection(sdInvert);
+    s.SetOutLineWidth(0.3f);
+    s.SetInLineWidth(0.15f);
+    s.SetIntermediate(0.5f);
+    s.SetOutLine(false);
+    s.SetStartInterval(1.5f);
+    s.SetCountOfSides(7);
+    s.SetPolygonStartDegree(22.5f);
+    s.SetSplitter(true);
+    s.SetCalibration(true);
+    s.CharSet().AddChars(cstAzerbaijanUpperCase);
+    QString filled = s.CharSet().FilledCells();
+    filled[2] = u'1';
+    s.CharSet().SetFilledCells(filled);
+    FillFrameColors(s, Targets);
+    s.FontStyleBridge()->SetFontStyle(Targets.Font);
+    s.StringStyleBridge()->SetStringStyle(Targets.Layout);
+}
+
 void DigitMembers(const TVisualDigit& d, const TMembers& m)
 {
     ElementMembers(d, m);
@@ -344,6 +556,19 @@ void DigitMembers(const TVisualDigit& d, const TMembers& m)
     FrameColorMembers(d, m);
 }
 
+void FillDigit(TVisualDigit& d, const TFillTargets& Targets)
+{
+    FillElement(d, Targets);
+    d.SetVisualDigitType(vdtAll);
+    d.SetOutLineWidth(0.3f);
+    d.SetInLineWidth(0.15f);
+    d.SetIntermediate(0.5f);
+    d.SetFillingValue(QStringLiteral("12:3.-"));
+    d.SetOutLine(false);
+    d.SetStartInterval(1.5f);
+    FillFrameColors(d, Targets);
+}
+
 void ImageMembers(const TVisualImage& i, const TMembers& m)
 {
     ElementMembers(i, m);
@@ -354,6 +579,22 @@ void ImageMembers(const TVisualImage& i, const TMembers& m)
     m("ImageStyle", i.ImageStyleBridge()->Style());
     m("OutLineColorStyle", i.OutLineColorStyleBridge()->Style());
 }
+
+void FillImage(TVisualImage& i, const TFillTargets& Targets)
+{
+    i.ImageStyleBridge()->SetImageStyle(Targets.Picture);
+    // The aspect rule needs the picture; it changes the rectangle, which is set after it.
+    i.SetProportional(vipProportionalX);
+    FillElement(i, Targets);
+    i.SetRotationAngle(30);
+    i.SetOutLineWidth(0.25f);
+    i.SetOutLine(false);
+    i.OutLineColorStyleBridge()->SetColorStyle(Targets.Colors[0]);
+}
+
+constexpr TComponentTags kElementTags[] = {{ectVisualElement, stNone, vePanel}, {ectVisualElement, stNone, veText},
+                                           {ectVisualElement, stNone, veSet},   {ectVisualElement, stNone, veDigit},
+                                           {ectVisualElement, stNone, veImage}};
 
 // A container's own members and its children. The selection of pages and groups is the editor's
 // and is not stored; root containers have neither selection nor layer.
@@ -371,11 +612,27 @@ void ContainerMembers(const TContainer& c, const TMembers& m)
         AnyMembers(*c.GetItem(i), m.Item("Items", i));
 }
 
+void FillGroup(TContainer& g, const TFillTargets& Targets)
+{
+    FillLayered(g, Targets);
+    NewFilledComponent(g, kElementTags[0], Targets);
+    NewFilledComponent(g, kElementTags[2], Targets);
+}
+
 void CodeMembers(const TVisual2DCODE& c, const TMembers& m)
 {
     ComponentMembers(c, m);
     m("identifier", c.identifier());
     m("Rect", c.Rect()->RectF());
+}
+
+void FillCode(TVisual2DCODE& c, const QString& Name, const QString& Identifier, const TRectF& Rect)
+{
+    c.AssignName(Name);
+    c.SetExpanded(false);
+    if (!Identifier.isEmpty())
+        c.Setidentifier(Identifier);
+    c.Rect()->Assign(Rect);
 }
 
 void PageMembers(const TPage& p, const TMembers& m)
@@ -405,6 +662,39 @@ void PageMembers(const TPage& p, const TMembers& m)
     m("ActualTranslate", p.ActualTranslate());
     m("ReverseActualScale", p.ReverseActualScale());
     m("ViewRect", p.ViewRect());
+}
+
+void FillPage(TPage& p, const TFillTargets& Targets)
+{
+    // Renaming gives the page code the project's and the page's names, as pasting a page does.
+    FillLayered(p, Targets);
+    p.SetPageKind(pkOutput);
+    p.SetPageOrientation(poLandscape);
+    p.SetPageType(ptLEGAL);
+    p.Size()->Assign({123.5f, 234.25f});
+    p.SetShowIdentifiers(false);
+    p.SetMatchPointsMargin(3.5f);
+    p.SetMatchPointsRadius(5.5f);
+    p.SetMatchPointsLineWidth(1.25f);
+    p.SetShowMatchPoints(false);
+    TVisualMatchPoint* points[] = {p.MatchPointLeftTop(), p.MatchPointRightTop(), p.MatchPointRightBottom(),
+                                   p.MatchPointLeftBottom()};
+    for (int i = 0; i < 4; ++i) {
+        points[i]->SetAlign(TVisualMatchPoint_Align((i + 2) % 4));
+        points[i]->SetCenter({-50.5f + float(i), 60.25f + float(i)});
+    }
+    FillCode(*p.ProjectPageIdentifier(), QStringLiteral("Səhifə kodu"), QString(), {11.5f, 12.5f, 6.5f, 6.5f});
+    FillCode(*p.ExampleIdentifier(), QStringLiteral("Vərəq kodu"), QStringLiteral("0A1B2C3D4E5F|40E5A1C2D3B4F500"),
+             {21.5f, 22.5f, 7.5f, 7.5f});
+    p.SetOrigin({1.5f, -2.5f});
+    p.SetScale(1.75f);
+    p.SetActualScale(3.25f);
+    p.SetActualTranslate({4.5f, 5.5f});
+    p.SetReverseActualScale(0.3125f);
+    p.SetViewRect({-10, -20, 30.5f, 40.25f});
+    NewFilledComponent(p, {ectContainer}, Targets);
+    for (const TComponentTags& tags : kElementTags)
+        NewFilledComponent(p, tags, Targets);
 }
 
 // The sheet identifiers given to pages stay with the project a copy is made from.
@@ -481,296 +771,6 @@ bool Carries(TWay Way, const TTravel& Travel)
     case TWay::RecordCopy: return Travel.Stored && Travel.Copied;
     }
     return false;
-}
-
-// ---- fills ----------------------------------------------------------------------------------
-// Texts carry Azerbaijani, Russian and Turkish letters; numbers are distinct within a class, so
-// that two members swapped on a way show.
-
-const QString kLetters = QStringLiteral(" ıİəŞğ Жё");
-
-void FillComponent(TQuorimaComponent& c)
-{
-    c.SetName(c.Name() + kLetters);
-    c.SetExpanded(false);
-}
-
-void FillLayer(TLayer& l)
-{
-    // IsDefaultLayer is given by the constructor (NewFilledComponent).
-    FillComponent(l);
-    l.SetLockable(false);
-    l.SetSelectable(false);
-    l.SetEditable(false);
-    l.SetPrintable(false);
-    l.SetVisible(false);
-}
-
-void FillColorStyle(TColorStyle& s, uint32_t Color)
-{
-    FillComponent(s);
-    s.SetColor(Color);
-}
-
-void FillFontStyle(TFontStyle& s)
-{
-    FillComponent(s);
-    s.SetFamilyName(QStringLiteral("Şrift Ə"));
-    s.SetEmSize(12.5f);
-    s.SetStyle(fsBold | fsStrikeOut);
-    s.SetColor(0xFF336699u);
-}
-
-void FillStringStyle(TStringStyle& s)
-{
-    FillComponent(s);
-    s.SetFlags(StringFlagBit(sfNoWrap) | StringFlagBit(sfLineLimit) | StringFlagBit(sfDirectionVertical));
-    s.SetTrimming(StringTrimmingEllipsisWord);
-    s.SetHorizontalAlignment(StringAlignmentFar);
-    s.SetVerticalAlignment(StringAlignmentCenter);
-    s.SetAngle(-22.5f);
-    s.SetIndentType(itPercent);
-    s.Indent()->Assign({3.5f, 1.25f});
-}
-
-void FillImageStyle(TImageStyle& s)
-{
-    FillComponent(s);
-    s.LoadFromBytes(PngBytes(4, 2, qRgb(200, 20, 20)));
-}
-
-void FillScript(TScript& s)
-{
-    FillComponent(s);
-    TScriptContext& c = *s.Context();
-    c.SetCaretX(3);
-    c.SetCaretY(4);
-    c.SetSelStart(5);
-    c.SetSelEnd(9);
-    c.SetTopLine(2);
-    c.SetCursorPosition({7, 11});
-    c.SetText(QStringLiteral("print('Salam, dünya! Привет, İı')"));
-}
-
-void FillActions(TActions& a, const TFillTargets& Targets)
-{
-    a.SetButtonsWidth(300);
-    a.SetButtonsHeight(60);
-    a.SetImageMargin(7);
-    a.SetAskOnDelete(true);
-    a.SetAutoOffset(true);
-    a.SetVerticalCategory(true);
-    a.SetUsePlusMinus(true);
-    a.FontStyleBridge()->SetFontStyle(Targets.Font);
-    TActionsCategory* category = a.AddCategory();
-    category->SetText(QStringLiteral("Nəticələr"));
-    category->SetViewStatus(vsMobile);
-    TActionButton* button = category->AddButton();
-    button->SetText(QStringLiteral("Skan et İı"));
-    button->SetViewStatus(vsAll);
-    button->ImageStyleBridge()->SetImageStyle(Targets.Picture);
-    button->ScriptBridge()->SetScript(Targets.Scripts[0]);
-}
-
-void FillField(TField& f, int Index)
-{
-    f.SetName(QStringLiteral("Soyadı %1").arg(Index));
-    f.SetFieldType(cftString);
-    f.SetComment(QStringLiteral("Şərh — комментарий"));
-    TFieldVisualParams& p = *f.FieldVisualParams();
-    p.SetTitleFont({QStringLiteral("Arial Ə"), fsItalic, 0x00112233u, -16});
-    p.SetContextFont({QStringLiteral("Courier İ"), fsUnderline, 0x00445566u, -11});
-    p.SetSearched(true);
-    p.SetTitleAlign(fvaCenter);
-    p.SetContextAlign(fvaRight);
-    p.SetTitleBackColor(0x00ABCDEFu);
-    p.SetContextBackColor(0x00FEDCBAu);
-    p.SetWidth(155);
-    p.SetMaskType(fmtString);
-    p.SetMask(QStringLiteral("AA-99"));
-    p.SetDefine(QStringLiteral("A{ABC}9{0123456789}-{}"));
-    p.SetTitle(QStringLiteral("Başlıq"));
-    p.Setlist({QStringLiteral("bir"), QStringLiteral("iki"), QStringLiteral("üç")});
-    p.GroupSummary()->Setkind(fskSum);
-    p.GroupSummary()->Setformat(QStringLiteral("0.00"));
-    p.GroupSummary()->SetSorted(true);
-    p.FooterSummary()->Setkind(fskAverage);
-    p.FooterSummary()->Setformat(QStringLiteral("#.#"));
-    p.FooterSummary()->SetSorted(true);
-    TFieldConstraints& c = f.Constraints();
-    c.Primary = c.Unique = c.Auto = c.Nullable = c.Checkable = c.Editable = true;
-    c.Min = QStringLiteral("1");
-    c.Max = QStringLiteral("99");
-    c.Start = QStringLiteral("5");
-    c.Step = QStringLiteral("2");
-    c.IntGenerator = 7;
-    c.LongGenerator = 5000000000;
-    c.NumberGenerator = 2.5;
-    c.IntGeneratorStart = c.LongGeneratorStart = c.NumberGeneratorStart = true;
-    f.Data() = {QStringLiteral("Əliyev %1").arg(Index), QStringLiteral("Иванов"), QStringLiteral("Yılmaz")};
-}
-
-void FillTable(TTable& t, const TFillTargets& Targets)
-{
-    FillComponent(t);
-    t.SetCursor(1);
-    t.SetStateTopRow(2);
-    const TTableEvents& e = *t.Events();
-    TScriptBridge* events[] = {e.OnAddRecord(), e.OnDeleteRecord(), e.OnDbClickRecord(),
-                               e.OnBeginEditInDatabaseMode(), e.OnEndEditInDatabaseMode()};
-    for (size_t i = 0; i < std::size(events); ++i)
-        events[i]->SetScript(Targets.Scripts[i]);
-    FillActions(*t.Functions(), Targets);
-    for (int i = 1; i <= 2; ++i)
-        FillField(*t.AddField(), i);
-}
-
-// The own members of elements and groups: on the targets' layer, locked, selected (so that the
-// clipboard takes them) and not editable.
-void FillLayered(TLayeredComponent& c, const TFillTargets& Targets)
-{
-    FillComponent(c);
-    c.SetLayer(Targets.Layer);
-    c.SetLocked(true);
-    c.SetCanEdit(false);
-    c.SetSelected(true);
-}
-
-void FillElement(TVisualElement& e, const TFillTargets& Targets)
-{
-    FillLayered(e, Targets);
-    e.Rect()->Assign({5.5f, -7.25f, 33.5f, 12.75f});
-}
-
-void FillPanel(TVisualPanel& p, const TFillTargets& Targets)
-{
-    FillElement(p, Targets);
-    p.SetLineWidth(0.35f);
-    p.LineColorStyleBridge()->SetColorStyle(Targets.Colors[0]);
-    p.BrushColorStyleBridge()->SetColorStyle(Targets.Colors[1]);
-}
-
-void FillText(TVisualText& t, const TFillTargets& Targets)
-{
-    FillElement(t, Targets);
-    t.SetLineWidth(0.45f);
-    t.SetBox(true);
-    t.SetText(QStringLiteral("Ad, soyad: <ə> & İı — Фамилия"));
-    t.LineColorStyleBridge()->SetColorStyle(Targets.Colors[0]);
-    t.BrushColorStyleBridge()->SetColorStyle(Targets.Colors[1]);
-    t.FontStyleBridge()->SetFontStyle(Targets.Font);
-    t.StringStyleBridge()->SetStringStyle(Targets.Layout);
-}
-
-template <typename E>
-void FillFrameColors(E& e, const TFillTargets& Targets)
-{
-    e.OutLineColorStyleBridge()->SetColorStyle(Targets.Colors[0]);
-    e.OutBrushColorStyleBridge()->SetColorStyle(Targets.Colors[1]);
-    e.InLineColorStyleBridge()->SetColorStyle(Targets.Colors[2]);
-    e.InBrushColorStyleBridge()->SetColorStyle(Targets.Colors[3]);
-}
-
-void FillSet(TVisualSet& s, const TFillTargets& Targets)
-{
-    FillElement(s, Targets);
-    s.SetSetType(vstPolygon);
-    s.SetSetOrientation(soVertical);
-    s.SetSetDirection(sdInvert);
-    s.SetOutLineWidth(0.3f);
-    s.SetInLineWidth(0.15f);
-    s.SetIntermediate(0.5f);
-    s.SetOutLine(false);
-    s.SetStartInterval(1.5f);
-    s.SetCountOfSides(7);
-    s.SetPolygonStartDegree(22.5f);
-    s.SetSplitter(true);
-    s.SetCalibration(true);
-    s.CharSet().AddChars(cstAzerbaijanUpperCase);
-    QString filled = s.CharSet().FilledCells();
-    filled[2] = u'1';
-    s.CharSet().SetFilledCells(filled);
-    FillFrameColors(s, Targets);
-    s.FontStyleBridge()->SetFontStyle(Targets.Font);
-    s.StringStyleBridge()->SetStringStyle(Targets.Layout);
-}
-
-void FillDigit(TVisualDigit& d, const TFillTargets& Targets)
-{
-    FillElement(d, Targets);
-    d.SetVisualDigitType(vdtAll);
-    d.SetOutLineWidth(0.3f);
-    d.SetInLineWidth(0.15f);
-    d.SetIntermediate(0.5f);
-    d.SetFillingValue(QStringLiteral("12:3.-"));
-    d.SetOutLine(false);
-    d.SetStartInterval(1.5f);
-    FillFrameColors(d, Targets);
-}
-
-void FillImage(TVisualImage& i, const TFillTargets& Targets)
-{
-    i.ImageStyleBridge()->SetImageStyle(Targets.Picture);
-    // The aspect rule needs the picture; it changes the rectangle, which is set after it.
-    i.SetProportional(vipProportionalX);
-    FillElement(i, Targets);
-    i.SetRotationAngle(30);
-    i.SetOutLineWidth(0.25f);
-    i.SetOutLine(false);
-    i.OutLineColorStyleBridge()->SetColorStyle(Targets.Colors[0]);
-}
-
-constexpr TComponentTags kElementTags[] = {{ectVisualElement, stNone, vePanel}, {ectVisualElement, stNone, veText},
-                                           {ectVisualElement, stNone, veSet},   {ectVisualElement, stNone, veDigit},
-                                           {ectVisualElement, stNone, veImage}};
-
-void FillGroup(TContainer& g, const TFillTargets& Targets)
-{
-    FillLayered(g, Targets);
-    NewFilledComponent(g, kElementTags[0], Targets);
-    NewFilledComponent(g, kElementTags[2], Targets);
-}
-
-void FillCode(TVisual2DCODE& c, const QString& Name, const QString& Identifier, const TRectF& Rect)
-{
-    c.AssignName(Name);
-    c.SetExpanded(false);
-    if (!Identifier.isEmpty())
-        c.Setidentifier(Identifier);
-    c.Rect()->Assign(Rect);
-}
-
-void FillPage(TPage& p, const TFillTargets& Targets)
-{
-    // Renaming gives the page code the project's and the page's names, as pasting a page does.
-    FillLayered(p, Targets);
-    p.SetPageKind(pkOutput);
-    p.SetPageOrientation(poLandscape);
-    p.SetPageType(ptLEGAL);
-    p.Size()->Assign({123.5f, 234.25f});
-    p.SetShowIdentifiers(false);
-    p.SetMatchPointsMargin(3.5f);
-    p.SetMatchPointsRadius(5.5f);
-    p.SetMatchPointsLineWidth(1.25f);
-    p.SetShowMatchPoints(false);
-    TVisualMatchPoint* points[] = {p.MatchPointLeftTop(), p.MatchPointRightTop(), p.MatchPointRightBottom(),
-                                   p.MatchPointLeftBottom()};
-    for (int i = 0; i < 4; ++i) {
-        points[i]->SetAlign(TVisualMatchPoint_Align((i + 2) % 4));
-        points[i]->SetCenter({-50.5f + float(i), 60.25f + float(i)});
-    }
-    FillCode(*p.ProjectPageIdentifier(), QStringLiteral("Səhifə kodu"), QString(), {11.5f, 12.5f, 6.5f, 6.5f});
-    FillCode(*p.ExampleIdentifier(), QStringLiteral("Vərəq kodu"), QStringLiteral("0A1B2C3D4E5F|40E5A1C2D3B4F500"),
-             {21.5f, 22.5f, 7.5f, 7.5f});
-    p.SetOrigin({1.5f, -2.5f});
-    p.SetScale(1.75f);
-    p.SetActualScale(3.25f);
-    p.SetActualTranslate({4.5f, 5.5f});
-    p.SetReverseActualScale(0.3125f);
-    p.SetViewRect({-10, -20, 30.5f, 40.25f});
-    NewFilledComponent(p, {ectContainer}, Targets);
-    for (const TComponentTags& tags : kElementTags)
-        NewFilledComponent(p, tags, Targets);
 }
 
 } // namespace

@@ -90,6 +90,14 @@ public:
         return value;
     }
 
+    // True once the run has ended (stopped, failed or left by os.exit): no script code runs any more.
+    bool RunEnded() const { return fEnd.Ended; }
+    // What a running script owes the user, every kWatchIntervalMs: the window messages run and
+    // the stop window is asked; raises the stop when the user asked for it. The count hook calls
+    // it between instructions, and so must every C function whose work grows without bound
+    // inside one call (inside Guarded, which turns the stop into the end of the run).
+    void Look();
+
     // The boundary of every C function of the host and the package: Body runs only while the run
     // goes on, and a C++ exception out of it ends the run. Lua's own errors pass through.
     template <typename F>

@@ -1,10 +1,13 @@
 #include "model/TextTables.h"
 #include "shell/FormScriptStop.h"
+#include "support/HostileScripts.h"
+#include "support/Sanitizers.h"
 #include "support/ShellScriptFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -53,6 +56,29 @@ TEST_F(ScriptStop, ANeverEndingScriptIsStoppedFromTheKeyboardOrTheStopButton)
         EXPECT_TRUE(Quorima.LuaExecute(QString(), "print('goes on')"));
         EXPECT_EQ(Console, QStringList{"goes on"});
     }
+}
+
+// Escape ends every script within a second, whatever the script does to keep running.
+TEST_F(ScriptStop, EscapeEndsEveryHostileScriptWithinASecond)
+{
+    for (const char* script : kHostileScripts) {
+        SCOPED_TRACE(script);
+        QElapsedTimer sinceEscape;
+        QTimer::singleShot(TFormScriptStop::kShowAfterMs + 150, [&] {
+            auto* window = qobject_cast<TFormScriptStop*>(QApplication::activeModalWidget());
+            ASSERT_NE(window, nullptr);
+            sinceEscape.start();
+            QTest::keyClick(window, Qt::Key_Escape);
+        });
+        EXPECT_EQ(FailureOf(Quorima, script), MessageText(240, LanguageIndex()));
+        ASSERT_TRUE(sinceEscape.isValid());
+        if (!UnderSanitizer) {
+            EXPECT_LT(sinceEscape.elapsed(), 1000);
+        }
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    EXPECT_TRUE(Quorima.LuaExecute(QString(), "print('goes on')"));
+    EXPECT_EQ(Console, QStringList{"goes on"});
 }
 
 TEST_F(ScriptStop, TheWindowStaysHiddenForTheFirstMomentsOfARun)

@@ -31,7 +31,7 @@ int db_connect(TPackageCall& Call)
 {
     TWaitCursor cursor(TWaitCursor::Animated);
     Call.ExpectArgs(1);
-    const QString connectionString = Call.Text(1);
+    const QString connectionString = Call.DatabaseText(1);
     TDatabaseConnection& db = Connection(Call);
     if (db.Connected())
         throw EQuorimaError::FromMessageRow(kStillConnected);
@@ -58,7 +58,7 @@ int db_disconnect(TPackageCall& Call)
 int db_query_execute(TPackageCall& Call)
 {
     Call.ExpectArgs(1);
-    const QString statement = Call.Text(1);
+    const QString statement = Call.DatabaseText(1);
     TDatabaseConnection& db = OpenConnection(Call);
     TWaitCursor cursor(TWaitCursor::Animated);
     try {
@@ -74,7 +74,7 @@ int db_query_select(TPackageCall& Call)
 {
     Call.ExpectArgs(2);
     TTable* table = Call.Table(1);
-    const QString query = Call.Text(2);
+    const QString query = Call.DatabaseText(2);
     TDatabaseConnection& db = OpenConnection(Call);
     TWaitCursor cursor(TWaitCursor::Animated);
     TDatabaseConnection::TQueryResult result;

@@ -1,8 +1,11 @@
 #include "scripting/LuaHardening.h"
 
+#include "scripting/LuaText.h"
+#include "scripting/PackageCall.h"
 #include "scripting/ProjectPackage.h"
 #include "scripting/QuorimaLua.h"
 
+#include <cstring>
 #include <lua.hpp>
 
 namespace {
@@ -18,11 +21,45 @@ void SetField(lua_State* L, int Table, const char* Name, lua_CFunction Function)
     lua_setfield(L, table, Name);
 }
 
+// The name at Index, refused when a zero character in it would end it early for the system
+// (dofile('a\0b') would run the file a).
+const char* CheckedFileName(lua_State* L, int Index)
+{
+    size_t size = 0;
+    const char* name = luaL_checklstring(L, Index, &size);
+    if (std::strlen(name) != size) {
+        const QByteArray message = TextToLuaBytes(ZeroCharacterInName(LuaBytesToText(name, size)).Message());
+        luaL_error(L, "%s", message.constData());
+    }
+    return name;
+}
+
+// os.remove and os.rename (upvalue 1) with their names checked first.
+int WithWholeNames(lua_State* L)
+{
+    const int names = int(lua_tointeger(L, lua_upvalueindex(2)));
+    for (int i = 1; i <= names; ++i)
+        CheckedFileName(L, i);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void CheckNamesOf(lua_State* L, int Library, const char* Function, int Names)
+{
+    const int library = lua_absindex(L, Library);
+    lua_getfield(L, library, Function);
+    lua_pushinteger(L, Names);
+    lua_pushcclosure(L, WithWholeNames, 2);
+    lua_setfield(L, library, Function);
+}
+
 // loadfile and dofile read text only: a binary chunk is not checked by Lua and can break the
 // program. Without a file name they would read standard input, which a script has no access to.
 int LoadFileAsText(lua_State* L)
 {
-    const char* name = luaL_checkstring(L, 1);
+    const char* name = CheckedFileName(L, 1);
     const bool withEnv = !lua_isnone(L, 3);
     if (luaL_loadfilex(L, name, "t") != LUA_OK) {
         lua_pushnil(L);
@@ -44,7 +81,7 @@ int DoFileResults(lua_State* L, int, lua_KContext)
 
 int DoFileAsText(lua_State* L)
 {
-    const char* name = luaL_checkstring(L, 1);
+    const char* name = CheckedFileName(L, 1);
     lua_settop(L, 1);
     if (luaL_loadfilex(L, name, "t") != LUA_OK)
         return lua_error(L);
@@ -196,6 +233,8 @@ void HardenLibraries(lua_State* L)
 
     lua_getglobal(L, LUA_OSLIBNAME);
     SetField(L, -1, "execute", nullptr); // a shell command line of the script's choosing
+    CheckNamesOf(L, -1, "remove", 1);
+    CheckNamesOf(L, -1, "rename", 2);
     lua_pop(L, 1);
 
     lua_getglobal(L, LUA_DBLIBNAME);

@@ -7,7 +7,8 @@ struct lua_State;
 //
 //  - Out of reach for good: io (also through package.loaded and the registry), native
 //    libraries, every searcher of require but package.preload, binary chunks (loadfile and
-//    dofile read text, and only by name).
+//    dofile read text, and only by name). A file name with a zero character, which the system
+//    would read as a shorter name, is refused by loadfile, dofile, os.remove and os.rename.
 //  - The watch of the run (the count hook of TQuorimaLua) stays: debug.sethook, gethook and
 //    debug.debug are gone.
 //  - Lua runs finalizers (__gc) and the message handlers of errors raised by a hook with every

@@ -325,7 +325,7 @@ int SaveTableAsTextFile(TPackageCall& Call)
 {
     Call.ExpectArgs(2);
     TTable* table = Call.Table(1);
-    Call.PushFlag(table->ExportDataToFile(Call.Text(2)));
+    Call.PushFlag(table->ExportDataToFile(Call.FileName(2)));
     return 1;
 }
 
@@ -358,7 +358,7 @@ QString DecodeTextFile(const QByteArray& Bytes)
 int FileOpenAsTable(TPackageCall& Call)
 {
     Call.ExpectArgs(1);
-    const QString fileName = Call.Text(1);
+    const QString fileName = Call.FileName(1);
     if (!QFileInfo(fileName).isFile())
         throw EQuorimaError::FromMessageRow(82);
     QStringList lines = TextToLines(DecodeTextFile(ReadWholeFile(fileName)));

@@ -298,6 +298,11 @@ TDatabaseConnection::TQueryResult TDatabaseConnection::Select(const QString& Que
     return result;
 }
 
+int32_t ColumnWidthOf(qsizetype Characters)
+{
+    return int32_t(std::min(std::nearbyint(double(Characters) * 7.62), double(INT32_MAX)));
+}
+
 void ReplaceTableWithQueryResult(TTable& Table, const TDatabaseConnection::TQueryResult& Result)
 {
     Table.ClearFields();
@@ -310,6 +315,6 @@ void ReplaceTableWithQueryResult(TTable& Table, const TDatabaseConnection::TQuer
             field->Data() << row[qsizetype(c)];
             width = std::max(width, row[qsizetype(c)].size());
         }
-        field->FieldVisualParams()->SetWidth(int32_t(std::nearbyint(double(width) * 7.62)));
+        field->FieldVisualParams()->SetWidth(ColumnWidthOf(width));
     }
 }

@@ -54,6 +54,9 @@ private:
     QString fName; // the Qt connection name, unique per object
 };
 
+// The width in pixels of a column of so many characters: 7.62 pixels each, rounded half to even,
+// and never more than a width can hold.
+int32_t ColumnWidthOf(qsizetype Characters);
 // Replaces the table's fields and rows by the query's columns and values; each column's width is
-// the longer of its name (2 when empty) and its longest value, times 7.62 pixels, rounded.
+// that of the longer of its name (2 when empty) and its longest value.
 void ReplaceTableWithQueryResult(TTable& Table, const TDatabaseConnection::TQueryResult& Result);

@@ -44,23 +44,15 @@ QString CursorValue(const TTable& Table, const TField& Field)
     return row >= 0 && row < Field.Data().size() ? Field.Data()[row] : QString();
 }
 
-bool HoldsValue(const TField& Field, const QString& Text, int SkipRow)
-{
-    const QStringList& values = Field.Data();
-    for (qsizetype row = 0; row < values.size(); ++row)
-        if (row != SkipRow && values[row] == Text)
-            return true;
-    return false;
-}
-
 // The text that the script value at Index becomes in Field, after the field's limit test and
-// its uniqueness test against every row but SkipRow. The uniqueness test compares the text that
-// would be stored (for a character field, its one character) and holds for every type: a unique
-// field never takes a value a row already holds.
-QString FieldText(const TPackageCall& Call, int Index, TField& Field, int SkipRow)
+// its uniqueness test against every row, the cursor row of an update included. The uniqueness
+// test compares the text given exactly; for a character field that is the whole text, of which
+// the field keeps the first character.
+QString FieldText(const TPackageCall& Call, int Index, TField& Field)
 {
     TFieldConstraints& constraints = Field.Constraints();
     QString text;
+    QString compared; // when it is not the stored text
     switch (Field.FieldType()) {
     case cftBoolean:
         text = Call.Flag(Index) ? QStringLiteral("-1") : QStringLiteral("0");
@@ -90,7 +82,8 @@ QString FieldText(const TPackageCall& Call, int Index, TField& Field, int SkipRo
         break;
     }
     case cftChar:
-        text = QString(Call.Char(Index));
+        compared = Call.Text(Index);
+        text = compared.isEmpty() ? QString(QChar(0)) : compared.left(1);
         break;
     case cftString:
         text = Call.Text(Index);
@@ -102,7 +95,7 @@ QString FieldText(const TPackageCall& Call, int Index, TField& Field, int SkipRo
         text = Call.Text(Index);
         break;
     }
-    if (constraints.Unique && HoldsValue(Field, text, SkipRow))
+    if (constraints.Unique && Field.Data().contains(Field.FieldType() == cftChar ? compared : text))
         throw EQuorimaError::FromMessageRow(43);
     return text;
 }
@@ -259,13 +252,12 @@ int Values(TPackageCall& Call)
     int argument = 2;
     for (const auto& field : table->Fields()) {
         row.Begin(*field);
-        row.Append(field->Check ? FieldText(Call, argument++, *field, -1) : UnnamedFieldText(*field));
+        row.Append(field->Check ? FieldText(Call, argument++, *field) : UnnamedFieldText(*field));
     }
     row.Commit();
     return 0;
 }
 
-// A field may be written again with the value it holds: only the other rows count as duplicates.
 int Update(TPackageCall& Call)
 {
     Call.ExpectArgs(3);
@@ -274,7 +266,7 @@ int Update(TPackageCall& Call)
     if (!field || field->Constraints().Primary || field->Constraints().Auto)
         throw EQuorimaError::FromMessageRow(48);
     const int row = table->Cursor();
-    const QString text = FieldText(Call, 3, *field, row);
+    const QString text = FieldText(Call, 3, *field);
     if (row < 0 || row >= field->Data().size())
         throw EQuorimaError::FromMessageRow(349, {QString::number(row)});
     field->Data()[row] = text;

@@ -87,3 +87,15 @@ TEST_F(Database, QueriesReplaceTheTableWithColumnsValuesAndWidths)
     EXPECT_TRUE(table->GetFieldByIndex(0)->Data().isEmpty());
     EXPECT_EQ(table->GetFieldByIndex(0)->FieldVisualParams()->Width(), 190);
 }
+
+// 7.62 pixels a character, rounded half to even, and no more than a width holds: a value of
+// 290 million characters gave a negative width.
+TEST(ColumnWidth, GrowsWithTheCharactersAndNeverOverflows)
+{
+    const struct {
+        qsizetype Characters;
+        int32_t Width;
+    } cases[] = {{2, 15}, {10, 76}, {25, 190}, {281'817'900, 2'147'452'398}, {290'000'000, INT32_MAX}, {qsizetype(1) << 40, INT32_MAX}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ColumnWidthOf(c.Characters), c.Width) << c.Characters;
+}

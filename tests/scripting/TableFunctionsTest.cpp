@@ -193,7 +193,8 @@ TEST_F(TableFunctions, AUniqueFieldNeverTakesAValueARowHolds)
         {cftString, "a", "'a'", true},
         {cftString, "a", "'A'", false},
         {cftInt, "7", "7", true},
-        {cftChar, "x", "'xyz'", true}, // the stored character counts, not the text given
+        {cftChar, "x", "'x'", true},
+        {cftChar, "x", "'xyz'", false}, // the whole text given is compared, not the character stored
         {cftBoolean, "-1", "true", true},
         {cftBoolean, "-1", "false", false},
     };
@@ -218,9 +219,9 @@ TEST_F(TableFunctions, UpdateChangesOneValueOfTheCursorRow)
     Field(table, "Flag", cftBoolean);
     Field(table, "Score", cftNumber);
     table->SetCursor(1);
-    EXPECT_TRUE(Run("local t = '@Tables:T' project.update(t, 'Name', 'b') project.update(t, 'Flag', true)"
+    EXPECT_TRUE(Run("local t = '@Tables:T' project.update(t, 'Name', 'c') project.update(t, 'Flag', true)"
                     " project.update(t, 'Score', 2.5)"));
-    EXPECT_EQ(Column(table, "Name"), (QStringList{"a", "b"}));
+    EXPECT_EQ(Column(table, "Name"), (QStringList{"a", "c"}));
     EXPECT_EQ(Column(table, "Flag"), (QStringList{"0", "-1"}));
     EXPECT_EQ(Column(table, "Score"), (QStringList{"1", "2.5"}));
 
@@ -232,13 +233,14 @@ TEST_F(TableFunctions, UpdateChangesOneValueOfTheCursorRow)
         {"project.update('@Tables:T', 'Serial', 5)", "Primary key or auto field updating error!"},
         {"project.update('@Tables:T', 'Missing', 5)", "Primary key or auto field updating error!"},
         {"project.update('@Tables:T', 'Name', 'a')", "Uniqueness violation!"},
+        {"project.update('@Tables:T', 'Name', 'c')", "Uniqueness violation!"}, // the row's own value counts too
         {"project.update('@Tables:T', 'Name')", "The number of arguments must be three!"},
-        {"project.setCursor('@Tables:T', -1) project.update('@Tables:T', 'Name', 'c')", "List index out of bounds (-1)"},
-        {"project.setCursor('@Tables:T', 2) project.update('@Tables:T', 'Name', 'c')", "List index out of bounds (2)"},
+        {"project.setCursor('@Tables:T', -1) project.update('@Tables:T', 'Name', 'd')", "List index out of bounds (-1)"},
+        {"project.setCursor('@Tables:T', 2) project.update('@Tables:T', 'Name', 'd')", "List index out of bounds (2)"},
     };
     for (const auto& r : refusals)
         EXPECT_EQ(Failure(r.Script), r.Message) << r.Script;
-    EXPECT_EQ(Column(table, "Name"), (QStringList{"a", "b"}));
+    EXPECT_EQ(Column(table, "Name"), (QStringList{"a", "c"}));
 }
 
 TEST_F(TableFunctions, SelectGivesTheCursorValueAsItsTypeOrTheTypesEmptyValue)

@@ -9,6 +9,7 @@
 #include "scripting/ProjectPackage.h"
 #include "scripting/WatchedLibrary.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <lua.hpp>
@@ -18,6 +19,7 @@ namespace {
 const char* const kSandboxLine = "project = require \"ProjectPackage\"; io = nil; load = nil; require = nil;";
 
 constexpr int kStoppedByUser = 240;
+constexpr int kNotEnoughMemory = 334;
 
 // The "Error" box of the host's globals: English in every language.
 const QString kErrorText = QStringLiteral("Error");
@@ -77,12 +79,24 @@ void* TQuorimaLua::Allocate(void* ud, void* ptr, size_t osize, size_t nsize)
         host->fMemoryUsed -= old;
         return nullptr;
     }
-    if (nsize > old && nsize - old > kMemoryLimit - host->fMemoryUsed)
+    if (nsize > old && nsize - old > host->MemoryLeft())
         return nullptr;
     void* block = std::realloc(ptr, nsize);
     if (block)
         host->fMemoryUsed = host->fMemoryUsed - old + nsize;
     return block;
+}
+
+void TQuorimaLua::ChargeTableMemory(size_t Bytes)
+{
+    if (Bytes > MemoryLeft())
+        throw EQuorimaError::FromMessageRow(kNotEnoughMemory);
+    fTableMemory += Bytes;
+}
+
+void TQuorimaLua::ReleaseTableMemory(size_t Bytes)
+{
+    fTableMemory -= std::min(Bytes, fTableMemory);
 }
 
 void TQuorimaLua::Open()

@@ -28,7 +28,8 @@ enum TLuaPrintMode { lpmNewLine, lpmNext };
 // (os.execute; io.popen goes with io); no binary chunk and no native library is ever loaded, and
 // os.exit ends the run instead of the program. This is no sandbox: scripts still read and write
 // files (dofile, loadfile, os.remove, os.rename, the package's file, database and FTP
-// functions). A state never takes more than kMemoryLimit bytes. A script that runs long keeps
+// functions). A run never takes more than kMemoryLimit bytes, its state's and what it stores in
+// the project's tables together. A script that runs long keeps
 // the program's windows responsive and can be stopped by the user (TScriptStopWindow), between
 // two Lua instructions, so no package function is left half done. A C++ exception never crosses
 // Lua's C frames: it ends the run at once (no pcall of the script can catch it), and DoString
@@ -89,6 +90,15 @@ public:
         fRunResources.push_back(std::move(resource));
         return value;
     }
+
+    // The memory a value of a table takes, as the run's limit counts it.
+    static size_t TableMemoryOf(const QString& Text) { return kTableValueOverhead + 2 * size_t(Text.size()); }
+    // A package function charges what it is about to store in a table, and raises "Not enough
+    // memory." instead when that would pass the run's limit; it gives back what it removes.
+    void ChargeTableMemory(size_t Bytes);
+    void ReleaseTableMemory(size_t Bytes);
+    // What the run may still take.
+    size_t MemoryLeft() const { return kMemoryLimit - fMemoryUsed - fTableMemory; }
 
     // True once the run has ended (stopped, failed or left by os.exit): no script code runs any more.
     bool RunEnded() const { return fEnd.Ended; }
@@ -153,7 +163,10 @@ private:
     TQuorima* fQuorima;
     lua_State* fState = nullptr;
     bool fOpened = false;
-    size_t fMemoryUsed = 0;
+    static constexpr size_t kTableValueOverhead = 32;
+
+    size_t fMemoryUsed = 0;  // by the Lua state
+    size_t fTableMemory = 0; // added to the project's tables by the run
     QStringList* fConsole = nullptr;
     QStringList* fMessages = nullptr;
     TRunEnd fEnd;

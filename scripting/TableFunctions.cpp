@@ -13,6 +13,7 @@
 #include "scripting/DatabaseView.h"
 #include "scripting/LuaText.h"
 #include "scripting/PackageCall.h"
+#include "scripting/QuorimaLua.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -204,6 +205,37 @@ int TableOperation(TPackageCall& Call)
     return 0;
 }
 
+// The memory of the rows First to Last (inclusive) of every field, which their removal gives back to
+// the run.
+size_t RowsMemory(const TTable& Table, qsizetype First, qsizetype Last)
+{
+    size_t bytes = 0;
+    for (const auto& field : Table.Fields())
+        for (qsizetype row = std::max<qsizetype>(First, 0); row <= Last && row < field->Data().size(); ++row)
+            bytes += TQuorimaLua::TableMemoryOf(field->Data()[row]);
+    return bytes;
+}
+
+int Delete(TPackageCall& Call)
+{
+    Call.ExpectArgs(1);
+    TTable* table = Call.Table(1);
+    const size_t freed = RowsMemory(*table, table->Cursor(), table->Cursor());
+    table->Delete();
+    Call.Host().ReleaseTableMemory(freed);
+    return 0;
+}
+
+int Truncate(TPackageCall& Call)
+{
+    Call.ExpectArgs(1);
+    TTable* table = Call.Table(1);
+    const size_t freed = RowsMemory(*table, 0, table->RowsCount());
+    table->Truncate();
+    Call.Host().ReleaseTableMemory(freed);
+    return 0;
+}
+
 int SetCursor(TPackageCall& Call)
 {
     Call.ExpectArgs(2);
@@ -252,7 +284,9 @@ int Values(TPackageCall& Call)
     int argument = 2;
     for (const auto& field : table->Fields()) {
         row.Begin(*field);
-        row.Append(field->Check ? FieldText(Call, argument++, *field) : UnnamedFieldText(*field));
+        const QString text = field->Check ? FieldText(Call, argument++, *field) : UnnamedFieldText(*field);
+        Call.Host().ChargeTableMemory(TQuorimaLua::TableMemoryOf(text));
+        row.Append(text);
     }
     row.Commit();
     return 0;
@@ -269,6 +303,8 @@ int Update(TPackageCall& Call)
     const QString text = FieldText(Call, 3, *field);
     if (row < 0 || row >= field->Data().size())
         throw EQuorimaError::FromMessageRow(349, {QString::number(row)});
+    Call.Host().ChargeTableMemory(TQuorimaLua::TableMemoryOf(text));
+    Call.Host().ReleaseTableMemory(TQuorimaLua::TableMemoryOf(field->Data()[row]));
     field->Data()[row] = text;
     return 0;
 }
@@ -402,8 +438,8 @@ void AddTableFunctions(TPackageFunctionList& Functions)
         {"last", TableOperation<&TTable::Last>},
         {"next", TableOperation<&TTable::Next>},
         {"prior", TableOperation<&TTable::Prior>},
-        {"delete", TableOperation<&TTable::Delete>},
-        {"truncate", TableOperation<&TTable::Truncate>},
+        {"delete", Delete},
+        {"truncate", Truncate},
         {"insert", Insert},
         {"values", Values},
         {"update", Update},

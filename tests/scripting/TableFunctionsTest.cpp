@@ -1,4 +1,5 @@
 #include "model/Project.h"
+#include "model/TextTables.h"
 #include "scripting/DatabaseView.h"
 #include "ScriptFixture.h"
 
@@ -60,6 +61,28 @@ TEST_F(TableFunctions, DeleteAndTruncateRemoveRows)
 }
 
 // ---- insert and values -----------------------------------------------------------------------
+
+// What a run stores in tables counts against its memory limit: past it the run ends with the
+// memory message, before the row that would pass it, and every row stored before stays whole.
+// Rows the run removes give their memory back.
+TEST_F(TableFunctions, TheRunsMemoryLimitCoversWhatItStoresInTables)
+{
+    TTable* table = AddTable("T", {"Name", "Text"});
+    const QString fill = "project.insert('@Tables:T', 'Name', 'Text') local big = string.rep('x', 1e7)\n"
+                         "local function fill(rows) for i = 1, rows do project.values('@Tables:T', 'Gülnar ' .. i, big) end end\n";
+    EXPECT_TRUE(Run(fill + "fill(30) project.truncate('@Tables:T') fill(10)\n"
+                           "for i = 1, 10 do project.first('@Tables:T') project.delete('@Tables:T') end fill(40)"));
+    EXPECT_EQ(table->RowsCount(), 40);
+    EXPECT_EQ(Failure(fill + "fill(1000)"), MessageText(334, LanguageIndex()));
+    const qsizetype rows = table->RowsCount();
+    EXPECT_GT(rows, 40);
+    EXPECT_LT(rows, 100);
+    EXPECT_EQ(Column(table, "Name").size(), rows);
+    EXPECT_EQ(Column(table, "Name").last(), QString::fromUtf8("Gülnar %1").arg(rows - 40));
+    for (const QString& text : Column(table, "Text"))
+        ASSERT_TRUE(text.size() == 10'000'000 && text.front() == u'x' && text.back() == u'x');
+    EXPECT_EQ(Printed("print('goes on')"), QStringList{"goes on"});
+}
 
 TEST_F(TableFunctions, ValuesFollowTheColumnOrderNotTheNamesOrder)
 {

@@ -146,6 +146,7 @@ int TQuorimaLua::DoString(const QString& Value)
     } resourcesEnd{this};
     Open();
     fEnd = {};
+    fStopAsked = false;
     fNextWatch.setRemainingTime(kWatchIntervalMs);
     lua_sethook(fState, WatchHook, LUA_MASKCOUNT, kInstructionsPerWatch);
 
@@ -223,17 +224,35 @@ void TQuorimaLua::EndHook(lua_State* L, lua_Debug*)
     Of(L).RaiseIfEnded(L);
 }
 
-void TQuorimaLua::Look()
+bool TQuorimaLua::StopAsked()
 {
-    if (!fNextWatch.hasExpired())
-        return;
+    if (fStopAsked || !fNextWatch.hasExpired())
+        return fStopAsked;
     if (!fStopWindow)
         fStopWindow = ModalWindows().NewScriptStopWindow();
-    const bool stop = fStopWindow && fStopWindow->StopRequested();
+    fStopAsked = fStopWindow && fStopWindow->StopRequested();
     // The messages may have taken a while: the next look is an interval from now.
     fNextWatch.setRemainingTime(kWatchIntervalMs);
-    if (stop)
-        throw EQuorimaError::FromMessageRow(kStoppedByUser);
+    return fStopAsked;
+}
+
+void TQuorimaLua::Look()
+{
+    if (StopAsked())
+        throw Stopped();
+}
+
+EQuorimaError TQuorimaLua::Stopped()
+{
+    return EQuorimaError::FromMessageRow(kStoppedByUser);
+}
+
+void TQuorimaLua::ShowWaitingForServer()
+{
+    if (!fStopWindow)
+        fStopWindow = ModalWindows().NewScriptStopWindow();
+    if (fStopWindow)
+        fStopWindow->ShowWaitingForServer();
 }
 
 void TQuorimaLua::WatchHook(lua_State* L, lua_Debug*)

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/Errors.h"
 #include "model/ScriptStopWindow.h"
 
 struct lua_Debug;
@@ -103,10 +104,16 @@ public:
     // True once the run has ended (stopped, failed or left by os.exit): no script code runs any more.
     bool RunEnded() const { return fEnd.Ended; }
     // What a running script owes the user, every kWatchIntervalMs: the window messages run and
-    // the stop window is asked; raises the stop when the user asked for it. The count hook calls
-    // it between instructions, and so must every C function whose work grows without bound
-    // inside one call (inside Guarded, which turns the stop into the end of the run).
+    // the stop window is asked; true once the user has asked to stop.
+    bool StopAsked();
+    // StopAsked, raising the stop (Stopped()) when the user asked for it. The count hook calls it
+    // between instructions, and so must every C function whose work grows without bound inside
+    // one call (inside Guarded, which turns the stop into the end of the run).
     void Look();
+    // The failure that ends a run that the user stopped.
+    static EQuorimaError Stopped();
+    // The stop window says that the run waits for a server that cannot be interrupted.
+    void ShowWaitingForServer();
 
     // The boundary of every C function of the host and the package: Body runs only while the run
     // goes on, and a C++ exception out of it ends the run. Lua's own errors pass through.
@@ -171,6 +178,7 @@ private:
     QStringList* fMessages = nullptr;
     TRunEnd fEnd;
     QDeadlineTimer fNextWatch;
+    bool fStopAsked = false;
     std::unique_ptr<TScriptStopWindow> fStopWindow;
     std::vector<std::unique_ptr<TAnyRunResource>> fRunResources;
 };

@@ -99,3 +99,17 @@ TEST(ColumnWidth, GrowsWithTheCharactersAndNeverOverflows)
     for (const auto& c : cases)
         EXPECT_EQ(ColumnWidthOf(c.Characters), c.Width) << c.Characters;
 }
+
+// A result larger than the memory the run has left is refused while it arrives, not after it has
+// taken the memory.
+TEST_F(Database, AResultBeyondTheMemoryLeftIsRefused)
+{
+    ASSERT_TRUE(Db.Connect(Connection));
+    const QString query = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10000) "
+                          "SELECT x AS \"Nömrə\", 'Şagird ' || x AS \"Ad\" FROM c";
+    EXPECT_THROW(Db.Select(query, nullptr, 100'000), TDatabaseConnection::TOutOfMemory);
+    const auto result = Db.Select(query, nullptr, 10'000'000);
+    EXPECT_EQ(result.Rows.size(), 10000u);
+    EXPECT_GT(result.Memory, 100'000u);
+    EXPECT_LT(result.Memory, 10'000'000u);
+}

@@ -94,3 +94,19 @@ TEST_F(ScriptStop, TheWindowStaysHiddenForTheFirstMomentsOfARun)
     window.close();
     EXPECT_TRUE(window.StopRequested());
 }
+
+// Stopped while the run waits for a server that cannot be interrupted, the window comes back and
+// says so; there is nothing more to stop.
+TEST_F(ScriptStop, TheWindowSaysWhenTheRunWaitsForTheServer)
+{
+    TFormScriptStop window;
+    QTest::qWait(TFormScriptStop::kShowAfterMs + 50);
+    EXPECT_FALSE(window.StopRequested());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(window.StopRequested());
+    window.ShowWaitingForServer();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.LabelInfo->text(), CaptionText(452));
+    EXPECT_FALSE(window.ButtonStop->isEnabled());
+    EXPECT_TRUE(window.StopRequested());
+}

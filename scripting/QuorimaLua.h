@@ -27,14 +27,19 @@ enum TLuaPrintMode { lpmNewLine, lpmNext };
 // from them what the first line of every prepared script removes (io, load, require) for good
 // (package.loaded, the registry cannot bring them back), and every way to start a process
 // (os.execute; io.popen goes with io); no binary chunk and no native library is ever loaded, and
-// os.exit ends the run instead of the program. This is no sandbox: scripts still read and write
-// files (dofile, loadfile, os.remove, os.rename, the package's file, database and FTP
-// functions). A run never takes more than kMemoryLimit bytes, its state's and what it stores in
-// the project's tables together. A script that runs long keeps
-// the program's windows responsive and can be stopped by the user (TScriptStopWindow), between
-// two Lua instructions, so no package function is left half done. A C++ exception never crosses
-// Lua's C frames: it ends the run at once (no pcall of the script can catch it), and DoString
-// raises it again once the run's resources are freed.
+// os.exit ends the run instead of the program (LuaHardening.h). This is no sandbox: scripts still
+// read and write files (dofile, loadfile, os.remove, os.rename, the package's file, database and
+// FTP functions). A run never takes more than kMemoryLimit bytes, its state's and what it stores
+// in the project's tables together.
+//
+// A script that runs long keeps the program's windows responsive and can be stopped by the user
+// (TScriptStopWindow), between two Lua instructions, so no package function is left half done;
+// library functions that could work without end inside one call look at the window themselves
+// (WatchedLibrary.h), and so does the wait for a database server. No script can take the watch
+// away: it cannot set hooks, its code never runs where Lua switches hooks off (finalizers, message
+// handlers after the end), and every coroutine that meets the end keeps meeting it. A C++
+// exception never crosses Lua's C frames: it ends the run at once (no pcall of the script can
+// catch it), and DoString raises it again once the run's resources are freed.
 class TQuorimaLua {
 public:
     static constexpr size_t kMemoryLimit = size_t(1) << 30;

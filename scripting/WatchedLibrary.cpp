@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <lua.hpp>
@@ -401,6 +402,133 @@ int Move(lua_State* L)
     return 1;
 }
 
+// ---- table.sort: Lua's quicksort, looking at the stop window now and then ---------------------
+
+class TSort {
+public:
+    explicit TSort(lua_State* L) : fL(L), fLook(LookOf(L)) {}
+
+    // Sorts the elements Low to High of the table at 1 with the order at 2 (nil: "<").
+    void Sort(unsigned Low, unsigned High, unsigned Random)
+    {
+        while (Low < High) {
+            Get(Low);
+            Get(High);
+            if (Less(-1, -2))
+                Set2(Low, High);
+            else
+                lua_pop(fL, 2);
+            if (High - Low == 1)
+                break;
+            unsigned pivot = High - Low < kRandomLimit || Random == 0 ? Low + (High - Low) / 2 : ChoosePivot(Low, High, Random);
+            Get(pivot);
+            Get(Low);
+            if (Less(-2, -1)) {
+                Set2(pivot, Low);
+            } else {
+                lua_pop(fL, 1);
+                Get(High);
+                if (Less(-1, -2))
+                    Set2(pivot, High);
+                else
+                    lua_pop(fL, 2);
+            }
+            if (High - Low == 2)
+                break;
+            Get(pivot);
+            lua_pushvalue(fL, -1);
+            Get(High - 1);
+            Set2(pivot, High - 1);
+            pivot = Partition(Low, High);
+            // The shorter side by recursion, the longer one in this loop.
+            unsigned shorter;
+            if (pivot - Low < High - pivot) {
+                Sort(Low, pivot - 1, Random);
+                shorter = pivot - Low;
+                Low = pivot + 1;
+            } else {
+                Sort(pivot + 1, High, Random);
+                shorter = High - pivot;
+                High = pivot - 1;
+            }
+            if ((High - Low) / 128 > shorter)
+                Random = unsigned(std::rand()) | 1u;
+        }
+    }
+
+private:
+    static constexpr unsigned kRandomLimit = 100;
+
+    void Get(unsigned Index) { lua_geti(fL, 1, lua_Integer(Index)); }
+    void Set2(unsigned I, unsigned J)
+    {
+        lua_seti(fL, 1, lua_Integer(I));
+        lua_seti(fL, 1, lua_Integer(J));
+    }
+    static unsigned ChoosePivot(unsigned Low, unsigned High, unsigned Random)
+    {
+        const unsigned quarter = (High - Low) / 4;
+        return Random % (quarter * 2) + (Low + quarter);
+    }
+    bool Less(int A, int B)
+    {
+        if (++fCompared % kElementsPerLook == 0)
+            fLook();
+        A = lua_absindex(fL, A);
+        B = lua_absindex(fL, B);
+        if (lua_isnil(fL, 2))
+            return lua_compare(fL, A, B, LUA_OPLT);
+        lua_pushvalue(fL, 2);
+        lua_pushvalue(fL, A);
+        lua_pushvalue(fL, B);
+        lua_call(fL, 2, 1);
+        const bool less = lua_toboolean(fL, -1);
+        lua_pop(fL, 1);
+        return less;
+    }
+    // With the pivot at High - 1 and on the stack: the pivot's place once the smaller elements
+    // are before it and the greater ones after it.
+    unsigned Partition(unsigned Low, unsigned High)
+    {
+        unsigned i = Low, j = High - 1;
+        for (;;) {
+            while (Get(++i), Less(-1, -2)) {
+                if (i == High - 1)
+                    luaL_error(fL, "invalid order function for sorting");
+                lua_pop(fL, 1);
+            }
+            while (Get(--j), Less(-3, -1)) {
+                if (j < i)
+                    luaL_error(fL, "invalid order function for sorting");
+                lua_pop(fL, 1);
+            }
+            if (j < i) {
+                lua_pop(fL, 1);
+                Set2(High - 1, i);
+                return i;
+            }
+            Set2(i, j);
+        }
+    }
+
+    lua_State* fL;
+    std::function<void()> fLook;
+    lua_Integer fCompared = 0;
+};
+
+int Sort(lua_State* L)
+{
+    const lua_Integer count = CheckedLength(L, 1, tuRead | tuWrite);
+    if (count > 1) {
+        luaL_argcheck(L, count < INT_MAX, 1, "array too big");
+        if (!lua_isnoneornil(L, 2))
+            luaL_checktype(L, 2, LUA_TFUNCTION);
+        lua_settop(L, 2);
+        TSort(L).Sort(1, unsigned(count), 0);
+    }
+    return 0;
+}
+
 void SetFunctions(lua_State* L, const char* Library, std::initializer_list<std::pair<const char*, lua_CFunction>> Functions)
 {
     lua_getglobal(L, Library);
@@ -421,5 +549,6 @@ void InstallWatchedLibrary(lua_State* L)
                   {"gmatch", Watched<Gmatch>},
                   {"gsub", Watched<Gsub>},
                   {"rep", Watched<Rep>}});
-    SetFunctions(L, LUA_TABLIBNAME, {{"insert", Watched<Insert>}, {"remove", Watched<Remove>}, {"move", Watched<Move>}});
+    SetFunctions(L, LUA_TABLIBNAME,
+                 {{"insert", Watched<Insert>}, {"remove", Watched<Remove>}, {"move", Watched<Move>}, {"sort", Watched<Sort>}});
 }

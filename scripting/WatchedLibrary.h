@@ -10,7 +10,8 @@ struct lua_State;
 //    search is made in linear time;
 //  - string.rep: an empty text repeated any number of times is empty at once, and long results
 //    are made by doubling;
-//  - table.insert, remove and move: they loop as often as the script says (a length from __len,
-//    a range), also over elements that do not exist.
+//  - table.insert, remove, move and sort: they loop as often as the script says (a length from
+//    __len, a range), also over elements that do not exist, and sorting a long array by Lua's
+//    own order calls no script code at all.
 // Runs inside a protected call while the state is opened.
 void InstallWatchedLibrary(lua_State* L);

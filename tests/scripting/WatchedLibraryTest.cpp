@@ -1,5 +1,7 @@
 #include "scripting/PatternMatcher.h"
 #include "ScriptFixture.h"
+#include "model/TextTables.h"
+#include "support/Sanitizers.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -92,6 +94,10 @@ TEST_F(WatchedLibrary, GivesWhatLuasOwnFunctionsGive)
         "(function() local a, b = {1, 2}, {} return table.concat(table.move(a, 1, 2, 3, b), ',', 3, 4) end)()",
         "table.move({}, 1, math.maxinteger, 2)", "table.move({}, -1, math.maxinteger, 1)", "#table.move({}, 3, 1, 1)",
         "table.move(1, 1, 2, 3)", "table.move({}, 1, 2, 3, 4)",
+        "(function() local t = {5, 3, 9, 1, 7, 2, 8} table.sort(t) return table.concat(t, ',') end)()",
+        "(function() local t = {'я', 'a', 'д', 'b', 'ж'} table.sort(t, function(a, b) return a > b end) return table.concat(t, ',') end)()",
+        "(function() local t = {} for i = 1, 1000 do t[i] = (i * 7919) % 1009 end table.sort(t) return table.concat(t, ',', 1, 20), t[1000] end)()",
+        "table.sort({3, 1, 2}, 1)", "table.sort({3, 'x', 2})", "table.sort({1, 2, 3, 4, 5}, function() return true end)",
         "(function() local log = {} local p = setmetatable({}, {__index = function(_, k) return k * 10 end,"
         " __newindex = function(_, k, v) log[#log + 1] = k .. '=' .. v end, __len = function() return 3 end})"
         " table.insert(p, 1, 'x') table.remove(p, 1) table.move(p, 1, 2, 5) return table.concat(log, ' ') end)()",
@@ -115,6 +121,49 @@ TEST_F(WatchedLibrary, LongSearchesAndEmptyRepetitionsTakeLinearTime)
                       "print(#string.rep('', math.maxinteger), #string.rep('', 1e15, ''), s:find(needle, 1, true))"),
               QStringList{"0\t0\t19900001\t20000001"});
     EXPECT_LT(clock.elapsed(), 5000);
+}
+
+namespace {
+
+// A stop window whose user asks to stop once the script has printed what it is about to do.
+class TStopOnceSaid : public TScriptedWindows {
+public:
+    explicit TStopOnceSaid(const QStringList& Console) : fConsole(Console) {}
+    struct TWindow : TScriptStopWindow {
+        TStopOnceSaid& Owner;
+        explicit TWindow(TStopOnceSaid& Owner) : Owner(Owner) {}
+        bool StopRequested() override
+        {
+            if (Owner.fConsole.isEmpty())
+                return false;
+            if (!Owner.Stopped.isValid())
+                Owner.Stopped.start();
+            return true;
+        }
+    };
+    std::unique_ptr<TScriptStopWindow> NewScriptStopWindow() override { return std::make_unique<TWindow>(*this); }
+    QElapsedTimer Stopped;
+
+private:
+    const QStringList& fConsole;
+};
+
+} // namespace
+
+// Sorting a long array by Lua's own order runs no instruction of the script, yet it stops within
+// a second of the user's stop.
+TEST_F(WatchedLibrary, ASortOfMillionsStopsWhenTheUserSaysSo)
+{
+    TStopOnceSaid windows(Console);
+    EXPECT_EQ(Failure("local t = {} for i = 1, 1000 do t[i] = math.random() end\n"
+                      "for i = 1, 14 do table.move(t, 1, #t, #t + 1) end\n"
+                      "print('sorting') table.sort(t) print('sorted')"),
+              MessageText(240, LanguageIndex()));
+    EXPECT_EQ(Console, QStringList{"sorting"});
+    ASSERT_TRUE(windows.Stopped.isValid());
+    if (!UnderSanitizer) {
+        EXPECT_LT(windows.Stopped.elapsed(), 1000);
+    }
 }
 
 // The matcher asks for a look at the stop window while it works, not only between instructions.

@@ -242,22 +242,25 @@ void* OdbcHandle(const QSqlDatabase& Database)
 }
 
 // Integer columns take 64 bits when a value needs them (the SQLite drivers call 64-bit integers
-// INTEGER); a value that even 64 bits cannot hold is refused rather than cut.
+// INTEGER); an unsigned value beyond 64 signed bits is refused rather than cut. A column that
+// SQLite's loose typing gave a value of another kind keeps its values as text.
 void MakeIntegerColumnsExact(TDatabaseConnection::TQueryResult& Result)
 {
     for (size_t c = 0; c < Result.Columns.size(); ++c) {
         TDatabaseConnection::TColumn& column = Result.Columns[c];
-        if (column.FieldType != cftInt && column.FieldType != cftLong)
-            continue;
         for (const QStringList& row : Result.Rows) {
+            if (column.FieldType != cftInt && column.FieldType != cftLong)
+                break;
             const QString& text = row[qsizetype(c)];
             if (text.isEmpty())
                 continue;
-            bool isLong = false;
+            bool isLong = false, isUnsigned = false;
             const qlonglong value = text.toLongLong(&isLong);
-            if (!isLong)
+            if (!isLong && (text.toULongLong(&isUnsigned), isUnsigned))
                 throw TDatabaseConnection::TError{EQuorimaError::FromMessageRow(kNotHeldExactly, {text, column.Name}).Message()};
-            if (value < INT32_MIN || value > INT32_MAX)
+            if (!isLong)
+                column.FieldType = cftAnyData;
+            else if (value < INT32_MIN || value > INT32_MAX)
                 column.FieldType = cftLong;
         }
     }

@@ -1,5 +1,6 @@
 #include "scripting/PatternMatcher.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -12,8 +13,10 @@ constexpr int kMaxDepth = 200;
 constexpr uint64_t kStepsPerLook = 1u << 14;
 // Comparing this many bytes counts as one step.
 constexpr size_t kBytesPerStep = 256;
-// How much of the subject a plain search takes before it calls Look.
-constexpr size_t kPlainChunk = size_t(1) << 24;
+// How much of the subject a plain search takes before it calls Look, unless the text searched
+// for is longer: each part is searched with the text's length less one more, so that the parts
+// together take at most twice the subject's time.
+constexpr size_t kPlainChunk = size_t(1) << 20;
 
 [[noreturn]] void Fail(std::string What)
 {
@@ -327,8 +330,9 @@ std::optional<size_t> FindPlainText(std::string_view Subject, size_t From, std::
     if (Needle.empty())
         return From;
     // Each part is searched for the matches that begin in it.
-    for (size_t at = From; at < Subject.size() && Subject.size() - at >= Needle.size(); at += kPlainChunk) {
-        const size_t span = std::min(Subject.size() - at, kPlainChunk + Needle.size() - 1);
+    const size_t chunk = std::max(kPlainChunk, Needle.size());
+    for (size_t at = From; at < Subject.size() && Subject.size() - at >= Needle.size(); at += chunk) {
+        const size_t span = std::min(Subject.size() - at, chunk + Needle.size() - 1);
         if (const void* found = memmem(Subject.data() + at, span, Needle.data(), Needle.size()))
             return size_t(static_cast<const char*>(found) - Subject.data());
         if (Look)

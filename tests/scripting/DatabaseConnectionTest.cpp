@@ -113,3 +113,16 @@ TEST_F(Database, AResultBeyondTheMemoryLeftIsRefused)
     EXPECT_GT(result.Memory, 100'000u);
     EXPECT_LT(result.Memory, 10'000'000u);
 }
+
+// SQLite keeps what it is given: a text in an INTEGER column makes the column text, with every
+// value as it was stored.
+TEST_F(Database, AnIntegerColumnHoldingTextKeepsItsValuesAsText)
+{
+    ASSERT_TRUE(Db.Connect(Connection));
+    Db.Execute("CREATE TABLE u (n INTEGER)");
+    Db.Execute("INSERT INTO u VALUES (5), ('beş'), (9000000000)");
+    const auto result = Db.Select("SELECT n FROM u");
+    ASSERT_EQ(result.Columns.size(), 1u);
+    EXPECT_EQ(result.Columns[0].FieldType, cftAnyData);
+    EXPECT_EQ(result.Rows, (std::vector<QStringList>{{"5"}, {QString::fromUtf8("beş")}, {"9000000000"}}));
+}

@@ -335,6 +335,23 @@ TEST_P(DatabaseServers, ALongStatementIsStoppedOrWaitedForWithTheWindowAlive)
 INSTANTIATE_TEST_SUITE_P(Kinds, DatabaseServers, ::testing::ValuesIn(kKinds),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// An unsigned integer beyond 64 signed bits fits no field type: the query fails with a message
+// that names the value and the column, rather than cutting the value.
+class MariaDbValues : public TScriptFixture {};
+
+TEST_F(MariaDbValues, AValueNoFieldCanHoldIsRefusedNotCut)
+{
+    EnsureQtApplication();
+    const TMariaDbServer& server = TMariaDbServer::Shared();
+    ASSERT_TRUE(server.Failure().isEmpty()) << server.Failure().toStdString();
+    TTable* table = AddTable("Result", {"x"}, {{"kept"}});
+    const QString connect = "project.db_connect(" + Lua(server.ConnectionString()) + ")\n";
+    EXPECT_EQ(Failure(connect + "project.db_query_select('@Tables:Result', "
+                                "'SELECT CAST(18446744073709551615 AS UNSIGNED) AS `Nömrə`')"),
+              EQuorimaError::FromMessageRow(262, {"18446744073709551615", QString::fromUtf8("Nömrə")}).Message());
+    EXPECT_EQ(table->GetFieldByIndex(0)->Data(), QStringList{"kept"});
+}
+
 // A server that takes the connection and never answers must not freeze the program: the connect
 // gives up after the server timeout, and the next script runs.
 class NeverAnsweringServers : public TScriptFixture {};

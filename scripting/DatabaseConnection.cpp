@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -138,12 +139,13 @@ QString OdbcDatabaseName(const QString& Database, const QString& User, const QSt
 }
 
 // A SQLite database opens only when its file exists ("mode=rw" never creates one); ":memory:"
-// stays what it is.
-QString SqliteDatabaseName(const QString& Database)
+// stays what it is; a relative path lies in Folder.
+QString SqliteDatabaseName(const QString& Database, const QString& Folder)
 {
     if (Database.isEmpty() || Database == u":memory:")
         return Database;
-    return QString::fromLatin1(QUrl::fromLocalFile(Database).toEncoded()) + QStringLiteral("?mode=rw");
+    const QString file = Folder.isEmpty() ? Database : QDir(Folder).filePath(Database);
+    return QString::fromLatin1(QUrl::fromLocalFile(file).toEncoded()) + QStringLiteral("?mode=rw");
 }
 
 // The driver's options: a server's connect that gets no answer gives up after the server timeout;
@@ -317,7 +319,7 @@ auto TDatabaseConnection::Await(F&& Work, TServerWait* Wait)
     return result.get();
 }
 
-bool TDatabaseConnection::Connect(const QString& ConnectionString, TServerWait* Wait)
+bool TDatabaseConnection::Connect(const QString& ConnectionString, const QString& Folder, TServerWait* Wait)
 {
     Disconnect();
     const QHash<QString, QString> items = ParseItems(ConnectionString);
@@ -332,31 +334,32 @@ bool TDatabaseConnection::Connect(const QString& ConnectionString, TServerWait* 
     settings.Database = FirstOf(items, {"database", "data source"});
     settings.User = FirstOf(items, {"user id", "username", "user", "uid"});
     settings.Password = FirstOf(items, {"password", "pwd"});
+    settings.Folder = Folder;
     fSettings = settings;
     fOpen = Await([this, settings] { return OpenOnThread(settings); }, Wait);
     return fOpen;
 }
 
-namespace {
-
 // A Qt connection of the given name with the settings; not yet open.
-QSqlDatabase Configured(const QString& Name, const QString& Driver, const QString& Host, int Port, const QString& Database,
-                        const QString& User, const QString& Password)
+QSqlDatabase TDatabaseConnection::Configured(const QString& Name, const TSettings& Settings)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(Driver, Name);
-    db.setHostName(Host);
-    if (Port >= 0)
-        db.setPort(Port);
-    if (Driver == u"QODBC") {
-        db.setDatabaseName(OdbcDatabaseName(Database, User, Password));
+    QSqlDatabase db = QSqlDatabase::addDatabase(Settings.Driver, Name);
+    db.setHostName(Settings.Host);
+    if (Settings.Port >= 0)
+        db.setPort(Settings.Port);
+    if (Settings.Driver == u"QODBC") {
+        db.setDatabaseName(OdbcDatabaseName(Settings.Database, Settings.User, Settings.Password));
     } else {
-        db.setDatabaseName(Driver == u"QSQLITE" ? SqliteDatabaseName(Database) : Database);
-        db.setUserName(User);
-        db.setPassword(Password);
+        db.setDatabaseName(Settings.Driver == u"QSQLITE" ? SqliteDatabaseName(Settings.Database, Settings.Folder)
+                                                         : Settings.Database);
+        db.setUserName(Settings.User);
+        db.setPassword(Settings.Password);
     }
-    db.setConnectOptions(ConnectOptionsOf(Driver));
+    db.setConnectOptions(ConnectOptionsOf(Settings.Driver));
     return db;
 }
+
+namespace {
 
 // What the server calls the connection, to cancel its statements from another one.
 const char* SessionQueryOf(const QString& Driver)
@@ -373,8 +376,7 @@ const char* SessionQueryOf(const QString& Driver)
 bool TDatabaseConnection::OpenOnThread(const TSettings& Settings)
 {
     {
-        QSqlDatabase db = Configured(fName, Settings.Driver, Settings.Host, Settings.Port, Settings.Database, Settings.User,
-                                     Settings.Password);
+        QSqlDatabase db = Configured(fName, Settings);
         if (!db.databaseName().isEmpty() && db.open()) {
             fSessionId = -1;
             if (const char* session = SessionQueryOf(Settings.Driver)) {
@@ -399,8 +401,7 @@ bool TDatabaseConnection::CancelOnServer()
     const QString name = fName + QStringLiteral("-cancel");
     bool sent = false;
     {
-        QSqlDatabase db = Configured(name, fSettings.Driver, fSettings.Host, fSettings.Port, fSettings.Database,
-                                     fSettings.User, fSettings.Password);
+        QSqlDatabase db = Configured(name, fSettings);
         if (db.open()) {
             QSqlQuery query(db);
             sent = query.exec(QString::fromLatin1(cancel).arg(fSessionId));

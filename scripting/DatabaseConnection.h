@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -30,7 +31,9 @@ public:
 // A value that holds ";" is written in double or single quotes (the quote doubled inside) or in
 // braces ("}}" inside). For ODBC, Database is the data source name or a whole ODBC connection
 // string (in quotes); the user and password are added to it. For SQLite, Database is a file
-// that must exist (or ":memory:"): a mistyped path must not quietly make an empty database.
+// that must exist (or ":memory:"): a mistyped path must not quietly make an empty database. A
+// relative path is taken in the folder given to Connect (the project's), never in whatever folder
+// the program was started from.
 // A server that does not answer the connect is given up after ServerTimeoutSeconds().
 //
 // The connection lives on a thread of its own (TServerThread). With a TServerWait the caller's
@@ -45,7 +48,7 @@ public:
     TDatabaseConnection& operator=(const TDatabaseConnection&) = delete;
 
     // False when the string names no known provider or the database cannot be opened.
-    bool Connect(const QString& ConnectionString, TServerWait* Wait = nullptr);
+    bool Connect(const QString& ConnectionString, const QString& Folder = {}, TServerWait* Wait = nullptr);
     bool Connected() const { return fOpen; }
     void Disconnect();
 
@@ -103,7 +106,10 @@ private:
         QString Database;
         QString User;
         QString Password;
+        QString Folder; // of a relative SQLite database
     };
+
+    static QSqlDatabase Configured(const QString& Name, const TSettings& Settings);
 
     // Runs Work on the connection's thread and waits for it as the class comment says.
     template <typename F>

@@ -4,10 +4,13 @@
 #include "scripting/PackageFamilies.h"
 
 #include "model/Errors.h"
+#include "model/Quorima.h"
 #include "model/WaitCursor.h"
 #include "scripting/DatabaseConnection.h"
 #include "scripting/PackageCall.h"
 #include "scripting/QuorimaLua.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -65,7 +68,9 @@ int db_connect(TPackageCall& Call)
     if (db.Connected())
         throw EQuorimaError::FromMessageRow(kStillConnected);
     TRunWait wait(Call.Host());
-    Call.PushFlag(Served([&] { return db.Connect(connectionString, &wait); }));
+    const QString project = Call.Quorima().FullFileName();
+    const QString folder = project.isEmpty() ? QString() : QFileInfo(project).absolutePath();
+    Call.PushFlag(Served([&] { return db.Connect(connectionString, folder, &wait); }));
     return 1;
 }
 

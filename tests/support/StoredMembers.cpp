@@ -40,10 +40,15 @@ QString Text(const T& Value)
         return QString::number(double(Value), 'g', 17);
     else if constexpr (std::is_same_v<T, QString>)
         return u'"' + Value + u'"';
-    else if constexpr (std::is_same_v<T, QStringList>)
-        return Value.isEmpty() ? QStringLiteral("[]") : QStringLiteral("[\"%1\"]").arg(Value.join(QStringLiteral("\", \"")));
     else if constexpr (std::is_same_v<T, QByteArray>)
         return QStringLiteral("%1 bytes %2").arg(Value.size()).arg(QString::fromLatin1(Value.toHex()));
+    else if constexpr (requires { QString(*Value.begin()); }) {
+        // A list of texts (lines, a column's values), whatever holds it.
+        QStringList texts;
+        for (const auto& text : Value)
+            texts.append(u'"' + QString(text) + u'"');
+        return u'[' + texts.join(QStringLiteral(", ")) + u']';
+    }
     else if constexpr (std::is_same_v<T, TPointF>)
         return QStringLiteral("(%1, %2)").arg(Text(Value.X), Text(Value.Y));
     else if constexpr (std::is_same_v<T, TPoint>)

@@ -4,7 +4,9 @@
 #include "model/Page.h"
 #include "model/PageExport.h"
 #include "model/ScanDataTable.h"
+#include "model/Table.h"
 #include "model/TextTables.h"
+#include "support/FreeRoomSweep.h"
 #include "support/FullDisk.h"
 #include "support/LanguageScope.h"
 #include "support/ModelFixture.h"
@@ -136,4 +138,45 @@ TEST_F(FullDisk, PageExportsKeepTheOldFiles)
                       [&](const QString&) { exportDirectAsZWF(*page, base, false); });
     ExpectOldFileKept(QString::fromUtf8("vərəqə.png"), "old picture",
                       [&](const QString&) { exportDirectAs(*page, TPictureFormat::PNG, base, false, 1); });
+}
+
+// A disk with some room, but less than the content needs, stops a write short without an error:
+// every save of the model must still end with the whole new file or the old one.
+TEST_F(FullDisk, EverySaveEndsWholeOrKeepsTheOldFileWhateverTheRoom)
+{
+    auto* page = dynamic_cast<TPage*>(Project->PageContainer()->GetItem(0));
+    ASSERT_NE(page, nullptr);
+    Project->SetExampleLock(true); // the same sheet identifier in every picture
+    // Enough content, little of it repeated, to cross the buffers of the writers many times over
+    // even once compressed.
+    auto* table = Project->TablesContainer()->NewChild<TTable>(nullptr);
+    TField* name = table->AddField();
+    TField* score = table->AddField();
+    TScanDataTable readings;
+    quint64 noise = 88172645463325252ULL;
+    const auto next = [&noise] {
+        noise ^= noise << 13, noise ^= noise >> 7, noise ^= noise << 17;
+        return QString::number(noise, 36);
+    };
+    for (int row = 0; row < 3000; ++row) {
+        name->Data().append(QString::fromUtf8("Məmmədova Gülnarə / Иванова ") + next());
+        score->Data().append(next().left(3));
+        readings.WriteValue(QStringLiteral("@Pages:Page1:Set") + next(), next());
+    }
+    const struct {
+        const char* Name;
+        std::function<void(const QString&)> Save;
+    } cases[] = {
+        {"İmtahan.zentavio", [this](const QString& File) { Quorima.SaveToFile(2, 0, File); }},
+        {"vərəqə.zwf", [&](const QString& File) { readings.SaveToFile(File, QStringLiteral("Exam|Page1|00")); }},
+        {"cədvəl.csv", [&](const QString& File) { table->ExportDataToFile(File); }},
+        {"şəkil.bmp", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::BMP, File, false, 0.5); }},
+        {"şəkil.jpeg", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::JPEG, File, false, 4); }},
+        {"şəkil.jpg", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::JPG, File, false, 4); }},
+        {"şəkil.png", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::PNG, File, false, 6); }},
+        {"şəkil.tif", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::TIF, File, false, 0.5); }},
+        {"şəkil.tiff", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::TIFF, File, false, 0.5); }},
+    };
+    for (const auto& c : cases)
+        ExpectWholeOrOldAtEveryRoom(QString::fromUtf8(c.Name), "old content", c.Save);
 }

@@ -1,6 +1,7 @@
 #include "model/Errors.h"
 #include "shell/TableExport.h"
 #include "shell/XlsWriter.h"
+#include "support/FreeRoomSweep.h"
 #include "support/FullDisk.h"
 #include "support/Hex.h"
 #include "support/QtPrinters.h"
@@ -167,4 +168,26 @@ TEST(TableExport, OnAFullDiskEveryFormatKeepsTheOldFile)
         EXPECT_EQ(kept.readAll(), bytes);
     }
     EXPECT_EQ(disk.Files().size(), qsizetype(old.size()));
+}
+
+// A disk with some room, but less than an export needs, stops its writes short without an error:
+// each format still ends with the whole new file or the old one, whatever the room.
+TEST(TableExport, EveryFormatEndsWholeOrKeepsTheOldFileWhateverTheRoom)
+{
+    TExportSheet sheet = SmallSheet();
+    quint64 noise = 2463534242ULL;
+    for (int row = 0; row < 600; ++row) {
+        noise ^= noise << 13, noise ^= noise >> 7, noise ^= noise << 17;
+        const QString name = QString::fromUtf8("Əliyeva Gülşən / Иванов, İstanbul ") + QString::number(noise, 36);
+        sheet.Rows.push_back({{int(noise % 1000), QString::number(noise % 1000)}, {name, name}});
+    }
+    for (int tag = 0; tag <= int(TTableExportFormat::XLSX); ++tag) {
+        const auto format = TTableExportFormat(tag);
+        const QString name = QString::fromUtf8("nəticələr.") + QLatin1String(TableExportFormatInfo(format).Extension);
+        // A workbook carries the time it was made.
+        const auto same = format == TTableExportFormat::XLSX ? SameZipPackage
+                                                              : std::function<bool(const QByteArray&, const QByteArray&)>();
+        ExpectWholeOrOldAtEveryRoom(
+            name, "old export", [&](const QString& File) { ExportToFile(sheet, format, File, false); }, 200, same);
+    }
 }

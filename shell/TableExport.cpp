@@ -2,6 +2,7 @@
 
 #include "model/AtomicFile.h"
 #include "model/Errors.h"
+#include "shell/WorkbookPackage.h"
 #include "shell/XlsWriter.h"
 
 #include <QFile>
@@ -127,6 +128,9 @@ QByteArray ExportXls(const TExportSheet& Sheet)
 
 namespace {
 
+// "The workbook cannot be written."
+constexpr int kWorkbookCutShortRow = 351;
+
 // Why the library could not write a workbook: the system's reason where a file failed it.
 QString WorkbookFailure(lxw_error Error, int SystemError)
 {
@@ -194,7 +198,10 @@ QByteArray ExportXlsx(const TExportSheet& Sheet, bool AsText)
     errno = 0;
     if (const lxw_error error = workbook_close(workbook); error != LXW_NO_ERROR)
         throw EFileError(WorkbookFailure(error, errno));
-    return ReadWholeFile(path);
+    QByteArray package = ReadWholeFile(path);
+    if (!IsWholeWorkbook(package))
+        throw RowError<EFileError>(kWorkbookCutShortRow);
+    return package;
 }
 
 QString ExportFileName(const QString& FileName, TTableExportFormat Format)

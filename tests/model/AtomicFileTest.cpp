@@ -18,7 +18,14 @@
 #include <QIODevice>
 #include <QTemporaryDir>
 
+#include <QFileInfo>
+
+#include <atomic>
+#include <csignal>
 #include <functional>
+#include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,8 +35,9 @@ QByteArray Content(const QString& FileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// What a failed save must say: the message row of a file that cannot be written, naming the file.
-void ExpectCannotWrite(const std::function<void()>& Save, const QString& FileName)
+// What a failed save must say: the message row of a file that cannot be written, naming the file
+// and, where it is known, the system's reason.
+void ExpectCannotWrite(const std::function<void()>& Save, const QString& FileName, const QString& Reason = {})
 {
     try {
         Save();
@@ -37,6 +45,7 @@ void ExpectCannotWrite(const std::function<void()>& Save, const QString& FileNam
     } catch (const EFileError& error) {
         EXPECT_EQ(error.MessageRow(), 200) << error.Message().toStdString();
         EXPECT_TRUE(error.Message().contains(QDir::toNativeSeparators(FileName))) << error.Message().toStdString();
+        EXPECT_TRUE(error.Message().endsWith(Reason)) << error.Message().toStdString();
     }
 }
 
@@ -53,7 +62,8 @@ protected:
     void ExpectOldFileKept(const QString& Name, const QByteArray& Old, const std::function<void(const QString&)>& Save)
     {
         SCOPED_TRACE(Name.toStdString() + (Disk.OnTmpfs() ? " on a full tmpfs" : " under a file-size limit"));
-        ExpectCannotWrite([&] { Save(Disk.FilePath(Name)); }, Disk.FilePath(Name));
+        // "No space left on device", or what the file-size limit says in its place.
+        ExpectCannotWrite([&] { Save(Disk.FilePath(Name)); }, Disk.FilePath(Name), MessageText(Disk.OnTmpfs() ? 338 : 343));
         EXPECT_EQ(Content(Disk.FilePath(Name)), Old);
         EXPECT_TRUE(Disk.Files().contains(Name));
         EXPECT_EQ(Disk.Files().size(), Kept) << Disk.Files().join(u' ').toStdString();
@@ -96,6 +106,67 @@ TEST(AtomicFile, ReplacesTheWholeFileOrTellsWhyNot)
         EXPECT_EQ(error.MessageRow(), 201);
         EXPECT_TRUE(error.Message().startsWith(QDir::toNativeSeparators(missing).prepend(u'"'))) << error.Message().toStdString();
     }
+}
+
+// A save that the process dies in (killed, a crash, a power cut) leaves the old file and, at most,
+// its temporary file; the next save of the file takes that over, so none is left behind.
+TEST(AtomicFile, TheNextSaveTakesOverWhatASaveCutShortLeft)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QString::fromUtf8("İmtahan nəticələri.zentavio"));
+    const QByteArray old(5000, 'o');
+    SaveFileAtomically(file, old);
+    const QByteArray content(300000, 'n');
+    // Killed before a byte, halfway, and with every byte written but before the rename.
+    for (const qsizetype written : {qsizetype(0), content.size() / 2, content.size()}) {
+        SCOPED_TRACE(written);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SaveFileAtomically(file, [&](QIODevice& Device) {
+                Device.write(content.left(written));
+                ::kill(::getpid(), SIGKILL);
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(Content(file), old);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+    SaveFileAtomically(file, content);
+    EXPECT_EQ(Content(file), content);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+}
+
+// Saves of one file at the same time take turns: the file ends as one of them wrote it, whole.
+TEST(AtomicFile, SavesOfOneFileAtTheSameTimeTakeTurns)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QString::fromUtf8("Şəkil.png"));
+    std::vector<std::thread> savers;
+    std::atomic<int> failed = 0;
+    for (char c : {'a', 'b', 'c', 'd'})
+        savers.emplace_back([&, c] {
+            for (int i = 0; i < 10; ++i) {
+                try {
+                    SaveFileAtomically(file, [&](QIODevice& Device) {
+                        for (int part = 0; part < 8; ++part)
+                            Device.write(QByteArray(8192, c));
+                    });
+                } catch (const EFileError&) {
+                    ++failed;
+                }
+            }
+        });
+    for (std::thread& saver : savers)
+        saver.join();
+    EXPECT_EQ(failed, 0);
+    const QByteArray saved = Content(file);
+    ASSERT_EQ(saved.size(), 8 * 8192);
+    EXPECT_EQ(saved.count(saved[0]), saved.size());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
 }
 
 // Content under the write buffer fails only when the buffer is flushed; content over it fails

@@ -1,5 +1,6 @@
 #include "model/Errors.h"
 #include "shell/TableExport.h"
+#include "shell/WorkbookPackage.h"
 #include "shell/XlsWriter.h"
 #include "support/FreeRoomSweep.h"
 #include "support/FullDisk.h"
@@ -190,4 +191,40 @@ TEST(TableExport, EveryFormatEndsWholeOrKeepsTheOldFileWhateverTheRoom)
         ExpectWholeOrOldAtEveryRoom(
             name, "old export", [&](const QString& File) { ExportToFile(sheet, format, File, false); }, 200, same);
     }
+}
+
+// The workbook library writes each part to a working file first without looking at what the writes
+// return: a working folder that runs out of room must not make a workbook with parts cut short.
+TEST(TableExport, AWorkbookWhoseWorkingFilesRanOutOfRoomIsNotSaved)
+{
+    TExportSheet sheet = SmallSheet();
+    for (int row = 0; row < 2000; ++row)
+        sheet.Rows.push_back({{row, QString::number(row)}, {QString::fromUtf8("Gülşən İsmayılova %1").arg(row), ""}});
+    QTemporaryDir target;
+    const QString file = target.filePath(QString::fromUtf8("nəticələr.xlsx"));
+    TFullFolder work(qint64(4) << 20);
+    const QByteArray formerTemp = qEnvironmentVariableIsSet("TMPDIR") ? qgetenv("TMPDIR") : QByteArray();
+    qputenv("TMPDIR", QFile::encodeName(work.Path()));
+    int saved = 0;
+    for (qint64 room = 0; saved == 0 && room < (qint64(2) << 20); room += 4 * work.RoomUnit() + 1) {
+        SCOPED_TRACE(room);
+        work.LeaveRoom(room);
+        try {
+            ExportToFile(sheet, TTableExportFormat::XLSX, file, false);
+            ++saved;
+        } catch (const EFileError& error) {
+            EXPECT_EQ(error.MessageRow(), 200);
+        }
+        work.MakeRoom();
+        QFile written(file);
+        EXPECT_EQ(written.exists(), saved > 0);
+        if (saved > 0 && written.open(QIODevice::ReadOnly)) {
+            EXPECT_TRUE(IsWholeWorkbook(written.readAll()));
+        }
+    }
+    if (formerTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", formerTemp);
+    EXPECT_EQ(saved, 1);
 }

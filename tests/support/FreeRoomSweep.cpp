@@ -1,6 +1,7 @@
 #include "support/FreeRoomSweep.h"
 
 #include "model/Errors.h"
+#include "model/TextTables.h"
 #include "support/FullDisk.h"
 
 #include <QDir>
@@ -54,6 +55,11 @@ void ExpectWholeOrOldAtEveryRoom(const QString& Name, const QByteArray& Old,
             raised = true;
             EXPECT_EQ(error.MessageRow(), ErrorRow) << error.Message().toStdString();
             EXPECT_TRUE(error.Message().contains(QDir::toNativeSeparators(file))) << error.Message().toStdString();
+            // The real reason: on a tmpfs the system's "No space left on device".
+            EXPECT_FALSE(error.Message().endsWith(MessageText(347))) << error.Message().toStdString();
+            if (ErrorRow == 200 && disk.OnTmpfs()) {
+                EXPECT_TRUE(error.Message().endsWith(MessageText(338))) << error.Message().toStdString();
+            }
         }
         disk.MakeRoom();
         const QByteArray now = Content(file);
@@ -61,10 +67,16 @@ void ExpectWholeOrOldAtEveryRoom(const QString& Name, const QByteArray& Old,
             EXPECT_TRUE(now == Old) << "the old file was changed: " << now.size() << " bytes";
         else
             EXPECT_TRUE(Same ? Same(now, whole) : now == whole) << "reported as saved with " << now.size() << " bytes";
-        EXPECT_EQ(raised, room < whole.size());
+        // The file-size limit holds every file of the process, also the working files a writer may
+        // make elsewhere (larger than what it saves): there a save may fail with more room.
+        if (disk.OnTmpfs()) {
+            EXPECT_EQ(raised, room < whole.size());
+        } else if (room < whole.size()) {
+            EXPECT_TRUE(raised);
+        }
         EXPECT_EQ(disk.Files(), QStringList{Name});
         saved += raised ? 0 : 1;
-        if (room > 2 * needed + kPage) {
+        if (room > 16 * needed + (qint64(1) << 20)) {
             ADD_FAILURE() << "never saved";
             break;
         }

@@ -82,10 +82,3 @@ void ExpectWholeOrOldAtEveryRoom(const QString& Name, const QByteArray& Old,
         }
     }
 }
-
-bool SameZipPackage(const QByteArray& A, const QByteArray& B)
-{
-    constexpr qsizetype kEndRecord = 22;
-    return A.size() == B.size() && A.size() >= kEndRecord && A.right(kEndRecord) == B.right(kEndRecord)
-        && A.right(kEndRecord).startsWith("PK\x05\x06");
-}

@@ -18,7 +18,3 @@
 void ExpectWholeOrOldAtEveryRoom(const QString& Name, const QByteArray& Old,
                                  const std::function<void(const QString& File)>& Save, int ErrorRow = 200,
                                  const std::function<bool(const QByteArray&, const QByteArray&)>& Same = {});
-
-// Two ZIP packages of the same size that end in the same end record: made of the same content at
-// another time (the packages of workbooks carry it).
-bool SameZipPackage(const QByteArray& A, const QByteArray& B);

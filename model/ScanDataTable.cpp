@@ -83,8 +83,12 @@ QByteArray TScanDataTable::Write_ZWF_ToStream(const QString& identifier) const
 
 QString TScanDataTable::Read_ZWF_FromStream(const QByteArray& Zipped)
 {
-    const QByteArray content = InflateZlib(Zipped, kMaxZwfInflatedSize);
-    TValueReader reader(content);
+    return ReadZwfContent(InflateZlib(Zipped, kMaxZwfInflatedSize));
+}
+
+QString TScanDataTable::ReadZwfContent(const QByteArray& Content)
+{
+    TValueReader reader(Content);
     QString identifier = reader.ReadString();
     ReadFromStream(reader);
     return identifier;
@@ -102,7 +106,9 @@ QString TScanDataTable::LoadFromFile(const QString& FileName)
     TWaitCursor cursor(TWaitCursor::Hourglass);
     if (!QFileInfo(FileName).isFile())
         return {};
-    QString identifier = Read_ZWF_FromStream(ReadWholeFile(FileName));
+    // Read only as far as the stream goes: a large file that is none is refused by its first bytes.
+    TZippedInput input(FileName);
+    QString identifier = ReadZwfContent(InflateZlib(input, kMaxZwfInflatedSize));
     FullFileName = FileName;
     return identifier;
 }
@@ -165,8 +171,8 @@ void TScanDataTables::LoadFromFile(const QString& FileName)
     TWaitCursor cursor(TWaitCursor::Hourglass);
     if (!QFileInfo(FileName).isFile())
         return;
-    const QByteArray zipped = ReadWholeFile(FileName);
-    const QByteArray content = InflateZlib(zipped, InflateLimit(zipped.size()));
+    TZippedInput input(FileName);
+    const QByteArray content = InflateZlib(input);
     TValueReader reader(content);
     ReadFromStream(reader);
 }

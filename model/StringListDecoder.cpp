@@ -76,9 +76,11 @@ void TStringListDecoder::Read(TValueReader& Reader, int32_t Count, QStringList& 
     QString* values = Target.data();
     for (size_t index = 0; index + 1 < starts.size(); ++index) {
         const int32_t first = int32_t(index) * kPart;
-        auto part = std::make_shared<TPart>([&Data = Reader.Data(), start = starts[index], end = starts[index + 1],
+        // The part's bytes are its own: the content under the reader grows, and moves, meanwhile.
+        auto part = std::make_shared<TPart>([bytes = QByteArray(Reader.Data().constData() + starts[index],
+                                                                starts[index + 1] - starts[index]),
                                              strings = values + first, count = std::min(kPart, Count - first)] {
-            TValueReader reader(Data, start, end);
+            TValueReader reader(bytes);
             for (int32_t i = 0; i < count; ++i)
                 strings[i] = reader.ReadSharedString();
         });

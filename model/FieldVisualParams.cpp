@@ -161,7 +161,7 @@ void TFieldVisualParams::WriteDataToStream(TValueWriter& Writer) const
     Writer.WriteString(fMask);
     Writer.WriteString(fDefine);
     Writer.WriteString(fTitle);
-    Writer.WriteString(LinesToText(fList));
+    Writer.WriteString(JoinLines(fList));
     Writer.WriteListEnd();
     fGroupSummary->WriteDataToStream(Writer);
     fFooterSummary->WriteDataToStream(Writer);
@@ -182,7 +182,7 @@ void TFieldVisualParams::ReadDataFromStream(TValueReader& Reader)
     fMask = Reader.ReadString();
     fDefine = Reader.ReadString();
     fTitle = Reader.ReadString();
-    fList = TextToLines(Reader.ReadString());
+    fList = SplitLines(Reader.ReadString());
     Reader.ReadListEnd();
     fGroupSummary->ReadDataFromStream(Reader);
     fFooterSummary->ReadDataFromStream(Reader);

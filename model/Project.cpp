@@ -257,7 +257,7 @@ void TProject::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) con
     fActions->WriteDataToStream(Writer, Version);
     fResultScriptBridge->WriteDataToStream(Writer, Version);
     Writer.WriteEnum(fResultPageOrientation);
-    Writer.WriteString(LinesToText(fTranslateChars));
+    Writer.WriteString(JoinLines(fTranslateChars));
 }
 
 void TProject::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
@@ -289,5 +289,5 @@ void TProject::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFil
     fActions->ReadDataFromStream(Reader, Version);
     fResultScriptBridge->ReadDataFromStream(Reader, Version);
     fResultPageOrientation = Reader.ReadEnum(poLandscape);
-    fTranslateChars = TextToLines(Reader.ReadString());
+    fTranslateChars = SplitLines(Reader.ReadString());
 }

@@ -46,9 +46,9 @@ QString CursorValue(const TTable& Table, const TField& Field)
 
 bool HoldsValue(const TField& Field, const QString& Text, int SkipRow)
 {
-    const QStringList& values = Field.Data();
+    const TStringColumn& values = Field.Data();
     for (qsizetype row = 0; row < values.size(); ++row)
-        if (row != SkipRow && values[row] == Text)
+        if (row != SkipRow && values.View(row) == Text)
             return true;
     return false;
 }
@@ -277,7 +277,7 @@ int Update(TPackageCall& Call)
     const QString text = FieldText(Call, 3, *field, row);
     if (row < 0 || row >= field->Data().size())
         throw EQuorimaError::FromMessageRow(349, {QString::number(row)});
-    field->Data()[row] = text;
+    field->Data().replace(row, text);
     return 0;
 }
 
@@ -314,7 +314,7 @@ int GetFieldAsLuaTable(TPackageCall& Call)
     Call.ExpectArgs(2);
     const TTable* table = Call.Table(1);
     const TField* field = Call.Field(*table, 2);
-    const QStringList& values = field->Data();
+    const TStringColumn& values = field->Data();
     Call.PushArray(values.size(), [&](qsizetype i) { Call.PushFieldValue(field->FieldType(), values[i]); });
     return 1;
 }

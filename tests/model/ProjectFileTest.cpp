@@ -2,7 +2,9 @@
 #include "model/Errors.h"
 #include "model/Layer.h"
 #include "model/Style.h"
+#include "model/Page.h"
 #include "model/Table.h"
+#include "model/VisualSet.h"
 #include "model/ZlibFrame.h"
 #include "support/Hex.h"
 #include "support/LargeProjects.h"
@@ -15,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <cstdio>
 #include <cstdlib>
@@ -393,4 +396,79 @@ TEST_F(ProjectFile, AProjectOpensWithLittleAddressSpace)
             }
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Small files of much content, packed no tighter than the program packs, load within a few times
+// their content and within a second: a column of millions of empty rows beside one the load pads
+// to its length, set labels and translation lines of millions of line breaks. A load that fails
+// gives back what it took.
+TEST_F(ProjectFile, ContentOfMillionsOfSmallPiecesLoadsWithinAFewTimesItsSize)
+{
+    auto* table = Project->TablesContainer()->NewChild<TTable>(nullptr);
+    table->AddField()->Data().append(QStringLiteral("@rows@"));
+    table->AddField(); // padded to the other's length
+    TPage* page = AddSetsPage(*Project, 1);
+    auto* set = static_cast<TVisualSet*>(page->GetItem(0));
+    set->CharSet().SetCharsText(QStringLiteral("@labels@"));
+    Project->SetTranslateChars({QStringLiteral("@lines@")});
+    const QByteArray content = InflateZlib(Quorima.SaveToStreamZip(2, 0));
+    const auto littleEndian = [](qint64 Value) {
+        QByteArray bytes(4, Qt::Uninitialized);
+        qToLittleEndian(qint32(Value), bytes.data());
+        return bytes;
+    };
+    // A quarter of what a file of half a megabyte holds: the bounds are ratios, and a second is
+    // ample for this much.
+    const qint64 rows = qint64(16) << 20, breaks = qint64(8) << 20;
+    const struct {
+        const char* what;
+        const char* marker;
+        QByteArray before; // what takes the place of the stored marker, ahead of the repeats
+        QByteArray unit;
+        qint64 count;
+        std::function<qint64(const TQuorima&)> read;
+    } cases[] = {
+        // The row count stands in front of the marker's list: "vaList, 1, vaNull, vaList".
+        {"rows", "@rows@", "\x01\x04" + littleEndian(rows) + QByteArray("\x00\x01", 2), QByteArray("\x06\x00", 2), rows,
+         [](const TQuorima& Q) {
+             const auto* t = static_cast<const TTable*>(Q.Project()->TablesContainer()->GetItem(0));
+             return t->GetFieldByIndex(1)->Data().size() == t->RowsCount() ? qint64(t->RowsCount()) : -1;
+         }},
+        {"labels", "@labels@\r\n", "\x0C" + littleEndian(breaks), "\n", breaks,
+         [](const TQuorima& Q) {
+             const auto* p = static_cast<const TPage*>(Q.Project()->PageContainer()->GetItem(0));
+             return qint64(static_cast<const TVisualSet*>(p->GetItem(0))->CharSet().Count());
+         }},
+        {"translation lines", "@lines@\r\n", "\x0C" + littleEndian(breaks), "\n", breaks,
+         [](const TQuorima& Q) { return qint64(Q.Project()->TranslateChars().size()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray after;
+        QByteArray start = ContentWithout(content, QString::fromUtf8(c.marker), &after);
+        if (c.before.startsWith('\x01'))
+            start.chop(5); // the count of one row and the list's start, written anew in before
+        const QByteArray file = DeflatedRepeats(start + c.before, c.unit, c.count, after);
+        const double inflatedMB = double(start.size() + c.before.size() + c.unit.size() * c.count + after.size()) / (1 << 20);
+        ASSERT_LT(file.size(), inflatedMB * (1 << 20) / 200); // as small as the program packs
+        TQuorima loaded;
+        ResetPeakMemory();
+        const double resident = ResidentMB();
+        QElapsedTimer clock;
+        clock.start();
+        loaded.LoadFromStreamZip(file);
+        const qint64 elapsed = clock.elapsed();
+        EXPECT_EQ(c.read(loaded), c.count);
+        if (!UnderSanitizer) {
+            EXPECT_LT(PeakResidentMB() - resident, 4 * inflatedMB) << inflatedMB << " MB inflated";
+            EXPECT_LT(elapsed, 1000);
+        }
+        // Cut short at the end: nothing stays behind.
+        loaded.SetProject(nullptr);
+        const double empty = ResidentMB();
+        EXPECT_THROW(loaded.LoadFromStreamZip(DeflatedRepeats(start + c.before, c.unit, c.count / 2, {})), EQuorimaError);
+        if (!UnderSanitizer) {
+            EXPECT_LT(ResidentMB() - empty, 32);
+        }
+    }
 }

@@ -318,4 +318,6 @@ TEST_F(QuorimaRegistryTest, AValueWrittenWithLittleRoomLeavesTheFileWholeOrAsItW
         }
         EXPECT_EQ(QDir(disk.FilePath("Norlevanta")).entryList(QDir::Files | QDir::Hidden), QStringList{"Zentavio.ini"});
     }
+    // The settings of the tests after this one are not on the folder that goes with it.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, fFolder.path());
 }

@@ -179,7 +179,7 @@ TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsAndPrintsTheResults)
     ASSERT_EQ(results->RowsCount(), sheets);
     EXPECT_EQ(main.FrameGridQuorimar->Table(), results);
     EXPECT_EQ(main.FrameGridQuorimar->Tab->model()->rowCount(), sheets + 1); // and the append row
-    const auto column = [&](const QString& Field) { return results->GetFieldByName(Field)->Data(); };
+    const auto column = [&](const QString& Field) { return results->GetFieldByName(Field)->Data().ToStringList(); };
     QStringList csvLines, viewLines;
     for (const TSampleResult& expected : SampleResults()) {
         SCOPED_TRACE(expected.Number.toStdString());
@@ -239,7 +239,7 @@ TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsAndPrintsTheResults)
     ASSERT_EQ(printed.size(), 1);
     const TDocumentNodeBridge blank = ScanFile(*main.Quorima(), printed[0], prCW0, false, false, false);
     EXPECT_EQ(blank.state, dsSuccess);
-    EXPECT_FALSE(results->GetFieldByName(names.Sheet)->Data().contains(blank.identifier));
+    EXPECT_FALSE(results->GetFieldByName(names.Sheet)->Data().ToStringList().contains(blank.identifier));
 }
 
 std::string LanguageName(const ::testing::TestParamInfo<int>& Info)

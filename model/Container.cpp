@@ -23,6 +23,8 @@
 namespace {
 
 constexpr float kMaxSingle = std::numeric_limits<float>::max();
+// "The groups are nested too deeply to be opened: more than %s levels!"
+constexpr int kNestedTooDeeplyRow = 211;
 
 // Parses the whole text as a decimal integer, as the stored index links are written.
 int ParseIndex(const QString& text)
@@ -521,7 +523,7 @@ void TContainer::ReadContainerData(bool ReadHeaderToo, TValueReader& Reader, TFi
     if (count < 0 || !Reader.HasAtLeast(qint64(count) * 10))
         throw EReadError::InvalidPropertyValue();
     if (count > 0 && NestingDepth() >= kMaxNestingDepth)
-        throw EReadError::InvalidPropertyValue();
+        throw RowError<EReadError>(kNestedTooDeeplyRow, {QString::number(kMaxNestingDepth)});
     Reserve(Count() + count);
     if (Copy) {
         CopyOwnParts(Copy);

@@ -40,15 +40,12 @@ int ParseIndex(const QString& text)
 }
 
 // A page read into the open project's pages root gets its undo manager. The managers are keyed by
-// page name, so a second page of a name already read takes the first free numbered form of it
-// (Page1 -> Page11) rather than making the whole file unreadable.
+// page name, and so are the sheets a page reads: a second page of a name already read stops the
+// read with "Duplicates not allowed", and the open project stays as it was.
 void AdoptReadPage(TProject& Project, const TContainer& Pages, TPage& Page, std::unique_ptr<TPage> Snapshot)
 {
-    if (Pages.ExistsOtherName(&Page)) {
-        Page.AssignName(Pages.GetNewName(Page.Name()));
-        // Else its sheets would be read with the layout of the page whose name it bore.
-        Page.AdaptProjectPageIdentifier();
-    }
+    if (Pages.ExistsOtherName(&Page))
+        throw EReadError::DuplicatesNotAllowed();
     Page.CopyAllButChildrenTo(Snapshot.get());
     Project.RegisterPageActionManager(&Page, std::move(Snapshot));
 }

@@ -19,11 +19,6 @@ int ReadEntryCount(TValueReader& Reader)
     return count;
 }
 
-EReadError DuplicateKey()
-{
-    return RowError<EReadError>(348);
-}
-
 } // namespace
 
 bool TScanDataTable::WriteValue(const QString& Key, const QString& Value)
@@ -66,7 +61,7 @@ void TScanDataTable::ReadFromStream(TValueReader& Reader)
         QString key = Reader.ReadString();
         QString value = Reader.ReadString();
         if (table.ContainsKey(key))
-            throw DuplicateKey();
+            throw EReadError::DuplicatesNotAllowed();
         table.AddOrSetValue(key, value);
     }
     Reader.ReadListEnd();
@@ -153,7 +148,7 @@ void TScanDataTables::ReadFromStream(TValueReader& Reader)
         auto table = std::make_unique<TScanDataTable>();
         table->ReadFromStream(Reader);
         if (!read.WriteValue(key, table))
-            throw DuplicateKey();
+            throw EReadError::DuplicatesNotAllowed();
     }
     fDataTables = std::move(read.fDataTables);
 }

@@ -197,6 +197,14 @@ void TStringColumn::resize(qsizetype Rows)
     }
 }
 
+qsizetype TStringColumn::indexOf(QStringView Text, qsizetype From) const
+{
+    for (qsizetype row = std::max<qsizetype>(From, 0); row < fSize; ++row)
+        if (View(row) == Text)
+            return row;
+    return -1;
+}
+
 QStringList TStringColumn::ToStringList() const
 {
     QStringList list;

@@ -32,6 +32,8 @@ public:
     const QString at(qsizetype Row) const { return View(Row).toString(); }
     const QString operator[](qsizetype Row) const { return at(Row); }
     QStringView View(qsizetype Row) const;
+    // The text of a row, or the empty text for a row that is not there.
+    const QString value(qsizetype Row) const { return Row >= 0 && Row < fSize ? at(Row) : QString(); }
     const QString first() const { return at(0); }
     const QString last() const { return at(fSize - 1); }
 
@@ -53,6 +55,10 @@ public:
     void clear();
     // Shortens the column, or lengthens it with empty rows.
     void resize(qsizetype Rows);
+
+    // The first row from From on that holds Text, or -1.
+    qsizetype indexOf(QStringView Text, qsizetype From = 0) const;
+    bool contains(QStringView Text) const { return indexOf(Text) >= 0; }
 
     QStringList ToStringList() const;
     bool operator==(const TStringColumn& Other) const;

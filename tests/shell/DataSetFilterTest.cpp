@@ -5,6 +5,7 @@
 #include "shell/DataSetModel.h"
 #include "shell/FilterFile.h"
 #include "shell/GridTexts.h"
+#include "support/FreeRoomSweep.h"
 #include "support/LanguageScope.h"
 #include "support/TableFixture.h"
 
@@ -198,6 +199,7 @@ TEST_F(DataSetFilterTest, ValuesMustReadAsTheirColumnsTypeWhereTypesCompare)
     EXPECT_EQ(FirstInvalidCondition(root, Records)->Value, "x");
 }
 
+// Each language puts the value where its word order has it, with the case its verb asks for.
 TEST_F(DataSetFilterTest, TheFilterReadsAsTextInEveryLanguage)
 {
     Table->GetFieldByIndex(kScore)->FieldVisualParams()->SetTitle(QStringLiteral("Balı"));
@@ -209,9 +211,9 @@ TEST_F(DataSetFilterTest, TheFilterReadsAsTextInEveryLanguage)
         const char16_t* text;
     } cases[] = {
         {lgEnglish, u"Ad contains 'ə' AND NOT (Balı is greater than '50' OR Şəhər is blank)"},
-        {lgAzerbaijani, u"Ad ehtiva edir 'ə' VƏ DEYİL (Balı böyükdür '50' VƏ YA Şəhər boşdur)"},
-        {lgRussian, u"Ad содержит 'ə' И НЕ (Balı больше '50' ИЛИ Şəhər пусто)"},
-        {lgTurkish, u"Ad içerir 'ə' VE DEĞİL (Balı büyüktür '50' VEYA Şəhər boştur)"},
+        {lgAzerbaijani, u"Ad sahəsində 'ə' var VƏ DEYİL (Balı '50' qiymətindən böyükdür VƏ YA Şəhər boşdur)"},
+        {lgRussian, u"Ad: содержит 'ə' И НЕ (Balı: больше '50' ИЛИ Şəhər: пусто)"},
+        {lgTurkish, u"Ad 'ə' ifadesini içerir VE DEĞİL (Balı '50' değerinden büyüktür VEYA Şəhər boştur)"},
     };
     for (const auto& c : cases) {
         TLanguageScope language(c.language);
@@ -330,6 +332,17 @@ TEST_F(FilterFileTest, FilesOfAnotherContentCannotBuildAFilter)
         EXPECT_EQ(OpenError(c.bytes), GridText(TGridText::CannotBuildFilter));
     }
     EXPECT_EQ(OpenError(good), QString());
+}
+
+// A disk with some room, but less than the filter needs, stops its writes short without an error:
+// the save still ends with the whole new file or the old one, whatever the room.
+TEST_F(FilterFileTest, ASaveEndsWholeOrKeepsTheOldFileWhateverTheRoom)
+{
+    TFilterNode root = TFilterNode::GroupOf(Group::Or);
+    for (int i = 0; i < 400; ++i)
+        root.Items.push_back(If(kCity, Op::BeginsWith, QStringLiteral("Gəncə, Шеки, İzmir %1").arg(i)));
+    ExpectWholeOrOldAtEveryRoom(QStringLiteral("süzgəc.flt"), "old filter",
+                                [&](const QString& File) { SaveFilterFile(File, root, Records); }, 380);
 }
 
 TEST_F(FilterFileTest, FileFailuresNameTheFileInTheUsersLanguage)

@@ -72,6 +72,9 @@ void TValueWriter::WriteString(QStringView value)
     }
     WriteValue(vaWString);
     WriteLittleEndian(int32_t(value.size()));
+    // A view of a null string has no characters at all, not even an address to copy none from.
+    if (value.isEmpty())
+        return;
     const qsizetype at = fData.size();
     fData.resize(at + 2 * value.size());
     qToLittleEndian<char16_t>(units, value.size(), fData.data() + at);

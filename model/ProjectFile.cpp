@@ -6,7 +6,6 @@
 #include "model/Project.h"
 #include "model/Quorima.h"
 #include "model/ValueStream.h"
-#include "model/WaitCursor.h"
 #include "model/ZlibFrame.h"
 
 #include <QFileInfo>
@@ -53,7 +52,6 @@ bool TQuorima::LoadFromFile(const QString& FileName, std::unique_ptr<TProject>* 
 
 void TQuorima::LoadFromStreamZip(const QByteArray& LInput, std::unique_ptr<TProject>* Replaced)
 {
-    TWaitCursor cursor(TWaitCursor::Hourglass);
     // The content is read while the rest of it is inflated, so a file that is no project is
     // refused by its first bytes, however much it would inflate to.
     TBackgroundInflate inflate(LInput, InflateLimit(LInput.size()));
@@ -110,7 +108,6 @@ void TQuorima::WriteToStream(int _Major, int _Minor, TValueWriter& Stream) const
 
 QByteArray TQuorima::SaveToStreamZip(int _Major, int _Minor) const
 {
-    TWaitCursor cursor(TWaitCursor::Hourglass);
     TValueWriter writer;
     WriteToStream(_Major, _Minor, writer);
     return DeflateZlib(writer.Data());

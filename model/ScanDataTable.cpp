@@ -3,7 +3,6 @@
 #include "model/AtomicFile.h"
 #include "model/Errors.h"
 #include "model/ValueStream.h"
-#include "model/WaitCursor.h"
 #include "model/ZlibFrame.h"
 
 #include <QFileInfo>
@@ -92,14 +91,12 @@ QString TScanDataTable::Read_ZWF_FromStream(const QByteArray& Zipped)
 
 void TScanDataTable::SaveToFile(const QString& FileName, const QString& identifier)
 {
-    TWaitCursor cursor(TWaitCursor::Hourglass);
     SaveFileAtomically(FileName, Write_ZWF_ToStream(identifier));
     FullFileName = FileName;
 }
 
 QString TScanDataTable::LoadFromFile(const QString& FileName)
 {
-    TWaitCursor cursor(TWaitCursor::Hourglass);
     if (!QFileInfo(FileName).isFile())
         return {};
     QString identifier = Read_ZWF_FromStream(ReadWholeFile(FileName));
@@ -154,7 +151,6 @@ void TScanDataTables::ReadFromStream(TValueReader& Reader)
 
 void TScanDataTables::SaveToFile(const QString& FileName) const
 {
-    TWaitCursor cursor(TWaitCursor::Hourglass);
     TValueWriter writer;
     WriteToStream(writer);
     SaveFileAtomically(FileName, DeflateZlib(writer.Data()));
@@ -162,7 +158,6 @@ void TScanDataTables::SaveToFile(const QString& FileName) const
 
 void TScanDataTables::LoadFromFile(const QString& FileName)
 {
-    TWaitCursor cursor(TWaitCursor::Hourglass);
     if (!QFileInfo(FileName).isFile())
         return;
     const QByteArray zipped = ReadWholeFile(FileName);

@@ -75,7 +75,7 @@ std::vector<QByteArray> FuzzSeeds()
         seeds.push_back(bytes);
     }
     const QString zwf = scene.Dir.filePath("seed");
-    exportDirectAsZWF(*scene.Page, zwf, false);
+    exportDirectAsZWF(*scene.Page, zwf);
     QFile file(zwf + ".zwf");
     file.open(QIODevice::ReadOnly);
     seeds.push_back(QByteArray(1, char(4)) + file.readAll());

@@ -133,7 +133,7 @@ TEST_F(FullDisk, PageExportsKeepTheOldFiles)
     Disk.Fill();
     const QString base = Disk.FilePath(QString::fromUtf8("vərəqə"));
     ExpectOldFileKept(QString::fromUtf8("vərəqə.zwf"), oldZwf,
-                      [&](const QString&) { exportDirectAsZWF(*page, base, false); });
+                      [&](const QString&) { exportDirectAsZWF(*page, base); });
     ExpectOldFileKept(QString::fromUtf8("vərəqə.png"), "old picture",
-                      [&](const QString&) { exportDirectAs(*page, TPictureFormat::PNG, base, false, 1); });
+                      [&](const QString&) { exportDirectAs(*page, TPictureFormat::PNG, base, 1); });
 }

@@ -353,7 +353,7 @@ TEST_F(ScanWindow, DoubleClickOpensTheFileAndReadsItAgainFromAnEmptyTable)
 
 TEST_F(ScanWindow, DoubleClickOnZwfFilesOpensTheEditorAndReportsDamagedOnes)
 {
-    exportDirectAsZWF(*Page, Path("sheet"), false);
+    exportDirectAsZWF(*Page, Path("sheet"));
     QFile damaged(Path("damaged.zwf"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("\x78\x01garbage");
@@ -544,7 +544,7 @@ TEST_F(ScanWindow, ManyCoresGiveTheOutcomeOfOneCore)
 {
     WriteFolderOfFour();
     ASSERT_TRUE(QFile::copy(Path("a.png"), Path("a-again.png")));
-    exportDirectAsZWF(*Page, Path("sheet"), false);
+    exportDirectAsZWF(*Page, Path("sheet"));
     QFile damaged(Path("damaged.jpg"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("\xFF\xD8\xFF not a picture");

@@ -1,8 +1,7 @@
 #include "model/StringListDecoder.h"
 
+#include "model/BackgroundExecutor.h"
 #include "model/ValueStream.h"
-
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -41,14 +40,6 @@ QStringList ReadStrings(TValueReader& Reader, int32_t Count)
     return strings;
 }
 
-// The decoders' own threads, kept for the next project: starting threads would cost more than a
-// part takes. Nothing else runs there, and the reading thread takes back what they have not begun.
-QThreadPool& Workers()
-{
-    static QThreadPool pool;
-    return pool;
-}
-
 } // namespace
 
 TStringListDecoder::~TStringListDecoder()
@@ -83,7 +74,8 @@ void TStringListDecoder::Read(TValueReader& Reader, int32_t Count, QStringList& 
                 strings[i] = reader.ReadSharedString();
         });
         fParts.push_back(part);
-        Workers().start([part] { part->Claim(); });
+        // The reading thread takes back what no worker has begun (Finish).
+        BackgroundExecutor().Queue([part] { part->Claim(); });
     }
 }
 

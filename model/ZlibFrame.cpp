@@ -1,5 +1,6 @@
 #include "model/ZlibFrame.h"
 
+#include "model/BackgroundExecutor.h"
 #include "model/Errors.h"
 
 #include <zlib.h>
@@ -116,7 +117,12 @@ TBackgroundInflate::TBackgroundInflate(const QByteArray& Zipped, qsizetype MaxSi
 {
     // Room for the most the content may hold; only what is written takes memory.
     fContent.resize(MaxSize);
-    fThread = std::thread([this] { Run(); });
+    BackgroundExecutor().Start([this] {
+        Run();
+        const std::lock_guard lock(fMutex);
+        fFinished = true;
+        fChanged.notify_all();
+    });
 }
 
 TBackgroundInflate::~TBackgroundInflate()
@@ -126,7 +132,8 @@ TBackgroundInflate::~TBackgroundInflate()
         fStop = true;
     }
     fChanged.notify_all();
-    fThread.join();
+    std::unique_lock lock(fMutex);
+    fChanged.wait(lock, [this] { return fFinished; });
 }
 
 bool TBackgroundInflate::WaitForRoom(qsizetype Done)

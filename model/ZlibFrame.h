@@ -5,7 +5,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 // The zlib wrapper (RFC 1950) around project and ZWF files: deflate at level 1, window bits 15,
 // memory level 8, default strategy.
@@ -31,7 +30,7 @@ QByteArray InflateZlib(const QByteArray& data, qsizetype maxSize = kMaxInflatedS
 
 class TInflateStream;
 
-// Inflates one zlib stream on a thread of its own into room that never moves, so that the content
+// Inflates one zlib stream on a background thread (model/BackgroundExecutor.h) into room that never moves, so that the content
 // can be read while the rest of it is inflated: the reading waits only where it is ahead.
 class TBackgroundInflate {
 public:
@@ -65,8 +64,8 @@ private:
 
     std::unique_ptr<TInflateStream> fStream;
     QByteArray fContent;
-    std::thread fThread;
     bool fStop = false;
+    bool fFinished = false;
     std::mutex fMutex;
     std::condition_variable fChanged;
     qsizetype fAvailable = 0;

@@ -66,7 +66,7 @@ void Scan(benchmark::State& state, const QString& File)
     TScene& scene = Scene();
     for (auto _ : state) {
         scene.Quorima.Project()->ScanDataTables()->Clear();
-        if (ScanFile(scene.Quorima, File, prCW0, false, false, false).state != dsSuccess)
+        if (ScanFile(scene.Quorima, File).state != dsSuccess)
             state.SkipWithError("the sheet was not read");
     }
 }

@@ -26,6 +26,12 @@ int TBackgroundExecutor::Threads() const
     return int(fThreads.size());
 }
 
+int TBackgroundExecutor::Busy() const
+{
+    const std::lock_guard lock(fMutex);
+    return int(fThreads.size()) - fIdle - fStarting;
+}
+
 void TBackgroundExecutor::StartThread(std::function<void()> First)
 {
     fThreads.push_back(fStarter([this, First = std::move(First)] { Serve(First); }));

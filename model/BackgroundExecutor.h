@@ -32,8 +32,9 @@ public:
     // late or, when no thread could start, not at all.
     void Queue(std::function<void()> Task);
 
-    // The threads started so far (for tests).
+    // The threads started so far, and those running a task now (for tests).
     int Threads() const;
+    int Busy() const;
 
 private:
     // Under the lock: starts a thread that serves tasks, First (when given) to begin with.

@@ -167,6 +167,8 @@ private:
     // Reads every file of the tree still unscanned on worker threads and stores the readings in
     // tree order, until the status changes.
     void ScanAllNodes();
+    // Says in the progress bar when fewer threads than wanted read the Files left.
+    void ShowReadingThreads(const TReadingPipeline& Pipeline, int Files);
     // The next reading once it is ready, the window answering messages meanwhile; nothing when
     // the walk is to stop.
     std::optional<TSheetReading> WaitForReading(TReadingPipeline& Pipeline);

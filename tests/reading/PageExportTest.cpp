@@ -35,7 +35,7 @@ protected:
     QString ScannedKey(const QString& Picture)
     {
         Project->ScanDataTables()->Clear();
-        const TDocumentNodeBridge bridge = ScanFile(Quorima, Picture, prCW0, false, false, false);
+        const TDocumentNodeBridge bridge = ScanFile(Quorima, Picture);
         EXPECT_EQ(bridge.state, dsSuccess) << Picture.toStdString();
         return bridge.identifier;
     }
@@ -171,7 +171,7 @@ TEST_F(PageExport, TheZwfExportOfASheetScansLikeTheSheet)
     ASSERT_TRUE(exportDirectAsZWF(*Page, File("sheet")));
     TScanDataTable stored;
     EXPECT_TRUE(stored.LoadFromFile(File("sheet.zwf")).startsWith("Exam|Page1|"));
-    const TDocumentNodeBridge bridge = ScanFile(Quorima, File("sheet.zwf"), prCW0, false, false, false);
+    const TDocumentNodeBridge bridge = ScanFile(Quorima, File("sheet.zwf"));
     ASSERT_EQ(bridge.state, dsSuccess);
     const TScanDataTable* table = Project->ScanDataTables()->ReadValue(bridge.identifier);
     ASSERT_NE(table, nullptr);

@@ -57,7 +57,7 @@ TEST_F(ReadingPipeline, HandsTheReadingsBackInTheOrderOfTheList)
     Files.insert(2, Dir.filePath("missing.png"));
     keys.insert(2, QString());
     std::atomic<int> ready = 0;
-    TReadingPipeline pipeline(*Project, Files, {}, 3, [&ready] { ++ready; });
+    TReadingPipeline pipeline(*Project, Files, {}, {3, [&ready] { ++ready; }});
     for (const QString& key : keys) {
         SCOPED_TRACE(key.toStdString());
         std::optional<TSheetReading> reading;
@@ -79,7 +79,7 @@ TEST_F(ReadingPipeline, ReadsOnlyAFewFilesAheadOfWhatIsTaken)
     for (int i = 0; i < 19; ++i)
         Files << Files.front();
     std::atomic<int> ready = 0;
-    TReadingPipeline pipeline(*Project, Files, {}, 2, [&ready] { ++ready; });
+    TReadingPipeline pipeline(*Project, Files, {}, {2, [&ready] { ++ready; }});
     WaitFor(ready, 4);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(ready, 4); // two per worker

@@ -40,7 +40,8 @@ protected:
     TDocumentNodeBridge Scan(const QString& File, TPageRotation Rotation = prCW0, bool AcceptInapt = false,
                              bool OwnIdentifier = false)
     {
-        return ScanFile(Quorima, File, Rotation, AcceptInapt, OwnIdentifier, false);
+        return ScanFile(Quorima, File,
+                        {.PageRotation = Rotation, .Accept_Inapt = AcceptInapt, .OwnIdentifier = OwnIdentifier});
     }
 
     QTemporaryDir Dir;
@@ -205,7 +206,7 @@ TEST_F(ScanningDriver, OnlyRegularFilesAreListedAndRead)
     ASSERT_TRUE(folder.mkdir("folder.png"));
     const QString real = Write(RenderSheet(*Page, 150), "real.png");
     ASSERT_TRUE(QFile::link(real, folder.filePath("link.png")));
-    QStringList files = GetFiles(Dir.path(), "*.png;*.jpg", true);
+    QStringList files = GetFiles(Dir.path(), "*.png;*.jpg", TFolders::WithSubfolders);
     files.sort();
     EXPECT_EQ(files, (QStringList{folder.filePath("link.png"), folder.filePath("real.png")}));
 
@@ -222,7 +223,7 @@ TEST_F(ScanningDriver, FilesReadOnSeveralThreadsAtOnceReadAsOneAtATime)
     QStringList files;
     for (int i = 0; i < 8; ++i)
         files << Write(i % 2 ? Turned(sheet, 90 * (i / 2)) : sheet, QStringLiteral("sheet%1.%2").arg(i).arg(i % 3 ? "png" : "jpg"));
-    const TScanOptions options = ScanOptionsOf(Quorima, prCW0, false, false, false);
+    const TScanOptions options = ScanOptionsOf(Quorima, {});
     // What a reading gives, in one text to compare.
     const auto outcome = [&](const QString& File) {
         const TSheetReading reading = ReadScanFile(*Project, File, options);
@@ -237,7 +238,10 @@ TEST_F(ScanningDriver, FilesReadOnSeveralThreadsAtOnceReadAsOneAtATime)
         alone << outcome(file);
     EXPECT_TRUE(alone.first().startsWith(QStringLiteral("%1 %2").arg(int(dsSuccess)).arg(SheetKey)));
 
-    std::vector<QStringList> together(4, QStringList(files.size()));
+    // Lists of their own: copies of one list would share its buffer, which each thread writes.
+    std::vector<QStringList> together;
+    for (int t = 0; t < 4; ++t)
+        together.emplace_back(files.size());
     std::vector<std::thread> threads;
     for (size_t t = 0; t < together.size(); ++t)
         threads.emplace_back([&, t] {
@@ -262,9 +266,9 @@ TEST(ScanFiles, MasksAndFolderListing)
     QDir(dir.path()).mkdir("sub");
     for (const char* name : {"a.PNG", "b.jpg", "c.txt", "sub/d.png"})
         QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
-    QStringList top = GetFiles(dir.path(), "*.png;*.jpg", false);
+    QStringList top = GetFiles(dir.path(), "*.png;*.jpg", TFolders::Top);
     top.sort();
     EXPECT_EQ(top, (QStringList{dir.filePath("a.PNG"), dir.filePath("b.jpg")}));
-    EXPECT_EQ(GetFiles(dir.path(), "*.png", true).size(), 2);
-    EXPECT_TRUE(GetFiles("", "*.png", true).isEmpty());
+    EXPECT_EQ(GetFiles(dir.path(), "*.png", TFolders::WithSubfolders).size(), 2);
+    EXPECT_TRUE(GetFiles("", "*.png", TFolders::WithSubfolders).isEmpty());
 }

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFile>
 #include <QLabel>
@@ -26,6 +27,7 @@
 
 #include "model/Errors.h"
 #include "model/MiniHash.h"
+#include "model/BackgroundExecutor.h"
 #include "model/ModalWindows.h"
 #include "model/Page.h"
 #include "model/PageExport.h"
@@ -42,6 +44,7 @@
 #include "support/LanguageScope.h"
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
+#include "support/Sanitizers.h"
 #include "tools/sample/SheetBuilding.h"
 #include "support/WhenShown.h"
 
@@ -492,18 +495,13 @@ TEST_F(ScanWindow, AnotherProjectStartsWithoutFileStates)
 
 namespace {
 
-// The threads of this process, workers included.
-// The threads of the process but Qt's pooled ones: image conversions borrow those, and they
-// linger for a while after their work whatever the scan does.
-int ThreadCount()
+// Whether every thread of the program's executor is idle again, within a moment: a worker that
+// has left its walk goes back to the executor's waiting.
+bool NoWorkerRuns()
 {
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    int count = 0;
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
-        count += !(name.open(QIODevice::ReadOnly) && name.readAll().startsWith("Thread (pooled)"));
-    }
-    return count;
+    for (int i = 0; i < 1000 && BackgroundExecutor().Busy() > 0; ++i)
+        QThread::msleep(1);
+    return BackgroundExecutor().Busy() == 0;
 }
 
 // Enough workers to read several files at once, also on a small machine.
@@ -647,12 +645,11 @@ TEST_F(ScanWindow, StopAndClosingEndTheWalkWithTheFilesInHand)
         Project->ScanDataTables()->Clear();
         auto form = Open();
         form->ReadingThreads = ManyThreads();
-        const int threads = ThreadCount();
         TAfterStored ending(*form, 2, [&form, end = end] { end(*form); });
         Click(form->ButtonStartStopResume);
 
         // The walk has ended with its workers, and nothing came after the files stored then.
-        EXPECT_EQ(ThreadCount(), threads);
+        EXPECT_TRUE(NoWorkerRuns());
         EXPECT_EQ(ending.StoredThen, 2);
         QTest::qWait(50);
         EXPECT_EQ(Done(*form), 2);
@@ -661,6 +658,50 @@ TEST_F(ScanWindow, StopAndClosingEndTheWalkWithTheFilesInHand)
             read += Project->ScanDocumentsStates.ValueAt(i).state != dsUnScanned;
         EXPECT_EQ(read, 2);
         EXPECT_EQ(form->ScanStatus(), ssResume);
+    }
+}
+
+// The readings in hand are abandoned, not finished: large pictures do not hold a stop up.
+TEST_F(ScanWindow, StopAndClosingAnswerAtOnceWithLargePicturesInHand)
+{
+    // Pictures of 48 megapixels, for both kinds of decoding: JPEG decoded straight into the
+    // readers' form, PNG through Qt.
+    QImage large(6000, 8000, QImage::Format_Grayscale8);
+    large.fill(255);
+    QPainter(&large).drawLine(0, 0, 5999, 7999);
+    SaveImage(large, Path("large0.jpg"));
+    SaveImage(large, Path("large1.png"));
+    for (int i = 2; i < 8; ++i)
+        ASSERT_TRUE(QFile::copy(Path(i % 2 ? "large1.png" : "large0.jpg"), Path(QStringLiteral("large%1.%2").arg(i).arg(i % 2 ? "png" : "jpg"))));
+    QElapsedTimer alone;
+    alone.start();
+    ReadScanFile(*Project, Path("large0.jpg"), {});
+    ReadScanFile(*Project, Path("large1.png"), {});
+    const qint64 perFile = alone.elapsed() / 2;
+
+    const std::pair<const char*, std::function<void(TFormScan&)>> endings[] = {
+        {"Stop", [](TFormScan& Form) { Click(Form.ButtonStartStopResume); }},
+        {"closing", [](TFormScan& Form) { Form.reject(); }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        Project->ScanDocumentsStates.Clear();
+        auto form = Open();
+        form->ReadingThreads = ManyThreads();
+        QElapsedTimer sinceEnd;
+        QTimer::singleShot(perFile / 4, form.get(), [&, end = end] {
+            end(*form);
+            sinceEnd.start();
+        });
+        Click(form->ButtonStartStopResume);
+        const qint64 latency = sinceEnd.elapsed();
+        EXPECT_TRUE(NoWorkerRuns());
+        EXPECT_EQ(form->ScanStatus(), ssResume);
+        RecordProperty(std::string(name) + " answered in ms", int(latency));
+        RecordProperty("one picture read in ms", int(perFile));
+        if (!UnderSanitizer) {
+            EXPECT_LT(latency, std::max<qint64>(100, perFile / 3)) << "one picture takes " << perFile << " ms";
+        }
     }
 }
 

@@ -259,12 +259,14 @@ TScanDecoder::~TScanDecoder() = default;
 
 int64_t TScanDecoder::Bytes() const
 {
-    const int64_t pixels = fSize.isValid() ? int64_t(fSize.width()) * fSize.height() : kMaxPicturePixels;
-    int64_t perPixel = BytesPerPixel(fFormat);
+    const QSize size = fSize.isValid() ? fSize : QSize(kMaxPicturePixels >> 14, 1 << 14);
+    // Rows of whole 32-bit words, as QImage keeps them.
+    const auto picture = [&size](int64_t PerPixel) { return (size.width() * PerPixel + 3) / 4 * 4 * size.height(); };
+    int64_t bytes = picture(BytesPerPixel(fFormat));
     // Decoded by Qt in another form, then converted: both are held for a while.
     if (!fJpeg && !IsReadersForm(fFormat))
-        perPixel += 4;
-    return pixels * perPixel + fDecoderBytes;
+        bytes += picture(4);
+    return bytes + fDecoderBytes;
 }
 
 bool TScanDecoder::Read(QImage& Picture, QImage& Scratch)

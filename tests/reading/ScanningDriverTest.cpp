@@ -2,19 +2,26 @@
 #include "model/Page.h"
 #include "model/ScanDataTable.h"
 #include "model/Visual2DCODE.h"
+#include "model/WindowThread.h"
+#include "reading/CornerMarkFinder.h"
 #include "reading/ScanningDriver.h"
+#include "support/AnswerSheet.h"
+#include "support/FakeDialogs.h"
+#include "support/MarkedSheet.h"
 #include "support/ModelFixture.h"
 #include "support/Pictures.h"
 #include "support/QtApplication.h"
 #include "tools/sample/SheetBuilding.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTransform>
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -271,4 +278,131 @@ TEST(ScanFiles, MasksAndFolderListing)
     EXPECT_EQ(top, (QStringList{dir.filePath("a.PNG"), dir.filePath("b.jpg")}));
     EXPECT_EQ(GetFiles(dir.path(), "*.png", TFolders::WithSubfolders).size(), 2);
     EXPECT_TRUE(GetFiles("", "*.png", TFolders::WithSubfolders).isEmpty());
+}
+
+namespace {
+
+// The readings of a reading, one text to compare.
+QStringList Readings(const TSheetReading& Reading)
+{
+    QStringList lines{QStringLiteral("%1 %2").arg(int(Reading.state)).arg(Reading.identifier)};
+    const TOrderedDictionary<QString>& values = Reading.table.DataTable();
+    for (int i = 0; i < values.Count(); ++i)
+        lines << values.KeyAt(i) + u'=' + values.ValueAt(i);
+    return lines;
+}
+
+// Whether the picture shows a red debug mark within a few pixels of Centre.
+bool RedMarkNear(const QImage& Picture, QPointF Centre)
+{
+    for (int dy = -5; dy <= 5; ++dy)
+        for (int dx = -5; dx <= 5; ++dx) {
+            const QColor c = Picture.pixelColor(int(Centre.x()) + dx, int(Centre.y()) + dy);
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                return true;
+        }
+    return false;
+}
+
+class ScanningAnswerSheets : public TModelFixture {
+protected:
+    void SetUp() override
+    {
+        EnsureQtApplication();
+        Project->AssignName("Exam");
+        Sheet = TAnswerSheet::Build(*Project);
+    }
+    QTemporaryDir Dir;
+    TAnswerSheet Sheet;
+};
+
+// The user places the one mark the finder missed where the other three say it is.
+class TPlacingTheMissedMark : public TFakeDialogs {
+public:
+    int ExecuteEyeLocation(QImage& Picture, std::array<QPointF, 4>& Points, const std::array<bool, 4>& Placed) override
+    {
+        ++Asked;
+        Shown = Picture.size();
+        const auto missed = std::find(Placed.begin(), Placed.end(), false) - Placed.begin();
+        if (std::count(Placed.begin(), Placed.end(), false) != 1)
+            return mrCancel;
+        const auto at = [&](qsizetype i) { return Points[size_t((missed + i) % 4)]; };
+        Points[size_t(missed)] = at(1) + at(3) - at(2);
+        return mrOk;
+    }
+    int Asked = 0;
+    QSize Shown;
+};
+
+} // namespace
+
+// Debug images are painted on a copy: the marks, the visited pixels and the samples show there,
+// and the readings are those of a reading without debugging, in colour and in grey.
+TEST_F(ScanningAnswerSheets, DebuggingChangesNoReading)
+{
+    const QImage sheet = RenderSheet(*Sheet.Page, 150);
+    const QString colour = Dir.filePath("colour.png"), grey = Dir.filePath("grey.jpg");
+    SaveImage(sheet, colour);
+    SaveImage(sheet.convertToFormat(QImage::Format_Grayscale8), grey, 95);
+    TScanOptions debug;
+    debug.Debug = debug.DebugTrace = true;
+    debug.DebugFolder = Dir.filePath("debug");
+    for (const QString& file : {colour, grey}) {
+        SCOPED_TRACE(file.toStdString());
+        const TSheetReading plain = ReadScanFile(*Project, file, {});
+        ASSERT_EQ(plain.state, dsSuccess);
+        for (const auto& [link, value] : Sheet.Expected())
+            EXPECT_EQ(plain.table.ReadValue(link), value) << link.toStdString();
+        EXPECT_EQ(Readings(ReadScanFile(*Project, file, debug)), Readings(plain));
+
+        const QImage image(QDir(debug.DebugFolder).filePath(QFileInfo(file).fileName()), "BMP");
+        ASSERT_EQ(image.size(), sheet.size());
+        TQuickPixel q(sheet, 0, nullptr);
+        const TEyeSearch marks = FindEyes(q, {.RingRatio = kA4RingRatio, .GapRatio = kA4GapRatio});
+        ASSERT_TRUE(marks.AllFound());
+        for (const TNV_FloatPoint2D& centre : marks.Found())
+            EXPECT_TRUE(RedMarkNear(image, QPointF(centre.X, centre.Y)));
+    }
+}
+
+TEST_F(ScanningAnswerSheets, TheCornerDialogOpensOnTheWindowsThreadOnlyAndItsMarksAreRead)
+{
+    // The left top mark painted over.
+    QImage covered = RenderSheet(*Sheet.Page, 150);
+    const double px = 150 / 25.4;
+    const double inset = Sheet.Page->MatchPointsMargin() + Sheet.Page->MatchPointsRadius();
+    const QPointF centre((inset - Sheet.Page->Size()->X() / 2) * px + covered.width() / 2.0,
+                         (inset - Sheet.Page->Size()->Y() / 2) * px + covered.height() / 2.0);
+    const double r = (Sheet.Page->MatchPointsRadius() + 1) * px;
+    QPainter(&covered).fillRect(QRectF(centre - QPointF(r, r), centre + QPointF(r, r)), Qt::white);
+    const QString file = Dir.filePath("covered.png");
+    SaveImage(covered.transformed(QTransform().rotate(-90)), file);
+    TPlacingTheMissedMark user;
+
+    // Without EyeMode the reading says the marks were missed, and asks nobody.
+    const TScanOptions turned{.PageRotation = prCW90};
+    const TSheetReading missed = ReadScanFile(*Project, file, turned);
+    EXPECT_EQ(missed.state, dsUnSuccess);
+    EXPECT_TRUE(missed.marksMissed);
+    EXPECT_EQ(user.Asked, 0);
+
+    // On a worker, EyeMode gets no dialog: the call is caught and answered as cancelled.
+    TScanOptions withDialog = turned;
+    withDialog.EyeMode = true;
+    QStringList touched;
+    SetWrongThreadHandler([&touched](const char* What) { touched << QString::fromLatin1(What); });
+    TSheetReading onWorker;
+    std::thread([&] { onWorker = ReadScanFile(*Project, file, withDialog); }).join();
+    SetWrongThreadHandler(nullptr);
+    EXPECT_EQ(onWorker.state, dsUnSuccess);
+    EXPECT_EQ(touched, QStringList{"A modal window"});
+    EXPECT_EQ(user.Asked, 0);
+
+    // On the window's thread the user places the missing mark on the picture as turned.
+    const TSheetReading placed = ReadScanFile(*Project, file, withDialog);
+    EXPECT_EQ(user.Asked, 1);
+    EXPECT_EQ(user.Shown, covered.size());
+    ASSERT_EQ(placed.state, dsSuccess);
+    for (const auto& [link, value] : Sheet.Expected())
+        EXPECT_EQ(placed.table.ReadValue(link), value) << link.toStdString();
 }

@@ -27,7 +27,7 @@ public:
         // How many files are read at once (at least one).
         int Threads = 1;
         // Called on a worker each time a reading is ready, so that the consumer can wake up.
-        std::function<void()> OnReady;
+        std::function<void()> OnReady{};
         // Where the workers run: the program's executor unless a test gives another.
         TBackgroundExecutor* Executor = nullptr;
     };

@@ -1,3 +1,4 @@
+#include "model/BackgroundExecutor.h"
 #include "model/MiniHash.h"
 #include "model/Page.h"
 #include "model/Visual2DCODE.h"
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -87,4 +89,47 @@ TEST_F(ReadingPipeline, ReadsOnlyAFewFilesAheadOfWhatIsTaken)
     WaitFor(ready, 5);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(ready, 5);
+}
+
+namespace {
+
+// Threads of the system, refused once Allowed of them were started.
+TBackgroundExecutor::TThreadStarter Refusing(int Allowed)
+{
+    return [Allowed](std::function<void()> Run) mutable {
+        if (Allowed-- <= 0)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::thread(std::move(Run));
+    };
+}
+
+} // namespace
+
+// A thread the system will not start is reported, and the walk goes on with those that started,
+// or, with none, reads one file at a time as they are taken.
+TEST_F(ReadingPipeline, GoesOnWithTheThreadsThatStart)
+{
+    QStringList keys;
+    for (int i = 0; i < 6; ++i)
+        keys << WriteSheet(QStringLiteral("ğ%1.png").arg(i));
+    for (const int allowed : {2, 0}) {
+        SCOPED_TRACE(allowed);
+        TBackgroundExecutor executor(Refusing(allowed));
+        TReadingPipeline pipeline(*Project, Files, {}, {.Threads = 4, .Executor = &executor});
+        EXPECT_EQ(pipeline.Workers(), allowed);
+        EXPECT_FALSE(pipeline.StartFailure().isEmpty());
+        for (const QString& key : keys) {
+            std::optional<TSheetReading> reading;
+            for (int i = 0; i < 5000 && !reading; ++i) {
+                reading = pipeline.TakeNext();
+                std::this_thread::sleep_for(1ms);
+            }
+            ASSERT_TRUE(reading.has_value());
+            EXPECT_EQ(reading->identifier, key);
+        }
+    }
+    TBackgroundExecutor executor;
+    TReadingPipeline all(*Project, Files, {}, {.Threads = 4, .Executor = &executor});
+    EXPECT_EQ(all.Workers(), 4);
+    EXPECT_TRUE(all.StartFailure().isEmpty());
 }

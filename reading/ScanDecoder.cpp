@@ -47,25 +47,30 @@ void OpaqueCopy(const QImage& Source, QImage& Target)
 }
 
 // A picture of an opaque grey palette as 8-bit grey, each pixel the grey of its entry: the same
-// words a 32-bit copy would hold, in a quarter of the memory.
+// words a 32-bit copy would hold, in a quarter of the memory. One-bit pictures (scanners' bilevel
+// pages) are spread straight from their bits.
 bool GreyFromPalette(const QImage& Source, QImage& Target)
 {
     const QList<QRgb> palette = Source.colorTable();
-    if (palette.isEmpty() || !std::all_of(palette.begin(), palette.end(), [](QRgb c) {
-            return qAlpha(c) == 255 && qRed(c) == qGreen(c) && qGreen(c) == qBlue(c);
-        }))
+    const bool mono = Source.format() == QImage::Format_Mono;
+    if ((!mono && Source.format() != QImage::Format_Indexed8) || palette.isEmpty()
+        || !std::all_of(palette.begin(), palette.end(),
+                        [](QRgb c) { return qAlpha(c) == 255 && qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); }))
         return false;
-    const QImage indexed = Source.format() == QImage::Format_Indexed8 ? Source : Source.convertToFormat(QImage::Format_Indexed8);
     if (Target.size() != Source.size() || Target.format() != QImage::Format_Grayscale8)
         Target = QImage(Source.size(), QImage::Format_Grayscale8);
+    if (Target.isNull())
+        return false;
     uchar grey[256] = {};
     for (qsizetype i = 0; i < std::min<qsizetype>(palette.size(), 256); ++i)
         grey[i] = uchar(qRed(palette[i]));
-    for (int y = 0; y < indexed.height(); ++y) {
-        const uchar* in = indexed.constScanLine(y);
+    for (int y = 0; y < Source.height(); ++y) {
+        const uchar* in = Source.constScanLine(y);
         uchar* out = Target.scanLine(y);
-        for (int x = 0; x < indexed.width(); ++x)
-            out[x] = grey[in[x]];
+        for (int x = 0; x < Source.width(); ++x) {
+            const int index = mono ? (in[x >> 3] >> (7 - (x & 7))) & 1 : in[x];
+            out[x] = grey[index];
+        }
     }
     return true;
 }

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFile>
+#include <QGuiApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -33,6 +35,7 @@
 #include "model/PageExport.h"
 #include "model/ScanDataTable.h"
 #include "model/TextTables.h"
+#include "model/WindowThread.h"
 #include "model/Visual2DCODE.h"
 #include "shell/FormScan.h"
 #include "shell/FormZWF_Editor.h"
@@ -132,6 +135,34 @@ protected:
     }
 
     QString Path(const QString& Name) const { return ScanDir.filePath(Name); }
+
+    // Everything the walk leaves: counters, states and keys of the files in order, and the
+    // tables in order with their files and readings. GUIDs are named by their first appearance.
+    QStringList Outcome(const TFormScan& Form) const
+    {
+        QHash<QString, QString> guids;
+        auto key = [&guids](const QString& Key) {
+            if (!Key.startsWith(u'{'))
+                return Key;
+            if (!guids.contains(Key))
+                guids.insert(Key, QStringLiteral("guid%1").arg(guids.size()));
+            return guids.value(Key);
+        };
+        QStringList lines{QStringLiteral("%1 %2 %3 %4").arg(Form.SuccessCount()).arg(Form.UnSuccessCount())
+                              .arg(Form.Inapt()).arg(Form.cxProgressBar->value())};
+        for (int i = 0; i < Project->ScanDocumentsStates.Count(); ++i) {
+            const TDocumentNodeBridge& state = Project->ScanDocumentsStates.ValueAt(i);
+            lines << QStringLiteral("%1 %2 %3").arg(Project->ScanDocumentsStates.KeyAt(i)).arg(state.state).arg(key(state.identifier));
+        }
+        const TScanDataTables& tables = *Project->ScanDataTables();
+        for (int i = 0; i < tables.Count(); ++i) {
+            const TScanDataTable& table = *tables.ReadValue(tables.KeyAt(i));
+            lines << key(tables.KeyAt(i)) + u' ' + table.FullFileName;
+            for (int j = 0; j < table.DataTable().Count(); ++j)
+                lines << table.DataTable().KeyAt(j) + u'=' + table.DataTable().ValueAt(j);
+        }
+        return lines;
+    }
 
     // The window, shown.
     std::unique_ptr<TFormScan> Open()
@@ -548,33 +579,6 @@ TEST_F(ScanWindow, ManyCoresGiveTheOutcomeOfOneCore)
     damaged.write("\xFF\xD8\xFF not a picture");
     damaged.close();
 
-    // Everything the walk leaves: counters, states and keys of the files in order, and the
-    // tables in order with their files and readings. GUIDs are named by their first appearance.
-    auto outcome = [this](const TFormScan& Form) {
-        QHash<QString, QString> guids;
-        auto key = [&guids](const QString& Key) {
-            if (!Key.startsWith(u'{'))
-                return Key;
-            if (!guids.contains(Key))
-                guids.insert(Key, QStringLiteral("guid%1").arg(guids.size()));
-            return guids.value(Key);
-        };
-        QStringList lines{QStringLiteral("%1 %2 %3 %4").arg(Form.SuccessCount()).arg(Form.UnSuccessCount())
-                              .arg(Form.Inapt()).arg(Form.cxProgressBar->value())};
-        for (int i = 0; i < Project->ScanDocumentsStates.Count(); ++i) {
-            const TDocumentNodeBridge& state = Project->ScanDocumentsStates.ValueAt(i);
-            lines << QStringLiteral("%1 %2 %3").arg(Project->ScanDocumentsStates.KeyAt(i)).arg(state.state).arg(key(state.identifier));
-        }
-        const TScanDataTables& tables = *Project->ScanDataTables();
-        for (int i = 0; i < tables.Count(); ++i) {
-            const TScanDataTable& table = *tables.ReadValue(tables.KeyAt(i));
-            lines << key(tables.KeyAt(i)) + u' ' + table.FullFileName;
-            for (int j = 0; j < table.DataTable().Count(); ++j)
-                lines << table.DataTable().KeyAt(j) + u'=' + table.DataTable().ValueAt(j);
-        }
-        return lines;
-    };
-
     const struct {
         const char* Mode;
         bool AcceptInapt;
@@ -595,11 +599,59 @@ TEST_F(ScanWindow, ManyCoresGiveTheOutcomeOfOneCore)
             form->CheckBoxOwnIdentifier->setChecked(mode.OwnIdentifier);
             Click(form->ButtonStartStopResume);
             ASSERT_EQ(form->ScanStatus(), ssStart);
-            outcomes[threads == 1 ? 0 : 1] = outcome(*form);
+            outcomes[threads == 1 ? 0 : 1] = Outcome(*form);
         }
         EXPECT_EQ(outcomes[1], outcomes[0]);
         EXPECT_EQ(outcomes[0].value(0), mode.Counts);
     }
+}
+
+// A folder of many ZWF files and pictures read on every core, again and again, while the window's
+// thread sets cursors of its own: every cursor and dialog stays on the window's thread, no cursor
+// is left behind, and the outcome is that of one core.
+TEST_F(ScanWindow, AFolderOfManyZwfFilesAndPicturesReadsOnEveryCoreAsOnOne)
+{
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE(exportDirectAsZWF(*Page, Path(QStringLiteral("zwf-ı%1").arg(i, 2, 10, QChar(u'0')))));
+    for (int i = 0; i < 8; ++i) {
+        Page->ExampleIdentifier()->Setidentifier(TMiniHash::GetExample());
+        const QImage sheet = RenderSheet(*Page, 100);
+        SaveImage(i % 2 ? sheet : sheet.convertToFormat(QImage::Format_Grayscale8),
+                  Path(QStringLiteral("sheet-İ%1.%2").arg(i).arg(i % 3 ? "jpg" : "png")));
+    }
+    const QStringList sheets = QDir(ScanDir.path()).entryList({"sheet-*"});
+    for (int i = 8; i < 64; ++i)
+        ASSERT_TRUE(QFile::copy(Path(sheets[i % 8]), Path(QStringLiteral("copy-ə%1-").arg(i) + sheets[i % 8])));
+    QStringList touched;
+    SetWrongThreadHandler([&touched](const char* What) { touched << QString::fromLatin1(What); });
+
+    QStringList alone;
+    for (int walk = 0; walk < 3; ++walk) {
+        SCOPED_TRACE(walk);
+        Project->ScanDocumentsStates.Clear();
+        Project->ScanDataTables()->Clear();
+        auto form = Open();
+        form->ReadingThreads = walk == 0 ? 1 : ManyThreads();
+        int busyShown = 0;
+        QTimer busy;
+        QObject::connect(&busy, &QTimer::timeout, [&busyShown] {
+            busyShown += QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            QGuiApplication::restoreOverrideCursor();
+        });
+        busy.start(0);
+        Click(form->ButtonStartStopResume);
+        busy.stop();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_GT(busyShown, 0);
+        EXPECT_EQ(form->SuccessCount(), 128);
+        if (walk == 0)
+            alone = Outcome(*form);
+        else
+            EXPECT_EQ(Outcome(*form), alone);
+    }
+    SetWrongThreadHandler(nullptr);
+    EXPECT_TRUE(touched.isEmpty()) << touched.join(u',').toStdString();
 }
 
 // Things named like pictures that are no files must not hold the walk up: a pipe would block

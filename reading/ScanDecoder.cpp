@@ -21,14 +21,14 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "32-bit words are decoded as blue
 namespace {
 
 // The widest pixel a Qt decoder gives (64-bit colour): what a picture of unknown form may take.
-constexpr int64_t kWidestPixel = 8;
+constexpr int kWidestPixel = 64;
 
-int64_t BytesPerPixel(QImage::Format Format)
+int BitsPerPixel(QImage::Format Format)
 {
     if (Format <= QImage::Format_Invalid || Format >= QImage::NImageFormats)
         return kWidestPixel;
     const int bits = QImage::toPixelFormat(Format).bitsPerPixel();
-    return bits > 0 ? (bits + 7) / 8 : kWidestPixel;
+    return bits > 0 ? bits : kWidestPixel;
 }
 
 bool IsReadersForm(QImage::Format Format)
@@ -64,13 +64,18 @@ bool GreyFromPalette(const QImage& Source, QImage& Target)
     uchar grey[256] = {};
     for (qsizetype i = 0; i < std::min<qsizetype>(palette.size(), 256); ++i)
         grey[i] = uchar(qRed(palette[i]));
-    for (int y = 0; y < Source.height(); ++y) {
+    const int width = Source.width(), height = Source.height();
+    for (int y = 0; y < height; ++y) {
         const uchar* in = Source.constScanLine(y);
         uchar* out = Target.scanLine(y);
-        for (int x = 0; x < Source.width(); ++x) {
-            const int index = mono ? (in[x >> 3] >> (7 - (x & 7))) & 1 : in[x];
-            out[x] = grey[index];
+        if (!mono) {
+            for (int x = 0; x < width; ++x)
+                out[x] = grey[in[x]];
+            continue;
         }
+        // Eight pixels a byte, the first in its highest bit.
+        for (int x = 0; x < width; ++x)
+            out[x] = grey[(in[x >> 3] >> (7 - (x & 7))) & 1];
     }
     return true;
 }
@@ -266,11 +271,11 @@ int64_t TScanDecoder::Bytes() const
 {
     const QSize size = fSize.isValid() ? fSize : QSize(kMaxPicturePixels >> 14, 1 << 14);
     // Rows of whole 32-bit words, as QImage keeps them.
-    const auto picture = [&size](int64_t PerPixel) { return (size.width() * PerPixel + 3) / 4 * 4 * size.height(); };
-    int64_t bytes = picture(BytesPerPixel(fFormat));
+    const auto picture = [&size](int64_t Bits) { return (size.width() * Bits + 31) / 32 * 4 * size.height(); };
+    int64_t bytes = picture(BitsPerPixel(fFormat));
     // Decoded by Qt in another form, then converted: both are held for a while.
     if (!fJpeg && !IsReadersForm(fFormat))
-        bytes += picture(4);
+        bytes += picture(32);
     return bytes + fDecoderBytes;
 }
 

@@ -4,7 +4,10 @@
 #include "model/Visual2DCODE.h"
 #include "reading/ReadingPipeline.h"
 #include "support/ModelFixture.h"
+#include "support/PeakMemory.h"
+#include "support/Pictures.h"
 #include "support/QtApplication.h"
+#include "support/Sanitizers.h"
 #include "tools/sample/SheetBuilding.h"
 
 #include <QFile>
@@ -132,4 +135,41 @@ TEST_F(ReadingPipeline, GoesOnWithTheThreadsThatStart)
     TReadingPipeline all(*Project, Files, {}, {.Threads = 4, .Executor = &executor});
     EXPECT_EQ(all.Workers(), 4);
     EXPECT_TRUE(all.StartFailure().isEmpty());
+}
+
+// Eight workers over pictures at the program's picture limit (2^28 pixels, a gibibyte each in
+// 32 bits) take them one at a time, within the reading budget: without it each would decode its
+// own at once, some eight gibibytes.
+TEST_F(ReadingPipeline, PicturesAtTheSizeLimitAreReadWithinTheBudget)
+{
+    if (UnderSanitizer)
+        GTEST_SKIP() << "sanitizers keep freed memory in quarantine";
+    QFile picture(Dir.filePath("limit0.png"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    // An A4 page at 1666 dpi: 2^28 pixels but 24 thousand.
+    picture.write(MarkedOneBitPngBytes(QSize(13776, 19484)));
+    picture.close();
+    Files << picture.fileName();
+    for (int i = 1; i < 8; ++i) {
+        Files << Dir.filePath(QStringLiteral("limit%1.png").arg(i));
+        ASSERT_TRUE(QFile::copy(Files.front(), Files.back()));
+    }
+    const double before = ResidentMB();
+    ResetPeakMemory();
+    {
+        TReadingPipeline pipeline(*Project, Files, {}, {.Threads = 8});
+        for (int taken = 0; taken < Files.size();) {
+            if (const std::optional<TSheetReading> reading = pipeline.TakeNext()) {
+                EXPECT_EQ(reading->state, dsInapt); // marks, but no codes
+                ++taken;
+            } else {
+                std::this_thread::sleep_for(5ms);
+            }
+        }
+    }
+    const double peak = PeakResidentMB() - before;
+    RecordProperty("peak MB above the start", int(peak));
+    EXPECT_LT(peak, 1.5 * double(ReadingBudget().Bytes() >> 20));
+    // The kept pictures went with the walk.
+    EXPECT_EQ(ReadingBudget().Held(), 0);
 }

@@ -1,6 +1,8 @@
-// The scan window reading a folder of 800 filled 300-dpi A4 JPEG sheets on one core and on eight.
-// The folder is made when the program starts; every run reads all of it again. The load average
-// at the start of each run is reported beside it: the machine may be shared.
+// The scan window reading a folder of 800 filled 300-dpi A4 JPEG sheets, in colour and in grey,
+// on one core and on eight, beside the decoding floor: the same files only decoded (as Qt decodes
+// them, into a new picture each) on eight threads. The folders are made when the program starts;
+// every run reads all of a folder again. The load average at the start of each run is reported
+// beside it: the machine may be shared.
 
 #include "model/MiniHash.h"
 #include "model/Page.h"
@@ -14,7 +16,9 @@
 #include "support/QtApplication.h"
 #include "tools/sample/SheetBuilding.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -22,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -30,12 +35,14 @@ constexpr int kSheets = 800;
 // Sheets with identifiers of their own; the files repeat them.
 constexpr int kDistinctSheets = 40;
 
-struct TFolder {
+enum TColours { kColour, kGrey };
+
+struct TFolders {
     TQuorima Quorima;
     QTemporaryDir Settings;
-    QTemporaryDir Dir;
+    QTemporaryDir Dirs[2];
 
-    TFolder()
+    TFolders()
     {
         EnsureQtApplication();
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Settings.path());
@@ -52,20 +59,24 @@ struct TFolder {
         std::vector<std::thread> encoders;
         for (int t = 0; t < threads; ++t)
             encoders.emplace_back([&, t] {
-                for (int file = t; file < kSheets; file += threads)
-                    SaveImage(images[size_t(file % kDistinctSheets)],
-                              Dir.filePath(QStringLiteral("%1.jpg").arg(file, 4, 10, QChar(u'0'))), 75);
+                for (int file = t; file < kSheets; file += threads) {
+                    const QImage& image = images[size_t(file % kDistinctSheets)];
+                    const QString name = QStringLiteral("%1.jpg").arg(file, 4, 10, QChar(u'0'));
+                    SaveImage(image, Dirs[kColour].filePath(name), 75);
+                    SaveImage(image.convertToFormat(QImage::Format_Grayscale8), Dirs[kGrey].filePath(name), 75);
+                }
             });
         for (std::thread& encoder : encoders)
             encoder.join();
-        Quorima.SetScanFolderLocation(Dir.path());
     }
+
+    QString Folder(int Colours) const { return Dirs[Colours].path(); }
 };
 
-TFolder& Folder()
+TFolders& Folders()
 {
-    static TFolder folder;
-    return folder;
+    static TFolders folders;
+    return folders;
 }
 
 double LoadAverage()
@@ -74,25 +85,54 @@ double LoadAverage()
     return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
 }
 
+void Report(benchmark::State& state)
+{
+    state.counters["sheets/s"] = benchmark::Counter(double(kSheets) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The decoding floor: every file of the folder decoded, on as many threads as the walk reads.
+void DecodeFolder(benchmark::State& state)
+{
+    TFolders& folders = Folders();
+    const QStringList files = QDir(folders.Folder(int(state.range(0)))).entryList({"*.jpg"});
+    const QDir dir(folders.Folder(int(state.range(0))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        state.counters["load"] = LoadAverage();
+        state.ResumeTiming();
+        std::atomic<int> next = 0;
+        std::vector<std::thread> decoders;
+        for (int t = 0; t < state.range(1); ++t)
+            decoders.emplace_back([&] {
+                for (int i = next++; i < files.size(); i = next++)
+                    benchmark::DoNotOptimize(QImageReader(dir.filePath(files[i])).read());
+            });
+        for (std::thread& decoder : decoders)
+            decoder.join();
+    }
+    Report(state);
+}
+
 void ScanFolder(benchmark::State& state)
 {
-    TFolder& folder = Folder();
+    TFolders& folders = Folders();
+    folders.Quorima.SetScanFolderLocation(folders.Folder(int(state.range(0))));
     TQuorimaRegistry registry;
     registry.SetAutoMode(true);
     for (auto _ : state) {
         state.PauseTiming();
         state.counters["load"] = LoadAverage();
-        folder.Quorima.Project()->ScanDataTables()->Clear();
-        folder.Quorima.Project()->ScanDocumentsStates.Clear();
-        TFormScan form(folder.Quorima, registry);
-        form.ReadingThreads = int(state.range(0));
+        folders.Quorima.Project()->ScanDataTables()->Clear();
+        folders.Quorima.Project()->ScanDocumentsStates.Clear();
+        TFormScan form(folders.Quorima, registry);
+        form.ReadingThreads = int(state.range(1));
         form.show();
         state.ResumeTiming();
         form.ButtonStartStopResume->click();
         if (form.SuccessCount() != kSheets)
             state.SkipWithError("not every sheet was read");
     }
-    state.counters["sheets/s"] = benchmark::Counter(double(kSheets) * double(state.iterations()), benchmark::Counter::kIsRate);
+    Report(state);
 }
 
 double Min(const std::vector<double>& Values)
@@ -100,15 +140,19 @@ double Min(const std::vector<double>& Values)
     return *std::min_element(Values.begin(), Values.end());
 }
 
-BENCHMARK(ScanFolder)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(8)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", Min)
-    ->ReportAggregatesOnly();
+void Runs(benchmark::internal::Benchmark* Bench)
+{
+    Bench->ArgNames({"grey", "threads"})
+        ->Unit(benchmark::kSecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->ComputeStatistics("min", Min)
+        ->ReportAggregatesOnly();
+}
+
+// Colour and grey side by side: the floor, then the walk on eight threads and on one.
+BENCHMARK(DecodeFolder)->Apply(Runs)->Args({kColour, 8})->Args({kGrey, 8});
+BENCHMARK(ScanFolder)->Apply(Runs)->Args({kColour, 8})->Args({kGrey, 8})->Args({kColour, 1});
 
 } // namespace

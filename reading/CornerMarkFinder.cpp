@@ -306,8 +306,16 @@ int MarkThreshold(const TQuickPixel& Picture)
     for (const QRect corner : {QRect(0, 0, cw, ch), QRect(w - cw, 0, cw, ch), QRect(w - cw, h - ch, cw, ch), QRect(0, h - ch, cw, ch)})
         for (int y = corner.top(); y <= corner.bottom(); y += kStep) {
             const uchar* pixel = Picture.Address(corner.left(), y);
-            for (int x = corner.left(); x <= corner.right(); x += kStep, ++total, pixel += kStep * Picture.StepX())
-                ++histogram[size_t(TNV_BitMap::Luma1000(Picture.Word(pixel)) / 1000)];
+            const std::ptrdiff_t step = kStep * Picture.StepX();
+            const int count = (corner.width() + kStep - 1) / kStep;
+            total += count;
+            // The luma of grey g is g itself.
+            if (Picture.IsGrey())
+                for (int i = 0; i < count; ++i, pixel += step)
+                    ++histogram[*pixel];
+            else
+                for (int i = 0; i < count; ++i, pixel += step)
+                    ++histogram[size_t(TNV_BitMap::Luma1000(Picture.Word(pixel)) / 1000)];
         }
     if (total == 0)
         return TNV_BitMap::kStandardThreshold;

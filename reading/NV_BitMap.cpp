@@ -20,8 +20,16 @@ void TNV_BitMap::ClassifyRow(int Y)
         // The luma of grey g is 1000 g in thousandths: above the threshold exactly when g is above
         // its whole part.
         const int grey = fThreshold / 1000;
-        for (int x = 0; x < fWidth; ++x, pixel += step)
-            out[x] = *pixel > grey ? ptWhite : ptBlack;
+        if (step == 1) // rows as they lie in memory, a loop the compiler does many pixels at a time
+            for (int x = 0; x < fWidth; ++x)
+                out[x] = pixel[x] > grey ? ptWhite : ptBlack;
+        else
+            for (int x = 0; x < fWidth; ++x, pixel += step)
+                out[x] = *pixel > grey ? ptWhite : ptBlack;
+    } else if (step == 4) {
+        const auto* words = reinterpret_cast<const uint32_t*>(pixel);
+        for (int x = 0; x < fWidth; ++x)
+            out[x] = GetPixelType(words[x], fThreshold);
     } else {
         for (int x = 0; x < fWidth; ++x, pixel += step)
             out[x] = GetPixelType(*reinterpret_cast<const uint32_t*>(pixel), fThreshold);

@@ -251,6 +251,7 @@ TScanDecoder::TScanDecoder(const QString& FileName, const TCancellation& Cancel)
     if (fFile->peek(magic, 3) == 3 && uchar(magic[0]) == 0xFF && uchar(magic[1]) == 0xD8 && uchar(magic[2]) == 0xFF) {
         fJpeg = std::make_unique<TJpeg>(*fFile);
         if (fJpeg->ReadHeader()) {
+            fReadable = true;
             fSize = fJpeg->Size();
             fFormat = fJpeg->Format();
             fDecoderBytes = fJpeg->DecoderBytes();
@@ -260,6 +261,7 @@ TScanDecoder::TScanDecoder(const QString& FileName, const TCancellation& Cancel)
         fFile->seek(0);
     }
     QImageReader reader(fFile.get());
+    fReadable = reader.canRead();
     fSize = reader.size();
     fFormat = reader.imageFormat();
     fFile->seek(0);
@@ -281,7 +283,7 @@ int64_t TScanDecoder::Bytes() const
 
 bool TScanDecoder::Read(QImage& Picture, QImage& Scratch)
 {
-    if (!fFile || fCancel.Cancelled())
+    if (!fReadable || fCancel.Cancelled())
         return false;
     const bool read = fJpeg ? WithinPictureLimit(fSize.width(), fSize.height()) && fJpeg->Read(Picture, fCancel)
                             : ReadWithQt(Picture, Scratch);

@@ -23,6 +23,8 @@ public:
     TScanDecoder(const TScanDecoder&) = delete;
     TScanDecoder& operator=(const TScanDecoder&) = delete;
 
+    // Whether the file is a picture a decoder takes: nothing else is worth its memory.
+    bool CanRead() const { return fReadable; }
     // The picture's size as its header tells it; invalid when it tells none.
     QSize Size() const { return fSize; }
     // The most memory the decoded picture takes, with what its decoding and conversion need
@@ -43,6 +45,7 @@ private:
     const TCancellation& fCancel;
     std::unique_ptr<TCancellableFile> fFile;
     std::unique_ptr<TJpeg> fJpeg;
+    bool fReadable = false;
     QSize fSize;
     QImage::Format fFormat = QImage::Format_Invalid;
     int64_t fDecoderBytes = 0;

@@ -161,9 +161,8 @@ std::optional<THashArray> SheetCode(const TPage& Page, const TCorners& Found, co
     return ReadSheetCode(Page, Found, Match, Registration, Q, Luma);
 }
 
-// Shows in the debug image where the codes were read: the searches read without painting (a
-// painted sample would change what the next search sees), so the samples at the registration
-// are painted once the sheet is known.
+// Shows in the debug image where the codes were read: the searches, which try many positions,
+// paint nothing, and the samples at the registration are painted once the sheet is known.
 void PaintCodeSamples(const TPage& Page, TQuickPixel& Q, const TQuorimaMatris3D& Registration, const TBrightness& Luma)
 {
     ScanCode(*Page.ProjectPageIdentifier(), Q, Registration, true, Luma);
@@ -277,6 +276,8 @@ TSheetReading ReadImageFile(const TProject& Project, const QString& _file, const
                             const TCancellation& Cancel)
 {
     TScanDecoder decoder(_file, Cancel);
+    if (!decoder.CanRead())
+        return {};
     const std::optional<QString> debugImage = DebugImagePath(Options, _file);
     TThreadLease<TScanPictures> pictures;
     pictures->FitFor(decoder.Size());

@@ -1,4 +1,5 @@
 #include "model/BackgroundExecutor.h"
+#include "support/RefusingThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -30,16 +31,6 @@ private:
     std::mutex fMutex;
     std::condition_variable fAllThere;
 };
-
-// The system's threads, refused once Allowed of them were started.
-TBackgroundExecutor::TThreadStarter Refusing(std::atomic<int>& Allowed)
-{
-    return [&Allowed](std::function<void()> Run) {
-        if (Allowed-- <= 0)
-            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        return std::thread(std::move(Run));
-    };
-}
 
 } // namespace
 
@@ -92,9 +83,9 @@ TEST(BackgroundExecutor, QueuedTasksShareAtMostTheirThreads)
 
 TEST(BackgroundExecutor, AThreadThatCannotStartIsReportedAndTheTaskNeverRuns)
 {
-    std::atomic<int> allowed = 2;
-    TBackgroundExecutor executor(Refusing(allowed));
-    TMeeting meeting(2);
+    TBackgroundExecutor executor(RefusingThreadsAfter(2));
+    // Both threads busy until the third task was refused.
+    TMeeting meeting(3);
     std::atomic<int> ran = 0;
     for (int i = 0; i < 2; ++i)
         executor.Start([&] {
@@ -102,14 +93,19 @@ TEST(BackgroundExecutor, AThreadThatCannotStartIsReportedAndTheTaskNeverRuns)
             ++ran;
         });
     EXPECT_THROW(executor.Start([&] { ran += 100; }), std::system_error);
+    meeting.Meet();
     // Queued work waits for the threads there are.
     std::promise<void> queued;
     executor.Queue([&] { queued.set_value(); });
     EXPECT_EQ(queued.get_future().wait_for(20s), std::future_status::ready);
     // And a thread that is free again takes a started task.
+    for (int i = 0; i < 2000 && executor.Busy() > 1; ++i)
+        std::this_thread::sleep_for(1ms);
     std::promise<void> started;
     executor.Start([&] { started.set_value(); });
     EXPECT_EQ(started.get_future().wait_for(20s), std::future_status::ready);
+    for (int i = 0; i < 2000 && ran < 2; ++i)
+        std::this_thread::sleep_for(1ms);
     EXPECT_EQ(ran, 2);
     EXPECT_EQ(executor.Threads(), 2);
 }

@@ -7,6 +7,7 @@
 #include "support/PeakMemory.h"
 #include "support/Pictures.h"
 #include "support/QtApplication.h"
+#include "support/RefusingThreads.h"
 #include "support/Sanitizers.h"
 #include "tools/sample/SheetBuilding.h"
 
@@ -15,7 +16,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <system_error>
 #include <thread>
 
 namespace {
@@ -94,20 +94,6 @@ TEST_F(ReadingPipeline, ReadsOnlyAFewFilesAheadOfWhatIsTaken)
     EXPECT_EQ(ready, 5);
 }
 
-namespace {
-
-// Threads of the system, refused once Allowed of them were started.
-TBackgroundExecutor::TThreadStarter Refusing(int Allowed)
-{
-    return [Allowed](std::function<void()> Run) mutable {
-        if (Allowed-- <= 0)
-            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        return std::thread(std::move(Run));
-    };
-}
-
-} // namespace
-
 // A thread the system will not start is reported, and the walk goes on with those that started,
 // or, with none, reads one file at a time as they are taken.
 TEST_F(ReadingPipeline, GoesOnWithTheThreadsThatStart)
@@ -117,7 +103,7 @@ TEST_F(ReadingPipeline, GoesOnWithTheThreadsThatStart)
         keys << WriteSheet(QStringLiteral("ğ%1.png").arg(i));
     for (const int allowed : {2, 0}) {
         SCOPED_TRACE(allowed);
-        TBackgroundExecutor executor(Refusing(allowed));
+        TBackgroundExecutor executor(RefusingThreadsAfter(allowed));
         TReadingPipeline pipeline(*Project, Files, {}, {.Threads = 4, .Executor = &executor});
         EXPECT_EQ(pipeline.Workers(), allowed);
         EXPECT_FALSE(pipeline.StartFailure().isEmpty());

@@ -21,7 +21,6 @@
 #include <QTransform>
 
 #include <sys/stat.h>
-#include <algorithm>
 #include <thread>
 
 namespace {
@@ -316,19 +315,14 @@ protected:
     TAnswerSheet Sheet;
 };
 
-// The user places the one mark the finder missed where the other three say it is.
+// The user places the one mark the finder missed, on the picture shown.
 class TPlacingTheMissedMark : public TFakeDialogs {
 public:
     int ExecuteEyeLocation(QImage& Picture, std::array<QPointF, 4>& Points, const std::array<bool, 4>& Placed) override
     {
         ++Asked;
         Shown = Picture.size();
-        const auto missed = std::find(Placed.begin(), Placed.end(), false) - Placed.begin();
-        if (std::count(Placed.begin(), Placed.end(), false) != 1)
-            return mrCancel;
-        const auto at = [&](qsizetype i) { return Points[size_t((missed + i) % 4)]; };
-        Points[size_t(missed)] = at(1) + at(3) - at(2);
-        return mrOk;
+        return PlaceTheMissedMark(Points, Placed);
     }
     int Asked = 0;
     QSize Shown;

@@ -535,6 +535,13 @@ bool NoWorkerRuns()
     return BackgroundExecutor().Busy() == 0;
 }
 
+// The two ways a walk ends before its last file: Stop, and closing the window.
+std::vector<std::pair<const char*, std::function<void(TFormScan&)>>> Endings()
+{
+    return {{"Stop", [](TFormScan& Form) { QTest::mouseClick(Form.ButtonStartStopResume, Qt::LeftButton); }},
+            {"closing", [](TFormScan& Form) { Form.reject(); }}};
+}
+
 // Enough workers to read several files at once, also on a small machine.
 int ManyThreads()
 {
@@ -687,11 +694,7 @@ TEST_F(ScanWindow, StopAndClosingEndTheWalkWithTheFilesInHand)
     KeyA = WriteSheet("a.png");
     for (int i = 0; i < 15; ++i)
         ASSERT_TRUE(QFile::copy(Path("a.png"), Path(QStringLiteral("a%1.png").arg(i))));
-    const std::pair<const char*, std::function<void(TFormScan&)>> endings[] = {
-        {"Stop", [](TFormScan& Form) { Click(Form.ButtonStartStopResume); }},
-        {"closing", [](TFormScan& Form) { Form.reject(); }},
-    };
-    for (const auto& [name, end] : endings) {
+    for (const auto& [name, end] : Endings()) {
         SCOPED_TRACE(name);
         Project->ScanDocumentsStates.Clear();
         Project->ScanDataTables()->Clear();
@@ -731,11 +734,7 @@ TEST_F(ScanWindow, StopAndClosingAnswerAtOnceWithLargePicturesInHand)
     ReadScanFile(*Project, Path("large1.png"), {});
     const qint64 perFile = alone.elapsed() / 2;
 
-    const std::pair<const char*, std::function<void(TFormScan&)>> endings[] = {
-        {"Stop", [](TFormScan& Form) { Click(Form.ButtonStartStopResume); }},
-        {"closing", [](TFormScan& Form) { Form.reject(); }},
-    };
-    for (const auto& [name, end] : endings) {
+    for (const auto& [name, end] : Endings()) {
         SCOPED_TRACE(name);
         Project->ScanDocumentsStates.Clear();
         auto form = Open();
@@ -779,12 +778,7 @@ public:
     int ExecuteEyeLocation(QImage&, std::array<QPointF, 4>& Points, const std::array<bool, 4>& Placed) override
     {
         ++Asked;
-        const auto missed = std::find(Placed.begin(), Placed.end(), false) - Placed.begin();
-        if (std::count(Placed.begin(), Placed.end(), false) != 1)
-            return mrCancel;
-        const auto at = [&](qsizetype i) { return Points[size_t((missed + i) % 4)]; };
-        Points[size_t(missed)] = at(1) + at(3) - at(2);
-        return mrOk;
+        return PlaceTheMissedMark(Points, Placed);
     }
     int Asked = 0;
 };

@@ -25,6 +25,8 @@
 #include <QThread>
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -85,9 +87,22 @@ double LoadAverage()
     return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
 }
 
-void Report(benchmark::State& state)
+// The processor time of the whole program so far, every thread's, in seconds.
+double ProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Sheets a second, and the processor time a sheet took on all threads: on a shared machine the
+// second holds better than the first, and the ratio of two runs' processor times is the ratio
+// of their rates on idle cores.
+void Report(benchmark::State& state, double ProcessorAtStart)
 {
     state.counters["sheets/s"] = benchmark::Counter(double(kSheets) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cpu ms/sheet"] = (ProcessorSeconds() - ProcessorAtStart) * 1000 / (double(kSheets) * double(state.iterations()));
 }
 
 // The decoding floor: every file of the folder decoded, on as many threads as the walk reads.
@@ -96,6 +111,7 @@ void DecodeFolder(benchmark::State& state)
     TFolders& folders = Folders();
     const QStringList files = QDir(folders.Folder(int(state.range(0)))).entryList({"*.jpg"});
     const QDir dir(folders.Folder(int(state.range(0))));
+    const double processor = ProcessorSeconds();
     for (auto _ : state) {
         state.PauseTiming();
         state.counters["load"] = LoadAverage();
@@ -110,7 +126,7 @@ void DecodeFolder(benchmark::State& state)
         for (std::thread& decoder : decoders)
             decoder.join();
     }
-    Report(state);
+    Report(state, processor);
 }
 
 void ScanFolder(benchmark::State& state)
@@ -119,6 +135,7 @@ void ScanFolder(benchmark::State& state)
     folders.Quorima.SetScanFolderLocation(folders.Folder(int(state.range(0))));
     TQuorimaRegistry registry;
     registry.SetAutoMode(true);
+    double processor = 0;
     for (auto _ : state) {
         state.PauseTiming();
         state.counters["load"] = LoadAverage();
@@ -128,11 +145,13 @@ void ScanFolder(benchmark::State& state)
         form.ReadingThreads = int(state.range(1));
         form.show();
         state.ResumeTiming();
+        const double start = ProcessorSeconds();
         form.ButtonStartStopResume->click();
+        processor += ProcessorSeconds() - start;
         if (form.SuccessCount() != kSheets)
             state.SkipWithError("not every sheet was read");
     }
-    Report(state);
+    Report(state, ProcessorSeconds() - processor);
 }
 
 double Min(const std::vector<double>& Values)

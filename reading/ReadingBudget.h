@@ -70,8 +70,9 @@ private:
     int64_t fMost = 0;
 };
 
-// The program's reading budget: 1 GiB, four 8000 x 8000 colour pictures, or one at the
-// program's picture limit alone.
+// The program's reading budget: 1 GiB, three colour pictures of 8000 x 8000 pixels read at once
+// (each with its class maps), twenty-four A4 pages at 300 dpi; a picture at the program's picture
+// limit reads alone.
 TReadingBudget& ReadingBudget();
 
 // Bytes of a kept value counted against the reading budget's kept half while held.

@@ -19,6 +19,7 @@
 #include "shell/WindowParts.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -505,7 +506,8 @@ QStringList TFormScan::FilesToRead() const
 
 void TFormScan::ScanAllNodes()
 {
-    TWaitCursor cursor(TWaitCursor::Animated);
+    fWalkCursor.emplace(TWaitCursor::Animated);
+    const auto hideCursor = qScopeGuard([this] { fWalkCursor.reset(); });
     // The walk goes by path, so that it survives the tree being rebuilt while messages run.
     const QStringList paths = FilesToRead();
     qsizetype next = 0;
@@ -561,7 +563,10 @@ void TFormScan::ScanNode(const QString& Path, TSheetReading Reading, const TScan
     if (Reading.marksMissed && EyeMode()) {
         TScanOptions withDialog = Options;
         withDialog.EyeMode = true;
+        // The user places the marks with the corner dialog's own cursor.
+        fWalkCursor.reset();
         Reading = ReadScanFile(fProject, Path, withDialog);
+        fWalkCursor.emplace(TWaitCursor::Animated);
     }
     const TDocumentNodeBridge outcome = StoreSheetReading(fProject, Path, std::move(Reading), Options);
     // The corner dialog may have switched the automatic mode on.

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "model/Quorima.h"
+#include "model/WaitCursor.h"
 #include "reading/ReadingTypes.h"
 #include "reading/ScanningDriver.h"
 #include "shell/ImageList.h"
@@ -193,5 +194,7 @@ private:
     TScanStatus fScanStatus = ssStart;
     bool fWait = false;
     bool fWalking = false;
+    // The busy cursor while files are read.
+    std::optional<TWaitCursor> fWalkCursor;
     TActivityIndicator* ActivityIndicator;
 };

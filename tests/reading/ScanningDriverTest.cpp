@@ -400,3 +400,28 @@ TEST_F(ScanningAnswerSheets, TheCornerDialogOpensOnTheWindowsThreadOnlyAndItsMar
     for (const auto& [link, value] : Sheet.Expected())
         EXPECT_EQ(placed.table.ReadValue(link), value) << link.toStdString();
 }
+
+// Scans of one name in different folders, read at once, write one debug image: always a whole
+// picture of one of them, never a mix or a cut one.
+TEST_F(ScanningDriver, DebugImagesOfScansOfOneNameAreWrittenWhole)
+{
+    QDir(Dir.path()).mkpath("a");
+    QDir(Dir.path()).mkpath("b");
+    const QString first = Write(RenderSheet(*Page, 150), "a/sheet.png");
+    const QString second = Write(RenderSheet(*Page, 100), "b/sheet.png");
+    TScanOptions debug;
+    debug.Debug = true;
+    debug.DebugFolder = Dir.filePath("debug");
+    const QString image = QDir(debug.DebugFolder).filePath("sheet.png");
+    const QSize sizes[] = {QImage(first).size(), QImage(second).size()};
+    for (int round = 0; round < 5; ++round) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] { ReadScanFile(*Project, t % 2 ? second : first, debug); });
+        for (std::thread& thread : threads)
+            thread.join();
+        const QImage written(image, "BMP");
+        EXPECT_TRUE(written.size() == sizes[0] || written.size() == sizes[1]) << round;
+    }
+    EXPECT_EQ(QDir(debug.DebugFolder).entryList(QDir::Files), QStringList{"sheet.png"});
+}

@@ -778,9 +778,12 @@ public:
     int ExecuteEyeLocation(QImage&, std::array<QPointF, 4>& Points, const std::array<bool, 4>& Placed) override
     {
         ++Asked;
+        UnderBusyCursor += QGuiApplication::overrideCursor() != nullptr;
         return PlaceTheMissedMark(Points, Placed);
     }
     int Asked = 0;
+    // The dialog has a cursor of its own for placing marks.
+    int UnderBusyCursor = 0;
 };
 
 } // namespace
@@ -806,6 +809,8 @@ TEST_F(ScanWindow, TheCornerDialogReadsTheSheetsWhoseMarksAreMissed)
     form->ReadingThreads = ManyThreads();
     Click(form->ButtonStartStopResume);
     EXPECT_EQ(user.Asked, 3);
+    EXPECT_EQ(user.UnderBusyCursor, 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(form->SuccessCount(), 4);
     const TScanDataTable* table = Project->ScanDataTables()->ReadValue(key);
     ASSERT_NE(table, nullptr);

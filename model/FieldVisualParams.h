@@ -17,6 +17,10 @@ struct TFieldFont {
     uint32_t Color = 0;
     int32_t Height = -13; // 10 points at 96 dots per inch
     friend bool operator==(const TFieldFont&, const TFieldFont&) = default;
+
+    // The stored members in record order (model/RecordFields.h).
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
 };
 
 enum TFieldVisualAlign : uint8_t { fvaLeft, fvaCenter, fvaRight };
@@ -38,6 +42,11 @@ public:
     void ReadDataFromStream(TValueReader& Reader);
 
 private:
+    // The stored members in record order (model/RecordFields.h).
+    friend struct TFields;
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
+
     TFieldSummaryKind fKind = fskNone;
     QString fFormat;
     bool fSorted = false;
@@ -101,6 +110,11 @@ public:
     void ReadDataFromStream(TValueReader& Reader);
 
 private:
+    // The stored members in record order (model/RecordFields.h).
+    friend struct TFields;
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
+
     TFieldFont fTitleFont{.Style = fsBold};
     TFieldFont fContextFont;
     bool fSearched = false;

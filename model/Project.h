@@ -3,7 +3,6 @@
 #include <QModelIndex>
 #include <QPointer>
 #include <QStringList>
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -232,7 +231,11 @@ private:
     std::unique_ptr<TContainer> NewRoot(TContainerType Type, const char* Name);
     // The pages of the pages root.
     std::vector<TPage*> Pages() const;
-    std::array<std::unique_ptr<TContainer>*, 8> RootsInRecordOrder();
+    // The project's record after its header, in order (model/RecordFields.h). A copy of the
+    // project goes through the record, so that its references resolve to its own components.
+    friend struct TFields;
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
 
     TPage* fActivePage = nullptr;
     bool fStartActiveCursorSelectionRect = false;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "model/QuorimaComponent.h"
+#include "model/StringColumn.h"
 #include "model/Style.h"
 
 // A font of the table views, kept as the project file stores it and written back unchanged:
@@ -70,7 +71,7 @@ public:
     const QString& Mask() const { return fMask; }
     const QString& Define() const { return fDefine; }
     const QString& Title() const { return fTitle; }
-    const QStringList& list() const { return fList; }
+    const TStringColumn& list() const { return fList; }
     TFieldVisualSummary* GroupSummary() const { return fGroupSummary.get(); }
     TFieldVisualSummary* FooterSummary() const { return fFooterSummary.get(); }
 
@@ -86,7 +87,7 @@ public:
     void SetMask(const QString& Value) { fMask = Value; }
     void SetDefine(const QString& Value) { fDefine = Value; }
     void SetTitle(const QString& Value) { fTitle = Value; }
-    void Setlist(const QStringList& Value) { fList = Value; }
+    void Setlist(const TStringColumn& Value) { fList = Value; }
 
     // Date-time masks: the letters H, M, S, d, m, y stand for digits ("mm" the month, "MM" the
     // minutes); every other mask character is fixed.
@@ -127,7 +128,7 @@ private:
     QString fMask;
     QString fDefine;
     QString fTitle;
-    QStringList fList;
+    TStringColumn fList;
     std::unique_ptr<TFieldVisualSummary> fGroupSummary;
     std::unique_ptr<TFieldVisualSummary> fFooterSummary;
 };

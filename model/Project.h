@@ -10,6 +10,7 @@
 #include "model/OrderedDictionary.h"
 #include "model/Quorima.h"
 #include "model/QuorimaComponent.h"
+#include "model/StringColumn.h"
 
 class QPainter;
 class TActions;
@@ -67,8 +68,8 @@ public:
     void SetScanRadiusPercent(float Value) { fScanRadiusPercent = Value; }
     TPrinterOrientation ResultPageOrientation() const { return fResultPageOrientation; }
     void SetResultPageOrientation(TPrinterOrientation Value) { fResultPageOrientation = Value; }
-    const QStringList& TranslateChars() const { return fTranslateChars; }
-    void SetTranslateChars(const QStringList& Value) { fTranslateChars = Value; }
+    const TStringColumn& TranslateChars() const { return fTranslateChars; }
+    void SetTranslateChars(const TStringColumn& Value) { fTranslateChars = Value; }
     bool ExistsDesignKey() const { return fExistsDesignKey; }
     void SetExistsDesignKey(bool Value) { fExistsDesignKey = Value; }
     const QString& DesignKey() const { return fDesignKey; }
@@ -269,7 +270,7 @@ private:
     std::unique_ptr<TContainer> fFontStylesContainer;
     std::unique_ptr<TContainer> fStringStylesContainer;
     std::unique_ptr<TContainer> fImageStylesContainer;
-    QStringList fTranslateChars;
+    TStringColumn fTranslateChars;
     bool fExistsDesignKey = false;
     QString fDesignKey;
     bool fExistsTotalResultTable = false;

@@ -10,6 +10,7 @@
 #include "model/Geometry.h"
 #include "model/ModelTypes.h"
 #include "model/QuorimaComponent.h"
+#include "model/StringColumn.h"
 #include "model/TextConvert.h"
 #include "model/ValueStream.h"
 
@@ -116,7 +117,7 @@ public:
     }
     void Date(const double& Value) { fWriter.WriteDate(Value); }
     void Float(const double& Value) { fWriter.WriteFloat(Value); }
-    void Lines(const QStringList& Value) { fWriter.WriteString(LinesToText(Value)); }
+    void Lines(const TStringColumn& Value) { fWriter.WriteString(JoinLines(Value)); }
 
     template <class F>
     void List(F Body)
@@ -204,7 +205,7 @@ public:
     }
     void Date(double& Value) { Value = fReader.ReadDate(); }
     void Float(double& Value) { Value = fReader.ReadFloat(); }
-    void Lines(QStringList& Value) { Value = TextToLines(fReader.ReadString()); }
+    void Lines(TStringColumn& Value) { Value = SplitLines(fReader.ReadString()); }
 
     template <class F>
     void List(F Body)
@@ -270,7 +271,7 @@ public:
     void Raw(const T& From, T& To) { To = From; }
     void Date(const double& From, double& To) { To = From; }
     void Float(const double& From, double& To) { To = From; }
-    void Lines(const QStringList& From, QStringList& To) { To = From; }
+    void Lines(const TStringColumn& From, TStringColumn& To) { To = From; }
 
     template <class F>
     void List(F Body) { Body(); }

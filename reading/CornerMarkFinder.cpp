@@ -396,7 +396,11 @@ std::optional<TNV_FloatPoint2D> FindEye(TNV_BitMap& Map, TNV_LocationPointOrient
         const TScan::TAdvance advance = scan.Advance();
         if (advance == TScan::aEnd)
             return std::nullopt;
-        if (advance == TScan::aNextRow && state == sMeasure)
+        if (advance != TScan::aNextRow)
+            continue;
+        if (Options.Cancel && Options.Cancel->Cancelled())
+            return std::nullopt;
+        if (state == sMeasure)
             state = sWaitWhite; // a run cut by the row end is no candidate
     }
 }

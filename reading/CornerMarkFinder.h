@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "reading/NV_BitMap.h"
+#include "reading/ReadingBudget.h"
 #include "reading/ReadingTypes.h"
 
 // Finds the four corner marks (eyes) of a scanned page: outer ring, gap, inner ring, gap and
@@ -32,6 +33,9 @@ struct TEyeOptions {
     // Paints every pixel the verification visits in its binarised colour into the picture's
     // canvas (model/QuickPixel.h), which the search never reads.
     bool Trace = false;
+    // Abandons the search, finding nothing, once cancelled: a quadrant without a mark is read
+    // whole, which takes long on a large picture. Nothing: searched to the end.
+    const TCancellation* Cancel = nullptr;
 };
 
 // What a search found.

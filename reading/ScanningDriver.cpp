@@ -169,12 +169,12 @@ void PaintCodeSamples(const TPage& Page, TQuickPixel& Q, const TQuorimaMatris3D&
     ScanCode(*Page.ExampleIdentifier(), Q, Registration, true, Luma);
 }
 
-TEyeOptions EyeOptionsOf(const TPage& Page, const TScanOptions& Options)
+TEyeOptions EyeOptionsOf(const TPage& Page, const TScanOptions& Options, const TCancellation& Cancel)
 {
     const bool portrait = Page.PageOrientation() == poPortrait;
     const double L = portrait ? Page.Size()->Y() : Page.Size()->X();
     const double lineWidth = Page.MatchPointsLineWidth();
-    return {portrait, 2 * lineWidth / L, (Page.MatchPointsRadius() - 3 * lineWidth) / L, Options.DebugTrace};
+    return {portrait, 2 * lineWidth / L, (Page.MatchPointsRadius() - 3 * lineWidth) / L, Options.DebugTrace, &Cancel};
 }
 
 // The centres of the four marks as the user places them in the corner dialog, the found ones
@@ -198,9 +198,10 @@ std::optional<TCorners> PlaceMarksByHand(const TScanPage& Page, const TEyeSearch
 
 // The corner marks of Page on the scan: as found, or, with EyeMode, as placed by hand when some
 // are missing. Debug marks the found ones on the canvas.
-std::optional<TCorners> LocateMarks(const TPage& Page, const TScanPage& Scan, TQuickPixel& Q, const TScanOptions& Options)
+std::optional<TCorners> LocateMarks(const TPage& Page, const TScanPage& Scan, TQuickPixel& Q, const TScanOptions& Options,
+                                    const TCancellation& Cancel)
 {
-    const TEyeSearch search = FindEyes(Q, EyeOptionsOf(Page, Options));
+    const TEyeSearch search = FindEyes(Q, EyeOptionsOf(Page, Options, Cancel));
     if (Options.Debug && Scan.Canvas)
         for (const std::optional<TNV_FloatPoint2D>& centre : search.Centres)
             if (centre)
@@ -222,7 +223,9 @@ TSheetReading ReadSheet(const TProject& Project, const TScanPage& Scan, const TS
         if (Cancel.Cancelled())
             return {};
         reading.state = dsUnSuccess;
-        const std::optional<TCorners> found = LocateMarks(*page, Scan, q, Options);
+        const std::optional<TCorners> found = LocateMarks(*page, Scan, q, Options, Cancel);
+        if (Cancel.Cancelled())
+            return {};
         if (!found) {
             reading.marksMissed = reading.marksMissed || !Options.EyeMode;
             continue;

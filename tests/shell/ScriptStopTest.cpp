@@ -3,6 +3,7 @@
 #include "support/HostileScripts.h"
 #include "support/Sanitizers.h"
 #include "support/ShellScriptFixture.h"
+#include "support/WhenShown.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 namespace {
@@ -42,12 +42,10 @@ TEST_F(ScriptStop, ANeverEndingScriptIsStoppedFromTheKeyboardOrTheStopButton)
     };
     for (const auto& stop : ways) {
         QString shownInfo, shownStop;
-        QTimer::singleShot(TFormScriptStop::kShowAfterMs + 300, [&] {
-            auto* window = qobject_cast<TFormScriptStop*>(QApplication::activeModalWidget());
-            ASSERT_NE(window, nullptr);
-            shownInfo = window->LabelInfo->text();
-            shownStop = window->ButtonStop->text();
-            stop(*window);
+        WhenOpened<TFormScriptStop>([&](TFormScriptStop& Window) {
+            shownInfo = Window.LabelInfo->text();
+            shownStop = Window.ButtonStop->text();
+            stop(Window);
         });
         EXPECT_EQ(FailureOf(Quorima, "while true do end"), MessageText(240, LanguageIndex()));
         EXPECT_EQ(shownInfo, CaptionText(421));
@@ -64,11 +62,9 @@ TEST_F(ScriptStop, EscapeEndsEveryHostileScriptWithinASecond)
     for (const char* script : kHostileScripts) {
         SCOPED_TRACE(script);
         QElapsedTimer sinceEscape;
-        QTimer::singleShot(TFormScriptStop::kShowAfterMs + 150, [&] {
-            auto* window = qobject_cast<TFormScriptStop*>(QApplication::activeModalWidget());
-            ASSERT_NE(window, nullptr);
+        WhenOpened<TFormScriptStop>([&](TFormScriptStop& Window) {
             sinceEscape.start();
-            QTest::keyClick(window, Qt::Key_Escape);
+            QTest::keyClick(&Window, Qt::Key_Escape);
         });
         EXPECT_EQ(FailureOf(Quorima, script), MessageText(240, LanguageIndex()));
         ASSERT_TRUE(sinceEscape.isValid());

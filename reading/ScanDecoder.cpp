@@ -263,7 +263,10 @@ TScanDecoder::TScanDecoder(const QString& FileName, const TCancellation& Cancel)
     QImageReader reader(fFile.get());
     fReadable = reader.canRead();
     fSize = reader.size();
-    fFormat = reader.imageFormat();
+    // Qt's JPEG plugin answers with a format it never set when the header is damaged: only a
+    // value of the enumeration is taken.
+    const unsigned format = unsigned(reader.imageFormat());
+    fFormat = format < unsigned(QImage::NImageFormats) ? QImage::Format(format) : QImage::Format_Invalid;
     fFile->seek(0);
 }
 

@@ -464,12 +464,14 @@ TEST_F(ProjectFile, ContentOfMillionsOfSmallPiecesLoadsWithinAFewTimesItsSize)
             EXPECT_LT(PeakResidentMB() - resident, 4 * inflatedMB) << inflatedMB << " MB inflated";
             EXPECT_LT(elapsed, 1000);
         }
-        // Cut short at the end: nothing stays behind.
+        // Cut short at the end: nothing stays behind. Counted in the heap's live allocations: the
+        // inflating runs on whichever background thread is idle, and the freed blocks each thread's
+        // allocator arena keeps for later would count, as resident memory, once per thread.
         loaded.SetProject(nullptr);
-        const double empty = ResidentMB();
+        const double empty = HeapInUseMB();
         EXPECT_THROW(loaded.LoadFromStreamZip(DeflatedRepeats(start + c.before, c.unit, c.count / 2, {})), EQuorimaError);
         if (!UnderSanitizer) {
-            EXPECT_LT(ResidentMB() - empty, 32);
+            EXPECT_LT(HeapInUseMB() - empty, 32);
         }
     }
 }

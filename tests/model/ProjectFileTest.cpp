@@ -339,6 +339,10 @@ TEST_F(ProjectFile, HostileFilesAreRefusedQuicklyAndCheaply)
         {"a text claiming more than the file may hold",
          [&] { WriteFile(path, DeflateZlib(ProjectStartClaimingText(uint32_t(text)) + "x")); },
          "The compressed data is too large to be read!"},
+        // A claim beyond what any file may hold, ahead of a long stream: refused before it is inflated.
+        {"a text claiming more than any file may hold, then a long stream",
+         [&] { WriteFile(path, DeflatedZeros(2 * text, ProjectStartClaimingText(1500000000u))); },
+         "The compressed data is too large to be read!"},
         {"2 GiB that are no stream", sparse, "The compressed data is damaged!"},
     };
     FillProject();
@@ -464,10 +468,16 @@ TEST_F(ProjectFile, ContentOfMillionsOfSmallPiecesLoadsWithinAFewTimesItsSize)
             EXPECT_LT(PeakResidentMB() - resident, 4 * inflatedMB) << inflatedMB << " MB inflated";
             EXPECT_LT(elapsed, 1000);
         }
-        // Cut short at the end: nothing stays behind.
+        // Cut short inside the list, and after the whole list was read (where something follows it):
+        // nothing stays behind.
         loaded.SetProject(nullptr);
         const double empty = ResidentMB();
-        EXPECT_THROW(loaded.LoadFromStreamZip(DeflatedRepeats(start + c.before, c.unit, c.count / 2, {})), EQuorimaError);
+        QList<QByteArray> cuts{DeflatedRepeats(start + c.before, c.unit, c.count / 2, {})};
+        if (!after.isEmpty())
+            cuts.append(DeflatedRepeats(start + c.before, c.unit, c.count, after.left(after.size() / 2)));
+        for (const QByteArray& cut : cuts) {
+            EXPECT_THROW(loaded.LoadFromStreamZip(cut), EQuorimaError);
+        }
         if (!UnderSanitizer) {
             EXPECT_LT(ResidentMB() - empty, 32);
         }

@@ -447,6 +447,7 @@ TEST_F(ProjectFile, ContentOfMillionsOfSmallPiecesLoadsWithinAFewTimesItsSize)
         {"translation lines", "@lines@\r\n", "\x0C" + littleEndian(breaks), "\n", breaks,
          [](const TQuorima& Q) { return qint64(Q.Project()->TranslateChars().size()); }},
     };
+    const double untouched = ResidentMB();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QByteArray after;
@@ -468,18 +469,18 @@ TEST_F(ProjectFile, ContentOfMillionsOfSmallPiecesLoadsWithinAFewTimesItsSize)
             EXPECT_LT(PeakResidentMB() - resident, 4 * inflatedMB) << inflatedMB << " MB inflated";
             EXPECT_LT(elapsed, 1000);
         }
-        // Cut short inside the list, and after the whole list was read (where something follows it):
-        // nothing stays behind.
+        // Cut short inside the list, and after the whole list was read (where something follows it).
         loaded.SetProject(nullptr);
-        const double empty = ResidentMB();
         QList<QByteArray> cuts{DeflatedRepeats(start + c.before, c.unit, c.count / 2, {})};
         if (!after.isEmpty())
             cuts.append(DeflatedRepeats(start + c.before, c.unit, c.count, after.left(after.size() / 2)));
         for (const QByteArray& cut : cuts) {
             EXPECT_THROW(loaded.LoadFromStreamZip(cut), EQuorimaError);
         }
-        if (!UnderSanitizer) {
-            EXPECT_LT(ResidentMB() - empty, 32);
-        }
+    }
+    // Nothing stays behind, of the loads nor of the failed ones, on this thread or another.
+    malloc_trim(0); // memory freed but kept by the allocator is not held
+    if (!UnderSanitizer) {
+        EXPECT_LT(ResidentMB() - untouched, 32);
     }
 }

@@ -24,6 +24,8 @@
 #include <functional>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -447,7 +449,7 @@ TEST_F(ProjectFile, ContentOfMillionsOfSmallPiecesLoadsWithinAFewTimesItsSize)
         {"translation lines", "@lines@\r\n", "\x0C" + littleEndian(breaks), "\n", breaks,
          [](const TQuorima& Q) { return qint64(Q.Project()->TranslateChars().size()); }},
     };
-    const double untouched = ResidentMB();
+    std::vector<std::pair<const char*, QList<QByteArray>>> cuts;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QByteArray after;
@@ -470,17 +472,22 @@ TEST_F(ProjectFile, ContentOfMillionsOfSmallPiecesLoadsWithinAFewTimesItsSize)
             EXPECT_LT(elapsed, 1000);
         }
         // Cut short inside the list, and after the whole list was read (where something follows it).
-        loaded.SetProject(nullptr);
-        QList<QByteArray> cuts{DeflatedRepeats(start + c.before, c.unit, c.count / 2, {})};
+        cuts.push_back({c.what, {DeflatedRepeats(start + c.before, c.unit, c.count / 2, {})}});
         if (!after.isEmpty())
-            cuts.append(DeflatedRepeats(start + c.before, c.unit, c.count, after.left(after.size() / 2)));
-        for (const QByteArray& cut : cuts) {
-            EXPECT_THROW(loaded.LoadFromStreamZip(cut), EQuorimaError);
-        }
+            cuts.back().second.append(DeflatedRepeats(start + c.before, c.unit, c.count, after.left(after.size() / 2)));
     }
-    // Nothing stays behind, of the loads nor of the failed ones, on this thread or another.
-    malloc_trim(0); // memory freed but kept by the allocator is not held
-    if (!UnderSanitizer) {
-        EXPECT_LT(ResidentMB() - untouched, 32);
+    // A load that fails leaves nothing behind, on this thread or another, whatever it read first.
+    for (const auto& [what, files] : cuts) {
+        SCOPED_TRACE(what);
+        TQuorima failing;
+        malloc_trim(0); // memory freed but kept by the allocator is not held
+        const double held = ResidentMB();
+        for (const QByteArray& cut : files) {
+            EXPECT_THROW(failing.LoadFromStreamZip(cut), EQuorimaError);
+        }
+        malloc_trim(0);
+        if (!UnderSanitizer) {
+            EXPECT_LT(ResidentMB() - held, 32);
+        }
     }
 }

@@ -477,17 +477,18 @@ TEST_F(ProjectFile, ContentOfMillionsOfSmallPiecesLoadsWithinAFewTimesItsSize)
             cuts.back().second.append(DeflatedRepeats(start + c.before, c.unit, c.count, after.left(after.size() / 2)));
     }
     // A load that fails leaves nothing behind, on this thread or another, whatever it read first.
+    // Counted in the heap's live allocations: the inflating runs on whichever background thread is
+    // idle, and the freed blocks each thread's allocator arena keeps for later would count, as
+    // resident memory, once per thread.
     for (const auto& [what, files] : cuts) {
         SCOPED_TRACE(what);
         TQuorima failing;
-        malloc_trim(0); // memory freed but kept by the allocator is not held
-        const double held = ResidentMB();
+        const double held = HeapInUseMB();
         for (const QByteArray& cut : files) {
             EXPECT_THROW(failing.LoadFromStreamZip(cut), EQuorimaError);
         }
-        malloc_trim(0);
         if (!UnderSanitizer) {
-            EXPECT_LT(ResidentMB() - held, 32);
+            EXPECT_LT(HeapInUseMB() - held, 32);
         }
     }
 }

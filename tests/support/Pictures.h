@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QRgb>
+#include <QSize>
 #include <cstdint>
 
 class QImage;
@@ -15,3 +16,7 @@ QByteArray PngBytes(int Width, int Height, QRgb Color);
 // The bytes of a PNG file of Width x Height black pixels of one bit each: many pixels in few
 // bytes, for pictures too large to make otherwise.
 QByteArray OneBitPngBytes(uint32_t Width, uint32_t Height);
+
+// The same of Size, white, with the four default corner marks of an A4 page of its height: pictures
+// at the program's size limit whose marks are found as on any scan.
+QByteArray MarkedOneBitPngBytes(QSize Size);

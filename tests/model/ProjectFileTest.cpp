@@ -24,8 +24,6 @@
 #include <functional>
 #include <malloc.h>
 #include <sys/resource.h>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -449,7 +447,6 @@ TEST_F(ProjectFile, ContentOfMillionsOfSmallPiecesLoadsWithinAFewTimesItsSize)
         {"translation lines", "@lines@\r\n", "\x0C" + littleEndian(breaks), "\n", breaks,
          [](const TQuorima& Q) { return qint64(Q.Project()->TranslateChars().size()); }},
     };
-    std::vector<std::pair<const char*, QList<QByteArray>>> cuts;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QByteArray after;
@@ -459,6 +456,24 @@ TEST_F(ProjectFile, ContentOfMillionsOfSmallPiecesLoadsWithinAFewTimesItsSize)
         const QByteArray file = DeflatedRepeats(start + c.before, c.unit, c.count, after);
         const double inflatedMB = double(start.size() + c.before.size() + c.unit.size() * c.count + after.size()) / (1 << 20);
         ASSERT_LT(file.size(), inflatedMB * (1 << 20) / 200); // as small as the program packs
+        // A load cut short inside the list, or after the whole list was read (where something follows
+        // it), leaves nothing behind, on this thread or another. Counted in the heap's live
+        // allocations: the inflating runs on whichever background thread is idle, and the freed
+        // blocks each thread's allocator arena keeps for later would count, as resident memory, once
+        // per thread.
+        {
+            QList<QByteArray> cuts{DeflatedRepeats(start + c.before, c.unit, c.count / 2, {})};
+            if (!after.isEmpty())
+                cuts.append(DeflatedRepeats(start + c.before, c.unit, c.count, after.left(after.size() / 2)));
+            TQuorima failing;
+            const double held = HeapInUseMB();
+            for (const QByteArray& cut : cuts) {
+                EXPECT_THROW(failing.LoadFromStreamZip(cut), EQuorimaError);
+            }
+            if (!UnderSanitizer) {
+                EXPECT_LT(HeapInUseMB() - held, 32);
+            }
+        }
         TQuorima loaded;
         ResetPeakMemory();
         const double resident = ResidentMB();
@@ -470,25 +485,6 @@ TEST_F(ProjectFile, ContentOfMillionsOfSmallPiecesLoadsWithinAFewTimesItsSize)
         if (!UnderSanitizer) {
             EXPECT_LT(PeakResidentMB() - resident, 4 * inflatedMB) << inflatedMB << " MB inflated";
             EXPECT_LT(elapsed, 1000);
-        }
-        // Cut short inside the list, and after the whole list was read (where something follows it).
-        cuts.push_back({c.what, {DeflatedRepeats(start + c.before, c.unit, c.count / 2, {})}});
-        if (!after.isEmpty())
-            cuts.back().second.append(DeflatedRepeats(start + c.before, c.unit, c.count, after.left(after.size() / 2)));
-    }
-    // A load that fails leaves nothing behind, on this thread or another, whatever it read first.
-    // Counted in the heap's live allocations: the inflating runs on whichever background thread is
-    // idle, and the freed blocks each thread's allocator arena keeps for later would count, as
-    // resident memory, once per thread.
-    for (const auto& [what, files] : cuts) {
-        SCOPED_TRACE(what);
-        TQuorima failing;
-        const double held = HeapInUseMB();
-        for (const QByteArray& cut : files) {
-            EXPECT_THROW(failing.LoadFromStreamZip(cut), EQuorimaError);
-        }
-        if (!UnderSanitizer) {
-            EXPECT_LT(HeapInUseMB() - held, 32);
         }
     }
 }

@@ -25,11 +25,11 @@ constexpr TBarLine kBarLines[kDigitSegmentCount] = {
 // A student's hand on a picture of the page.
 class THand {
 public:
-    THand(QImage& Picture, const TPage& Page, const TWriter& Writer, unsigned Seed)
+    THand(QImage& Picture, const QTransform& PageToPicture, const TWriter& Writer, unsigned Seed)
         : fPainter(&Picture), fWriter(Writer), fRandom(Seed)
     {
         fPainter.setRenderHint(QPainter::Antialiasing);
-        fPainter.setTransform(PageToPicture(Page));
+        fPainter.setTransform(PageToPicture);
     }
 
     // Blackens a bubble almost to its outline, a little off its middle.
@@ -77,11 +77,29 @@ private:
     std::mt19937 fRandom;
 };
 
+// Each character of Value in its cell, one stroke along every segment of its pattern.
+void WriteDigitsBy(THand& Hand, const TVisualDigit& Digit, const QString& Value)
+{
+    const std::vector<TRectF> cells = Digit.Cells();
+    for (size_t i = 0; i < cells.size() && qsizetype(i) < Value.size(); ++i) {
+        const char* pattern = kDigitPatterns[size_t(DigitPatternRow(Value[qsizetype(i)]))];
+        for (int k = 0; k < kDigitSegmentCount; ++k)
+            // The point lies inside the bottom bar: a stroke along the bar covers it.
+            if (pattern[k] == '1' && !(k == 9 && pattern[8] == '1'))
+                Hand.Stroke(cells[i], k);
+    }
+}
+
 } // namespace
 
 TWriter Pen(double Wander)
 {
     return {QColor(25, 45, 150), 0.8, Wander};
+}
+
+TWriter BlackPen(double Wander)
+{
+    return {QColor(20, 20, 30), 0.7, Wander};
 }
 
 TWriter Pencil(double Wander)
@@ -104,22 +122,22 @@ QImage FillInByHand(TAnswerSheet& Sheet, double Dpi, const TWriter& Writer, unsi
         Sheet.Sets[i]->CharSet().SetFilledCells(answers[i]);
     Sheet.Digit->SetFillingValue(digits);
 
-    THand hand(picture, *Sheet.Page, Writer, Seed);
+    THand hand(picture, PageToPicture(*Sheet.Page), Writer, Seed);
     for (size_t i = 0; i < answers.size(); ++i) {
         const std::vector<TSetCell> cells = Sheet.Sets[i]->Cells();
         for (size_t j = 0; j < cells.size(); ++j)
             if (Sheet.Sets[i]->CharSet().IsFilled(int(j)))
                 hand.FillBubble(cells[j].Figure);
     }
-    const std::vector<TRectF> cells = Sheet.Digit->Cells();
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const char* pattern = kDigitPatterns[size_t(DigitPatternRow(digits[qsizetype(i)]))];
-        for (int k = 0; k < kDigitSegmentCount; ++k)
-            // The point lies inside the bottom bar: a stroke along the bar covers it.
-            if (pattern[k] == '1' && !(k == 9 && pattern[8] == '1'))
-                hand.Stroke(cells[i], k);
-    }
+    WriteDigitsBy(hand, *Sheet.Digit, digits);
     return picture;
+}
+
+void WriteDigits(QImage& Picture, const QTransform& PageToPicture, const TVisualDigit& Digit, const QString& Value,
+                 const TWriter& Writer, unsigned Seed)
+{
+    THand hand(Picture, PageToPicture, Writer, Seed);
+    WriteDigitsBy(hand, Digit, Value);
 }
 
 void DrawDot(QImage& Picture, const TPage& Page, TPointF Centre, double Diameter, QColor Ink)

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QTransform>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -40,25 +42,83 @@ int Clamped(double Value)
     return std::clamp(int(std::lround(Value)), 0, 255);
 }
 
-// One pass of a separable blur along the rows (Rows) or the columns of Source.
-QImage BlurPass(const QImage& Source, const std::vector<double>& Kernel, bool Rows)
+// The red, green and blue channels of a picture, each row by row.
+struct TChannels {
+    int Width = 0;
+    int Height = 0;
+    std::array<std::vector<uint8_t>, 3> Planes;
+
+    explicit TChannels(QSize Size) : Width(Size.width()), Height(Size.height())
+    {
+        for (std::vector<uint8_t>& plane : Planes)
+            plane.resize(size_t(Width) * size_t(Height));
+    }
+};
+
+// One pass of a separable blur along the rows (Rows) or the columns; beyond the edge the edge
+// pixel repeats. Each sum runs over the kernel in order, whichever way the pass goes.
+TChannels BlurPass(const TChannels& Source, const std::vector<double>& Kernel, bool Rows)
 {
-    QImage out(Source.size(), QImage::Format_RGB32);
-    const int radius = int(Kernel.size() / 2), w = Source.width(), h = Source.height();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            double r = 0, g = 0, b = 0;
-            for (int k = -radius; k <= radius; ++k) {
-                const int sx = Rows ? std::clamp(x + k, 0, w - 1) : x, sy = Rows ? y : std::clamp(y + k, 0, h - 1);
-                const QRgb p = reinterpret_cast<const QRgb*>(Source.constScanLine(sy))[sx];
-                const double weight = Kernel[size_t(k + radius)];
-                r += weight * qRed(p);
-                g += weight * qGreen(p);
-                b += weight * qBlue(p);
+    TChannels out(QSize(Source.Width, Source.Height));
+    const int radius = int(Kernel.size() / 2), w = Source.Width, h = Source.Height;
+    std::vector<double> sum(static_cast<size_t>(w));
+    std::vector<double> padded(static_cast<size_t>(w + 2 * radius));
+    for (size_t c = 0; c < 3; ++c) {
+        const uint8_t* in = Source.Planes[c].data();
+        for (int y = 0; y < h; ++y) {
+            std::fill(sum.begin(), sum.end(), 0.0);
+            if (Rows) {
+                const uint8_t* row = in + size_t(y) * size_t(w);
+                for (int x = -radius; x < w + radius; ++x)
+                    padded[size_t(x + radius)] = row[std::clamp(x, 0, w - 1)];
             }
-            reinterpret_cast<QRgb*>(out.scanLine(y))[x] = qRgb(Clamped(r), Clamped(g), Clamped(b));
+            for (int k = -radius; k <= radius; ++k) {
+                const double weight = Kernel[size_t(k + radius)];
+                if (Rows) {
+                    const double* row = padded.data() + (k + radius);
+                    for (int x = 0; x < w; ++x)
+                        sum[size_t(x)] += weight * row[x];
+                } else {
+                    const uint8_t* row = in + size_t(std::clamp(y + k, 0, h - 1)) * size_t(w);
+                    for (int x = 0; x < w; ++x)
+                        sum[size_t(x)] += weight * row[x];
+                }
+            }
+            uint8_t* target = out.Planes[c].data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x)
+                target[x] = uint8_t(Clamped(sum[size_t(x)]));
         }
+    }
     return out;
+}
+
+TChannels ChannelsOf(const QImage& Picture)
+{
+    const QImage rgb = Picture.convertToFormat(QImage::Format_RGB32);
+    TChannels channels(rgb.size());
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const size_t at = size_t(y) * size_t(rgb.width()) + size_t(x);
+            channels.Planes[0][at] = uint8_t(qRed(row[x]));
+            channels.Planes[1][at] = uint8_t(qGreen(row[x]));
+            channels.Planes[2][at] = uint8_t(qBlue(row[x]));
+        }
+    }
+    return channels;
+}
+
+QImage PictureOf(const TChannels& Channels)
+{
+    QImage picture(Channels.Width, Channels.Height, QImage::Format_RGB32);
+    for (int y = 0; y < Channels.Height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < Channels.Width; ++x) {
+            const size_t at = size_t(y) * size_t(Channels.Width) + size_t(x);
+            row[x] = qRgb(Channels.Planes[0][at], Channels.Planes[1][at], Channels.Planes[2][at]);
+        }
+    }
+    return picture;
 }
 
 } // namespace
@@ -98,7 +158,7 @@ QImage Blurred(const QImage& Sheet, double Sigma)
         total += kernel[size_t(k + radius)] = std::exp(-k * k / (2 * Sigma * Sigma));
     for (double& weight : kernel)
         weight /= total;
-    return BlurPass(BlurPass(Sheet.convertToFormat(QImage::Format_RGB32), kernel, true), kernel, false);
+    return PictureOf(BlurPass(BlurPass(ChannelsOf(Sheet), kernel, true), kernel, false));
 }
 
 QImage Darkened(const QImage& Sheet, double Factor)

@@ -50,6 +50,10 @@ constexpr double kLeastStrokeWidthMm = 0.2;
 // a coarse scan leaves little of it clear of its outline.
 constexpr double kLeastDotInkMm2 = 0.18;
 constexpr double kLeastDotShare = 0.35;
+// The paper of a segment is measured around it, this far beyond its bar each way, over its bar,
+// its neighbours and the paper between them: the brightest fifth of it is paper still.
+constexpr float kSegmentPaperReachMm = 1.5f;
+constexpr double kSegmentPaperRank = 0.8;
 // The corner squares are searched within this reach of where the box is registered (5 pixels at
 // 300 dpi, where the search began), and 5 pixels at least.
 constexpr double kBoxReachMm = 5 * 25.4 / 300;
@@ -65,7 +69,6 @@ public:
     }
 
     void SetShift(QPoint Shift) { fShift = Shift; }
-    void SetPaper(double Paper) { fPaper = Paper; }
 
     double Brightness(TPointF Point) const
     {
@@ -95,9 +98,12 @@ public:
         return sum < 510;
     }
 
-    std::optional<double> PaperOver(const TRectF& Region) const
+    // Measures the paper over Region, against which the following samples count; false when it
+    // reads too dark to judge them.
+    bool MeasurePaper(const TRectF& Region)
     {
-        return PaperAround(fM, fQ, fBrightness, Region, fShift);
+        fPaper = PaperAround(fM, fQ, fBrightness, {Region, {}, 0, kSegmentPaperRank}, fShift).value_or(255);
+        return fPaper >= kLeastPaper;
     }
 
     // The scan's pixels per page millimetre around a page point.
@@ -284,15 +290,29 @@ bool IsSegmentMarked(TDigitSampler& Sampler, const TRectF& Cell, const TSegmentB
     return Band.Dot ? IsDotMarked(Sampler, Cell, Band, Grid) : IsBarMarked(Sampler, Cell, Band, Grid, FeelingOfScan);
 }
 
-QChar ReadCell(TDigitSampler& Sampler, const TRectF& Cell, const TSegmentGrid& Grid, float FeelingOfScan)
+// The rectangle of a segment's band, out to the paper around it.
+TRectF SegmentSurroundings(const TRectF& Cell, const TSegmentBand& Band)
+{
+    const TPointF a = DigitTemplatePoint(Cell, Band.U0 - kBarHalfWidth, Band.V0 - kBarHalfWidth);
+    const TPointF b = DigitTemplatePoint(Cell, Band.U1 + kBarHalfWidth, Band.V1 + kBarHalfWidth);
+    return {a.X - kSegmentPaperReachMm, a.Y - kSegmentPaperReachMm, b.X - a.X + 2 * kSegmentPaperReachMm,
+            b.Y - a.Y + 2 * kSegmentPaperReachMm};
+}
+
+// The cell's character; nothing when the paper around some segment reads too dark to judge it.
+std::optional<QChar> ReadCell(TDigitSampler& Sampler, const TRectF& Cell, const TSegmentGrid& Grid, float FeelingOfScan)
 {
     char pattern[kDigitSegmentCount + 1] = {};
-    for (int k = 0; k < kDigitSegmentCount; ++k)
-        pattern[k] = IsSegmentMarked(Sampler, Cell, kSegmentBands[size_t(k)], Grid, FeelingOfScan) ? '1' : '0';
+    for (int k = 0; k < kDigitSegmentCount; ++k) {
+        const TSegmentBand& band = kSegmentBands[size_t(k)];
+        if (!Sampler.MeasurePaper(SegmentSurroundings(Cell, band)))
+            return std::nullopt;
+        pattern[k] = IsSegmentMarked(Sampler, Cell, band, Grid, FeelingOfScan) ? '1' : '0';
+    }
     for (int row = 0; row < kDigitPatternRows; ++row)
         if (std::strcmp(pattern, kDigitPatterns[size_t(row)]) == 0)
             return QChar(kDigitPatternChars[row]);
-    return u' ';
+    return QChar(u' ');
 }
 
 } // namespace
@@ -310,13 +330,12 @@ TJudgement ReadVisualDigit(const TVisualDigit& Digit, TScanDataTable& ScanDataTa
     TJudgement judgement = TJudgement::Read;
     const std::vector<TRectF> cells = Digit.Cells();
     for (size_t i = 0; i < cells.size(); ++i) {
-        const double paper = sampler.PaperOver(cells[i]).value_or(255);
-        if (paper < kLeastPaper) {
+        const std::optional<QChar> character
+            = ReadCell(sampler, cells[i], TSegmentGrid::Of(cells[i], pixelsPerMm, Digit.InLineWidth()), feeling);
+        if (character)
+            result[qsizetype(i)] = *character;
+        else
             judgement = TJudgement::PaperTooDark;
-            continue;
-        }
-        sampler.SetPaper(paper);
-        result[qsizetype(i)] = ReadCell(sampler, cells[i], TSegmentGrid::Of(cells[i], pixelsPerMm, Digit.InLineWidth()), feeling);
     }
     ScanDataTable.WriteValue(Digit.Link(), result);
     return judgement;

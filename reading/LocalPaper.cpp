@@ -18,20 +18,24 @@ TJudgement Worse(TJudgement A, TJudgement B)
 }
 
 std::optional<double> PaperAround(const TQuorimaMatris3D& M, const TQuickPixel& Q, const TBrightness& Brightness,
-                                  const TRectF& Region, QPoint Shift)
+                                  const TPaperRegion& Where, QPoint Shift)
 {
+    const TRectF& r = Where.Region;
     std::vector<double> samples;
     samples.reserve(kMostPointsAcross * kMostPointsAcross);
     for (int i = 0; i < kMostPointsAcross; ++i)
         for (int j = 0; j < kMostPointsAcross; ++j) {
-            const float x = Region.X + (float(j) + 0.5f) * Region.Width / kMostPointsAcross;
-            const float y = Region.Y + (float(i) + 0.5f) * Region.Height / kMostPointsAcross;
+            const float x = r.X + (float(j) + 0.5f) * r.Width / kMostPointsAcross;
+            const float y = r.Y + (float(i) + 0.5f) * r.Height / kMostPointsAcross;
+            const float dx = x - Where.HoleCentre.X, dy = y - Where.HoleCentre.Y;
+            if (dx * dx + dy * dy < Where.HoleRadius * Where.HoleRadius)
+                continue;
             if (const std::optional<QPoint> pixel = PixelOf(M, Q, x, y, Shift))
                 samples.push_back(Brightness(Q.GetPixel(pixel->x(), pixel->y())));
         }
     if (samples.empty())
         return std::nullopt;
-    const auto tenth = samples.begin() + std::ptrdiff_t(samples.size() * 9 / 10);
-    std::nth_element(samples.begin(), tenth, samples.end());
-    return *tenth;
+    const auto at = samples.begin() + std::ptrdiff_t(std::clamp(Where.Rank, 0.0, 1.0) * double(samples.size() - 1));
+    std::nth_element(samples.begin(), at, samples.end());
+    return *at;
 }

@@ -27,11 +27,22 @@ TJudgement Worse(TJudgement A, TJudgement B);
 // than a shadow of 70 %, where the grain of the scan is as strong as the ink.
 inline constexpr double kLeastPaper = 0.3 * 255;
 
-// The brightness of the paper over a region of the page: the brightest tenth of the samples on a
-// grid of at most 24 x 24 points over it, where the paper shows between print and ink. Nothing
-// when no point of it lies on the image. Shift moves every sampled pixel.
+// Where the paper around an element is measured: a region of the page, less a disc in it (the
+// inside of a bubble, where a student's ink goes), and the rank among the samples there that
+// reads as the paper: the more print and ink the region holds, the higher. A rank near the middle
+// tells the paper right there, where a shadow darkens it, rather than at the region's lit edge.
+struct TPaperRegion {
+    TRectF Region;
+    TPointF HoleCentre;
+    float HoleRadius = 0;
+    double Rank = 0.6;
+};
+
+// The brightness of the paper over a region of the page: the sample of the region's rank among
+// those on a grid of at most 24 x 24 points over it, outside its hole. Nothing when no point of it
+// lies on the image. Shift moves every sampled pixel.
 std::optional<double> PaperAround(const TQuorimaMatris3D& M, const TQuickPixel& Q, const TBrightness& Brightness,
-                                  const TRectF& Region, QPoint Shift = {});
+                                  const TPaperRegion& Where, QPoint Shift = {});
 
 // A sample as the readers count it: 255 for paper, 0 for ink. A sample counts as paper from 60 %
 // of the paper's brightness up and as ink from 40 % down, in proportion between: pencil, blue

@@ -209,9 +209,12 @@ TSheetReading ReadImageFile(const TProject& Project, const QString& _file, const
             continue;
         if (Options.Debug)
             PaintCodeSamples(*page, q, *m, luma);
+        if (BuildScanDataTable(*page, reading.table, *m, q, Options.Debug, levels) == TJudgement::PaperTooDark) {
+            reading.table.Clear(); // set aside rather than read wrong
+            break;
+        }
         reading.state = dsSuccess;
         reading.identifier = QStringLiteral("%1|%2").arg(Project.Name(), TMiniHash::HashArrayToHex(*sheet));
-        BuildScanDataTable(*page, reading.table, *m, q, Options.Debug, levels);
         break;
     }
     if (const std::optional<QString> path = DebugImagePath(Options, _file))

@@ -143,3 +143,18 @@ TEST_F(ReadingConditions, ASpeckInADotsPlaceDecidesNoDigit)
                       written + QString(Answers.size() - written.size(), u' '));
         }
 }
+
+TEST_F(ReadingConditions, DigitsReadExactlyUnderTheEdgeOfAShadow)
+{
+    // The edge of a 65 % shadow across the box, and a band down through its middle cells.
+    const TShadowBand bands[] = {{0, 0.3, 0.6, 0.65}, {0.5, 0.1, 0.15, 0.65, true}};
+    const QString blank(Answers.size(), u' ');
+    for (const double dpi : {150.0, 300.0})
+        for (const TShadowBand& band : bands) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, band " << (band.Vertical ? "down" : "across"));
+            TPartScan scan = PrintDigitBox(dpi, {0, 0});
+            EXPECT_EQ(ReadDigits(Scanned(Shadowed(scan.Image, band), dpi), scan.Registration), blank);
+            WriteDigits(scan.Image, scan.Printed, *Sheet.Digit, Answers, Pencil(kCarefulWander), unsigned(dpi));
+            EXPECT_EQ(ReadDigits(Scanned(Shadowed(scan.Image, band), dpi), scan.Registration), Answers);
+        }
+}

@@ -31,6 +31,8 @@ struct TTally {
     int Unread = 0;
     int Bubbles = 0;
     int BubbleErrors = 0;
+    int FalseMarks = 0; // empty bubbles read as answers
+    int MissedMarks = 0;
     int Digits = 0;
     int DigitErrors = 0;
 
@@ -42,11 +44,21 @@ struct TTally {
         return errors;
     }
 
+    // How many cells read Mark where Expected has Other.
+    static int Read(const QString& Read, const QString& Expected, QChar Mark, QChar Other)
+    {
+        int count = 0;
+        for (qsizetype i = 0; i < Expected.size() && i < Read.size(); ++i)
+            count += Read[i] == Mark && Expected[i] == Other;
+        return count;
+    }
+
     void Print(const char* Case) const
     {
-        std::printf("[corpus] %-28s sheets %3d  wrong keys %d  inapt %d  unread %d  bubble errors %d/%d  "
-                    "digit errors %d/%d\n",
-                    Case, Sheets, WrongKeys, Inapt, Unread, BubbleErrors, Bubbles, DigitErrors, Digits);
+        std::printf("[corpus] %-28s sheets %3d  wrong keys %d  inapt %d  unread %d  bubble errors %d/%d "
+                    "(false marks %d, missed %d)  digit errors %d/%d\n",
+                    Case, Sheets, WrongKeys, Inapt, Unread, BubbleErrors, Bubbles, FalseMarks, MissedMarks, DigitErrors,
+                    Digits);
     }
 };
 
@@ -95,6 +107,10 @@ protected:
             const bool digit = link == Sheet.Digit->Link();
             (digit ? Tally.Digits : Tally.Bubbles) += int(value.size());
             (digit ? Tally.DigitErrors : Tally.BubbleErrors) += errors;
+            if (!digit) {
+                Tally.FalseMarks += TTally::Read(table.ReadValue(link), value, u'1', u'0');
+                Tally.MissedMarks += TTally::Read(table.ReadValue(link), value, u'0', u'1');
+            }
         }
     }
 
@@ -202,5 +218,81 @@ TEST_F(ScanCorpus, DigitsWrittenOffTheBarsMiddleLinesReadRight)
         tally.Print(name);
         EXPECT_EQ(tally.Sheets - tally.Inapt - tally.Unread - tally.WrongKeys, tally.Sheets) << name;
         EXPECT_EQ(tally.DigitErrors, 0) << name;
+    }
+}
+
+TEST_F(ScanCorpus, ShadowBandsGiveNoFalseMarks)
+{
+    // Bands over the bubbles (across and down the sheet) and over the digits; the corner marks
+    // stay lit.
+    const std::pair<const char*, TShadowBand> bands[] = {
+        {"across the bubbles", {0.21, 0.04, 0.04}},
+        {"down the bubbles", {0.14, 0.06, 0.06, 0, true}},
+        {"across the digits", {0.59, 0.03, 0.04}},
+    };
+    for (const double depth : {0.55, 0.6, 0.65}) {
+        TTally tally;
+        for (const auto& [name, band] : bands)
+            for (const double dpi : {150.0, 300.0}) {
+                TShadowBand shadow = band;
+                shadow.Depth = depth;
+                NewSheet(unsigned(dpi * depth));
+                Scan(tally, Shadowed(FillInByHand(Sheet, dpi, Pen(kCarefulWander), unsigned(dpi)), shadow), "shadow.jpg");
+            }
+        const std::string name = "shadow " + std::to_string(int(depth * 100)) + " %";
+        tally.Print(name.c_str());
+        EXPECT_EQ(tally.WrongKeys, 0) << name;
+        EXPECT_EQ(tally.FalseMarks, 0) << name;
+        EXPECT_EQ(tally.Inapt + tally.Unread, 0) << name;
+        EXPECT_EQ(tally.BubbleErrors + tally.DigitErrors, 0) << name;
+    }
+}
+
+TEST_F(ScanCorpus, AShadowTooDarkToJudgeSetsTheSheetAside)
+{
+    TTally tally;
+    for (const double dpi : {150.0, 300.0}) {
+        NewSheet(unsigned(dpi));
+        Scan(tally, Shadowed(FillInByHand(Sheet, dpi, Pencil(kCarefulWander), unsigned(dpi)), {0.21, 0.04, 0.04, 0.85}),
+             "deep.jpg");
+    }
+    tally.Print("shadow 85 %");
+    EXPECT_EQ(tally.WrongKeys, 0);
+    EXPECT_EQ(tally.Inapt, tally.Sheets);
+}
+
+TEST_F(ScanCorpus, ThreeQuarterFillsCountInEveryToolAndResolution)
+{
+    const std::pair<const char*, TWriter> tools[] = {
+        {"pencil", Pencil(kCarefulWander)}, {"blue pen", Pen(kCarefulWander)}, {"black pen", BlackPen(kCarefulWander)}};
+    for (const auto& [name, tool] : tools) {
+        TTally tally;
+        for (const double dpi : {150.0, 200.0, 300.0, 400.0}) {
+            NewSheet(unsigned(dpi));
+            Scan(tally, Noisy(FillInPartly(Sheet, dpi, tool, {0.75}, unsigned(dpi)), 8), "partly.jpg");
+        }
+        const std::string label = std::string("three quarters, ") + name;
+        tally.Print(label.c_str());
+        EXPECT_EQ(tally.Sheets - tally.Inapt - tally.Unread - tally.WrongKeys, tally.Sheets) << name;
+        EXPECT_EQ(tally.MissedMarks + tally.FalseMarks, 0) << name;
+    }
+}
+
+TEST_F(ScanCorpus, StrayLinesDotsAndErasuresAreNoAnswers)
+{
+    const std::pair<const char*, TStray> strays[] = {
+        {"line", TStray::Line}, {"dot", TStray::Dot}, {"erasure", TStray::Erasure}};
+    const TWriter tools[] = {Pencil(kCarefulWander), Pen(kCarefulWander), BlackPen(kCarefulWander)};
+    for (const auto& [name, stray] : strays) {
+        TTally tally;
+        for (size_t t = 0; t < std::size(tools); ++t)
+            for (const double dpi : {150.0, 300.0}) {
+                NewSheet(unsigned(dpi) + unsigned(t));
+                Scan(tally, FillInPartly(Sheet, dpi, tools[t], {0.75, stray}, unsigned(dpi) + unsigned(t)), "stray.jpg");
+            }
+        const std::string label = std::string("stray ") + name + ", 3/4 fills";
+        tally.Print(label.c_str());
+        EXPECT_EQ(tally.Sheets - tally.Inapt - tally.Unread - tally.WrongKeys, tally.Sheets) << name;
+        EXPECT_EQ(tally.FalseMarks + tally.MissedMarks, 0) << name;
     }
 }

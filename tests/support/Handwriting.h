@@ -31,6 +31,20 @@ inline constexpr double kSloppyWander = 0.35;
 // segments' bars. Seed makes a sheet's strokes repeatable.
 QImage FillInByHand(TAnswerSheet& Sheet, double Dpi, const TWriter& Writer, unsigned Seed);
 
+// What else a student leaves in a bubble that is no answer: a line through it, a dot of 1 mm, or
+// what a rubber leaves of a full fill.
+enum class TStray { None, Line, Dot, Erasure };
+
+// How the answers of a sheet are filled in: each answer's bubble to Share of its area, and every
+// other bubble marked with Stray.
+struct TPartialFill {
+    double Share = 1;
+    TStray Stray = TStray::None;
+};
+
+// The sheet printed with its form only, then filled in at Dpi as Fill says, the digits written.
+QImage FillInPartly(TAnswerSheet& Sheet, double Dpi, const TWriter& Writer, const TPartialFill& Fill, unsigned Seed);
+
 // Writes Value into the cells of a digit box, stroke by stroke, on a picture whose pixels are
 // page millimetres through PageToPicture.
 void WriteDigits(QImage& Picture, const QTransform& PageToPicture, const TVisualDigit& Digit, const QString& Value,

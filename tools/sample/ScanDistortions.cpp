@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -175,4 +176,44 @@ QImage OnTintedPaper(const QImage& Sheet, QColor Paper)
 {
     const int tint[3] = {Paper.red(), Paper.green(), Paper.blue()};
     return MapChannels(Sheet, [&](int c, int v) { return Clamped(v * tint[c] / 255.0); });
+}
+
+QImage Shadowed(const QImage& Sheet, const TShadowBand& Band)
+{
+    QImage shadowed = Sheet.convertToFormat(QImage::Format_RGB32);
+    const int across = Band.Vertical ? shadowed.width() : shadowed.height();
+    std::vector<double> factor(static_cast<size_t>(across));
+    for (int i = 0; i < across; ++i) {
+        const double off = std::abs((i + 0.5) / across - Band.Middle) - Band.HalfWidth;
+        const double depth = off <= 0 ? Band.Depth
+            : off >= Band.Fade       ? 0
+                                     : Band.Depth * (1 + std::cos(std::numbers::pi * off / Band.Fade)) / 2;
+        factor[size_t(i)] = 1 - depth;
+    }
+    for (int y = 0; y < shadowed.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(shadowed.scanLine(y));
+        for (int x = 0; x < shadowed.width(); ++x) {
+            const double f = factor[size_t(Band.Vertical ? x : y)];
+            row[x] = qRgb(Clamped(qRed(row[x]) * f), Clamped(qGreen(row[x]) * f), Clamped(qBlue(row[x]) * f));
+        }
+    }
+    return shadowed;
+}
+
+QImage SaltAndPepper(const QImage& Sheet, double Share, unsigned Seed)
+{
+    QImage spotted = Sheet.convertToFormat(QImage::Format_RGB32);
+    std::mt19937 random(Seed);
+    std::uniform_real_distribution<double> chance(0, 1);
+    for (int y = 0; y < spotted.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(spotted.scanLine(y));
+        for (int x = 0; x < spotted.width(); ++x) {
+            const double c = chance(random);
+            if (c < Share)
+                row[x] = qRgb(0, 0, 0);
+            else if (c < 2 * Share)
+                row[x] = qRgb(255, 255, 255);
+        }
+    }
+    return spotted;
 }

@@ -11,13 +11,34 @@ namespace {
 constexpr uint32_t kWhite = 0x00FFFFFFu;
 constexpr double kMidGrey = 127.5;
 
+// The luma of a pixel, or with IgnoreLone of a lone pixel the mean of its eight neighbours.
+double LumaAt(const TQuickPixel& Q, QPoint At, const TBrightness& Luma, bool IgnoreLone)
+{
+    const double luma = Luma(Q.GetPixel(At.x(), At.y()));
+    if (!IgnoreLone || At.x() < 1 || At.y() < 1 || At.x() >= Q.Width() - 1 || At.y() >= Q.Height() - 1)
+        return luma;
+    const bool dark = luma < kMidGrey;
+    double sum = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (dx == 0 && dy == 0)
+                continue;
+            const double neighbour = Luma(Q.GetPixel(At.x() + dx, At.y() + dy));
+            if ((neighbour < kMidGrey) == dark)
+                return luma;
+            sum += neighbour;
+        }
+    return sum / 8;
+}
+
 // The luma at a mapped page point; white beyond the image.
-double SampleAt(TQuickPixel& Q, const TQuorimaMatris3D& M, float X, float Y, bool Debug, const TBrightness& Luma)
+double SampleAt(TQuickPixel& Q, const TQuorimaMatris3D& M, float X, float Y, bool Debug, const TBrightness& Luma,
+                bool IgnoreLone = false)
 {
     const std::optional<QPoint> at = PixelOf(M, Q, X, Y);
     if (!at)
         return 255;
-    const double luma = Luma(Q.GetPixel(at->x(), at->y()));
+    const double luma = LumaAt(Q, *at, Luma, IgnoreLone);
     if (Debug)
         Q.SetPixel(at->x(), at->y(), luma < kMidGrey ? 0u : kWhite);
     return luma;
@@ -32,8 +53,9 @@ const TBrightness& StandardLuma()
 }
 
 TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug,
-                         const TBrightness& Luma, int Grid, int Split)
+                         const TBrightness& Luma, const TCellCut& Cut)
 {
+    const int Grid = Cut.Grid, Split = Cut.Split;
     const TRectF& r = Code.Rect()->RectF();
     const float w = r.Width / 8, h = r.Height / 8;
     // The samples of a cell lie on a grid centred in it (at 1/8, 3/8, 5/8 and 7/8 of the cell each
@@ -52,7 +74,7 @@ TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, con
             for (int k = 0; k < Grid; ++k)
                 for (int m = 0; m < Grid; ++m) {
                     const double luma = SampleAt(QuickPixel, Homogen, r.X + j * w + (float(m) + 0.5f) * ws,
-                                                 r.Y + i * h + (float(k) + 0.5f) * hs, Debug, Luma);
+                                                 r.Y + i * h + (float(k) + 0.5f) * hs, Debug, Luma, Cut.IgnoreLonePixels);
                     sum += luma;
                     cell.Parts[size_t(k / perSide * Split + m / perSide)] += luma;
                 }
@@ -61,6 +83,29 @@ TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, con
                 part /= perPart;
         }
     return cells;
+}
+
+TQuietMargin ReadQuietMargin(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
+                             const TBrightness& Luma)
+{
+    const TRectF& r = Code.Rect()->RectF();
+    const float w = r.Width / 8, h = r.Height / 8;
+    const auto outwards = [](int Index) { return Index < 0 ? -0.25f : Index > 7 ? 0.25f : 0.0f; };
+    TQuietMargin margin{};
+    size_t next = 0;
+    for (int i = -1; i <= 8; ++i)
+        for (int j = -1; j <= 8; ++j) {
+            if (i >= 0 && i <= 7 && j >= 0 && j <= 7)
+                continue;
+            const float left = r.X + (float(j) + outwards(j)) * w, top = r.Y + (float(i) + outwards(i)) * h;
+            double sum = 0;
+            for (int k = 0; k < 4; ++k)
+                for (int m = 0; m < 4; ++m)
+                    sum += SampleAt(QuickPixel, Homogen, left + (float(m) + 0.5f) * w / 4, top + (float(k) + 0.5f) * h / 4,
+                                    false, Luma);
+            margin[next++] = sum / 16;
+        }
+    return margin;
 }
 
 THashArray CodeOfCells(const TCodeCells& Cells)

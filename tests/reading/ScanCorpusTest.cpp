@@ -15,6 +15,7 @@
 #include "tools/sample/ScanDistortions.h"
 #include "tools/sample/SheetBuilding.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -295,4 +296,74 @@ TEST_F(ScanCorpus, StrayLinesDotsAndErasuresAreNoAnswers)
         EXPECT_EQ(tally.Sheets - tally.Inapt - tally.Unread - tally.WrongKeys, tally.Sheets) << name;
         EXPECT_EQ(tally.FalseMarks + tally.MissedMarks, 0) << name;
     }
+}
+
+TEST_F(ScanCorpus, SpecksOfDustInTheCodesSetNoSheetAside)
+{
+    // One speck below a quarter of a code cell anywhere on the sheet code, and on both codes.
+    TTally tally;
+    std::mt19937 random(22);
+    std::uniform_real_distribution<float> anywhere(0, 8), size(0.25f, 0.45f);
+    for (const double dpi : {150.0, 200.0, 300.0})
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            NewSheet(seed + unsigned(dpi));
+            QImage picture = RenderSheet(*Sheet.Page, dpi);
+            const TRectF sheetCode = Sheet.Page->ExampleIdentifier()->Rect()->RectF();
+            const TRectF pageCode = Sheet.Page->ProjectPageIdentifier()->Rect()->RectF();
+            DrawDot(picture, *Sheet.Page, {sheetCode.X + anywhere(random), sheetCode.Y + anywhere(random)}, size(random), Qt::black);
+            if (seed % 2)
+                DrawDot(picture, *Sheet.Page, {pageCode.X + anywhere(random), pageCode.Y + anywhere(random)}, size(random), Qt::black);
+            Scan(tally, picture, "speck.bmp");
+        }
+    tally.Print("a speck in the codes");
+    EXPECT_EQ(tally.WrongKeys, 0);
+    EXPECT_EQ(tally.Inapt + tally.Unread, 0);
+}
+
+TEST_F(ScanCorpus, DustAndSaltAndPepperSetNoSheetAside)
+{
+    const std::pair<const char*, std::function<QImage(unsigned)>> grains[] = {
+        {"dust 0.3 %, 300 dpi", [&](unsigned Seed) { return Dusty(RenderSheet(*Sheet.Page, 300), 0.003, 300, Seed); }},
+        {"salt and pepper 0.5 %, 200 dpi", [&](unsigned Seed) { return SaltAndPepper(RenderSheet(*Sheet.Page, 200), 0.005, Seed); }},
+    };
+    for (const auto& [name, grain] : grains) {
+        TTally tally;
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            NewSheet(seed);
+            Scan(tally, grain(seed), "grain.bmp");
+        }
+        tally.Print(name);
+        EXPECT_EQ(tally.WrongKeys, 0) << name;
+        EXPECT_EQ(tally.Inapt + tally.Unread, 0) << name;
+        EXPECT_EQ(tally.FalseMarks + tally.DigitErrors, 0) << name;
+    }
+}
+
+TEST_F(ScanCorpus, AStrokeAlongACodeColumnOrRowIsSetAside)
+{
+    // Lines as wide as a cell, or near it, laid exactly on a column or a row of the sheet code
+    // and crossing it from edge to edge: they turn its white cells black as cleanly as print.
+    TTally tally;
+    for (const double dpi : {150.0, 300.0})
+        for (const double width : {0.7, 1.0, 1.2})
+            for (const double offset : {-0.1, 0.0, 0.1})
+                for (const bool column : {true, false}) {
+                    NewSheet(unsigned(dpi + 10 * width));
+                    QImage picture = RenderSheet(*Sheet.Page, dpi);
+                    const TRectF code = Sheet.Page->ExampleIdentifier()->Rect()->RectF();
+                    const int line = int(width * 10) % 8; // a column or row of the code
+                    QPainter painter(&picture);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    painter.setTransform(PageToPicture(*Sheet.Page));
+                    painter.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap));
+                    const double at = (column ? code.X : code.Y) + line + 0.5 + offset;
+                    if (column)
+                        painter.drawLine(QPointF(at, code.Y - 2), QPointF(at, code.Y + code.Height + 2));
+                    else
+                        painter.drawLine(QPointF(code.X - 2, at), QPointF(code.X + code.Width + 2, at));
+                    painter.end();
+                    Scan(tally, picture, "stroke.bmp");
+                }
+    tally.Print("stroke along a code line");
+    EXPECT_EQ(tally.WrongKeys, 0);
 }

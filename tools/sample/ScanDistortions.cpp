@@ -217,3 +217,23 @@ QImage SaltAndPepper(const QImage& Sheet, double Share, unsigned Seed)
     }
     return spotted;
 }
+
+QImage Dusty(const QImage& Sheet, double Share, double Dpi, unsigned Seed)
+{
+    QImage dusty = Sheet.convertToFormat(QImage::Format_RGB32);
+    std::mt19937 random(Seed);
+    std::uniform_real_distribution<double> x(0, dusty.width()), y(0, dusty.height()), diameter(0.1, 0.4);
+    const double perMm = Dpi / 25.4;
+    QPainter p(&dusty);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    // The mean speck covers pi / 4 times the mean square of its diameter, 0.07 mm^2.
+    const double area = double(dusty.width()) * dusty.height() / (perMm * perMm);
+    const int specks = int(Share * area / (std::numbers::pi / 4 * 0.07));
+    for (int i = 0; i < specks; ++i) {
+        const double r = diameter(random) * perMm / 2;
+        p.drawEllipse(QPointF(x(random), y(random)), r, r);
+    }
+    return dusty;
+}

@@ -34,5 +34,7 @@ struct TShadowBand {
     bool Vertical = false;
 };
 QImage Shadowed(const QImage& Sheet, const TShadowBand& Band);
+// Specks of dust from 0.1 to 0.4 mm across, black, scattered over Share of a scan at Dpi.
+QImage Dusty(const QImage& Sheet, double Share, double Dpi, unsigned Seed = 1);
 // Isolated pixels turned black or white at random, Share of them each.
 QImage SaltAndPepper(const QImage& Sheet, double Share, unsigned Seed = 1);

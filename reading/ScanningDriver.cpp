@@ -7,6 +7,7 @@
 #include "model/PictureLimit.h"
 #include "model/Project.h"
 #include "model/QuickPixel.h"
+#include "model/TextTables.h"
 #include "model/ScanDataTable.h"
 #include "model/Visual2DCODE.h"
 #include "reading/CodeReader.h"
@@ -15,6 +16,7 @@
 #include "reading/PageMatch.h"
 #include "reading/PageReader.h"
 #include "reading/ScanLevels.h"
+#include "reading/ScanPages.h"
 #include "reading/ThreadLease.h"
 
 #include <QDir>
@@ -31,6 +33,9 @@
 #include <optional>
 
 namespace {
+
+// "The picture is too large: %s x %s pixels, more than the %s a scan may have!"
+constexpr int kTooLargeMessage = 241;
 
 std::vector<const TPage*> InputPages(const TProject& Project)
 {
@@ -64,23 +69,41 @@ void OpaqueCopy(const QImage& Source, QImage& Target)
     painter.drawImage(0, 0, Source);
 }
 
-// The decoded, turned image as a 32-bit working bitmap in one of Pictures; nothing for a file
-// that cannot be read, decodes to less than 2 x 2 pixels or announces more than the program's
-// picture limit.
-QImage* LoadWorkingBitmap(const QString& FileName, TPageRotation Rotation, TScanPictures& Pictures)
+// What the reading says of a picture whose header announces more pixels than the picture limit.
+QString TooLargeNote(QSize Size)
+{
+    return FormatText(MessageText(kTooLargeMessage),
+                      {QString::number(Size.width()), QString::number(Size.height()), QString::number(kMaxPicturePixels)});
+}
+
+// A page's picture as the readers take it, or why there is none where the state alone would not
+// tell.
+struct TWorkingBitmap {
+    QImage* Bitmap = nullptr;
+    QString Note{};
+};
+
+// The decoded, turned image of a page as a 32-bit working bitmap in one of Pictures; none for a
+// file that cannot be read, decodes to less than 2 x 2 pixels or announces more than the
+// program's picture limit (which the note then says).
+TWorkingBitmap LoadWorkingBitmap(const TScanPage& Page, TPageRotation Rotation, TScanPictures& Pictures)
 {
     // Opening a pipe or a device would block until somebody writes to it.
-    if (!QFileInfo(FileName).isFile())
-        return nullptr;
+    if (!QFileInfo(Page.File).isFile())
+        return {};
     // Read from the file itself: the decoder picks its plugin by the name's extension first (and
     // by the content when that fails), rather than asking every plugin about a memory copy.
-    QImageReader reader(FileName);
+    QImageReader reader(Page.File);
     reader.setAutoTransform(false);
+    if (Page.Number > 0 && !reader.jumpToImage(Page.Number - 1))
+        return {};
+    if (const QSize announced = reader.size(); announced.isValid() && !WithinPictureLimit(announced.width(), announced.height()))
+        return {nullptr, TooLargeNote(announced)};
     QImage& image = Pictures.Decoded;
     if (!ReadPicture(reader, image) || image.width() < 2 || image.height() < 2)
-        return nullptr;
+        return {};
     if (Rotation == prCW0 && IsWorkingFormat(image.format()))
-        return &image;
+        return {&image};
     if (Rotation != prCW0)
         Pictures.Working = image.transformed(QTransform().rotate(90.0 * int(Rotation)));
     else if (image.hasAlphaChannel())
@@ -89,7 +112,7 @@ QImage* LoadWorkingBitmap(const QString& FileName, TPageRotation Rotation, TScan
         OpaqueCopy(image, Pictures.Working);
     if (!IsWorkingFormat(Pictures.Working.format()))
         Pictures.Working.convertTo(Pictures.Working.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    return &Pictures.Working;
+    return {&Pictures.Working};
 }
 
 // The table the sheet's readings go into, stored in the project's set under its key.
@@ -114,13 +137,19 @@ bool IsWithin(const QString& Path, const QString& Folder)
 // The debug image of a scanned file: the scanned file's own name, extension included, in the
 // debug folder. Nothing when debugging is off, or when the image would land in the scan folder
 // (it would replace a scan, or be read as one) or on the scanned file itself.
-std::optional<QString> DebugImagePath(const TScanOptions& Options, const QString& FileName)
+std::optional<QString> DebugImagePath(const TScanOptions& Options, const TScanPage& Page)
 {
     if (!(Options.Debug || Options.DebugTrace) || Options.DebugFolder.isEmpty() || !QDir().mkpath(Options.DebugFolder))
         return std::nullopt;
+    const QString& FileName = Page.File;
     const QString folder = QFileInfo(Options.DebugFolder).canonicalFilePath();
     const QString scanFolder = Options.ScanFolder.isEmpty() ? QString() : QFileInfo(Options.ScanFolder).canonicalFilePath();
-    const QString target = QDir(folder).filePath(QFileInfo(FileName).fileName());
+    // Page n of a file of several: the file's name with "-n" before its extension.
+    const QFileInfo info(FileName);
+    const QString name = Page.Number > 0
+        ? QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(Page.Number).arg(info.suffix())
+        : info.fileName();
+    const QString target = QDir(folder).filePath(name);
     if (folder.isEmpty() || IsWithin(folder, scanFolder) || QFileInfo(target).canonicalFilePath() == QFileInfo(FileName).canonicalFilePath())
         return std::nullopt;
     return target;
@@ -177,11 +206,13 @@ void PaintCodeSamples(const TPage& Page, TQuickPixel& Q, const TQuorimaMatris3D&
     ScanCode(*Page.ExampleIdentifier(), Q, Registration, true, Luma);
 }
 
-TSheetReading ReadImageFile(const TProject& Project, const QString& _file, const TScanOptions& Options)
+TSheetReading ReadImageFile(const TProject& Project, const TScanPage& Page, const TScanOptions& Options)
 {
     TSheetReading reading;
     TThreadLease<TScanPictures> pictures;
-    QImage* bitmap = LoadWorkingBitmap(_file, Options.PageRotation, *pictures);
+    const TWorkingBitmap working = LoadWorkingBitmap(Page, Options.PageRotation, *pictures);
+    QImage* bitmap = working.Bitmap;
+    reading.note = working.Note;
     if (!bitmap)
         return reading;
     TQuickPixel q(*bitmap);
@@ -217,7 +248,7 @@ TSheetReading ReadImageFile(const TProject& Project, const QString& _file, const
         reading.identifier = QStringLiteral("%1|%2").arg(Project.Name(), TMiniHash::HashArrayToHex(*sheet));
         break;
     }
-    if (const std::optional<QString> path = DebugImagePath(Options, _file))
+    if (const std::optional<QString> path = DebugImagePath(Options, Page))
         bitmap->save(*path, "BMP"); // BMP data under the scanned file's own name and extension
     return reading;
 }
@@ -233,15 +264,16 @@ TScanOptions ScanOptionsOf(const TQuorima& Quorima, TPageRotation PageRotation, 
 
 TSheetReading ReadScanFile(const TProject& Project, const QString& _file, const TScanOptions& Options)
 {
-    if (QFileInfo(_file).suffix().toLower() == u"zwf")
+    const TScanPage page = ScanPageOf(_file);
+    if (page.Number == 0 && QFileInfo(_file).suffix().toLower() == u"zwf")
         return ReadZWFFile(Project, _file);
-    return ReadImageFile(Project, _file, Options);
+    return ReadImageFile(Project, page, Options);
 }
 
 TDocumentNodeBridge StoreSheetReading(TProject& Project, const QString& _file, TSheetReading Reading,
                                       bool OwnIdentifier)
 {
-    TDocumentNodeBridge bridge{Reading.state, Reading.identifier};
+    TDocumentNodeBridge bridge{Reading.state, Reading.identifier, Reading.note};
     if (Reading.state != dsSuccess)
         return bridge;
     TScanDataTable& table = SheetTable(*Project.ScanDataTables(), bridge, OwnIdentifier && !Reading.replaces);
@@ -250,7 +282,8 @@ TDocumentNodeBridge StoreSheetReading(TProject& Project, const QString& _file, T
     const TOrderedDictionary<QString>& values = Reading.table.DataTable();
     for (int i = 0; i < values.Count(); ++i)
         table.WriteValue(values.KeyAt(i), values.ValueAt(i));
-    table.FullFileName = _file;
+    // A page of a file of several is read from the file, which is what a script may open.
+    table.FullFileName = ScanPageOf(_file).File;
     return bridge;
 }
 

@@ -43,11 +43,15 @@ struct TSheetReading {
     // The corner marks of some page were not found: with EyeMode the corner dialog would have been
     // asked, so the window's thread must read the file again with EyeMode on.
     bool marksMissed = false;
+    // Why the file was not read, where its state alone does not tell.
+    QString note{};
 };
 
-// Reads one scanned file against the project's input pages without changing the project: an
-// image is registered, identified and read, a ZWF file matched by its identifier. Never raises
-// for a bad file, and reads only regular files. Safe on a worker thread as long as nobody changes
+// Reads one scanned file (or one page of a file of several, reading/ScanPages.h) against the
+// project's input pages without changing the project: an image is registered, identified and
+// read, a ZWF file matched by its identifier. Never raises for a bad file, and reads only regular
+// files. A picture whose header announces more pixels than the picture limit is not decoded; its
+// note names its size and the limit. Safe on a worker thread as long as nobody changes
 // the project's pages meanwhile and EyeMode is off.
 TSheetReading ReadScanFile(const TProject& Project, const QString& _file, const TScanOptions& Options);
 

@@ -4,6 +4,8 @@
 #include <QRgb>
 #include <cstdint>
 
+#include <vector>
+
 class QImage;
 
 // The picture encoded as a PNG file's bytes; raises std::runtime_error when it cannot be.
@@ -15,3 +17,7 @@ QByteArray PngBytes(int Width, int Height, QRgb Color);
 // The bytes of a PNG file of Width x Height black pixels of one bit each: many pixels in few
 // bytes, for pictures too large to make otherwise.
 QByteArray OneBitPngBytes(uint32_t Width, uint32_t Height);
+
+// The bytes of a TIFF file holding Pages, one picture each in 8-bit grey and in their order, as a
+// scanner writes a batch of sheets into one file.
+QByteArray MultiPageTiffBytes(const std::vector<QImage>& Pages);

@@ -70,10 +70,13 @@ int PrintChild(TPrintWay Way, int Sheets, const QString& File)
     if (Way == pwBitmapPerSheet) {
         PrintThroughBitmaps(quorima, page, printer, Sheets);
     } else {
-        const std::unique_ptr<TPrintDevice> device = NewPrinterDevice(printer, [Sheets](QPrinter& Printer) {
-            Printer.setCopyCount(Sheets);
-            return true;
-        });
+        const std::unique_ptr<TPrintDevice> device = NewPrinterDevice(
+            printer,
+            [Sheets](QPrinter& Printer) {
+                Printer.setCopyCount(Sheets);
+                return true;
+            },
+            QString());
         TQuorimaPrinter::PrintPage(quorima, page, *device);
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -126,12 +127,13 @@ QString OdbcDatabaseName(const QString& Database, const QString& User, const QSt
 }
 
 // A SQLite database opens only when its file exists ("mode=rw" never creates one); ":memory:"
-// stays what it is.
-QString SqliteDatabaseName(const QString& Database)
+// stays what it is; a relative path lies in Folder.
+QString SqliteDatabaseName(const QString& Database, const QString& Folder)
 {
     if (Database.isEmpty() || Database == u":memory:")
         return Database;
-    return QString::fromLatin1(QUrl::fromLocalFile(Database).toEncoded()) + QStringLiteral("?mode=rw");
+    const QString file = Folder.isEmpty() ? Database : QDir(Folder).filePath(Database);
+    return QString::fromLatin1(QUrl::fromLocalFile(file).toEncoded()) + QStringLiteral("?mode=rw");
 }
 
 // The driver's options: a server's connect that gets no answer gives up after the server timeout;
@@ -205,7 +207,7 @@ TDatabaseConnection::~TDatabaseConnection()
     Disconnect();
 }
 
-bool TDatabaseConnection::Connect(const QString& ConnectionString)
+bool TDatabaseConnection::Connect(const QString& ConnectionString, const QString& Folder)
 {
     Disconnect();
     const QHash<QString, QString> items = ParseItems(ConnectionString);
@@ -225,7 +227,7 @@ bool TDatabaseConnection::Connect(const QString& ConnectionString)
         if (driver == u"QODBC") {
             db.setDatabaseName(OdbcDatabaseName(database, user, password));
         } else {
-            db.setDatabaseName(driver == u"QSQLITE" ? SqliteDatabaseName(database) : database);
+            db.setDatabaseName(driver == u"QSQLITE" ? SqliteDatabaseName(database, Folder) : database);
             db.setUserName(user);
             db.setPassword(password);
         }

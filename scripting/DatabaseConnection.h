@@ -13,7 +13,9 @@
 // A value that holds ";" is written in double or single quotes (the quote doubled inside) or in
 // braces ("}}" inside). For ODBC, Database is the data source name or a whole ODBC connection
 // string (in quotes); the user and password are added to it. For SQLite, Database is a file
-// that must exist (or ":memory:"): a mistyped path must not quietly make an empty database.
+// that must exist (or ":memory:"): a mistyped path must not quietly make an empty database. A
+// relative path is taken in the folder given to Connect (the project's), never in whatever folder
+// the program was started from.
 // A server that does not answer the connect is given up after ServerTimeoutSeconds().
 class TDatabaseConnection {
 public:
@@ -23,7 +25,7 @@ public:
     TDatabaseConnection& operator=(const TDatabaseConnection&) = delete;
 
     // False when the string names no known provider or the database cannot be opened.
-    bool Connect(const QString& ConnectionString);
+    bool Connect(const QString& ConnectionString, const QString& Folder = {});
     bool Connected() const;
     void Disconnect();
 

@@ -4,10 +4,13 @@
 #include "scripting/PackageFamilies.h"
 
 #include "model/Errors.h"
+#include "model/Quorima.h"
 #include "model/WaitCursor.h"
 #include "scripting/DatabaseConnection.h"
 #include "scripting/PackageCall.h"
 #include "scripting/QuorimaLua.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -35,7 +38,8 @@ int db_connect(TPackageCall& Call)
     TDatabaseConnection& db = Connection(Call);
     if (db.Connected())
         throw EQuorimaError::FromMessageRow(kStillConnected);
-    Call.PushFlag(db.Connect(connectionString));
+    const QString project = Call.Quorima().FullFileName();
+    Call.PushFlag(db.Connect(connectionString, project.isEmpty() ? QString() : QFileInfo(project).absolutePath()));
     return 1;
 }
 

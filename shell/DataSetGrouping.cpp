@@ -4,42 +4,50 @@
 #include "model/Table.h"
 #include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
-#include "shell/FormatFloat.h"
+#include "shell/DataSetSummary.h"
 
-#include <QFont>
+#include <QGuiApplication>
 #include <QHash>
-#include <functional>
+#include <QPalette>
 #include <algorithm>
+#include <functional>
 
 struct TDataSetGrouping::TNode {
     TNode* Parent = nullptr;
     int Row = 0;
-    int Record = -1;  // a data row's record
-    int Column = -1;  // a group row's column
+    int Record = -1;     // a data row's record
+    int Column = -1;     // a group row's column
+    bool Footer = false; // a group's footer row, with the group's records
     std::vector<int> Records;
     std::vector<std::unique_ptr<TNode>> Children;
 };
 
 namespace {
 
-bool Less(const QVariant& Left, const QVariant& Right)
+// The summary by which groups follow one another: a field's group summary, or else its footer
+// summary, that is marked Sorted.
+struct TSortingSummary {
+    int Column = -1;
+    TFieldSummaryKind Kind = fskNone;
+};
+
+TSortingSummary SortingSummary(const TDataSetModel& Records)
 {
-    if (!Left.isValid() || !Right.isValid())
-        return !Left.isValid() && Right.isValid();
-    return QVariant::compare(Left, Right) == QPartialOrdering::Less;
+    for (int c = 0; c < Records.columnCount(); ++c) {
+        const TFieldVisualParams& params = *Records.Field(c)->FieldVisualParams();
+        for (const TFieldVisualSummary* summary : {params.GroupSummary(), params.FooterSummary()})
+            if (summary->Sorted() && summary->kind() != fskNone)
+                return {c, summary->kind()};
+    }
+    return {};
 }
 
-const char* SummaryName(TFieldSummaryKind Kind)
+bool HasFooterSummary(const TDataSetModel& Records)
 {
-    switch (Kind) {
-    case fskCount: return "Count";
-    case fskMin: return "Min";
-    case fskMax: return "Max";
-    case fskSum: return "Sum";
-    case fskAverage: return "Average";
-    case fskNone: break;
-    }
-    return "";
+    for (int c = 0; c < Records.columnCount(); ++c)
+        if (Records.Field(c)->FieldVisualParams()->FooterSummary()->kind() != fskNone)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -66,6 +74,7 @@ void TDataSetGrouping::Rebuild()
 {
     beginResetModel();
     std::erase_if(fGroupColumns, [this](int c) { return c < 0 || c >= fRecords.columnCount(); });
+    fGroupFooters = !fGroupColumns.empty() && HasFooterSummary(fRecords);
     fRoot = std::make_unique<TNode>();
     fRecordNodes.assign(size_t(fRecords.rowCount()), nullptr);
     std::vector<int> records;
@@ -90,30 +99,52 @@ void TDataSetGrouping::Group(TNode& Node, const std::vector<int>& Records, size_
             fRecordNodes[size_t(record)] = child.get();
             adopt(std::move(child));
         }
-        return;
-    }
-    const int column = fGroupColumns[Level];
-    // One bucket per value, found by the value's text (an empty cell has a key of its own).
-    std::vector<std::pair<QVariant, std::vector<int>>> buckets;
-    QHash<QString, size_t> bucketOf;
-    for (int record : Records) {
-        const QVariant& value = fRecords.Value(record, column);
-        const QString key = value.isValid() ? u'=' + fRecords.Text(record, column) : QString();
-        const auto found = bucketOf.constFind(key);
-        if (found != bucketOf.constEnd()) {
-            buckets[*found].second.push_back(record);
-            continue;
+    } else {
+        const int column = fGroupColumns[Level];
+        // One bucket per value, found by the value's text (an empty cell has a key of its own).
+        struct TBucket {
+            QVariant Value;
+            std::vector<int> Members;
+            QVariant Summary;
+        };
+        std::vector<TBucket> buckets;
+        QHash<QString, size_t> bucketOf;
+        for (int record : Records) {
+            const QVariant& value = fRecords.Value(record, column);
+            const QString key = value.isValid() ? u'=' + fRecords.Text(record, column) : QString();
+            const auto found = bucketOf.constFind(key);
+            if (found != bucketOf.constEnd()) {
+                buckets[*found].Members.push_back(record);
+                continue;
+            }
+            bucketOf.insert(key, buckets.size());
+            buckets.push_back({value, {record}, {}});
         }
-        bucketOf.insert(key, buckets.size());
-        buckets.push_back({value, {record}});
+        const TSortingSummary sorting = SortingSummary(fRecords);
+        if (sorting.Kind != fskNone)
+            for (TBucket& bucket : buckets)
+                bucket.Summary = SummaryValue(sorting.Kind, fRecords, sorting.Column, bucket.Members);
+        const bool descending = fFilter.sortColumn() == column && fFilter.sortOrder() == Qt::DescendingOrder;
+        std::stable_sort(buckets.begin(), buckets.end(), [&](const TBucket& a, const TBucket& b) {
+            const TBucket& first = descending ? b : a;
+            const TBucket& second = descending ? a : b;
+            if (SummaryLess(first.Summary, second.Summary) || SummaryLess(second.Summary, first.Summary))
+                return SummaryLess(first.Summary, second.Summary);
+            return SummaryLess(first.Value, second.Value);
+        });
+        for (const TBucket& bucket : buckets) {
+            auto child = std::make_unique<TNode>();
+            child->Column = column;
+            Group(*child, bucket.Members, Level + 1);
+            adopt(std::move(child));
+        }
     }
-    std::stable_sort(buckets.begin(), buckets.end(), [](const auto& a, const auto& b) { return Less(a.first, b.first); });
-    for (auto& bucket : buckets) {
-        std::vector<int>& members = bucket.second;
-        auto child = std::make_unique<TNode>();
-        child->Column = column;
-        Group(*child, members, Level + 1);
-        adopt(std::move(child));
+    if (Level > 0 && fGroupFooters) {
+        auto footer = std::make_unique<TNode>();
+        footer->Footer = true;
+        footer->Column = Node.Column;
+        footer->Records = Records;
+        adopt(std::move(footer));
     }
 }
 
@@ -121,6 +152,12 @@ int TDataSetGrouping::RecordOf(const QModelIndex& Index) const
 {
     const TNode* node = NodeOf(Index);
     return node ? node->Record : -1;
+}
+
+bool TDataSetGrouping::IsGroupRow(const QModelIndex& Index) const
+{
+    const TNode* node = Index.isValid() ? NodeOf(Index) : nullptr;
+    return node && node->Record < 0 && !node->Footer;
 }
 
 QModelIndex TDataSetGrouping::IndexOfRecord(int Record) const
@@ -199,40 +236,25 @@ QString TDataSetGrouping::GroupText(const TNode& Node) const
         const TFieldVisualSummary& summary = *fRecords.Field(c)->FieldVisualParams()->GroupSummary();
         if (summary.kind() == fskNone)
             continue;
-        double total = 0;
-        int count = 0;
-        QVariant least, most;
-        for (int record : Node.Records) {
-            const QVariant& v = fRecords.Value(record, c);
-            if (!v.isValid())
-                continue;
-            ++count;
-            total += v.toDouble();
-            if (!least.isValid() || Less(v, least))
-                least = v;
-            if (!most.isValid() || Less(most, v))
-                most = v;
-        }
-        QVariant result;
-        switch (summary.kind()) {
-        case fskCount: result = count; break;
-        case fskSum: result = total; break;
-        case fskAverage: result = count ? QVariant(total / count) : QVariant(); break;
-        case fskMin: result = least; break;
-        case fskMax: result = most; break;
-        case fskNone: break;
-        }
+        const QVariant result = SummaryValue(summary.kind(), fRecords, c, Node.Records);
         if (!result.isValid())
             continue;
-        const bool number = result.canConvert<double>() && result.typeId() != QMetaType::QString;
-        const QString text = number ? FormatFloat(summary.format(), result.toDouble()) : result.toString();
-        summaries << (summary.format().isEmpty() ? QStringLiteral("%1=%2").arg(QLatin1String(SummaryName(summary.kind())), text)
-                                                 : text);
+        const QString text = SummaryText(result, summary.format());
+        summaries << (summary.format().isEmpty() ? SummaryKindText(summary.kind()) + u'=' + text : text);
     }
     QString text = caption + QStringLiteral(" : ") + value;
     if (!summaries.isEmpty())
         text += QStringLiteral(" (") + summaries.join(QStringLiteral(", ")) + u')';
     return text;
+}
+
+QString TDataSetGrouping::GroupFooterText(const TNode& Node, int Column) const
+{
+    const TField* field = fRecords.Field(Column);
+    const TFieldSummaryKind kind = field ? field->FieldVisualParams()->FooterSummary()->kind() : fskNone;
+    if (kind == fskNone)
+        return {};
+    return SummaryText(SummaryValue(kind, fRecords, Column, Node.Records), kGroupFooterFormat);
 }
 
 QVariant TDataSetGrouping::data(const QModelIndex& Index, int Role) const
@@ -244,15 +266,21 @@ QVariant TDataSetGrouping::data(const QModelIndex& Index, int Role) const
         const int row = fFilter.RowOfRecord(node->Record);
         return row >= 0 ? fFilter.index(row, Index.column()).data(Role) : QVariant();
     }
+    if (node->Footer) {
+        switch (Role) {
+        case Qt::DisplayRole: return GroupFooterText(*node, Index.column());
+        case Qt::FontRole: return SummaryFont();
+        case Qt::BackgroundRole: return QGuiApplication::palette().button();
+        case Qt::TextAlignmentRole: return int(Qt::AlignRight | Qt::AlignVCenter);
+        default: return {};
+        }
+    }
     if (Index.column() != 0)
         return {};
     if (Role == Qt::DisplayRole)
         return GroupText(*node);
-    if (Role == Qt::FontRole) {
-        QFont font;
-        font.setBold(true);
-        return font;
-    }
+    if (Role == Qt::FontRole)
+        return SummaryFont();
     return {};
 }
 

@@ -60,13 +60,12 @@ QString TDataSetModel::Caption(int Column) const
     return field->FieldVisualParams()->Title().isEmpty() ? field->Name() : field->FieldVisualParams()->Title();
 }
 
-QString TDataSetModel::Text(int Record, int Column) const
+QString TDataSetModel::TextOf(const QVariant& Value)
 {
-    const QVariant& value = Value(Record, Column);
-    switch (value.typeId()) {
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double: return FloatToText(value.toDouble());
-    default: return value.toString();
+    switch (Value.typeId()) {
+    case QMetaType::Bool: return Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double: return FloatToText(Value.toDouble());
+    default: return Value.toString();
     }
 }
 

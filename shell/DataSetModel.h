@@ -26,7 +26,8 @@ public:
     // The typed value of a record's field (invalid for an empty cell).
     const QVariant& Value(int Record, int Column) const { return fRecords[Record][Column]; }
     // The value as the view shows it and the filters and text exports read it.
-    QString Text(int Record, int Column) const;
+    QString Text(int Record, int Column) const { return TextOf(Value(Record, Column)); }
+    static QString TextOf(const QVariant& Value);
     const TField* Field(int Column) const;
     // How the view names a column: its title, or its field's name.
     QString Caption(int Column) const;

@@ -13,16 +13,42 @@ namespace {
 // Caption rows of the operators, in the order of TFilterOperator.
 constexpr std::array<int, FilterOperatorCount> kOperatorRows = {570, 571, 572, 573, 574, 575, 576,
                                                                 577, 578, 579, 580, 581, 582, 583};
+// Caption rows of a condition as a sentence, column and value put in, in the same order: each
+// language places the value and the operator by its own word order.
+constexpr int kConditionSentenceRow = 500;
 constexpr int kNotRow = 588;
 
-// Letters compared without their case. Unicode folds the dotted capital I of Azerbaijani and
-// Turkish to nothing simpler, so it is taken as the "i" its users read it as.
+// The capital I of a text, whose reading its language decides: see Same.
+constexpr char32_t kCapitalI = U'I';
+
+// Letters as they are compared: without their case, and as our users read them. A letter with a
+// reading of its own keeps it: the dotted capital İ is the "i" of Azerbaijani and Turkish, the
+// dotless ı a letter apart. Russian texts write ё as е as often as not, and Turkish ones the
+// circumflex of â, î and û where they please, so those count as the plain letters.
 std::u32string Folded(const QString& Text)
 {
     std::u32string folded;
-    for (const char32_t c : QStringView(Text).toUcs4())
-        folded += c == 0x130 ? U'i' : QChar::toCaseFolded(c);
+    for (const char32_t c : QStringView(Text).toUcs4()) {
+        switch (c) {
+        case kCapitalI: folded += kCapitalI; break;
+        case U'İ': folded += U'i'; break;
+        case U'ё': case U'Ё': folded += U'е'; break;
+        case U'â': case U'Â': folded += U'a'; break;
+        case U'î': case U'Î': folded += U'i'; break;
+        case U'û': case U'Û': folded += U'u'; break;
+        default: folded += QChar::toCaseFolded(c);
+        }
+    }
     return folded;
+}
+
+// Whether two folded letters are the same letter. The capital I alone has two readings: "i" in
+// English and Russian texts, "ı" in Azerbaijani and Turkish ones (ILGAR is Ilgar with ı), and a
+// text does not tell which language it is in, so it matches both; i and ı never match each other.
+bool Same(char32_t Left, char32_t Right)
+{
+    const auto isLowerI = [](char32_t c) { return c == U'i' || c == U'ı'; };
+    return Left == Right || (Left == kCapitalI && isLowerI(Right)) || (Right == kCapitalI && isLowerI(Left));
 }
 
 bool LikeFolded(const std::u32string& Text, const std::u32string& Pattern)
@@ -31,7 +57,7 @@ bool LikeFolded(const std::u32string& Text, const std::u32string& Pattern)
     // exponential.
     size_t t = 0, p = 0, star = std::u32string::npos, resume = 0;
     while (t < Text.size()) {
-        if (p < Pattern.size() && (Pattern[p] == U'_' || (Pattern[p] != U'%' && Pattern[p] == Text[t]))) {
+        if (p < Pattern.size() && (Pattern[p] == U'_' || (Pattern[p] != U'%' && Same(Pattern[p], Text[t])))) {
             ++p;
             ++t;
         } else if (p < Pattern.size() && Pattern[p] == U'%') {
@@ -47,6 +73,17 @@ bool LikeFolded(const std::u32string& Text, const std::u32string& Pattern)
     while (p < Pattern.size() && Pattern[p] == U'%')
         ++p;
     return p == Pattern.size();
+}
+
+// Whether Part stands in Text at Position, letter by letter.
+bool StandsAt(const std::u32string& Text, const std::u32string& Part, size_t Position)
+{
+    if (Position > Text.size() || Text.size() - Position < Part.size())
+        return false;
+    for (size_t i = 0; i < Part.size(); ++i)
+        if (!Same(Text[Position + i], Part[i]))
+            return false;
+    return true;
 }
 
 bool JoinsAll(TFilterGroupOperator Operator)
@@ -119,9 +156,14 @@ bool ConditionHolds(const TFilterNode& Condition, const TDataSetModel& Records, 
     case TFilterOperator::EndsWith: {
         const std::u32string text = Folded(Records.Text(Record, Condition.Column));
         const std::u32string part = Folded(Condition.Value);
-        if (Condition.Operator == TFilterOperator::Contains)
-            return text.find(part) != std::u32string::npos;
-        return Condition.Operator == TFilterOperator::BeginsWith ? text.starts_with(part) : text.ends_with(part);
+        if (Condition.Operator == TFilterOperator::BeginsWith)
+            return StandsAt(text, part, 0);
+        if (Condition.Operator == TFilterOperator::EndsWith)
+            return text.size() >= part.size() && StandsAt(text, part, text.size() - part.size());
+        for (size_t position = 0; position + part.size() <= text.size(); ++position)
+            if (StandsAt(text, part, position))
+                return true;
+        return false;
     }
     }
     return false;
@@ -277,8 +319,8 @@ QString FilterText(const TFilterNode& Node, const TDataSetModel& Records)
     if (!Node.IsGroup) {
         if (!HasColumn(Node, Records))
             return {};
-        const QString text = Records.Caption(Node.Column) + u' ' + FilterOperatorText(Node.Operator);
-        return OperatorTakesValue(Node.Operator) ? text + u' ' + Quoted(Node.Value) : text;
+        return FormatText(CaptionText(kConditionSentenceRow + int(Node.Operator)),
+                          {Records.Caption(Node.Column), Quoted(Node.Value)});
     }
     QStringList parts;
     for (const TFilterNode& item : Node.Items)

@@ -39,7 +39,9 @@ constexpr int FilterGroupOperatorCount = int(TFilterGroupOperator::NotOr) + 1;
 // an empty text). Equal and NotEqual compare typed values (an empty value stands for a blank
 // cell); the orderings compare typed values and never hold for a blank cell; Like is the grid's
 // LIKE ("%" any series of characters, "_" any single character); Like, Contains, BeginsWith and
-// EndsWith ignore letter case (with the dotted capital I of Azerbaijani and Turkish as "i"). Every
+// EndsWith ignore letter case as our users read letters: İ is i, ı is a letter apart, and the
+// capital I, which is i in English and Russian texts and ı in Azerbaijani and Turkish ones, matches
+// both; ё counts as е, and â, î, û as a, i, u. They find the same in every interface language. Every
 // negated operator holds exactly where its positive one does not. A group without conditions
 // does not filter: it is left out of its parent, and a filter made of nothing else shows every
 // record.

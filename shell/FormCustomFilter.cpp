@@ -1,5 +1,6 @@
 #include "shell/FormCustomFilter.h"
 
+#include "model/TextTables.h"
 #include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
 #include "shell/DialogParts.h"
@@ -39,11 +40,9 @@ TFormCustomFilter::TFormCustomFilter(const TDataSetModel& Records, int Column, Q
     RadioAnd = NewNamed<QRadioButton>(this, "RadioAnd", GridText(TGridText::CustomFilterAnd));
     RadioOr = NewNamed<QRadioButton>(this, "RadioOr", GridText(TGridText::CustomFilterOr));
     RadioAnd->setChecked(true);
-    const QString use = GridText(TGridText::Use);
     LabelAnySingleCharacter = NewNamed<QLabel>(this, "LabelAnySingleCharacter",
-                                               QStringLiteral("%1 _ %2").arg(use, GridText(TGridText::AnySingleCharacterHint)));
-    LabelAnyCharacters = NewNamed<QLabel>(this, "LabelAnyCharacters",
-                                          QStringLiteral("%1 % %2").arg(use, GridText(TGridText::AnyCharactersHint)));
+                                               FormatText(GridText(TGridText::UseForAnySingleCharacter), {"_"}));
+    LabelAnyCharacters = NewNamed<QLabel>(this, "LabelAnyCharacters", FormatText(GridText(TGridText::UseForAnyCharacters), {"%"}));
 
     auto* conditions = new QGridLayout;
     conditions->addWidget(LabelColumn, 0, 0, 1, 2);

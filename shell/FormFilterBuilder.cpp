@@ -1,5 +1,7 @@
 #include "shell/FormFilterBuilder.h"
 
+#include "model/Quorima.h"
+#include "model/Table.h"
 #include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
 #include "shell/DialogParts.h"
@@ -7,6 +9,7 @@
 #include "shell/FilterEditors.h"
 #include "shell/FilterFile.h"
 #include "shell/GridTexts.h"
+#include "shell/ShellModalWindows.h"
 #include "shell/WindowParts.h"
 
 #include <QActionGroup>
@@ -145,6 +148,8 @@ QWidget* TFormFilterBuilder::NewGroupRow(const TFilterNode& Group, const TPath& 
     auto* button = NewNamed<QToolButton>(row, "ButtonGroupOperator");
     button->setText(FilterGroupOperatorText(Group.Group));
     button->setPopupMode(QToolButton::InstantPopup);
+    // A word to choose from a menu, not a picture: as wide as a short word in any language.
+    button->setMinimumWidth(56);
     auto* menu = new QMenu(button);
     auto* operators = new QActionGroup(menu);
     for (int op = 0; op < FilterGroupOperatorCount; ++op) {
@@ -164,8 +169,8 @@ QWidget* TFormFilterBuilder::NewGroupRow(const TFilterNode& Group, const TPath& 
         connect(menu->addAction(GridText(TGridText::RemoveRow)), &QAction::triggered, this, [this, Path] { RemoveRow(Path); });
     button->setMenu(menu);
     layout->addWidget(button);
-    layout->addWidget(new QLabel(GridText(TGridText::GroupConditionsHint), row));
-    layout->addStretch();
+    // The hint takes the rest of the row: a label held to its text's width cuts the overhang of its last letter.
+    layout->addWidget(new QLabel(GridText(TGridText::GroupConditionsHint), row), 1);
     return row;
 }
 
@@ -269,6 +274,10 @@ bool TFormFilterBuilder::Apply()
 QString TFormFilterBuilder::ChooseFile(bool Save)
 {
     QFileDialog dialog(this, WithoutAccelerators(GridText(Save ? TGridText::SaveDialogCaption : TGridText::OpenDialogCaption)));
+    PrepareFileDialog(dialog);
+    // Filters belong with the project whose table they filter.
+    const TTable* table = fRecords.Table();
+    dialog.setDirectory(StartFolder(table && table->Quorima() ? table->Quorima()->FullFileName() : QString()));
     dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(FilterFileNameFilter());

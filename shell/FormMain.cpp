@@ -7,6 +7,7 @@
 #include "model/Project.h"
 #include "model/Quorima.h"
 #include "model/QuorimaDialogs.h"
+#include "model/Script.h"
 #include "model/ScriptBridge.h"
 #include "model/Table.h"
 #include "model/TextConvert.h"
@@ -277,8 +278,20 @@ void TFormMain::FileOpen(const QString& FileName, const QByteArray* Stream)
     fQuorima->SetFullFileName(FileName);
     fQuorima->Project()->Translate();
     BuildStructure();
+    RunOpeningScript();
     fQuorima->SetChanged(false);
     UpdateCaption();
+}
+
+void TFormMain::RunOpeningScript()
+{
+    const auto* script = dynamic_cast<const TScript*>(
+        fQuorima->Project()->ScriptsContainer()->GetComponentByName(kOpeningScriptName));
+    if (script)
+        RunReported([&] {
+            if (!fQuorima->LuaExecute(script->Link(), script->Context()->Text()))
+                ShowFailure(FormatText(MessageText(47), {script->Name()}));
+        });
 }
 
 void TFormMain::BuildStructure()

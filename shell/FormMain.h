@@ -39,7 +39,8 @@ public:
 
     // Opens a project file, or compressed project bytes held in memory (with no file path). A
     // project that cannot be opened (missing, damaged, of another version) is reported, and the
-    // open project stays with its view and the captions.
+    // open project stays with its view and the captions. Once it is shown, its opening script
+    // (kOpeningScriptName) runs; a failure is reported as any script's is.
     void FileOpen(const QString& FileName);
     void FileOpen(const QByteArray& Stream);
 
@@ -113,6 +114,7 @@ private:
     void BuildButtonBar();
     void BuildStructure();
     void CloseStructure();
+    void RunOpeningScript();
     void FileOpen(const QString& FileName, const QByteArray* Stream);
     bool HasActivePage() const;
     bool ViewerShown() const;

@@ -2,9 +2,11 @@
 
 #include "model/ModalWindows.h"
 #include "model/PlotProperties.h"
+#include "model/Quorima.h"
 #include "model/WaitCursor.h"
 #include "shell/FailureReport.h"
 #include "shell/MessageDialog.h"
+#include "shell/FormMain.h"
 #include "shell/PlotChart.h"
 #include "shell/ProgramIcons.h"
 #include "shell/QuorimaPrinter.h"
@@ -174,7 +176,8 @@ void TFormPlot::Print(TPrintDevice& Device)
 void TFormPlot::ButtonPrintClick()
 {
     RunReported([this] {
-        const std::unique_ptr<TPrintDevice> device = NewPrinterDevice();
+        const TFormMain* main = MainForm();
+        const std::unique_ptr<TPrintDevice> device = NewPrinterDevice(main ? main->Quorima()->FullFileName() : QString());
         Print(*device);
     });
 }

@@ -13,12 +13,13 @@
 #include "shell/DataSetFilter.h"
 #include "shell/DataSetGrouping.h"
 #include "shell/DataSetModel.h"
+#include "shell/DataSetSummary.h"
 #include "shell/FailureReport.h"
 #include "shell/FieldPresentation.h"
 #include "shell/FilterBar.h"
-#include "shell/FormatFloat.h"
 #include "shell/GridTexts.h"
 #include "shell/QuorimaPrinter.h"
+#include "shell/WindowParts.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -29,32 +30,19 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStyleOptionHeader>
 #include <QToolButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
-
-namespace {
-
-QFont FooterFont()
-{
-    QFont font = PixelFont(QStringLiteral("Segoe UI Semibold"), 13);
-    font.setBold(true);
-    return font;
-}
-
-bool IsNumber(const QVariant& Value)
-{
-    const int type = Value.typeId();
-    return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double;
-}
-
-} // namespace
 
 // ---- TDataSetGridView -------------------------------------------------------------------------
 
 TDataSetGridView::TDataSetGridView(QWidget* Parent) : QTreeView(Parent)
 {
     setHeader(new TDataSetHeader(this));
+    // The frame goes around the indicator column as well (TFrameDataSet).
+    setFrameShape(QFrame::NoFrame);
     setObjectName(QStringLiteral("cxGridDBTableView"));
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -76,12 +64,103 @@ TDataSetHeader& TDataSetGridView::ColumnHeader() const
 void TDataSetGridView::paintEvent(QPaintEvent* Event)
 {
     QTreeView::paintEvent(Event);
+    // Whatever repaints rows (scrolling, selecting, expanding, new records) repaints their boxes.
+    if (Indicator)
+        Indicator->update();
     if (model() && model()->rowCount() > 0)
         return;
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::PlaceholderText));
     painter.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
                      GridText(TGridText::NoDataToDisplay));
+}
+
+namespace {
+
+// "The identifiers of the %d checked records will be deleted from all tables! Continue?"
+constexpr int kDeleteCheckedRow = 300;
+
+} // namespace
+
+// ---- TIndicatorColumn ------------------------------------------------------------------------
+
+TIndicatorColumn::TIndicatorColumn(TDataSetGridView& View, QWidget* Parent) : QWidget(Parent), fView(View)
+{
+    setObjectName(QStringLiteral("Indicator"));
+    setFixedWidth(kWidth);
+    fView.Indicator = this;
+}
+
+int TIndicatorColumn::RowsTop() const
+{
+    return fView.viewport()->mapTo(parentWidget(), QPoint(0, 0)).y() - y();
+}
+
+bool TIndicatorColumn::HasCheckBox(const QModelIndex& Row)
+{
+    return Row.flags().testFlag(Qt::ItemIsSelectable);
+}
+
+QRect TIndicatorColumn::RowRect(const QModelIndex& Row) const
+{
+    const QRect cell = fView.visualRect(Row);
+    return cell.isValid() ? QRect(0, RowsTop() + cell.top(), width(), cell.height()) : QRect();
+}
+
+QRect TIndicatorColumn::CheckBoxRect(const QModelIndex& Row) const
+{
+    const QRect row = RowRect(Row);
+    if (!HasCheckBox(Row) || row.isEmpty() || row.bottom() < RowsTop() || row.top() >= RowsTop() + fView.viewport()->height())
+        return {};
+    QStyleOptionButton option;
+    option.initFrom(this);
+    const QSize box(style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this),
+                    style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this));
+    return QRect(row.center() - QPoint(box.width() / 2, box.height() / 2), box);
+}
+
+void TIndicatorColumn::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().button());
+    QStyleOptionHeader corner;
+    corner.initFrom(this);
+    corner.rect = QRect(0, 0, width(), RowsTop());
+    style()->drawControl(QStyle::CE_Header, &corner, &painter, this);
+    const int bottom = RowsTop() + fView.viewport()->height();
+    painter.setClipRect(QRect(0, RowsTop(), width(), bottom - RowsTop()));
+    const QItemSelectionModel* selection = fView.selectionModel();
+    for (QModelIndex row = fView.indexAt(QPoint(0, 0)).siblingAtColumn(0); row.isValid(); row = fView.indexBelow(row)) {
+        const QRect cell = RowRect(row);
+        if (cell.top() >= bottom)
+            break;
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(cell.bottomLeft(), cell.bottomRight());
+        const QRect box = CheckBoxRect(row);
+        if (box.isEmpty())
+            continue;
+        QStyleOptionButton option;
+        option.initFrom(this);
+        option.rect = box;
+        option.state |= selection && selection->isRowSelected(row.row(), row.parent()) ? QStyle::State_On : QStyle::State_Off;
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
+    }
+    painter.setClipping(false);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(width() - 1, 0, width() - 1, height());
+}
+
+void TIndicatorColumn::mousePressEvent(QMouseEvent* Event)
+{
+    const int y = Event->position().toPoint().y() - RowsTop();
+    const QModelIndex row = y >= 0 ? fView.indexAt(QPoint(0, y)).siblingAtColumn(0) : QModelIndex();
+    if (Event->button() != Qt::LeftButton || !row.isValid() || !HasCheckBox(row))
+        return QWidget::mousePressEvent(Event);
+    QItemSelectionModel& selection = *fView.selectionModel();
+    const bool ticked = selection.isRowSelected(row.row(), row.parent());
+    selection.select(row, (ticked ? QItemSelectionModel::Deselect : QItemSelectionModel::Select) | QItemSelectionModel::Rows);
+    selection.setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+    update();
 }
 
 // ---- TGroupPanel ------------------------------------------------------------------------------
@@ -190,7 +269,7 @@ TDataSetFooter::TDataSetFooter(TDataSetGridView& View, TDataSetModel& Records, T
     : fView(View), fRecords(Records), fFilter(Filter)
 {
     setObjectName(QStringLiteral("Footer"));
-    setFont(FooterFont());
+    setFont(SummaryFont());
     setFixedHeight(QFontMetrics(font()).height() + 8);
     const auto repaint = [this] { update(); };
     connect(View.header(), &QHeaderView::sectionResized, this, repaint);
@@ -202,7 +281,7 @@ TDataSetFooter::TDataSetFooter(TDataSetGridView& View, TDataSetModel& Records, T
     connect(&Filter, &QAbstractItemModel::rowsRemoved, this, repaint);
 }
 
-bool TDataSetFooter::Shown() const
+bool TDataSetFooter::HasSummaries() const
 {
     for (int c = 0; c < fRecords.columnCount(); ++c)
         if (fRecords.Field(c)->FieldVisualParams()->FooterSummary()->kind() != fskNone)
@@ -218,33 +297,10 @@ QString TDataSetFooter::SummaryText(int Column) const
     const TFieldVisualSummary& summary = *field->FieldVisualParams()->FooterSummary();
     if (summary.kind() == fskNone)
         return {};
-    int count = 0;
-    double sum = 0;
-    QVariant least, most;
-    for (int row = 0; row < fFilter.rowCount(); ++row) {
-        const QVariant& value = fRecords.Value(fFilter.RecordOfRow(row), Column);
-        if (!value.isValid())
-            continue;
-        ++count;
-        if (IsNumber(value))
-            sum += value.toDouble();
-        if (!least.isValid() || QVariant::compare(value, least) == QPartialOrdering::Less)
-            least = value;
-        if (!most.isValid() || QVariant::compare(value, most) == QPartialOrdering::Greater)
-            most = value;
-    }
-    const auto shown = [&](const QVariant& Value) {
-        return IsNumber(Value) ? FormatFloat(summary.format(), Value.toDouble()) : Value.toString();
-    };
-    switch (summary.kind()) {
-    case fskCount: return FormatFloat(summary.format(), count);
-    case fskSum: return FormatFloat(summary.format(), sum);
-    case fskAverage: return count ? FormatFloat(summary.format(), sum / count) : QString();
-    case fskMin: return shown(least);
-    case fskMax: return shown(most);
-    case fskNone: break;
-    }
-    return {};
+    std::vector<int> shown;
+    for (int row = 0; row < fFilter.rowCount(); ++row)
+        shown.push_back(fFilter.RecordOfRow(row));
+    return ::SummaryText(SummaryValue(summary.kind(), fRecords, Column, shown), summary.format());
 }
 
 void TDataSetFooter::paintEvent(QPaintEvent*)
@@ -288,7 +344,15 @@ TFrameDataSet::TFrameDataSet(QWidget* Parent) : QFrame(Parent)
     layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(0);
     layout->addWidget(GroupPanel);
-    layout->addWidget(cxGridDBTableView);
+    auto* records = NewNamed<QFrame>(this, "Records");
+    records->setFrameShape(QFrame::StyledPanel);
+    auto* beside = new QHBoxLayout(records);
+    beside->setContentsMargins(records->frameWidth(), records->frameWidth(), records->frameWidth(), records->frameWidth());
+    beside->setSpacing(0);
+    beside->addWidget(new TIndicatorColumn(*cxGridDBTableView, records));
+    cxGridDBTableView->setParent(records);
+    beside->addWidget(cxGridDBTableView);
+    layout->addWidget(records);
     layout->addWidget(Footer);
     layout->addWidget(FilterBar);
     connect(cxGridDBTableView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -302,7 +366,7 @@ void TFrameDataSet::BuildDataSet(TTable* Table)
     ClientDataSet->BuildDataSet(Table);
     if (const std::vector<int> shown = RecordsShown(); !shown.empty())
         cxGridDBTableView->setCurrentIndex(IndexOfRecord(shown.front()));
-    Footer->setVisible(Footer->Shown());
+    Footer->show();
     GroupPanel->Refresh();
     FilterBar->Refresh();
 }
@@ -332,7 +396,7 @@ void TFrameDataSet::RestoreSelection()
     const std::function<void(const QModelIndex&)> span = [&](const QModelIndex& Parent) {
         for (int row = 0; row < Grouping->rowCount(Parent); ++row) {
             const QModelIndex index = Grouping->index(row, 0, Parent);
-            if (Grouping->RecordOf(index) < 0) {
+            if (Grouping->IsGroupRow(index)) {
                 view.setFirstColumnSpanned(row, Parent, true);
                 span(index);
             }
@@ -442,11 +506,35 @@ void TFrameDataSet::FinishDeletion()
         AfterDeletion();
 }
 
+std::vector<int> TFrameDataSet::CheckedRecords() const
+{
+    std::vector<int> checked;
+    const QItemSelectionModel& selection = *cxGridDBTableView->selectionModel();
+    for (int record : RecordsShown())
+        if (selection.isSelected(IndexOfRecord(record)))
+            checked.push_back(record);
+    return checked;
+}
+
 void TFrameDataSet::DeleteIdentifierFromAllTables()
 {
-    if (!CanDelete() || FocusedRecord() < 0 || !TQuorimaDialogs::Confirm(MessageText(62)))
+    if (!CanDelete())
         return;
-    DeleteIdentifier(ClientDataSet->Text(FocusedRecord(), fPrimaryColumn));
+    std::vector<int> records = CheckedRecords();
+    if (records.empty() && FocusedRecord() >= 0)
+        records.push_back(FocusedRecord());
+    if (records.empty())
+        return;
+    const bool current = records == std::vector<int>{FocusedRecord()};
+    const QString question =
+        current ? MessageText(62) : FormatText(MessageText(kDeleteCheckedRow), {QString::number(records.size())});
+    if (!TQuorimaDialogs::Confirm(question))
+        return;
+    QStringList identifiers;
+    for (int record : records)
+        identifiers << ClientDataSet->Text(record, fPrimaryColumn);
+    for (const QString& identifier : identifiers)
+        DeleteIdentifier(identifier);
     fTable->Quorima()->SetChanged(true);
     FinishDeletion();
 }
@@ -468,7 +556,8 @@ void TFrameDataSet::DeleteIdentifiersFromAllTables()
 
 void TFrameDataSet::PrintFiltered()
 {
-    const std::unique_ptr<TPrintDevice> device = NewPrinterDevice();
+    const std::unique_ptr<TPrintDevice> device =
+        NewPrinterDevice(fTable && fTable->Quorima() ? fTable->Quorima()->FullFileName() : QString());
     PrintFiltered(*device);
 }
 
@@ -477,10 +566,8 @@ void TFrameDataSet::PrintFiltered(TPrintDevice& Device)
     if (!isVisible() || !fTable || fPrimaryColumn < 0 || !fTable->Quorima())
         return;
     QStringList identifiers;
-    const QItemSelectionModel& selection = *cxGridDBTableView->selectionModel();
-    for (int record : RecordsShown())
-        if (selection.isSelected(IndexOfRecord(record)))
-            identifiers << ClientDataSet->Text(record, fPrimaryColumn);
+    for (int record : CheckedRecords())
+        identifiers << ClientDataSet->Text(record, fPrimaryColumn);
     TQuorimaPrinter::PrintResults(*fTable->Quorima(), *fTable, identifiers, Device);
 }
 
@@ -496,7 +583,7 @@ TExportSheet TFrameDataSet::ExportSheet() const
             cells.push_back({ClientDataSet->Value(record, c), ClientDataSet->Text(record, c)});
         sheet.Rows.push_back(std::move(cells));
     }
-    if (Footer->Shown())
+    if (Footer->HasSummaries())
         for (int c = 0; c < columns; ++c)
             sheet.Footer << Footer->SummaryText(c);
     return sheet;

@@ -7,6 +7,7 @@
 #include "shell/TableExport.h"
 
 class QLabel;
+class TIndicatorColumn;
 class TDataSetFilter;
 class TDataSetHeader;
 class TFilterBar;
@@ -15,9 +16,9 @@ class TDataSetModel;
 class TPrintDevice;
 class TTable;
 
-// The records of the data-set view: whole rows selected, several at a time, sorted by a click on
-// a column's header, filtered from the header's buttons; the grid's empty-view text while there
-// is nothing to show.
+// The records of the data-set view: whole rows selected, several at a time (also by the check
+// boxes of the indicator column), sorted by a click on a column's header, filtered from the
+// header's buttons; the grid's empty-view text while there is nothing to show.
 class TDataSetGridView : public QTreeView {
     Q_OBJECT
 
@@ -25,9 +26,41 @@ public:
     explicit TDataSetGridView(QWidget* Parent);
 
     TDataSetHeader& ColumnHeader() const;
+    // Beside the view, in its frame (TFrameDataSet puts it there).
+    TIndicatorColumn* Indicator = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
+};
+
+// The indicator column at the left of the records, which stays in place when they scroll
+// sideways: a check box on each data row (none on group rows and group footers), ticked while
+// the row is selected. A click on a row's box ticks or unticks that row alone and makes it the
+// focused row; the other rows keep their selection.
+class TIndicatorColumn : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 24;
+
+    // Made beside View, in Parent.
+    TIndicatorColumn(TDataSetGridView& View, QWidget* Parent);
+
+    // The check box of a row in the column's own coordinates; empty for a row without one or one
+    // that is out of sight.
+    QRect CheckBoxRect(const QModelIndex& Row) const;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+
+private:
+    // Where the view's rows start in the column.
+    int RowsTop() const;
+    QRect RowRect(const QModelIndex& Row) const;
+    static bool HasCheckBox(const QModelIndex& Row);
+
+    TDataSetGridView& fView;
 };
 
 // The group panel over the records: a column header dragged onto it groups the records by that
@@ -59,7 +92,7 @@ private:
     int fPressedSection = -1;
 };
 
-// The footer under the records: each column's summary, under its column.
+// The footer under the records: each column's summary over the records shown, under its column.
 class TDataSetFooter : public QWidget {
     Q_OBJECT
 
@@ -69,7 +102,7 @@ public:
     // The summary text of a column over the records shown; empty without a footer summary.
     QString SummaryText(int Column) const;
     // True when a column has a footer summary.
-    bool Shown() const;
+    bool HasSummaries() const;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -118,15 +151,18 @@ public:
     // True when the view shows Table and the record at the table's cursor is shown and selected.
     bool IsCursorSelected(const TTable& Table) const;
 
-    // After a confirmation, the identifier of the focused record, or of every record shown, is
-    // deleted from every table that has a primary field. Only while the view is visible and bound
-    // to a table with an identifying field.
+    // The records whose check boxes are ticked (the selected ones), in the order shown.
+    std::vector<int> CheckedRecords() const;
+
+    // After a confirmation, the identifiers of the checked records (of the focused one when none
+    // is checked), or of every record shown, are deleted from every table that has a primary
+    // field. Only while the view is visible and bound to a table with an identifying field.
     void DeleteIdentifierFromAllTables();
     void DeleteIdentifiersFromAllTables();
     // Runs after a deletion changed the project's tables (the main window rebuilds its own view).
     std::function<void()> AfterDeletion;
 
-    // Prints the result pages of the selected records in the order shown.
+    // Prints the result pages of the checked records in the order shown.
     void PrintFiltered();
     void PrintFiltered(TPrintDevice& Device);
 

@@ -52,6 +52,8 @@ constexpr std::array<TGridTextSource, kGridTextCount> kSources = {{
     {u"Show rows where:", 298},
     {u"to represent any single character", 299},
     {u"Use", 300},
+    {u"Use %s to represent any single character", 490},
+    {u"Use %s to represent any series of characters", 491},
 }};
 
 std::array<QString, kGridTextCount>& CurrentTexts()

@@ -44,6 +44,10 @@ enum class TGridText {
     ShowRowsWhere,
     AnySingleCharacterHint,
     Use,
+    // The two hints of the custom filter as whole sentences, "%s" standing for the wildcard: the
+    // three parts above cannot be joined in the word order of every language.
+    UseForAnySingleCharacter,
+    UseForAnyCharacters,
     Count
 };
 

@@ -11,12 +11,15 @@
 #include "model/Table.h"
 #include "model/TextTables.h"
 #include "model/Visual2DCODE.h"
+#include "shell/ShellModalWindows.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <cmath>
 #include <unordered_map>
@@ -26,12 +29,13 @@ namespace {
 // A printer's sheets, drawn through its own painter at its own resolution.
 class TPrinterDevice : public TPrintDevice {
 public:
-    TPrinterDevice(QPrinter& Printer, std::function<bool(QPrinter&)> Dialog)
-        : fPrinter(Printer), fDialog(std::move(Dialog))
+    TPrinterDevice(QPrinter& Printer, std::function<bool(QPrinter&)> Dialog, QString ProjectFile)
+        : fPrinter(Printer), fDialog(std::move(Dialog)), fProjectFile(std::move(ProjectFile))
     {
     }
     bool Setup(int& Copies) override
     {
+        ProposeOutputFile();
         if (!fDialog(fPrinter))
             return false;
         Copies = std::max(1, fPrinter.copyCount());
@@ -64,8 +68,18 @@ public:
     }
 
 private:
+    void ProposeOutputFile()
+    {
+        if (!fPrinter.outputFileName().isEmpty() || !QPrinterInfo::availablePrinters().isEmpty())
+            return;
+        const QString name = fProjectFile.isEmpty() ? QStringLiteral("Zentavio") : QFileInfo(fProjectFile).completeBaseName();
+        fPrinter.setOutputFormat(QPrinter::PdfFormat);
+        fPrinter.setOutputFileName(QDir(StartFolder(fProjectFile)).filePath(name + QStringLiteral(".pdf")));
+    }
+
     QPrinter& fPrinter;
     std::function<bool(QPrinter&)> fDialog;
+    QString fProjectFile;
     QPainter fPainter;
 };
 
@@ -199,14 +213,15 @@ QPrinter& CurrentPrinter()
     return printer;
 }
 
-std::unique_ptr<TPrintDevice> NewPrinterDevice()
+std::unique_ptr<TPrintDevice> NewPrinterDevice(const QString& ProjectFile)
 {
-    return NewPrinterDevice(CurrentPrinter(), ExecPrintDialog);
+    return NewPrinterDevice(CurrentPrinter(), ExecPrintDialog, ProjectFile);
 }
 
-std::unique_ptr<TPrintDevice> NewPrinterDevice(QPrinter& Printer, std::function<bool(QPrinter&)> Dialog)
+std::unique_ptr<TPrintDevice> NewPrinterDevice(QPrinter& Printer, std::function<bool(QPrinter&)> Dialog,
+                                               const QString& ProjectFile)
 {
-    return std::make_unique<TPrinterDevice>(Printer, std::move(Dialog));
+    return std::make_unique<TPrinterDevice>(Printer, std::move(Dialog), ProjectFile);
 }
 
 void TQuorimaPrinter::PrintPage(TQuorima& Quorima, TPage& Page, TPrintDevice& Device)
@@ -285,13 +300,13 @@ void TQuorimaPrinter::PrintResults(TQuorima& Quorima, const TTable& Table, const
 
 void TQuorimaPrinter::PrintPage(TQuorima& Quorima, TPage& Page)
 {
-    const std::unique_ptr<TPrintDevice> device = NewPrinterDevice();
+    const std::unique_ptr<TPrintDevice> device = NewPrinterDevice(Quorima.FullFileName());
     PrintPage(Quorima, Page, *device);
 }
 
 void TQuorimaPrinter::PrintPages(TQuorima& Quorima, TContainer& Pages, bool InputOutput, bool PortraitLandscape)
 {
-    const std::unique_ptr<TPrintDevice> device = NewPrinterDevice();
+    const std::unique_ptr<TPrintDevice> device = NewPrinterDevice(Quorima.FullFileName());
     PrintPages(Quorima, Pages, InputOutput, PortraitLandscape, *device);
 }
 

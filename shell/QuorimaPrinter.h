@@ -31,11 +31,18 @@ public:
     virtual void End() = 0;
 };
 
-// The current printer with the system's print dialog.
-std::unique_ptr<TPrintDevice> NewPrinterDevice();
+// The current printer with the system's print dialog, for printing out of the project whose file
+// is ProjectFile (empty when it has none).
+std::unique_ptr<TPrintDevice> NewPrinterDevice(const QString& ProjectFile);
 // Printer with Dialog in place of the print dialog: it sets up the printer (copy count included)
 // and says whether to print.
-std::unique_ptr<TPrintDevice> NewPrinterDevice(QPrinter& Printer, std::function<bool(QPrinter&)> Dialog);
+//
+// With no printer installed, the only place to print is a PDF file, which Qt would name after
+// the home folder itself (where no file can be written). Until the user chooses a file, the
+// dialog offers one named after the project, beside it (in the documents folder when the project
+// has no file); the printer keeps the user's choice for the next print.
+std::unique_ptr<TPrintDevice> NewPrinterDevice(QPrinter& Printer, std::function<bool(QPrinter&)> Dialog,
+                                               const QString& ProjectFile);
 // The program's current printer (shared by the print operations and the plot window).
 QPrinter& CurrentPrinter();
 

@@ -29,6 +29,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QDir>
+#include <QStandardPaths>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -145,7 +148,8 @@ void FitFileColumns(QFileDialog& Dialog)
     });
 }
 
-// Qt's file dialog as the program shows it.
+} // namespace
+
 void PrepareFileDialog(QFileDialog& Dialog)
 {
     // Room for the file list's columns, which Qt's own size of the dialog hides partly.
@@ -157,6 +161,16 @@ void PrepareFileDialog(QFileDialog& Dialog)
     FitPlaces(Dialog);
     FitFileColumns(Dialog);
 }
+
+QString StartFolder(const QString& ProjectFile)
+{
+    if (!ProjectFile.isEmpty())
+        return QFileInfo(ProjectFile).absolutePath();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+namespace {
 
 QString ExecuteFileDialog(const QList<TModalWindows::TFileType>& Types, QFileDialog::AcceptMode Mode)
 {

@@ -2,6 +2,16 @@
 
 #include "model/ModalWindows.h"
 
+class QFileDialog;
+class QString;
+
+// Qt's file dialog as the program shows it: file kinds, sizes and dates in the user's language,
+// the places and the columns of the file list as wide as what they show.
+void PrepareFileDialog(QFileDialog& Dialog);
+// Where the files of a project go by default: the folder of its file (ProjectFile), or the user's
+// documents folder (the home folder when there is none) for a project that has no file.
+QString StartFolder(const QString& ProjectFile);
+
 // The modal windows of the lower layers' interface, opened as the shell's own windows. The
 // start-up installs one with SetModalWindows.
 class TQuorimaRegistry;

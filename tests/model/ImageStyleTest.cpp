@@ -28,8 +28,9 @@ TEST_F(ImageStyles, OpeningAProjectDecodesNoPicture)
     ResetPeakMemory();
     const double before = ResidentMB();
     other.LoadFromStreamZip(file);
-    if (!UnderSanitizer)
+    if (!UnderSanitizer) {
         EXPECT_LT(PeakResidentMB() - before, 64);
+    }
 
     auto* style = static_cast<TImageStyle*>(other.Project()->ImageStylesContainer()->GetItem(29));
     EXPECT_EQ(style->GetGPImage().size(), QSize(2000, 2000));

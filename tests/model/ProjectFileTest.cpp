@@ -251,8 +251,9 @@ TEST_F(ProjectFile, FilesThatInflateFarBeyondAProjectAreRefusedEarly)
         } catch (const EQuorimaError& e) {
             EXPECT_EQ(e.Message(), c.error);
         }
-        if (!UnderSanitizer)
+        if (!UnderSanitizer) {
             EXPECT_LT(PeakResidentMB() - resident, c.costMB);
+        }
         EXPECT_EQ(Quorima.Project(), before);
     }
     // A header cut off at the end of the content is still the reading's own error.

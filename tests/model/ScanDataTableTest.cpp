@@ -114,8 +114,9 @@ TEST(ScanDataTable, ZwfFilesInflatingBeyondASheetAreRefusedCheaply)
     const double resident = ResidentMB();
     EXPECT_THROW(back.LoadFromFile(path), EFileError);
     EXPECT_THROW(back.Read_ZWF_FromStream(ReadFile(path)), EFileError);
-    if (!UnderSanitizer)
+    if (!UnderSanitizer) {
         EXPECT_LT(PeakResidentMB() - resident, 40);
+    }
     EXPECT_EQ(back.DataTable().Count(), 5000);
 }
 

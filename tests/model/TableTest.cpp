@@ -286,8 +286,9 @@ TEST_F(Tables, ColumnsMissingMoreThanTheyHoldAreNotPadded)
     } catch (const EReadError& e) {
         EXPECT_EQ(e.Message(), "Invalid property value");
     }
-    if (!UnderSanitizer)
+    if (!UnderSanitizer) {
         EXPECT_LT(PeakResidentMB() - resident, 100);
+    }
     for (const auto& field : back->Fields())
         EXPECT_EQ(field->Data().size(), back->RowsCount());
 }

@@ -54,3 +54,24 @@ TEST_F(DatabaseFunctions, QueriesFillTablesAndStatementErrorsEndTheRun)
     EXPECT_TRUE(Failure(Connect + "\nproject.db_query_execute('INSERT INTO missing VALUES (1)')").contains("missing"));
     EXPECT_EQ(Failure(Connect + "\nproject.db_query_select('@Tables:Nothing', 'SELECT 1')"), "Invalid link!");
 }
+
+// A script names its SQLite database by a path relative to its project, which works wherever the
+// program was started from.
+TEST_F(DatabaseFunctions, ARelativeSqliteDatabaseLiesBesideTheProject)
+{
+    Quorima.SetFullFileName(Dir.filePath(QStringLiteral("Sınaq imtahanı.zentavio")));
+    QFile(Dir.filePath(QStringLiteral("nəticələr.db"))).open(QIODevice::WriteOnly);
+    const QString connect = QStringLiteral("project.db_connect('Provider Name=SQLite;Database=nəticələr.db')");
+    EXPECT_EQ(Printed(connect + "\nproject.db_query_execute('CREATE TABLE r (name TEXT)')\n"
+                                "project.db_query_execute(\"INSERT INTO r VALUES ('Işıl')\")\n"
+                                "print(project.db_active())"),
+              QStringList{"true"});
+    TTable* table = AddTable("Kept", {"Old"}, {});
+    EXPECT_EQ(Printed("project.db_connect('Provider Name=SQLite;Database=" + Dir.filePath(QStringLiteral("nəticələr.db")) +
+                      "')\nproject.db_query_select('@Tables:Kept', 'SELECT name FROM r')"),
+              QStringList{});
+    EXPECT_EQ(table->GetFieldByIndex(0)->Data(), QStringList{QStringLiteral("Işıl")});
+    // A folder of the same name under the working folder is not the project's.
+    Quorima.SetFullFileName(Dir.filePath(QStringLiteral("elsewhere/Sınaq imtahanı.zentavio")));
+    EXPECT_EQ(Printed("print(" + connect + ")"), QStringList{"false"});
+}

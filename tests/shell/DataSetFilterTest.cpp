@@ -198,6 +198,7 @@ TEST_F(DataSetFilterTest, ValuesMustReadAsTheirColumnsTypeWhereTypesCompare)
     EXPECT_EQ(FirstInvalidCondition(root, Records)->Value, "x");
 }
 
+// Each language puts the value where its word order has it, with the case its verb asks for.
 TEST_F(DataSetFilterTest, TheFilterReadsAsTextInEveryLanguage)
 {
     Table->GetFieldByIndex(kScore)->FieldVisualParams()->SetTitle(QStringLiteral("Balı"));
@@ -209,9 +210,9 @@ TEST_F(DataSetFilterTest, TheFilterReadsAsTextInEveryLanguage)
         const char16_t* text;
     } cases[] = {
         {lgEnglish, u"Ad contains 'ə' AND NOT (Balı is greater than '50' OR Şəhər is blank)"},
-        {lgAzerbaijani, u"Ad ehtiva edir 'ə' VƏ DEYİL (Balı böyükdür '50' VƏ YA Şəhər boşdur)"},
-        {lgRussian, u"Ad содержит 'ə' И НЕ (Balı больше '50' ИЛИ Şəhər пусто)"},
-        {lgTurkish, u"Ad içerir 'ə' VE DEĞİL (Balı büyüktür '50' VEYA Şəhər boştur)"},
+        {lgAzerbaijani, u"Ad sahəsində 'ə' var VƏ DEYİL (Balı '50' qiymətindən böyükdür VƏ YA Şəhər boşdur)"},
+        {lgRussian, u"Ad: содержит 'ə' И НЕ (Balı: больше '50' ИЛИ Şəhər: пусто)"},
+        {lgTurkish, u"Ad 'ə' ifadesini içerir VE DEĞİL (Balı '50' değerinden büyüktür VEYA Şəhər boştur)"},
     };
     for (const auto& c : cases) {
         TLanguageScope language(c.language);

@@ -172,8 +172,8 @@ TEST_P(FilterWindows, TheCustomFilterJoinsTwoConditionsAndRefusesAnInvalidValue)
         EXPECT_EQ(form.LabelColumn->text(), QStringLiteral("Balı"));
         EXPECT_EQ(form.RadioAnd->text(), Caption(296));
         EXPECT_EQ(form.RadioOr->text(), Caption(297));
-        EXPECT_EQ(form.LabelAnySingleCharacter->text(), Caption(300) + " _ " + Caption(299));
-        EXPECT_EQ(form.LabelAnyCharacters->text(), Caption(300) + " % " + Caption(295));
+        EXPECT_EQ(form.LabelAnySingleCharacter->text(), FormatText(Caption(490), {"_"}));
+        EXPECT_EQ(form.LabelAnyCharacters->text(), FormatText(Caption(491), {"%"}));
         EXPECT_EQ(form.ButtonOk->text(), Caption(275));
         EXPECT_EQ(form.ButtonCancel->text(), Caption(274));
         EXPECT_EQ(form.ComboOperator1->itemText(1), Caption(570));
@@ -192,7 +192,7 @@ TEST_P(FilterWindows, TheCustomFilterJoinsTwoConditionsAndRefusesAnInvalidValue)
     Frame.FilterBar->ShowColumnFilter(kScore)->Choose(TColumnFilterPopup::fiCustom);
     EXPECT_EQ(shown, 1);
     ASSERT_EQ(Dialogs.Asked.size(), 1u);
-    EXPECT_TRUE(Dialogs.Asked[0].Msg.startsWith(Caption(287) + ": Balı " + Caption(572)));
+    EXPECT_EQ(Dialogs.Asked[0].Msg, Caption(287) + ": " + FormatText(Caption(502), {"Balı", "'əlli'"}));
     EXPECT_EQ(Shown(), QStringList({kIvan, kAyse}));
     ASSERT_NE(Frame.Filter->ColumnFilter(kScore), nullptr);
     EXPECT_EQ(*Frame.Filter->ColumnFilter(kScore),
@@ -266,8 +266,9 @@ TEST_P(FilterWindows, TheBuilderShowsItsTextsAndBuildsNestedGroups)
     EXPECT_TRUE(TFormFilterBuilder::Execute(*Frame.Filter, *Frame.ClientDataSet, &Frame));
     EXPECT_EQ(Shown(), QStringList({kSukur}));
     EXPECT_EQ(Frame.FilterBar->LabelFilter->text(),
-              QStringLiteral("Şəhər %1 'Bakı' %2 %3 (Balı %4 '90' %5 Balı %6)")
-                  .arg(Caption(570), Caption(268), Caption(588), Caption(574), Caption(271), Caption(578)));
+              QStringLiteral("%1 %2 %3 (%4 %5 %6)")
+                  .arg(FormatText(Caption(500), {"Şəhər", "'Bakı'"}), Caption(268), Caption(588),
+                       FormatText(Caption(504), {"Balı", "'90'"}), Caption(271), FormatText(Caption(508), {"Balı"})));
 }
 
 TEST_P(FilterWindows, TheBuilderRemovesRowsAppliesAndCancels)
@@ -294,14 +295,16 @@ TEST_P(FilterWindows, TheBuilderRemovesRowsAppliesAndCancels)
     });
     EXPECT_FALSE(TFormFilterBuilder::Execute(*Frame.Filter, *Frame.ClientDataSet, &Frame));
     ASSERT_EQ(Dialogs.Asked.size(), 1u);
-    EXPECT_EQ(Dialogs.Asked[0].Msg, Caption(287) + ": Balı " + Caption(575) + QStringLiteral(" 'yüz'"));
+    EXPECT_EQ(Dialogs.Asked[0].Msg, Caption(287) + ": " + FormatText(Caption(505), {"Balı", "'yüz'"}));
     EXPECT_EQ(Shown(), QStringList({kAli})); // what Apply set stays; Cancel changes nothing
 }
 
+// Both file dialogs start beside the project, wherever the program was started from.
 TEST_P(FilterWindows, FiltersAreSavedAndOpenedThroughTheFileDialogs)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    Quorima.SetFullFileName(QDir(dir.path()).filePath(QStringLiteral("Buraxılış imtahanı.zentavio")));
     const QString file = QDir(dir.path()).filePath(QStringLiteral("Süzgəc İlqar фильтр.flt"));
     const QString expectedFilter = Caption(282).section('|', 0, 0).replace("(.flt)", "(*.flt)");
     WhenShown<TFormFilterBuilder>([&](TFormFilterBuilder& builder) {
@@ -313,6 +316,7 @@ TEST_P(FilterWindows, FiltersAreSavedAndOpenedThroughTheFileDialogs)
             EXPECT_EQ(dialog.nameFilters(), QStringList({expectedFilter}));
             EXPECT_EQ(QFileInfo(dialog.selectedFiles().value(0)).fileName(), Caption(283));
             EXPECT_EQ(dialog.defaultSuffix(), "flt");
+            EXPECT_EQ(dialog.directory().absolutePath(), QDir(dir.path()).absolutePath());
             dialog.setDirectory(dir.path());
             dialog.selectFile(file);
             static_cast<QDialog&>(dialog).accept();
@@ -325,6 +329,7 @@ TEST_P(FilterWindows, FiltersAreSavedAndOpenedThroughTheFileDialogs)
             EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
             // The file type finds the file just saved.
             EXPECT_TRUE(QDir::match(dialog.nameFilters().value(0).section('(', 1).chopped(1), QFileInfo(file).fileName()));
+            EXPECT_EQ(dialog.directory().absolutePath(), QDir(dir.path()).absolutePath());
             dialog.setDirectory(dir.path());
             dialog.selectFile(file);
             static_cast<QDialog&>(dialog).accept();
@@ -367,7 +372,7 @@ TEST_P(FilterWindows, TheFilterBarSwitchesAndClearsTheFilter)
     const QStringList filtered = Shown();
     ASSERT_EQ(filtered.size(), 1);
     EXPECT_TRUE(Frame.FilterBar->CheckBoxActive->isChecked());
-    EXPECT_EQ(Frame.FilterBar->LabelFilter->text(), "Ad " + Caption(570) + " '" + filtered[0] + "'");
+    EXPECT_EQ(Frame.FilterBar->LabelFilter->text(), FormatText(Caption(500), {"Ad", "'" + filtered[0] + "'"}));
     Frame.FilterBar->CheckBoxActive->click();
     EXPECT_EQ(Shown().size(), 4);
     EXPECT_FALSE(Frame.cxGridDBTableView->ColumnHeader().IsFiltered(kName));

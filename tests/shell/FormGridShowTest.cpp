@@ -8,6 +8,7 @@
 #include "shell/FrameGrid.h"
 #include "shell/TableExport.h"
 #include "support/FakeDialogs.h"
+#include "support/LanguageScope.h"
 #include "support/TableFixture.h"
 #include "support/WhenShown.h"
 
@@ -70,6 +71,67 @@ TEST_F(TableWindow, TheSearchBarListsTheColumnsAndFiltersByTheTickedOnes)
     EXPECT_EQ(view.Filter->rowCount(), 3); // nothing ticked: the filter is on without conditions
     form.SearchBoxKodAndStok->clear();
     EXPECT_FALSE(view.Filter->Active());
+}
+
+// Names in all four of our users' languages, searched as a native speaker of each types them:
+// through the search bar, the column's "contains" filter and a LIKE pattern, in every language
+// of the interface. Each letter with a case of its own folds to it; the capital I, which is i in
+// English and Russian and ı in Azerbaijani and Turkish, finds both; i and ı stay apart.
+TEST_F(TableWindow, NamesAreFoundAsNativeSpeakersTypeThem)
+{
+    const QStringList names = {
+        QStringLiteral("Ağaoğlu Işıl Çiçek"), QStringLiteral("ILGAR MƏMMƏDOV"), QStringLiteral("İlkin Əliyev"),
+        QStringLiteral("Öztürk İrem"),        QStringLiteral("Kâzım Şahin"),    QStringLiteral("Sıla Kır"),
+        QStringLiteral("Kiraz Yılmaz"),       QStringLiteral("Семёнов Пётр"),   QStringLiteral("ИВАНОВА МАРИЯ"),
+        QStringLiteral("Isabel Irving")};
+    const struct {
+        const char* typed;
+        std::vector<int> found;
+    } cases[] = {
+        // Azerbaijani
+        {"ılgar", {1}}, {"İLKİN", {2}}, {"ilkin", {2}}, {"məmmədov", {1}}, {"ƏLİYEV", {2}},
+        {"eliyev", {}}, // ə is a letter of its own
+        {"AĞAOĞLU", {0}},
+        // Turkish
+        {"IŞIL", {0}}, {"ışıl", {0}}, {"işil", {}}, {"kır", {5}}, {"kir", {6}}, {"YILMAZ", {6}}, {"İREM", {3}},
+        {"irem", {3}}, {"ÖZTÜRK", {3}}, {"çiçek", {0}}, {"ŞAHİN", {4}}, {"kazım", {4}}, {"Kâzım", {4}},
+        // Russian
+        {"семенов", {7}}, {"ПЁТР", {7}}, {"петр", {7}}, {"иванова", {8}}, {"Мария", {8}},
+        // English
+        {"isabel", {9}}, {"IRVING", {9}}, {"bel ir", {9}},
+    };
+    TTable* table = TableOf({"Name"}, {});
+    table->GetFieldByIndex(0)->Data() = names;
+    table->GetFieldByIndex(0)->FieldVisualParams()->SetSearched(true);
+    TFrameDataSet view;
+    view.SetTable(table);
+    TFormSearchDataBaseTable form;
+    form.SetView(&view);
+    form.SetTable(table);
+    const auto shown = [&] {
+        QStringList found;
+        for (int row = 0; row < view.Filter->rowCount(); ++row)
+            found << view.ClientDataSet->Text(view.Filter->RecordOfRow(row), 0);
+        return found;
+    };
+    for (int language = lgEnglish; language < LanguageCount; ++language) {
+        TLanguageScope scope(language);
+        for (const auto& c : cases) {
+            const QString typed = QString::fromUtf8(c.typed);
+            SCOPED_TRACE(QStringLiteral("%1 in language %2").arg(typed).arg(language).toStdString());
+            QStringList expected;
+            for (int name : c.found)
+                expected << names[name];
+            form.SearchBoxKodAndStok->setText(typed);
+            EXPECT_EQ(shown(), expected) << "search bar";
+            form.SearchBoxKodAndStok->clear();
+            view.Filter->SetColumnFilter(0, TFilterNode::Condition(0, TFilterOperator::Contains, typed));
+            EXPECT_EQ(shown(), expected) << "contains";
+            view.Filter->SetColumnFilter(0, TFilterNode::Condition(0, TFilterOperator::Like, u'%' + typed + u'%'));
+            EXPECT_EQ(shown(), expected) << "like";
+            view.Filter->ClearFilter();
+        }
+    }
 }
 
 TEST_F(TableWindow, ManyColumnsShowSixteenRowsOfTheList)

@@ -63,8 +63,9 @@ protected:
     }
 
     // A project file: tables Results (and results), a page, the overall results table named as
-    // given; Ready as given.
-    QString ProjectFile(const QString& FileName, bool Ready, const QString& TotalName = QStringLiteral(" Results "))
+    // given; Ready as given; with an opening script when Opening is not empty.
+    QString ProjectFile(const QString& FileName, bool Ready, const QString& TotalName = QStringLiteral(" Results "),
+                        const QString& Opening = {})
     {
         TQuorima quorima;
         quorima.SetProject(std::make_unique<TProject>(&quorima));
@@ -82,6 +83,11 @@ protected:
             field->Data() << name << "K2";
         }
         project.PageContainer()->NewChild<TPage>(nullptr);
+        if (!Opening.isEmpty()) {
+            auto* script = project.ScriptsContainer()->NewChild<TScript>(nullptr);
+            script->AssignName(kOpeningScriptName);
+            script->Context()->SetText(Opening);
+        }
         const QString path = fFolder.filePath(FileName);
         quorima.SaveToFile(2, 0, path);
         return path;
@@ -96,6 +102,29 @@ protected:
     TMainWindowDialogs Dialogs;
     TQuorimaRegistry Registry;
 };
+
+// What a project keeps outside its file comes back through its opening script, which runs once
+// the project is shown; one that fails is reported and leaves the project open.
+TEST_F(MainWindow, TheOpeningScriptRunsOnceTheProjectIsShown)
+{
+    TFormMain main(nullptr, Registry);
+    main.show();
+    main.FileOpen(ProjectFile("kept.zentavio", true, "Results",
+                              QStringLiteral("project.insert('@Tables:Results', 'Key')\n"
+                                             "project.values('@Tables:Results', 'Işıl')")));
+    const TTable* results = main.FrameGridQuorimar->Table();
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->GetFieldByIndex(0)->Data(), QStringList({"Results", "K2", QStringLiteral("Işıl")}));
+    EXPECT_EQ(main.FrameGridQuorimar->Tab->model()->rowCount(), 4); // shown, with the append row
+    EXPECT_FALSE(main.Quorima()->Changed());
+    EXPECT_TRUE(Dialogs.Asked.empty());
+
+    main.FileOpen(ProjectFile("failing.zentavio", true, "Results", "error('the database is gone')"));
+    ASSERT_EQ(Dialogs.Asked.size(), 1u);
+    EXPECT_EQ(Dialogs.Asked[0].Msg, FormatText(MessageText(47), {kOpeningScriptName}));
+    EXPECT_EQ(main.Quorima()->FullFileName(), fFolder.filePath("failing.zentavio"));
+    EXPECT_TRUE(main.FrameGridQuorimar->isVisible());
+}
 
 TEST_F(MainWindow, AReadyProjectOpensOnItsOverallResultsTable)
 {

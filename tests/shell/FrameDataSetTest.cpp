@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 
 namespace {
 
@@ -423,6 +424,154 @@ TEST_F(FrameDataSet, GroupsShowTheirRecordsAndSummariesAndKeepTheSelection)
     EXPECT_EQ(printed, QStringList({"B", "C"}));
     Frame.GroupPanel->RemoveGroupColumn(1);
     EXPECT_EQ(rows.rowCount(), 4);
+}
+
+// The boxes of the indicator column tick records one by one; printing and deleting take the
+// ticked ones, in the order shown. Group rows and their footers have no box.
+TEST_F(FrameDataSet, CheckBoxesOfTheIndicatorColumnChooseTheRecordsPrintedAndDeleted)
+{
+    TTable* results = TableOf({"Key", "Class", "Score"},
+                              {{QStringLiteral("Əli"), "9a", "3"}, {QStringLiteral("Işıl"), "9b", "4"},
+                               {QStringLiteral("Пётр"), "9a", "5"}, {QStringLiteral("İrem"), "9b", "6"}},
+                              {cftString, cftString, cftInt});
+    TTable* answers = TableOf({"Key"}, {{QStringLiteral("Işıl")}, {QStringLiteral("Əli")}, {QStringLiteral("İrem")}});
+    results->GetFieldByIndex(0)->Constraints().Primary = true;
+    answers->GetFieldByIndex(0)->Constraints().Primary = true;
+    results->GetFieldByIndex(2)->FieldVisualParams()->FooterSummary()->Setkind(fskSum);
+    Project->ResultScriptBridge()->AssignScript(ScriptOf("Result", "result"));
+    Host.Actions["result"] = [this] {
+        Seen << Project->ResultId();
+        return true;
+    };
+    Frame.show();
+    Frame.SetTable(results);
+    Frame.GroupPanel->AddGroupColumn(1);
+    Frame.cxGridDBTableView->selectionModel()->clearSelection();
+    TIndicatorColumn& boxes = *Frame.cxGridDBTableView->Indicator;
+    const auto tick = [&](int Record) {
+        const QRect box = boxes.CheckBoxRect(Frame.IndexOfRecord(Record));
+        ASSERT_FALSE(box.isEmpty()) << Record;
+        QTest::mouseClick(&boxes, Qt::LeftButton, {}, box.center());
+    };
+    const QAbstractItemModel& rows = *Frame.cxGridDBTableView->model();
+    const QModelIndex group = rows.index(0, 0);
+    const QModelIndex groupFooter = rows.index(2, 0, group);
+    ASSERT_EQ(rows.rowCount(group), 3); // two records and the group's footer
+    EXPECT_TRUE(boxes.CheckBoxRect(group).isEmpty());
+    EXPECT_TRUE(boxes.CheckBoxRect(groupFooter).isEmpty());
+
+    tick(3);
+    tick(0);
+    tick(1);
+    EXPECT_EQ(Frame.CheckedRecords(), std::vector<int>({0, 1, 3})); // 9a's records, then 9b's
+    EXPECT_EQ(Frame.FocusedRecord(), 1);
+    tick(3); // a second click unticks
+    EXPECT_EQ(Frame.CheckedRecords(), std::vector<int>({0, 1}));
+    QTest::mouseClick(&boxes, Qt::LeftButton, {}, QPoint(boxes.width() / 2, boxes.CheckBoxRect(Frame.IndexOfRecord(0)).top() - 10));
+    EXPECT_EQ(Frame.CheckedRecords(), std::vector<int>({0, 1})); // the group row's place ticks nothing
+
+    TCountingDevice device;
+    Frame.PrintFiltered(device);
+    EXPECT_EQ(Seen, QStringList({QStringLiteral("Əli"), QStringLiteral("Işıl")}));
+
+    Dialogs.Answers = {TModalWindows::mrYes};
+    Frame.DeleteIdentifierFromAllTables();
+    ASSERT_EQ(Dialogs.Asked.size(), 1u);
+    EXPECT_EQ(Dialogs.Asked[0].Msg, FormatText(MessageText(300), {"2"}));
+    EXPECT_EQ(Column(*results, 0), QStringList({QStringLiteral("Пётр"), QStringLiteral("İrem")}));
+    EXPECT_EQ(Column(*answers, 0), QStringList({QStringLiteral("İrem")}));
+}
+
+// The footer is part of the view, also while no field has a summary to show in it.
+TEST_F(FrameDataSet, TheFooterIsShownWithOrWithoutSummaries)
+{
+    Frame.show();
+    Frame.SetTable(TableOf({"Name"}, {{"a"}}));
+    EXPECT_TRUE(Frame.Footer->isVisible());
+    EXPECT_EQ(Frame.Footer->SummaryText(0), "");
+    EXPECT_TRUE(Frame.ExportSheet().Footer.isEmpty()); // and the exports write no empty footer line
+}
+
+// Groups follow one another by the summary a field marks Sorted (its group summary, else its
+// footer summary), and in the grouped column's own order while that column is sorted.
+TEST_F(FrameDataSet, GroupsFollowTheirSortedSummary)
+{
+    TTable* table = TableOf({"Class", "Score", "Name"},
+                            {{"A", "2", QStringLiteral("Əli")}, {"B", "4", QStringLiteral("Işıl")},
+                             {"C", "5", QStringLiteral("Пётр")}, {"B", "6", QStringLiteral("İrem")}},
+                            {cftString, cftInt, cftString});
+    TFieldVisualSummary& group = *table->GetFieldByIndex(1)->FieldVisualParams()->GroupSummary();
+    TFieldVisualSummary& footer = *table->GetFieldByIndex(1)->FieldVisualParams()->FooterSummary();
+    TFieldVisualSummary& names = *table->GetFieldByIndex(2)->FieldVisualParams()->GroupSummary();
+    struct TCase {
+        const char* Name;
+        bool GroupSorted, FooterSorted, NamesSorted;
+        Qt::SortOrder Order;
+        QStringList Groups;
+    };
+    const TCase cases[] = {
+        {"by value", false, false, false, Qt::AscendingOrder, {"A", "B", "C"}},
+        {"by value, column descending", false, false, false, Qt::DescendingOrder, {"C", "B", "A"}},
+        {"by the group sum", true, false, false, Qt::AscendingOrder, {"A", "C", "B"}},
+        {"by the footer sum", false, true, false, Qt::AscendingOrder, {"A", "C", "B"}},
+        {"by the group sum, column descending", true, false, false, Qt::DescendingOrder, {"B", "C", "A"}},
+        {"the first field's sorted summary counts", false, true, true, Qt::AscendingOrder, {"A", "C", "B"}},
+        {"by the least name", false, false, true, Qt::AscendingOrder, {"B", "A", "C"}},
+    };
+    group.Setkind(fskSum);
+    footer.Setkind(fskSum);
+    names.Setkind(fskMin);
+    Frame.show();
+    Frame.SetTable(table);
+    Frame.GroupPanel->AddGroupColumn(0);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        group.SetSorted(c.GroupSorted);
+        footer.SetSorted(c.FooterSorted);
+        names.SetSorted(c.NamesSorted);
+        Frame.BuildDataSet(table);
+        Frame.cxGridDBTableView->sortByColumn(0, c.Order);
+        QStringList groups;
+        const QAbstractItemModel& rows = *Frame.cxGridDBTableView->model();
+        for (int row = 0; row < rows.rowCount(); ++row)
+            groups << rows.index(row, 0).data().toString().section(u' ', 2, 2);
+        EXPECT_EQ(groups, c.Groups);
+    }
+}
+
+// Each group ends in a footer row with the footer summaries over the group's records, written
+// as whole numbers with a minus sign; the view's footer keeps its own format.
+TEST_F(FrameDataSet, GroupFootersTotalEachGroupAsWholeNumbers)
+{
+    TTable* table = TableOf({"Class", "Score", "Name"},
+                            {{"9a", "1200.4", QStringLiteral("Zeynəb")}, {"9b", "-1500.6", QStringLiteral("Işıl")},
+                             {"9a", "33.7", QStringLiteral("Aydın")}},
+                            {cftString, cftNumber, cftString});
+    TFieldVisualSummary& sum = *table->GetFieldByIndex(1)->FieldVisualParams()->FooterSummary();
+    sum.Setkind(fskSum);
+    sum.Setformat("0.0");
+    table->GetFieldByIndex(2)->FieldVisualParams()->FooterSummary()->Setkind(fskMax);
+    Frame.show();
+    Frame.SetTable(table);
+    const QAbstractItemModel& rows = *Frame.cxGridDBTableView->model();
+    EXPECT_EQ(rows.rowCount(), 3); // without groups, no group footers
+    Frame.GroupPanel->AddGroupColumn(0);
+    ASSERT_EQ(rows.rowCount(), 2);
+    const QModelIndex first = rows.index(0, 0), second = rows.index(1, 0);
+    ASSERT_EQ(rows.rowCount(first), 3);
+    ASSERT_EQ(rows.rowCount(second), 2);
+    const QModelIndex footerA = rows.index(2, 0, first), footerB = rows.index(1, 0, second);
+    EXPECT_EQ(rows.index(2, 1, first).data().toString(), "1234");
+    EXPECT_EQ(rows.index(2, 2, first).data().toString(), QStringLiteral("Zeynəb"));
+    EXPECT_EQ(rows.index(1, 1, second).data().toString(), "-1501");
+    EXPECT_EQ(footerA.data().toString(), ""); // no summary under the grouped column
+    for (const QModelIndex& footer : {footerA, footerB}) {
+        EXPECT_FALSE(footer.flags().testFlag(Qt::ItemIsSelectable));
+        EXPECT_FALSE(Frame.cxGridDBTableView->isFirstColumnSpanned(footer.row(), footer.parent()));
+    }
+    EXPECT_EQ(Frame.Footer->SummaryText(1), "-266.5");
+    EXPECT_EQ(Frame.RecordsShown(), std::vector<int>({0, 2, 1}));
+    EXPECT_EQ(Frame.ExportSheet().Rows.size(), 3u);
 }
 
 TEST(FormatFloat, WritesByTheDisplayFormat)

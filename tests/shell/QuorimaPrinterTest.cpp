@@ -11,11 +11,15 @@
 #include "support/PdfPages.h"
 #include "support/PictureDevice.h"
 #include "support/QtApplication.h"
+#include "support/WhenShown.h"
 #include "tools/sample/SheetBuilding.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPageSize>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -245,6 +249,54 @@ TEST_F(Printing, PagesOfAKindThatIsNotThereAreNotPrinted)
     EXPECT_EQ(device.Title, "");
 }
 
+// The line of the print dialog that names the PDF file printed into.
+QLineEdit* OutputFileEdit(QPrintDialog& Dialog)
+{
+    for (QLineEdit* edit : Dialog.findChildren<QLineEdit*>())
+        if (edit->text().endsWith(QStringLiteral(".pdf")))
+            return edit;
+    return nullptr;
+}
+
+// Without a printer the print dialog offers a PDF file named after the project and beside it,
+// which prints; a file the user chooses instead is offered again the next time.
+TEST_F(Printing, WithoutAPrinterTheDialogOffersAPdfBesideTheProjectAndKeepsTheUsersChoice)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    const QString project = Dir.filePath(QStringLiteral("Buraxılış imtahanı.zentavio"));
+    const QString beside = Dir.filePath(QStringLiteral("Buraxılış imtahanı.pdf"));
+    const QString chosen = Dir.filePath(QStringLiteral("Çap edilmiş вариант.pdf"));
+    Quorima.SetFullFileName(project);
+    struct TPrinterReset {
+        ~TPrinterReset() { CurrentPrinter().setOutputFileName(QString()); }
+    } reset;
+    CurrentPrinter().setOutputFileName(QString());
+
+    QString offered;
+    const auto print = [&](const std::function<void(QPrintDialog&)>& Answer) {
+        offered.clear();
+        WhenShown<QPrintDialog>([&](QPrintDialog& dialog) {
+            QLineEdit* file = OutputFileEdit(dialog);
+            ASSERT_NE(file, nullptr);
+            offered = file->text();
+            Answer(dialog);
+        });
+        TQuorimaPrinter::PrintPage(Quorima, *Page);
+    };
+    print([](QPrintDialog& Dialog) { Dialog.accept(); });
+    EXPECT_EQ(offered, beside);
+    EXPECT_EQ(RenderPdf(beside, 50, Dir.filePath("beside")).size(), 1);
+
+    print([&](QPrintDialog& Dialog) {
+        OutputFileEdit(Dialog)->setText(chosen);
+        Dialog.accept();
+    });
+    EXPECT_EQ(RenderPdf(chosen, 50, Dir.filePath("chosen")).size(), 1);
+    print([](QPrintDialog& Dialog) { Dialog.reject(); });
+    EXPECT_EQ(offered, chosen);
+}
+
 // A printer that cannot start the job is reported by name, never passed over as if printed; the
 // page keeps its identifier.
 TEST_F(Printing, APrinterThatCannotStartIsReported)
@@ -253,7 +305,7 @@ TEST_F(Printing, APrinterThatCannotStartIsReported)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
-    const std::unique_ptr<TPrintDevice> device = NewPrinterDevice(printer, [](QPrinter&) { return true; });
+    const std::unique_ptr<TPrintDevice> device = NewPrinterDevice(printer, [](QPrinter&) { return true; }, QString());
     const QString before = Page->ExampleIdentifier()->identifier();
     try {
         TQuorimaPrinter::PrintPage(Quorima, *Page, *device);
@@ -276,10 +328,13 @@ TEST_F(Printing, SheetsPrintedToPdfReadBack)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    const std::unique_ptr<TPrintDevice> device = NewPrinterDevice(printer, [](QPrinter& Printer) {
-        Printer.setCopyCount(3);
-        return true;
-    });
+    const std::unique_ptr<TPrintDevice> device = NewPrinterDevice(
+        printer,
+        [](QPrinter& Printer) {
+            Printer.setCopyCount(3);
+            return true;
+        },
+        QString());
     TQuorimaPrinter::PrintPage(Quorima, *Page, *device);
     ASSERT_TRUE(QFileInfo::exists(pdf));
     EXPECT_LT(QFileInfo(pdf).size(), 3 * 500 * 1024);

@@ -1,3 +1,4 @@
+#include "model/FieldVisualParams.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
 #include "model/ScanDataTable.h"
@@ -7,6 +8,7 @@
 #include "shell/CategoryButtons.h"
 #include "shell/FormFunctions.h"
 #include "shell/FormMain.h"
+#include "shell/FieldPresentation.h"
 #include "shell/FormScan.h"
 #include "shell/FrameDataSet.h"
 #include "shell/FrameGrid.h"
@@ -28,9 +30,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
@@ -42,6 +47,8 @@
 namespace {
 
 const QString kSampleFolder = QStringLiteral(ZENTAVIO_SAMPLE_FOLDER);
+// The room a header of the database view keeps for its filter button.
+constexpr int kFilterButtonRoom = 22;
 
 QSet<QString> AsSet(const QStringList& List)
 {
@@ -110,6 +117,7 @@ protected:
         EnsureQtApplication();
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, fSettings.path());
         SetModalWindows(&fWindows);
+        CurrentPrinter().setOutputFileName(QString());
     }
     ~SampleExamWalk() override
     {
@@ -140,6 +148,37 @@ protected:
 
     QString Out(const QString& Name) const { return fOut.filePath(Name); }
 
+    // The sample's project of the language with its empty results database, copied into the
+    // test's folder (scans stay where the build wrote them).
+    QString SampleCopy() const
+    {
+        for (const QString& file : {TSampleExam::ProjectFileName(fLanguage), TSampleExam::kDatabaseFile})
+            EXPECT_TRUE(QFile::copy(QDir(kSampleFolder).filePath(file), Out(file))) << file.toStdString();
+        return Out(TSampleExam::ProjectFileName(fLanguage));
+    }
+
+    // Every column of View lies within its viewport, as wide as its title and its widest value
+    // need in the fonts of Table's fields (Margin pixels beside each text, and the header's
+    // filter button where it has one).
+    static void ExpectColumnsFit(const QAbstractItemView& View, const QHeaderView& Header, const TTable& Table, int Margin,
+                                 int HeaderExtra)
+    {
+        int right = 0;
+        for (int column = 0; column < Header.count(); ++column) {
+            const TField& field = *Table.GetFieldByIndex(column);
+            const QString title = field.FieldVisualParams()->Title();
+            SCOPED_TRACE(title.toStdString());
+            int needed = QFontMetrics(FieldQFont(field.FieldVisualParams()->TitleFont())).horizontalAdvance(title) +
+                         2 * Margin + HeaderExtra;
+            const QFontMetrics values(FieldQFont(field.FieldVisualParams()->ContextFont()));
+            for (const QString& value : field.Data())
+                needed = std::max(needed, values.horizontalAdvance(value) + 2 * Margin);
+            EXPECT_GE(Header.sectionSize(column), needed);
+            right = std::max(right, Header.sectionPosition(column) + Header.sectionSize(column));
+        }
+        EXPECT_LE(right, View.viewport()->width());
+    }
+
     int fLanguage;
     TLanguageScope fScope{fLanguage};
     QTemporaryDir fSettings;
@@ -148,21 +187,25 @@ protected:
     TShellModalWindows fWindows{&fRegistry};
 };
 
-TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsAndPrintsTheResults)
+// The walk goes on in a window 1024 pixels wide, where the results show whole, and ends by closing
+// the project and opening it again: the results kept by the scan come back.
+TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsPrintsAndKeepsTheResults)
 {
-    TFormMain main(nullptr, fRegistry);
-    main.show();
-    main.FileOpen(QDir(kSampleFolder).filePath(TSampleExam::ProjectFileName(fLanguage)));
+    const QString project = SampleCopy();
+    auto main = std::make_unique<TFormMain>(nullptr, fRegistry);
+    main->resize(1024, 768);
+    main->show();
+    main->FileOpen(project);
     const TSampleNames names = TSampleNames::Of(fLanguage);
-    TTable* results = main.FrameGridQuorimar->Table();
+    TTable* results = main->FrameGridQuorimar->Table();
     ASSERT_NE(results, nullptr);
     EXPECT_EQ(results->Name(), names.Results);
     EXPECT_TRUE(results->Empty());
-    main.Quorima()->SetScanFolderLocation(QDir(kSampleFolder).filePath(TSampleExam::kScansFolder));
+    main->Quorima()->SetScanFolderLocation(QDir(kSampleFolder).filePath(TSampleExam::kScansFolder));
 
     // Scan: start, let the walk end, accept.
     const int sheets = int(TSampleExam::Sheets().size());
-    RunFunction(main, 559, [sheets] {
+    RunFunction(*main, 559, [sheets] {
         WhenOpened<TFormScan>([sheets](TFormScan& scan) {
             EXPECT_EQ(scan.FilesCount(), sheets);
             Click(scan.ButtonStartStopResume);
@@ -174,11 +217,12 @@ TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsAndPrintsTheResults)
         });
     });
 
-    // Every sheet read exactly, into the results and onto the grid.
-    ASSERT_EQ(main.Quorima()->Project()->ScanDataTables()->Count(), sheets);
+    // Every sheet read exactly, into the results and onto the grid, whose columns fit the window.
+    ASSERT_EQ(main->Quorima()->Project()->ScanDataTables()->Count(), sheets);
     ASSERT_EQ(results->RowsCount(), sheets);
-    EXPECT_EQ(main.FrameGridQuorimar->Table(), results);
-    EXPECT_EQ(main.FrameGridQuorimar->Tab->model()->rowCount(), sheets + 1); // and the append row
+    EXPECT_EQ(main->FrameGridQuorimar->Table(), results);
+    EXPECT_EQ(main->FrameGridQuorimar->Tab->model()->rowCount(), sheets + 1); // and the append row
+    ExpectColumnsFit(*main->FrameGridQuorimar->Tab, *main->FrameGridQuorimar->Tab->horizontalHeader(), *results, 4, 0);
     const auto column = [&](const QString& Field) { return results->GetFieldByName(Field)->Data(); };
     QStringList csvLines, viewLines;
     for (const TSampleResult& expected : SampleResults()) {
@@ -191,7 +235,7 @@ TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsAndPrintsTheResults)
         EXPECT_EQ(column(names.Correct)[row], QString::number(expected.Correct));
         const QString score = QString::number(expected.Correct * 100.0 / TSampleExam::kQuestions);
         EXPECT_EQ(column(names.Score)[row], score);
-        const QAbstractItemModel& grid = *main.FrameGridQuorimar->Tab->model();
+        const QAbstractItemModel& grid = *main->FrameGridQuorimar->Tab->model();
         EXPECT_EQ(grid.data(grid.index(row, 2)).toString(), expected.Name);
         csvLines << QStringList{expected.Sheet, expected.Number, expected.Name, expected.Answers,
                                 QString::number(expected.Correct), score}.join(u';');
@@ -202,14 +246,21 @@ TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsAndPrintsTheResults)
     // The export function writes a text file of the results; the file name carries the users'
     // letters.
     const QString exported = Out(QStringLiteral("nəticələr-итоги"));
-    RunFunction(main, 561, [exported] { WhenAskedForAFile(exported); });
+    RunFunction(*main, 561, [exported] { WhenAskedForAFile(exported); });
     const QStringList written = Utf8Text(exported + ".csv").remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"));
     EXPECT_EQ(AsSet(written), AsSet(csvLines));
 
-    // The database view exports what it shows, with the field names as the header.
-    main.ButtonDatabaseClick();
+    // The database view fits the window too, and exports what it shows, with the field names as
+    // the header.
+    main->ButtonDatabaseClick();
+    TDataSetGridView& records = *main->FrameDataSetQuorimar->cxGridDBTableView;
+    ExpectColumnsFit(records, *records.header(), *results, 4, kFilterButtonRoom);
+    const TDataSetFooter& footer = *main->FrameDataSetQuorimar->Footer;
+    for (int column = 0; column < records.header()->count(); ++column) // the footer's summaries too
+        EXPECT_LE(footer.fontMetrics().horizontalAdvance(footer.SummaryText(column)) + 6, records.header()->sectionSize(column))
+            << footer.SummaryText(column).toStdString();
     WhenAskedForAFile(Out("view"));
-    Click(main.TableExportButtons[2]);
+    Click(main->TableExportButtons[2]);
     const QStringList view =
         Utf16Text(Out("view.csv")).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(view.size(), sheets + 1);
@@ -218,28 +269,57 @@ TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsAndPrintsTheResults)
     EXPECT_EQ(AsSet(view.mid(1)), AsSet(viewLines));
     WhenOpened<TMessageDialog>([](TMessageDialog& question) { Click(question.PushButtons()[0]); });
     WhenAskedForAFile(Out("view"));
-    Click(main.TableExportButtons[5]);
+    Click(main->TableExportButtons[5]);
     QFile xlsx(Out("view.xlsx"));
     ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
     EXPECT_TRUE(xlsx.read(2) == "PK");
 
-    // One result page per selected record, through the result script.
-    TFrameDataSet& dataSet = *main.FrameDataSetQuorimar;
+    // One result page per checked record, through the result script; without a printer the
+    // pages go into a PDF file beside the project.
+    TFrameDataSet& dataSet = *main->FrameDataSetQuorimar;
     for (int record : dataSet.RecordsShown())
         dataSet.cxGridDBTableView->selectionModel()->select(dataSet.IndexOfRecord(record),
                                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    WhenAskedToPrint(Out("results.pdf"));
-    Click(main.ButtonPrint);
-    EXPECT_EQ(RenderPdf(Out("results.pdf"), 20, Out("result")).size(), sheets);
+    const bool printerless = QPrinterInfo::availablePrinters().isEmpty();
+    const QString resultsPdf = printerless ? QFileInfo(project).path() + u'/' + QFileInfo(project).completeBaseName() + ".pdf"
+                                           : Out("results.pdf");
+    if (printerless)
+        WhenOpened<QPrintDialog>([](QPrintDialog& dialog) { dialog.accept(); });
+    else
+        WhenAskedToPrint(resultsPdf);
+    Click(main->ButtonPrint);
+    EXPECT_EQ(RenderPdf(resultsPdf, 20, Out("result")).size(), sheets);
 
     // The print function prints a blank answer sheet that scans back as a sheet of its own.
-    main.ButtonTableClick();
-    RunFunction(main, 562, [this] { WhenAskedToPrint(Out("sheets.pdf")); });
+    main->ButtonTableClick();
+    RunFunction(*main, 562, [this] { WhenAskedToPrint(Out("sheets.pdf")); });
     const QStringList printed = RenderPdf(Out("sheets.pdf"), int(TSampleExam::kScanDpi), Out("sheet"));
     ASSERT_EQ(printed.size(), 1);
-    const TDocumentNodeBridge blank = ScanFile(*main.Quorima(), printed[0], prCW0, false, false, false);
+    const TDocumentNodeBridge blank = ScanFile(*main->Quorima(), printed[0], prCW0, false, false, false);
     EXPECT_EQ(blank.state, dsSuccess);
-    EXPECT_FALSE(results->GetFieldByName(names.Sheet)->Data().contains(blank.identifier));
+    EXPECT_FALSE(results->GetFieldByName(names.Sheet)->Data().contains(blank.identifier.section(u'|', -1)));
+
+    // Closed and opened again, the project shows the results its scan kept.
+    main.reset();
+    main = std::make_unique<TFormMain>(nullptr, fRegistry);
+    main->show();
+    main->FileOpen(project);
+    const TTable* reopened = main->FrameGridQuorimar->Table();
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(reopened->RowsCount(), sheets);
+    EXPECT_EQ(main->FrameGridQuorimar->Tab->model()->rowCount(), sheets + 1);
+    for (const TSampleResult& expected : SampleResults()) {
+        SCOPED_TRACE(expected.Number.toStdString());
+        const int row = int(reopened->GetFieldByName(names.Sheet)->Data().indexOf(expected.Sheet));
+        ASSERT_GE(row, 0);
+        const QStringList kept = {reopened->GetFieldByName(names.Number)->Data()[row],
+                                  reopened->GetFieldByName(names.Name)->Data()[row],
+                                  reopened->GetFieldByName(names.Answers)->Data()[row],
+                                  reopened->GetFieldByName(names.Correct)->Data()[row],
+                                  reopened->GetFieldByName(names.Score)->Data()[row]};
+        EXPECT_EQ(kept, QStringList({expected.Number, expected.Name, expected.Answers, QString::number(expected.Correct),
+                                     QString::number(expected.Correct * 100.0 / TSampleExam::kQuestions)}));
+    }
 }
 
 std::string LanguageName(const ::testing::TestParamInfo<int>& Info)
@@ -251,14 +331,16 @@ std::string LanguageName(const ::testing::TestParamInfo<int>& Info)
 INSTANTIATE_TEST_SUITE_P(Languages, SampleExamWalk, ::testing::Values(lgEnglish, lgAzerbaijani, lgRussian, lgTurkish),
                          LanguageName);
 
-// Every language's project file with its scans, written where a copy may already stand.
+// Every language's project file with its scans and the results database, written where a copy
+// may already stand: the results an earlier database keeps stay.
 TEST(SampleExamFiles, AreWrittenWholeAndAgainOverAnEarlierCopy)
 {
     EnsureQtApplication();
     QTemporaryDir folder;
-    QStringList expected;
+    QStringList expected{TSampleExam::kDatabaseFile};
     for (int language = lgEnglish; language < LanguageCount; ++language)
         expected << TSampleExam::ProjectFileName(language);
+    const QString database = QDir(folder.path()).filePath(TSampleExam::kDatabaseFile);
     QStringList scans;
     for (const TSampleSheet& sheet : TSampleExam::Sheets())
         scans << sheet.FileName;
@@ -268,6 +350,16 @@ TEST(SampleExamFiles, AreWrittenWholeAndAgainOverAnEarlierCopy)
         const QDir written(folder.path());
         EXPECT_EQ(AsSet(written.entryList(QDir::Files)), AsSet(expected));
         EXPECT_EQ(AsSet(QDir(written.filePath(TSampleExam::kScansFolder)).entryList(QDir::Files)), AsSet(scans));
+        QFile kept(database);
+        if (round == 0) {
+            EXPECT_EQ(QFileInfo(database).size(), 0); // an empty SQLite database
+            ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+            kept.write("the results of earlier scans");
+        } else {
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), "the results of earlier scans");
+        }
+        kept.close();
         for (int language = lgEnglish; language < LanguageCount; ++language) {
             TQuorima quorima;
             quorima.SetProject(std::make_unique<TProject>(&quorima));

@@ -5,9 +5,19 @@
 #include "model/QuorimaDialogs.h"
 #include "model/Table.h"
 #include "model/TextTables.h"
+#include "shell/ColumnFilter.h"
+#include "shell/DataSetFilter.h"
+#include "shell/DataSetModel.h"
+#include "shell/FilterBar.h"
+#include "shell/FormCustomFilter.h"
 #include "shell/FormEnter.h"
+#include "shell/FormFilterBuilder.h"
+#include "shell/FormFunctions.h"
+#include "shell/FormGridShow.h"
+#include "shell/FormSearchDataBaseTable.h"
 #include "shell/FormMain.h"
 #include "shell/FormScan.h"
+#include "shell/FrameDataSet.h"
 #include "shell/FrameGrid.h"
 #include "shell/MessageDialog.h"
 #include "shell/QtTranslation.h"
@@ -37,6 +47,7 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
@@ -206,14 +217,22 @@ protected:
         fLanguage = Language;
     }
 
-    // Every text the tables hold in the language, as patterns.
+    // Every text the tables hold in the language, as patterns: each text, and each part of a
+    // grid text made of a caption and a hint ("Open|Opens an existing filter") or of a file type's
+    // name and masks ("Filters (.flt)|.flt"), as the windows show them apart.
     std::vector<QRegularExpression> TablePatterns() const
     {
+        static const QRegularExpression masks(QStringLiteral(" \\([^)]*\\)$"));
         std::vector<QRegularExpression> patterns;
         for (auto [read, count] : {std::pair{&CaptionTextIn, CaptionRowCount}, {&MessageTextIn, MessageRowCount}})
-            for (int row = 0; row < count; ++row)
-                if (const QString text = read(row, fLanguage); !text.isEmpty())
-                    patterns.push_back(TQtTextRecorder::Pattern(text, QStringLiteral("%[sd]")));
+            for (int row = 0; row < count; ++row) {
+                const QString text = read(row, fLanguage);
+                QStringList parts = text.isEmpty() ? QStringList() : text.split(u'|');
+                if (parts.size() > 1)
+                    parts << text << QString(parts[0]).remove(masks);
+                for (const QString& part : parts)
+                    patterns.push_back(TQtTextRecorder::Pattern(part, QStringLiteral("%[sd]")));
+            }
         return patterns;
     }
     static QString CaptionTextIn(int Row, int Language) { return CaptionText(Row, Language); }
@@ -406,9 +425,16 @@ protected:
             CheckFits(check, Window, Window.windowTitle(), QFontMetrics(title).horizontalAdvance(Window.windowTitle()) + 96,
                       Window.width());
         }
+        QStringList choices; // the texts of the window's radio buttons, which must tell them apart
         for (QWidget* widget : Window.findChildren<QWidget*>()) {
             if (!widget->isVisibleTo(&Window) || widget->window() != &Window)
                 continue;
+            if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+                const QString choice = TQtTextRecorder::Plain(radio->text());
+                if (choices.contains(choice))
+                    check.Find(*radio, QStringLiteral("two choices read \"%1\"").arg(choice));
+                choices << choice;
+            }
             if (auto* label = qobject_cast<QLabel*>(widget))
                 CheckLabel(check, *label);
             else if (auto* button = qobject_cast<QAbstractButton*>(widget))
@@ -454,6 +480,44 @@ protected:
         EXPECT_TRUE(seen) << Name.toStdString() << " did not show";
     }
 
+    // The windows of the database view's filters and search, and the table's own windows: the
+    // filter list of a column, the custom filter, the filter builder with a group of conditions
+    // and its save dialog, the view with its filter in words, the search bar, the table's
+    // functions and the table window in both of its views.
+    void CheckFilterWindows(TFormMain& Main)
+    {
+        TFrameDataSet& view = *Main.FrameDataSetQuorimar;
+        const int score = view.ClientDataSet->columnCount() - 1;
+        TColumnFilterPopup* popup = view.FilterBar->ShowColumnFilter(score);
+        Check(*popup, QStringLiteral("column-filter"));
+        popup->close();
+        CheckModal<TFormCustomFilter>(QStringLiteral("custom-filter"), [&] { view.FilterBar->ShowCustomFilter(score); });
+        CheckModal<TFormFilterBuilder>(
+            QStringLiteral("filter-builder"), [&] { view.FilterBar->ShowFilterBuilder(); }, false,
+            [this](TFormFilterBuilder& Builder) {
+                Builder.AddCondition({});
+                Builder.AddGroup({});
+                Builder.AddCondition({1});
+                CheckModal<QFileDialog>(QStringLiteral("filter-save-dialog"), [&] { Builder.ButtonSaveAs->click(); });
+                return QStringLiteral("filter-builder-conditions");
+            });
+        view.Filter->SetColumnFilter(score, TFilterNode::Condition(score, TFilterOperator::Greater, QStringLiteral("50")));
+        Check(Main, QStringLiteral("main-filtered"));
+        view.Filter->ClearFilter();
+        TFormSearchDataBaseTable* search = TFormSearchDataBaseTable::Execute(&view, view.Table());
+        search->SearchBoxKodAndStok->setText(QStringLiteral("ə"));
+        Check(*search, QStringLiteral("search"));
+        search->close();
+        TTable& table = *view.Table();
+        CheckModal<TFormFunctions>(QStringLiteral("functions"), [&] { fWindows->ShowFunctionsWindow(table); });
+        CheckModal<TFormGridShow>(
+            QStringLiteral("table-window"), [&] { fWindows->ShowModalTable(table, table.Name()); }, false,
+            [](TFormGridShow& Window) {
+                Window.ButtonDatabase->click();
+                return QStringLiteral("table-window-database");
+            });
+    }
+
     QTemporaryDir fSettings;
     QTemporaryDir fData;
     QString fProjectPath;
@@ -490,6 +554,7 @@ TEST_F(Screenshots, EveryWindowANewUserMeetsSpeaksTheChosenLanguageWhole)
         Check(main, QStringLiteral("main-results"));
         main.ButtonDatabaseClick();
         Check(main, QStringLiteral("main-database"));
+        CheckFilterWindows(main);
 
         TQuorima& quorima = *main.Quorima();
         quorima.SetScanFolderLocation(QDir(kSampleFolder).filePath(TSampleExam::kScansFolder));
@@ -524,5 +589,5 @@ TEST_F(Screenshots, EveryWindowANewUserMeetsSpeaksTheChosenLanguageWhole)
                 return QStringLiteral("print-options");
             });
     }
-    EXPECT_EQ(fShots, LanguageCount * 10);
+    EXPECT_EQ(fShots, LanguageCount * 20);
 }

@@ -16,8 +16,7 @@ std::vector<TSampleResult> SampleResults()
         int correct = 0;
         for (qsizetype q = 0; q < key.size(); ++q)
             correct += answers[q] == key[q] ? 1 : 0;
-        rows.push_back({TSampleExam::kProjectName + u'|' + TMiniHash::GetHashHex(sheet.Identifier), sheet.Number, name,
-                        answers, correct});
+        rows.push_back({TMiniHash::GetHashHex(sheet.Identifier), sheet.Number, name, answers, correct});
     }
     return rows;
 }

@@ -5,7 +5,7 @@
 
 // What the sample exam's results table holds once its scans are read: one row per sheet.
 struct TSampleResult {
-    QString Sheet; // the sheet's key: the project's name and the sheet identifier's hash
+    QString Sheet; // the sheet's code: the sheet identifier's hash
     QString Number;
     QString Name;
     QString Answers;

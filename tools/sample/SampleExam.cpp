@@ -1,6 +1,7 @@
 #include "tools/sample/SampleExam.h"
 
 #include "model/Actions.h"
+#include "model/AtomicFile.h"
 #include "model/DateTime.h"
 #include "model/FieldVisualParams.h"
 #include "model/MiniHash.h"
@@ -19,6 +20,7 @@
 #include "tools/sample/SheetBuilding.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <bit>
 #include <iterator>
@@ -31,8 +33,13 @@ namespace {
 enum TSampleText {
     stExam = 550, stResults, stStudents, stSheet, stNumber, stName, stAnswers, stCorrect, stScore,
     stScanButton, stShowButton, stExportButton, stPrintButton, stCalibration, stInstructions, stAnswerKey,
-    stCorrectOf, stCsvFile
+    stCorrectOf, stCsvFile,
+    stNotKept = 520
 };
+
+// The table into which the opening script reads what the database keeps, before it copies the
+// rows into the results (a query replaces a table's fields, and the results keep theirs).
+const QString kStoredResults = QStringLiteral("StoredResults");
 
 const QString kLabels = QStringLiteral("ABCDE");
 constexpr int kNumberDigits = 6;
@@ -157,7 +164,8 @@ QString ScriptText(const char* Template, const TSampleNames& Names, int Language
         {"{Correct}", Names.Correct}, {"{Score}", Names.Score},       {"{Key}", TSampleExam::AnswerKey()},
         {"{AnswerKey}", CaptionText(stAnswerKey, Language)},         {"{CorrectOf}", CaptionText(stCorrectOf, Language)},
         {"{CsvFile}", CaptionText(stCsvFile, Language)},             {"{Sheets}", TSampleExam::kSheetPageName},
-        {"{Report}", TSampleExam::kReportPageName},
+        {"{Report}", TSampleExam::kReportPageName},                   {"{Database}", TSampleExam::kDatabaseFile},
+        {"{NotKept}", CaptionText(stNotKept, Language)},             {"{Stored}", kStoredResults},
     };
     QString text = QString::fromUtf8(Template);
     for (const auto& [word, value] : words)
@@ -165,8 +173,13 @@ QString ScriptText(const char* Template, const TSampleNames& Names, int Language
     return text;
 }
 
-const char* const kScanScript = R"(-- Scans the answer sheets and keeps one row per sheet in the results:
--- a sheet scanned again replaces its row.
+// The results as the database beside the project keeps them, one row per sheet.
+#define SAMPLE_RESULTS_TABLE \
+    "CREATE TABLE IF NOT EXISTS results (sheet TEXT PRIMARY KEY, number TEXT, name TEXT, answers TEXT, " \
+    "correct INTEGER, score REAL)"
+
+const char* const kScanScript = R"(-- Scans the answer sheets and keeps one row per sheet in the results, and in the database
+-- beside the project, where the results outlast the program: a sheet scanned again replaces its row.
 local results = '@Tables:{Results}'
 local key = '{Key}'
 
@@ -185,9 +198,21 @@ local function seek(sheet)
   return false
 end
 
+-- A text as an SQL literal.
+local function sql(text)
+  return "'" .. string.gsub(text, "'", "''") .. "'"
+end
+
 project.scan()
+local kept = project.db_connect('Provider Name=SQLite;Database={Database}')
+if kept then
+  project.db_query_execute(')" SAMPLE_RESULTS_TABLE R"(')
+else
+  alert(string.format('{NotKept}', '{Database}'))
+end
 while project.moveNext() do
-  local sheet = project.current()
+  -- The sheet's code: the project's name before it is the same on every sheet.
+  local sheet = string.match(project.current(), '[^|]*$')
   local number = project.getScanValue('@Pages:{Sheets}:StudentNumber')
   local answers, correct = '', 0
   for q = 1, #key do
@@ -208,8 +233,33 @@ while project.moveNext() do
     project.insert(results, '{Sheet}', '{Number}', '{Name}', '{Answers}', '{Correct}', '{Score}')
     project.values(results, sheet, number, name, answers, correct, score)
   end
+  if kept then
+    project.db_query_execute(string.format('INSERT OR REPLACE INTO results VALUES (%s, %s, %s, %s, %d, %s)',
+      sql(sheet), sql(number), sql(name), sql(answers), correct, score))
+  end
 end
+if kept then project.db_disconnect() end
 project.showTable(results, 'normal', '{Results}')
+)";
+
+const char* const kOpenScript = R"(-- Brings back the results that earlier scans kept in the database beside the project: the
+-- project file keeps the exam, not its results.
+local results = '@Tables:{Results}'
+local stored = '@Tables:{Stored}'
+if not project.db_connect('Provider Name=SQLite;Database={Database}') then return end
+project.db_query_execute(')" SAMPLE_RESULTS_TABLE R"(')
+project.db_query_select(stored, 'SELECT sheet, number, name, answers, correct, score FROM results ORDER BY rowid')
+project.db_disconnect()
+local columns = {}
+for i, name in ipairs({'sheet', 'number', 'name', 'answers', 'correct', 'score'}) do
+  columns[i] = project.getFieldAsLuaTable(stored, name)
+end
+project.truncate(results)
+for row = 1, #columns[1] do
+  project.insert(results, '{Sheet}', '{Number}', '{Name}', '{Answers}', '{Correct}', '{Score}')
+  project.values(results, columns[1][row], columns[2][row], columns[3][row], columns[4][row], columns[5][row],
+                 columns[6][row])
+end
 )";
 
 const char* const kShowScript = R"(project.showTable('@Tables:{Results}', 'normal', '{Results}')
@@ -251,6 +301,7 @@ end
 )";
 
 struct TSampleScripts {
+    TScript* Open;
     TScript* Scan;
     TScript* Show;
     TScript* Export;
@@ -260,14 +311,14 @@ struct TSampleScripts {
 
 TSampleScripts AddScripts(TProject& Project, const TSampleNames& Names, int Language)
 {
-    const auto add = [&](const char* Name, const char* Template) {
+    const auto add = [&](const QString& Name, const char* Template) {
         auto* script = Project.ScriptsContainer()->NewChild<TScript>(nullptr);
         script->SetName(Name);
         script->Context()->SetText(ScriptText(Template, Names, Language));
         return script;
     };
-    return {add("Scan", kScanScript), add("ShowResults", kShowScript), add("Export", kExportScript),
-            add("PrintSheets", kPrintScript), add("Report", kReportScript)};
+    return {add(kOpeningScriptName, kOpenScript), add("Scan", kScanScript),          add("ShowResults", kShowScript),
+            add("Export", kExportScript),         add("PrintSheets", kPrintScript), add("Report", kReportScript)};
 }
 
 // ---- the tables --------------------------------------------------------------------------------
@@ -307,13 +358,18 @@ void AddStudents(TProject& Project, const TSampleNames& Names)
 void AddResults(TProject& Project, const TSampleNames& Names, const TSampleScripts& Scripts, int Language)
 {
     TTable& results = *NewTable(Project, Names.Results);
-    AddField(results, Names.Sheet, cftString, 260, true);
-    AddField(results, Names.Number, cftString, 140)->FieldVisualParams()->SetSearched(true);
-    AddField(results, Names.Name, cftString, 240)->FieldVisualParams()->SetSearched(true);
-    AddField(results, Names.Answers, cftString, 420);
+    // As wide as the widest title and value of every language: the whole table fits a window
+    // 1024 pixels wide.
+    AddField(results, Names.Sheet, cftString, 140, true);
+    AddField(results, Names.Number, cftString, 120)->FieldVisualParams()->SetSearched(true);
+    AddField(results, Names.Name, cftString, 155)->FieldVisualParams()->SetSearched(true);
+    AddField(results, Names.Answers, cftString, 345);
     AddField(results, Names.Correct, cftInt, 100);
-    // The footer shows the class's average.
-    AddField(results, Names.Score, cftNumber, 100)->FieldVisualParams()->FooterSummary()->Setkind(fskAverage);
+    // The footer shows the class's average, to a tenth as the scores are.
+    TFieldVisualSummary& average = *AddField(results, Names.Score, cftNumber, 105)->FieldVisualParams()->FooterSummary();
+    average.Setkind(fskAverage);
+    average.Setformat(QStringLiteral("0.0"));
+    NewTable(Project, kStoredResults);
     TActionsCategory* category = results.Functions()->AddCategory();
     category->SetText(CaptionText(stExam, Language));
     const std::pair<int, TScript*> buttons[] = {
@@ -383,6 +439,7 @@ const QString TSampleExam::kProjectName = QStringLiteral("SampleExam");
 const QString TSampleExam::kSheetPageName = QStringLiteral("AnswerSheet");
 const QString TSampleExam::kReportPageName = QStringLiteral("Report");
 const QString TSampleExam::kScansFolder = QStringLiteral("scans");
+const QString TSampleExam::kDatabaseFile = QStringLiteral("sample-results.sqlite");
 
 QString TSampleSheet::Answers() const
 {
@@ -469,6 +526,9 @@ void TSampleExam::Write(const QString& Folder)
     const QString scans = QDir(Folder).filePath(kScansFolder);
     if (!QDir().mkpath(scans))
         throw std::runtime_error("cannot make the folder " + scans.toStdString());
+    // The results of earlier scans are the user's: a database that is there stays as it is.
+    if (const QString database = QDir(Folder).filePath(kDatabaseFile); !QFileInfo::exists(database))
+        SaveFileAtomically(database, QByteArray());
     for (int language = lgEnglish; language < LanguageCount; ++language) {
         TQuorima quorima;
         quorima.SetProject(std::make_unique<TProject>(&quorima));

@@ -43,7 +43,9 @@ struct TSampleNames {
 
 // The sample exam that ships with the program: a one-page answer sheet of 40 questions with a
 // student-number box, the students, a results table whose functions scan, show, export and print,
-// a result page per student, and a folder of filled-in scans of six students' sheets.
+// a result page per student, and a folder of filled-in scans of six students' sheets. Its scan
+// keeps every sheet's result in a SQLite database beside the project (the program has no Save),
+// and its opening script shows what the database keeps when the project opens.
 class TSampleExam {
 public:
     static constexpr int kQuestions = 40;
@@ -54,6 +56,8 @@ public:
     static const QString kSheetPageName;
     static const QString kReportPageName;
     static const QString kScansFolder;
+    // The database of the results, beside the projects; every language's project shares it.
+    static const QString kDatabaseFile;
 
     static QString AnswerKey();
     static std::vector<TSampleStudent> Students();
@@ -66,6 +70,7 @@ public:
     // names and button captions in that language.
     static void Build(TProject& Project, int Language);
     // Writes the project files of the four languages and the folder of scans into Folder (made
-    // when missing). Raises when a file cannot be written.
+    // when missing), and an empty results database unless one is there (an empty file is an empty
+    // SQLite database). Raises when a file cannot be written.
     static void Write(const QString& Folder);
 };

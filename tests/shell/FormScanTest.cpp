@@ -270,20 +270,26 @@ TEST_F(ScanWindow, EveryPageOfAMultiPageTiffIsReadAndShownUnderItsFile)
     huge.close();
 
     auto form = Open();
-    const TDocumentNodeItem* file = form->GetNodeForData(batch);
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(file->childCount(), 3);
+    const auto pageNodes = [&] {
+        std::vector<const TDocumentNodeItem*> nodes;
+        if (const TDocumentNodeItem* file = form->GetNodeForData(batch))
+            for (int i = 0; i < file->childCount(); ++i)
+                nodes.push_back(static_cast<const TDocumentNodeItem*>(file->child(i)));
+        return nodes;
+    };
+    ASSERT_EQ(pageNodes().size(), 3u);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(file->child(i)->text(0), QStringLiteral("Page %1").arg(i + 1));
+        EXPECT_EQ(pageNodes()[size_t(i)]->text(0), QStringLiteral("Page %1").arg(i + 1));
     EXPECT_EQ(form->LabelCount->text(), "Count of files: 5");
     Click(form->ButtonStartStopResume);
 
     EXPECT_EQ(Project->ScanDocumentsStates.Find(ScanPagePath(batch, 1))->identifier, keys[0]);
     EXPECT_EQ(Project->ScanDocumentsStates.Find(ScanPagePath(batch, 2))->state, dsUnSuccess);
     EXPECT_EQ(Project->ScanDocumentsStates.Find(ScanPagePath(batch, 3))->identifier, keys[2]);
-    EXPECT_EQ(static_cast<const TDocumentNodeItem*>(file->child(0))->Node().state, dsSuccess);
-    EXPECT_EQ(static_cast<const TDocumentNodeItem*>(file->child(1))->Node().state, dsUnSuccess);
-    EXPECT_EQ(static_cast<const TDocumentNodeItem*>(file->child(2))->Node().state, dsSuccess);
+    ASSERT_EQ(pageNodes().size(), 3u);
+    EXPECT_EQ(pageNodes()[0]->Node().state, dsSuccess);
+    EXPECT_EQ(pageNodes()[1]->Node().state, dsUnSuccess);
+    EXPECT_EQ(pageNodes()[2]->Node().state, dsSuccess);
     EXPECT_EQ(StateOf("a.png"), dsSuccess);
     EXPECT_EQ(Project->ScanDataTables()->Count(), 3);
     EXPECT_EQ(form->LabelSuccessfullyScaned->text(), "Successfully scanned: 3");

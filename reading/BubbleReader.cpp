@@ -86,13 +86,14 @@ TJudgement ReadVisualSet(const TVisualSet& Set, TScanDataTable& ScanDataTable, c
                 judgement = TJudgement::PaperTooDark;
                 continue;
             }
+            const TPaperScale scale(paper);
             double sum = 0;
             int count = 0;
             ForEachDiscPoint(cells[i].Centre.X, cells[i].Centre.Y, *disc, [&](float x, float y) {
                 const std::optional<QPoint> pixel = PixelOf(Homogen, QuickPixel, x, y);
                 if (!pixel)
                     return;
-                const double value = PaperValue(Brightness(QuickPixel.GetPixel(pixel->x(), pixel->y())), paper);
+                const double value = scale.Value(Brightness(QuickPixel.GetPixel(pixel->x(), pixel->y())));
                 sum += value;
                 ++count;
                 if (debug)

@@ -10,7 +10,7 @@ class TVisualSet;
 
 // Reads the cells of a bubble set of circles: one '1' (filled) or '0' per label, written under the
 // set's link. Each sample inside a cell's circle (the project's ScanRadiusPercent of it) counts as
-// ink or paper against the paper around the cell (see PaperValue), and the cell is filled when
+// ink or paper against the paper around the cell (see TPaperScale), and the cell is filled when
 // their mean lies below the project's FeelingOfScan threshold: at the default 80, when ink covers
 // 60 % of the samples, in pencil, blue or black alike, and whatever shadow lies over the cell.
 // A cell whose paper reads too dark to judge stays '0', and the set is then not judged. Sets of

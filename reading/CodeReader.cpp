@@ -11,51 +11,50 @@ namespace {
 constexpr uint32_t kWhite = 0x00FFFFFFu;
 constexpr double kMidGrey = 127.5;
 
-// The luma of a pixel, or with IgnoreLone of a lone pixel the mean of its eight neighbours.
-double LumaAt(const TQuickPixel& Q, QPoint At, const TBrightness& Luma, bool IgnoreLone)
+// The luma of a pixel whose eight neighbours all lie on the other side of mid-grey: their mean;
+// of any other pixel its own, Luma.
+double WithoutLonePixel(const TQuickPixel& Q, QPoint At, const TBrightness& Brightness, double Luma)
 {
-    const double luma = Luma(Q.GetPixel(At.x(), At.y()));
-    if (!IgnoreLone || At.x() < 1 || At.y() < 1 || At.x() >= Q.Width() - 1 || At.y() >= Q.Height() - 1)
-        return luma;
-    const bool dark = luma < kMidGrey;
+    if (At.x() < 1 || At.y() < 1 || At.x() >= Q.Width() - 1 || At.y() >= Q.Height() - 1)
+        return Luma;
+    const bool dark = Luma < kMidGrey;
     double sum = 0;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
             if (dx == 0 && dy == 0)
                 continue;
-            const double neighbour = Luma(Q.GetPixel(At.x() + dx, At.y() + dy));
+            const double neighbour = Brightness(Q.GetPixel(At.x() + dx, At.y() + dy));
             if ((neighbour < kMidGrey) == dark)
-                return luma;
+                return Luma;
             sum += neighbour;
         }
     return sum / 8;
 }
 
-// The luma at a mapped page point; white beyond the image.
-double SampleAt(TQuickPixel& Q, const TQuorimaMatris3D& M, float X, float Y, bool Debug, const TBrightness& Luma,
-                bool IgnoreLone = false)
+// The luma at a mapped page point; white beyond the image. (A template, so that the search for
+// the page code, which reads the most, pays nothing for lone pixels.)
+template <bool IgnoreLone>
+[[gnu::always_inline]] inline double SampleAt(TQuickPixel& Q, const TQuorimaMatris3D& M, float X, float Y, bool Debug,
+                                              const TBrightness& Luma)
 {
     const std::optional<QPoint> at = PixelOf(M, Q, X, Y);
     if (!at)
         return 255;
-    const double luma = LumaAt(Q, *at, Luma, IgnoreLone);
+    double luma = Luma(Q.GetPixel(at->x(), at->y()));
+    if constexpr (IgnoreLone)
+        luma = WithoutLonePixel(Q, *at, Luma, luma);
     if (Debug)
         Q.SetPixel(at->x(), at->y(), luma < kMidGrey ? 0u : kWhite);
     return luma;
 }
 
-} // namespace
-
-const TBrightness& StandardLuma()
+// The cells, read as ReadCodeCells says; with Expected, nothing as soon as a cell reads otherwise
+// than Expected has it.
+template <bool IgnoreLone>
+std::optional<TCodeCells> ReadCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
+                                    bool Debug, const TBrightness& Luma, int Grid, int Split,
+                                    const THashArray* Expected = nullptr)
 {
-    static const TBrightness luma(kLumaWeights);
-    return luma;
-}
-
-TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug,
-                         const TBrightness& Luma, const TCellCut& Cut)
-{
-    const int Grid = Cut.Grid, Split = Cut.Split;
     const TRectF& r = Code.Rect()->RectF();
     const float w = r.Width / 8, h = r.Height / 8;
     // The samples of a cell lie on a grid centred in it (at 1/8, 3/8, 5/8 and 7/8 of the cell each
@@ -73,16 +72,40 @@ TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, con
             double sum = 0;
             for (int k = 0; k < Grid; ++k)
                 for (int m = 0; m < Grid; ++m) {
-                    const double luma = SampleAt(QuickPixel, Homogen, r.X + j * w + (float(m) + 0.5f) * ws,
-                                                 r.Y + i * h + (float(k) + 0.5f) * hs, Debug, Luma, Cut.IgnoreLonePixels);
+                    const double luma = SampleAt<IgnoreLone>(QuickPixel, Homogen, r.X + j * w + (float(m) + 0.5f) * ws,
+                                                 r.Y + i * h + (float(k) + 0.5f) * hs, Debug, Luma);
                     sum += luma;
                     cell.Parts[size_t(k / perSide * Split + m / perSide)] += luma;
                 }
             cell.Mean = sum / (Grid * Grid);
             for (double& part : cell.Parts)
                 part /= perPart;
+            if (Expected && (cell.Mean < kMidGrey) != bool((*Expected)[size_t(i)] & (1u << j)))
+                return std::nullopt;
         }
     return cells;
+}
+
+} // namespace
+
+const TBrightness& StandardLuma()
+{
+    static const TBrightness luma(kLumaWeights);
+    return luma;
+}
+
+TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug,
+                         const TBrightness& Luma, const TCellCut& Cut)
+{
+    return *(Cut.IgnoreLonePixels ? ReadCells<true>(Code, QuickPixel, Homogen, Debug, Luma, Cut.Grid, Cut.Split)
+                                  : ReadCells<false>(Code, QuickPixel, Homogen, Debug, Luma, Cut.Grid, Cut.Split));
+}
+
+std::optional<TCodeCells> ReadCodeCellsAs(const TVisual2DCODE& Code, TQuickPixel& QuickPixel,
+                                          const TQuorimaMatris3D& Homogen, const TBrightness& Luma,
+                                          const THashArray& Expected)
+{
+    return ReadCells<false>(Code, QuickPixel, Homogen, false, Luma, 4, 2, &Expected);
 }
 
 TQuietMargin ReadQuietMargin(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
@@ -101,7 +124,7 @@ TQuietMargin ReadQuietMargin(const TVisual2DCODE& Code, TQuickPixel& QuickPixel,
             double sum = 0;
             for (int k = 0; k < 4; ++k)
                 for (int m = 0; m < 4; ++m)
-                    sum += SampleAt(QuickPixel, Homogen, left + (float(m) + 0.5f) * w / 4, top + (float(k) + 0.5f) * h / 4,
+                    sum += SampleAt<false>(QuickPixel, Homogen, left + (float(m) + 0.5f) * w / 4, top + (float(k) + 0.5f) * h / 4,
                                     false, Luma);
             margin[next++] = sum / 16;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "model/MiniHash.h"
 #include "reading/Calibration.h"
@@ -36,6 +37,13 @@ struct TCellCut {
 using TCodeCells = std::array<TCodeCell, 64>;
 TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug,
                          const TBrightness& Luma, const TCellCut& Cut = {});
+
+// The cells as ReadCodeCells reads them (a grid of 4 in quarters), when every one reads as
+// Expected has it: a cell is black below 127.5. Nothing as soon as one does not, so that the
+// search for a page code pays little for the positions where it is not.
+std::optional<TCodeCells> ReadCodeCellsAs(const TVisual2DCODE& Code, TQuickPixel& QuickPixel,
+                                          const TQuorimaMatris3D& Homogen, const TBrightness& Luma,
+                                          const THashArray& Expected);
 
 // The ring of 36 cells just outside an identifier element's code, each sampled 4 x 4 a quarter
 // of a cell further out than the ring lies (clear of the blur of the code's own edge): their mean

@@ -76,13 +76,13 @@ public:
         return pixel ? fBrightness(fQ.GetPixel(pixel->x(), pixel->y())) : 0;
     }
 
-    // A sample against the paper around the cell: 255 paper, 0 ink (see PaperValue).
+    // A sample against the paper around the cell: 255 paper, 0 ink (see TPaperScale).
     double Value(TPointF Point)
     {
         const std::optional<QPoint> pixel = PixelOf(fM, fQ, Point.X, Point.Y, fShift);
         if (!pixel)
             return 0;
-        const double value = PaperValue(fBrightness(fQ.GetPixel(pixel->x(), pixel->y())), fPaper);
+        const double value = fPaper.Value(fBrightness(fQ.GetPixel(pixel->x(), pixel->y())));
         if (fDebug)
             PaintSample(fQ, *pixel, value);
         return value;
@@ -102,8 +102,9 @@ public:
     // reads too dark to judge them.
     bool MeasurePaper(const TRectF& Region)
     {
-        fPaper = PaperAround(fM, fQ, fBrightness, {Region, {}, 0, kSegmentPaperRank}, fShift).value_or(255);
-        return fPaper >= kLeastPaper;
+        const double paper = PaperAround(fM, fQ, fBrightness, {Region, {}, 0, kSegmentPaperRank}, fShift).value_or(255);
+        fPaper = TPaperScale(paper);
+        return paper >= kLeastPaper;
     }
 
     // The scan's pixels per page millimetre around a page point.
@@ -121,7 +122,7 @@ private:
     bool fDebug;
     const TBrightness& fBrightness;
     QPoint fShift;
-    double fPaper = 255;
+    TPaperScale fPaper{255};
 };
 
 // How many of the points on a 4 x 4 grid centred in each of the four squares read dark (below

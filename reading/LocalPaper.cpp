@@ -4,11 +4,11 @@
 #include "reading/Sampling.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
 
 namespace {
 
-constexpr int kMostPointsAcross = 24;
+constexpr int kMostPointsAcross = 8;
 
 } // namespace
 
@@ -21,8 +21,8 @@ std::optional<double> PaperAround(const TQuorimaMatris3D& M, const TQuickPixel& 
                                   const TPaperRegion& Where, QPoint Shift)
 {
     const TRectF& r = Where.Region;
-    std::vector<double> samples;
-    samples.reserve(kMostPointsAcross * kMostPointsAcross);
+    std::array<double, kMostPointsAcross * kMostPointsAcross> samples;
+    size_t count = 0;
     for (int i = 0; i < kMostPointsAcross; ++i)
         for (int j = 0; j < kMostPointsAcross; ++j) {
             const float x = r.X + (float(j) + 0.5f) * r.Width / kMostPointsAcross;
@@ -31,11 +31,11 @@ std::optional<double> PaperAround(const TQuorimaMatris3D& M, const TQuickPixel& 
             if (dx * dx + dy * dy < Where.HoleRadius * Where.HoleRadius)
                 continue;
             if (const std::optional<QPoint> pixel = PixelOf(M, Q, x, y, Shift))
-                samples.push_back(Brightness(Q.GetPixel(pixel->x(), pixel->y())));
+                samples[count++] = Brightness(Q.GetPixel(pixel->x(), pixel->y()));
         }
-    if (samples.empty())
+    if (count == 0)
         return std::nullopt;
-    const auto at = samples.begin() + std::ptrdiff_t(std::clamp(Where.Rank, 0.0, 1.0) * double(samples.size() - 1));
-    std::nth_element(samples.begin(), at, samples.end());
+    const auto at = samples.begin() + std::ptrdiff_t(std::clamp(Where.Rank, 0.0, 1.0) * double(count - 1));
+    std::nth_element(samples.begin(), at, samples.begin() + std::ptrdiff_t(count));
     return *at;
 }

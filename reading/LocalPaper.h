@@ -39,18 +39,27 @@ struct TPaperRegion {
 };
 
 // The brightness of the paper over a region of the page: the sample of the region's rank among
-// those on a grid of at most 24 x 24 points over it, outside its hole. Nothing when no point of it
+// those on a grid of 8 x 8 points over it, outside its hole. Nothing when no point of it
 // lies on the image. Shift moves every sampled pixel.
 std::optional<double> PaperAround(const TQuorimaMatris3D& M, const TQuickPixel& Q, const TBrightness& Brightness,
                                   const TPaperRegion& Where, QPoint Shift = {});
 
-// A sample as the readers count it: 255 for paper, 0 for ink. A sample counts as paper from 60 %
-// of the paper's brightness up and as ink from 40 % down, in proportion between: pencil, blue
-// and black pen all count as ink, a faint erasure as paper, and a pixel half covered by the
-// edge of a stroke as half of each. On a clean sheet (paper 255) a uniform grey of 127 reads ink
-// and 128 paper, as a plain mean brightness would at FeelingOfScan 100.
-inline double PaperValue(double Brightness, double Paper)
-{
-    const double share = (Brightness / Paper - 0.4) / 0.2;
-    return share <= 0 ? 0 : share >= 1 ? 255 : 255 * share;
-}
+// How the readers count a sample against the paper around it: 255 for paper, 0 for ink. A
+// sample counts as paper from 60 % of the paper's brightness up and as ink from 40 % down, in
+// proportion between: pencil, blue and black pen all count as ink, a faint erasure as paper, and
+// a pixel half covered by the edge of a stroke as half of each. On a clean sheet (paper 255) a
+// uniform grey of 127 reads ink and 128 paper, as a plain mean brightness would at FeelingOfScan
+// 100.
+class TPaperScale {
+public:
+    explicit TPaperScale(double Paper) : fPerBrightness(1 / (0.2 * Paper)) {}
+
+    double Value(double Brightness) const
+    {
+        const double share = Brightness * fPerBrightness - 2; // (Brightness / Paper - 0.4) / 0.2
+        return share <= 0 ? 0 : share >= 1 ? 255 : 255 * share;
+    }
+
+private:
+    double fPerBrightness;
+};

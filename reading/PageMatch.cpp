@@ -196,6 +196,8 @@ std::optional<TPageMatch> MatchPage(const TPage& Page, const TCorners& Found, TQ
         const std::optional<TQuorimaMatris3D> m = TransformAt(design, Found, Offset, Order);
         if (!m)
             return std::nullopt;
+        if (!OwnIdentifier)
+            return ReadCodeCellsAs(code, Q, *m, Luma, code.IdValue());
         TCodeCells cells = ReadCodeCells(code, Q, *m, false, Luma);
         if (!IsIDEqualence(code, CodeOfCells(cells), OwnIdentifier))
             return std::nullopt;

@@ -73,7 +73,7 @@ std::optional<TCodeCells> ReadCells(const TVisual2DCODE& Code, TQuickPixel& Quic
             for (int k = 0; k < Grid; ++k)
                 for (int m = 0; m < Grid; ++m) {
                     const double luma = SampleAt<IgnoreLone>(QuickPixel, Homogen, r.X + j * w + (float(m) + 0.5f) * ws,
-                                                 r.Y + i * h + (float(k) + 0.5f) * hs, Debug, Luma);
+                                                             r.Y + i * h + (float(k) + 0.5f) * hs, Debug, Luma);
                     sum += luma;
                     cell.Parts[size_t(k / perSide * Split + m / perSide)] += luma;
                 }
@@ -124,8 +124,8 @@ TQuietMargin ReadQuietMargin(const TVisual2DCODE& Code, TQuickPixel& QuickPixel,
             double sum = 0;
             for (int k = 0; k < 4; ++k)
                 for (int m = 0; m < 4; ++m)
-                    sum += SampleAt<false>(QuickPixel, Homogen, left + (float(m) + 0.5f) * w / 4, top + (float(k) + 0.5f) * h / 4,
-                                    false, Luma);
+                    sum += SampleAt<false>(QuickPixel, Homogen, left + (float(m) + 0.5f) * w / 4,
+                                           top + (float(k) + 0.5f) * h / 4, false, Luma);
             margin[next++] = sum / 16;
         }
     return margin;

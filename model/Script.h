@@ -6,7 +6,8 @@
 #include "model/ModelTypes.h"
 #include "model/QuorimaComponent.h"
 
-// The name of the script that a project runs once it is opened and shown. The program has no Save:
+// The name of the script that a project runs once it is opened and shown, when the user agrees
+// (the program asks each time). The program has no Save:
 // a project file keeps the project's design, and what its scripts gathered (results kept in a
 // database beside the project, say) comes back through this script.
 inline const QString kOpeningScriptName = QStringLiteral("OnOpen");

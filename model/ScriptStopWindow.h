@@ -9,4 +9,7 @@ public:
     virtual ~TScriptStopWindow() = default;
     // Lets pending window messages run; true once the user asked to stop the run.
     virtual bool StopRequested() = 0;
+    // The user asked to stop while the run waits for a server that cannot be interrupted: the
+    // window says so until the run ends.
+    virtual void ShowWaitingForServer() {}
 };

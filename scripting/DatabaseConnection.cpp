@@ -1,13 +1,19 @@
 #include "scripting/DatabaseConnection.h"
 
+#include "model/Errors.h"
 #include "model/FieldVisualParams.h"
+#include "scripting/OdbcStatement.h"
+#include "scripting/QuorimaLua.h"
+#include "scripting/ServerThread.h"
 #include "scripting/ServerTimeout.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -16,9 +22,15 @@
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
+#include <climits>
 #include <cmath>
 
 namespace {
+
+// How often the caller's thread looks at the user while it waits for the server.
+constexpr std::chrono::milliseconds kWaitStep{10};
+constexpr int kNotHeldExactly = 262;
 
 QString DriverOf(const QString& Provider)
 {
@@ -150,16 +162,24 @@ QString ConnectOptionsOf(const QString& Driver)
     return QStringLiteral("QSQLITE_OPEN_URI");
 }
 
-TFieldType FieldTypeOf(QMetaType Type)
+// The field type of a result column of a Qt driver. Decimal numbers (PostgreSQL's numeric,
+// MySQL's decimal) arrive as text and stay text; SQLite's integers have 64 bits.
+TFieldType FieldTypeOf(const QSqlField& Field, const QString& Driver)
 {
-    switch (Type.id()) {
+    constexpr int kPostgresNumeric = 1700;
+    constexpr int kMySqlDecimal = 0, kMySqlNewDecimal = 246;
+    if ((Driver == u"QPSQL" && Field.typeID() == kPostgresNumeric) ||
+        (Driver == u"QMYSQL" && (Field.typeID() == kMySqlDecimal || Field.typeID() == kMySqlNewDecimal)))
+        return cftAnyData;
+    switch (Field.metaType().id()) {
     case QMetaType::QString:
     case QMetaType::QChar:
     case QMetaType::QUuid:
         return cftString;
+    case QMetaType::Int:
+        return Driver == u"QSQLITE" ? cftLong : cftInt;
     case QMetaType::Short:
     case QMetaType::UShort:
-    case QMetaType::Int:
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
@@ -180,79 +200,27 @@ TFieldType FieldTypeOf(QMetaType Type)
     }
 }
 
-// A value as the program writes it: C-locale numbers, dates "yyyy-MM-dd", times "HH:mm:ss".
+// A value as the program writes it: C-locale numbers, dates "yyyy-MM-dd", times "HH:mm:ss" with
+// their milliseconds when they have some.
 QString TextOf(const QVariant& Value)
 {
     if (Value.isNull())
         return {};
+    const auto time = [](const QTime& Time) {
+        return Time.toString(Time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    };
     switch (Value.typeId()) {
     case QMetaType::Bool: return Value.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
     case QMetaType::QDate: return Value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime: return Value.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::QDateTime: return Value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QTime: return time(Value.toTime());
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = Value.toDateTime();
+        return dateTime.date().toString(QStringLiteral("yyyy-MM-dd ")) + time(dateTime.time());
+    }
+    case QMetaType::Double: return QString::number(Value.toDouble(), 'g', QLocale::FloatingPointShortest);
     default: return Value.toString();
     }
 }
-
-} // namespace
-
-TDatabaseConnection::TDatabaseConnection()
-{
-    static std::atomic<int> counter{0};
-    fName = QStringLiteral("zentavio-script-%1").arg(++counter);
-}
-
-TDatabaseConnection::~TDatabaseConnection()
-{
-    Disconnect();
-}
-
-bool TDatabaseConnection::Connect(const QString& ConnectionString, const QString& Folder)
-{
-    Disconnect();
-    const QHash<QString, QString> items = ParseItems(ConnectionString);
-    const QString driver = DriverOf(FirstOf(items, {"provider name", "providername", "provider"}));
-    if (driver.isEmpty() || !QSqlDatabase::isDriverAvailable(driver))
-        return false;
-    const QString database = FirstOf(items, {"database", "data source"});
-    const QString user = FirstOf(items, {"user id", "username", "user", "uid"});
-    const QString password = FirstOf(items, {"password", "pwd"});
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(driver, fName);
-        db.setHostName(FirstOf(items, {"server", "host"}));
-        bool portOk = false;
-        const int port = FirstOf(items, {"port"}).toInt(&portOk);
-        if (portOk)
-            db.setPort(port);
-        if (driver == u"QODBC") {
-            db.setDatabaseName(OdbcDatabaseName(database, user, password));
-        } else {
-            db.setDatabaseName(driver == u"QSQLITE" ? SqliteDatabaseName(database, Folder) : database);
-            db.setUserName(user);
-            db.setPassword(password);
-        }
-        db.setConnectOptions(ConnectOptionsOf(driver));
-        if (!db.databaseName().isEmpty() && db.open())
-            return true;
-    }
-    QSqlDatabase::removeDatabase(fName);
-    return false;
-}
-
-bool TDatabaseConnection::Connected() const
-{
-    return QSqlDatabase::contains(fName) && QSqlDatabase::database(fName, false).isOpen();
-}
-
-void TDatabaseConnection::Disconnect()
-{
-    if (!QSqlDatabase::contains(fName))
-        return;
-    QSqlDatabase::database(fName, false).close();
-    QSqlDatabase::removeDatabase(fName);
-}
-
-namespace {
 
 // Walks the results of the statements after the current one: a driver that runs several
 // statements at once reports only the first one's error from exec(), and keeps the others'
@@ -265,20 +233,229 @@ void FinishStatements(QSqlQuery& Query)
         throw TDatabaseConnection::TError{Query.lastError().text()};
 }
 
+// The connection handle of an ODBC connection.
+void* OdbcHandle(const QSqlDatabase& Database)
+{
+    if (Database.driverName() != u"QODBC")
+        return nullptr;
+    const QVariant handle = Database.driver()->handle(); // an SQLHANDLE, which is a pointer
+    return handle.isValid() && handle.metaType().sizeOf() == sizeof(void*) ? *static_cast<void* const*>(handle.constData())
+                                                                         : nullptr;
+}
+
+// Integer columns take 64 bits when a value needs them (the SQLite drivers call 64-bit integers
+// INTEGER); an unsigned value beyond 64 signed bits is refused rather than cut. A column that
+// SQLite's loose typing gave a value of another kind keeps its values as text.
+void MakeIntegerColumnsExact(TDatabaseConnection::TQueryResult& Result)
+{
+    for (size_t c = 0; c < Result.Columns.size(); ++c) {
+        TDatabaseConnection::TColumn& column = Result.Columns[c];
+        for (const QStringList& row : Result.Rows) {
+            if (column.FieldType != cftInt && column.FieldType != cftLong)
+                break;
+            const QString& text = row[qsizetype(c)];
+            if (text.isEmpty())
+                continue;
+            bool isLong = false, isUnsigned = false;
+            const qlonglong value = text.toLongLong(&isLong);
+            if (!isLong && (text.toULongLong(&isUnsigned), isUnsigned))
+                throw TDatabaseConnection::TError{EQuorimaError::FromMessageRow(kNotHeldExactly, {text, column.Name}).Message()};
+            if (!isLong)
+                column.FieldType = cftAnyData;
+            else if (value < INT32_MIN || value > INT32_MAX)
+                column.FieldType = cftLong;
+        }
+    }
+}
+
 } // namespace
 
-void TDatabaseConnection::Execute(const QString& Statement)
+void TDatabaseConnection::TRowBudget::AddText(const QString& Text)
 {
-    QSqlQuery query(QSqlDatabase::database(fName, false));
+    const size_t bytes = TQuorimaLua::TableMemoryOf(Text);
+    if (bytes > fLeft - fUsed)
+        throw TOutOfMemory();
+    fUsed += bytes;
+}
+
+void TDatabaseConnection::TRowBudget::EndRow() const
+{
+    if (fStopped)
+        throw TStopped();
+}
+
+TDatabaseConnection::TDatabaseConnection()
+{
+    static std::atomic<int> counter{0};
+    fName = QStringLiteral("zentavio-script-%1").arg(++counter);
+}
+
+TDatabaseConnection::~TDatabaseConnection()
+{
+    Disconnect();
+}
+
+template <typename F>
+auto TDatabaseConnection::Await(F&& Work, TServerWait* Wait)
+{
+    if (!fThread)
+        fThread = std::make_unique<TServerThread>();
+    fStopped = false;
+    auto result = fThread->Run(std::forward<F>(Work));
+    if (Wait) {
+        bool stopped = false;
+        while (result.wait_for(kWaitStep) != std::future_status::ready) {
+            const bool stop = Wait->StopRequested();
+            if (stop && !stopped) {
+                stopped = true;
+                fStopped = true;
+                if (!CancelOnServer())
+                    Wait->WaitingForServer();
+            }
+        }
+        if (stopped)
+            throw TStopped();
+    }
+    return result.get();
+}
+
+bool TDatabaseConnection::Connect(const QString& ConnectionString, const QString& Folder, TServerWait* Wait)
+{
+    Disconnect();
+    const QHash<QString, QString> items = ParseItems(ConnectionString);
+    TSettings settings;
+    settings.Driver = DriverOf(FirstOf(items, {"provider name", "providername", "provider"}));
+    if (settings.Driver.isEmpty() || !QSqlDatabase::isDriverAvailable(settings.Driver))
+        return false;
+    settings.Host = FirstOf(items, {"server", "host"});
+    bool portOk = false;
+    const int port = FirstOf(items, {"port"}).toInt(&portOk);
+    settings.Port = portOk ? port : -1;
+    settings.Database = FirstOf(items, {"database", "data source"});
+    settings.User = FirstOf(items, {"user id", "username", "user", "uid"});
+    settings.Password = FirstOf(items, {"password", "pwd"});
+    settings.Folder = Folder;
+    fSettings = settings;
+    fOpen = Await([this, settings] { return OpenOnThread(settings); }, Wait);
+    return fOpen;
+}
+
+// A Qt connection of the given name with the settings; not yet open.
+QSqlDatabase TDatabaseConnection::Configured(const QString& Name, const TSettings& Settings)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(Settings.Driver, Name);
+    db.setHostName(Settings.Host);
+    if (Settings.Port >= 0)
+        db.setPort(Settings.Port);
+    if (Settings.Driver == u"QODBC") {
+        db.setDatabaseName(OdbcDatabaseName(Settings.Database, Settings.User, Settings.Password));
+    } else {
+        db.setDatabaseName(Settings.Driver == u"QSQLITE" ? SqliteDatabaseName(Settings.Database, Settings.Folder)
+                                                         : Settings.Database);
+        db.setUserName(Settings.User);
+        db.setPassword(Settings.Password);
+    }
+    db.setConnectOptions(ConnectOptionsOf(Settings.Driver));
+    return db;
+}
+
+namespace {
+
+// What the server calls the connection, to cancel its statements from another one.
+const char* SessionQueryOf(const QString& Driver)
+{
+    if (Driver == u"QPSQL")
+        return "SELECT pg_backend_pid()";
+    if (Driver == u"QMYSQL")
+        return "SELECT CONNECTION_ID()";
+    return nullptr;
+}
+
+} // namespace
+
+bool TDatabaseConnection::OpenOnThread(const TSettings& Settings)
+{
+    {
+        QSqlDatabase db = Configured(fName, Settings);
+        if (!db.databaseName().isEmpty() && db.open()) {
+            fSessionId = -1;
+            if (const char* session = SessionQueryOf(Settings.Driver)) {
+                QSqlQuery query(db);
+                if (query.exec(QString::fromLatin1(session)) && query.next())
+                    fSessionId = query.value(0).toLongLong();
+            }
+            return true;
+        }
+    }
+    QSqlDatabase::removeDatabase(fName);
+    return false;
+}
+
+bool TDatabaseConnection::CancelOnServer()
+{
+    const char* const cancel = fSettings.Driver == u"QPSQL" ? "SELECT pg_cancel_backend(%1)"
+                               : fSettings.Driver == u"QMYSQL" ? "KILL QUERY %1"
+                                                              : nullptr;
+    if (!cancel || fSessionId < 0)
+        return false;
+    const QString name = fName + QStringLiteral("-cancel");
+    bool sent = false;
+    {
+        QSqlDatabase db = Configured(name, fSettings);
+        if (db.open()) {
+            QSqlQuery query(db);
+            sent = query.exec(QString::fromLatin1(cancel).arg(fSessionId));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return sent;
+}
+
+void TDatabaseConnection::Disconnect()
+{
+    if (!fThread)
+        return;
+    fThread->Run([this] {
+        if (!QSqlDatabase::contains(fName))
+            return;
+        QSqlDatabase::database(fName, false).close();
+        QSqlDatabase::removeDatabase(fName);
+    }).get();
+    fOpen = false;
+}
+
+void TDatabaseConnection::Execute(const QString& Statement, TServerWait* Wait)
+{
+    Await([this, Statement] { ExecuteOnThread(Statement); }, Wait);
+}
+
+void TDatabaseConnection::ExecuteOnThread(const QString& Statement)
+{
+    const QSqlDatabase db = QSqlDatabase::database(fName, false);
+    if (void* odbc = OdbcHandle(db))
+        return OdbcExecute(odbc, Statement);
+    QSqlQuery query(db);
     if (!query.exec(Statement))
         throw TError{query.lastError().text()};
     FinishStatements(query);
 }
 
-TDatabaseConnection::TQueryResult TDatabaseConnection::Select(const QString& Query)
+TDatabaseConnection::TQueryResult TDatabaseConnection::Select(const QString& Query, TServerWait* Wait, size_t MemoryLeft)
 {
-    QSqlQuery query(QSqlDatabase::database(fName, false));
+    TQueryResult result = Await([this, Query, MemoryLeft] { return SelectOnThread(Query, MemoryLeft); }, Wait);
+    MakeIntegerColumnsExact(result);
+    return result;
+}
+
+TDatabaseConnection::TQueryResult TDatabaseConnection::SelectOnThread(const QString& Query, size_t MemoryLeft)
+{
+    const QSqlDatabase db = QSqlDatabase::database(fName, false);
+    TRowBudget budget(fStopped, MemoryLeft);
+    if (void* odbc = OdbcHandle(db))
+        return OdbcSelect(odbc, Query, budget);
+    QSqlQuery query(db);
     query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!query.exec(Query))
         throw TError{query.lastError().text()};
     TQueryResult result;
@@ -288,16 +465,27 @@ TDatabaseConnection::TQueryResult TDatabaseConnection::Select(const QString& Que
         return result;
     }
     const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i)
-        result.Columns.push_back({record.fieldName(i), FieldTypeOf(record.field(i).metaType())});
+    for (int i = 0; i < record.count(); ++i) {
+        result.Columns.push_back({record.fieldName(i), FieldTypeOf(record.field(i), fSettings.Driver)});
+        budget.AddText(result.Columns.back().Name);
+    }
     while (query.next()) {
         QStringList row;
-        for (int i = 0; i < record.count(); ++i)
+        for (int i = 0; i < record.count(); ++i) {
             row << TextOf(query.value(i));
-        result.Rows.push_back(row);
+            budget.AddText(row.back());
+        }
+        result.Rows.push_back(std::move(row));
+        budget.EndRow();
     }
     FinishStatements(query);
+    result.Memory = budget.Used();
     return result;
+}
+
+int32_t ColumnWidthOf(qsizetype Characters)
+{
+    return int32_t(std::min(std::nearbyint(double(Characters) * 7.62), double(INT32_MAX)));
 }
 
 void ReplaceTableWithQueryResult(TTable& Table, const TDatabaseConnection::TQueryResult& Result)
@@ -312,6 +500,6 @@ void ReplaceTableWithQueryResult(TTable& Table, const TDatabaseConnection::TQuer
             field->Data() << row[qsizetype(c)];
             width = std::max(width, row[qsizetype(c)].size());
         }
-        field->FieldVisualParams()->SetWidth(int32_t(std::nearbyint(double(width) * 7.62)));
+        field->FieldVisualParams()->SetWidth(ColumnWidthOf(width));
     }
 }

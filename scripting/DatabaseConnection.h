@@ -1,13 +1,31 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "model/Table.h"
 
-// The one database connection of a script run, over the Qt SQL drivers. The connection string
-// is a list of "key=value" items separated by ";" (keys ignore letter case):
+class TServerThread;
+
+// What waiting for a database server owes the user: the window messages run, and a stop can be
+// asked for. Implemented by the script host.
+class TServerWait {
+public:
+    virtual ~TServerWait() = default;
+    // Lets the window messages run; true once the user asked to stop.
+    virtual bool StopRequested() = 0;
+    // The statement cannot be interrupted: the user is told that the program waits for the server.
+    virtual void WaitingForServer() = 0;
+};
+
+// The one database connection of a script run, over the Qt SQL drivers (ODBC statements past
+// them, see OdbcStatement.h). The connection string is a list of "key=value" items separated by
+// ";" (keys ignore letter case):
 //   Provider Name  SQLite, PostgreSQL, MySQL (MariaDB too) or ODBC
 //   Server / Host, Port, Database, User ID / Username / UID, Password / PWD
 // A value that holds ";" is written in double or single quotes (the quote doubled inside) or in
@@ -17,6 +35,11 @@
 // relative path is taken in the folder given to Connect (the project's), never in whatever folder
 // the program was started from.
 // A server that does not answer the connect is given up after ServerTimeoutSeconds().
+//
+// The connection lives on a thread of its own (TServerThread). With a TServerWait the caller's
+// thread waits for the server with its windows alive; when the user asks to stop, a statement
+// of PostgreSQL or MariaDB is cancelled on the server, any other runs to its end while the user
+// is told so, and the call then raises TStopped.
 class TDatabaseConnection {
 public:
     TDatabaseConnection();
@@ -25,18 +48,22 @@ public:
     TDatabaseConnection& operator=(const TDatabaseConnection&) = delete;
 
     // False when the string names no known provider or the database cannot be opened.
-    bool Connect(const QString& ConnectionString, const QString& Folder = {});
-    bool Connected() const;
+    bool Connect(const QString& ConnectionString, const QString& Folder = {}, TServerWait* Wait = nullptr);
+    bool Connected() const { return fOpen; }
     void Disconnect();
 
     // The driver's own error text, when a statement or query fails.
     struct TError {
         QString Message;
     };
+    // The user stopped the call; the server has let go of the statement.
+    struct TStopped {};
+    // The result would take more memory than the caller has left.
+    struct TOutOfMemory {};
 
     // Runs a statement, or several separated by ";" where the driver takes them; raises TError
     // when any of them fails.
-    void Execute(const QString& Statement);
+    void Execute(const QString& Statement, TServerWait* Wait = nullptr);
 
     struct TColumn {
         QString Name;
@@ -46,16 +73,64 @@ public:
         bool HasResultSet = false;
         std::vector<TColumn> Columns;
         std::vector<QStringList> Rows; // values as text, nulls empty
+        size_t Memory = 0;             // what the values and names take in a table
     };
     // Runs a query; raises TError when it, or a statement after it, fails. A statement without a
-    // result set (an update) gives HasResultSet false. Booleans read "-1" and "0", as the table
-    // grid keeps them.
-    TQueryResult Select(const QString& Query);
+    // result set (an update) gives HasResultSet false. Every value arrives exactly: booleans read
+    // "-1" and "0", as the table grid keeps them; an integer column takes 64 bits when a value
+    // needs them; decimal numbers stay text; a value that no field type can hold exactly (an
+    // unsigned integer beyond 64 signed bits) raises TError. Past MemoryLeft it raises
+    // TOutOfMemory.
+    TQueryResult Select(const QString& Query, TServerWait* Wait = nullptr, size_t MemoryLeft = SIZE_MAX);
+
+    // The rows of a result as they arrive, on the connection's thread: after each one the user's
+    // stop and the memory left are looked at.
+    class TRowBudget {
+    public:
+        TRowBudget(const std::atomic<bool>& Stopped, size_t MemoryLeft) : fStopped(Stopped), fLeft(MemoryLeft) {}
+        void AddText(const QString& Text);
+        void EndRow() const;
+        size_t Used() const { return fUsed; }
+
+    private:
+        const std::atomic<bool>& fStopped;
+        size_t fLeft;
+        size_t fUsed = 0;
+    };
 
 private:
+    struct TSettings {
+        QString Driver;
+        QString Host;
+        int Port = -1;
+        QString Database;
+        QString User;
+        QString Password;
+        QString Folder; // of a relative SQLite database
+    };
+
+    static QSqlDatabase Configured(const QString& Name, const TSettings& Settings);
+
+    // Runs Work on the connection's thread and waits for it as the class comment says.
+    template <typename F>
+    auto Await(F&& Work, TServerWait* Wait);
+    // Asks the server to cancel the statement at work; false where no driver can.
+    bool CancelOnServer();
+    bool OpenOnThread(const TSettings& Settings);
+    void ExecuteOnThread(const QString& Statement);
+    TQueryResult SelectOnThread(const QString& Query, size_t MemoryLeft);
+
     QString fName; // the Qt connection name, unique per object
+    TSettings fSettings;
+    std::atomic<bool> fOpen{false};
+    std::atomic<bool> fStopped{false};
+    int64_t fSessionId = -1; // the server's number of the connection, for cancelling
+    std::unique_ptr<TServerThread> fThread;
 };
 
+// The width in pixels of a column of so many characters: 7.62 pixels each, rounded half to even,
+// and never more than a width can hold.
+int32_t ColumnWidthOf(qsizetype Characters);
 // Replaces the table's fields and rows by the query's columns and values; each column's width is
-// the longer of its name (2 when empty) and its longest value, times 7.62 pixels, rounded.
+// that of the longer of its name (2 when empty) and its longest value.
 void ReplaceTableWithQueryResult(TTable& Table, const TDatabaseConnection::TQueryResult& Result);

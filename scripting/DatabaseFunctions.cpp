@@ -17,6 +17,35 @@ namespace {
 constexpr int kNotConnected = 113;
 constexpr int kStillConnected = 114;
 
+constexpr int kNotEnoughMemory = 334;
+
+// The run waits for the server with its windows alive and the user's stop at hand.
+class TRunWait : public TServerWait {
+public:
+    explicit TRunWait(TQuorimaLua& Host) : fHost(Host) {}
+    bool StopRequested() override { return fHost.StopAsked(); }
+    void WaitingForServer() override { fHost.ShowWaitingForServer(); }
+
+private:
+    TQuorimaLua& fHost;
+};
+
+// Runs a call of the connection: a stop of the user ends the run, a failure of the statement
+// ends it with the driver's own text.
+template <typename F>
+auto Served(F&& Work)
+{
+    try {
+        return Work();
+    } catch (const TDatabaseConnection::TStopped&) {
+        throw TQuorimaLua::Stopped();
+    } catch (const TDatabaseConnection::TOutOfMemory&) {
+        throw EQuorimaError::FromMessageRow(kNotEnoughMemory);
+    } catch (const TDatabaseConnection::TError& error) {
+        throw EQuorimaError(error.Message);
+    }
+}
+
 TDatabaseConnection& Connection(TPackageCall& Call)
 {
     return Call.Host().RunResource<TDatabaseConnection>();
@@ -34,12 +63,14 @@ int db_connect(TPackageCall& Call)
 {
     TWaitCursor cursor(TWaitCursor::Animated);
     Call.ExpectArgs(1);
-    const QString connectionString = Call.Text(1);
+    const QString connectionString = Call.DatabaseText(1);
     TDatabaseConnection& db = Connection(Call);
     if (db.Connected())
         throw EQuorimaError::FromMessageRow(kStillConnected);
+    TRunWait wait(Call.Host());
     const QString project = Call.Quorima().FullFileName();
-    Call.PushFlag(db.Connect(connectionString, project.isEmpty() ? QString() : QFileInfo(project).absolutePath()));
+    const QString folder = project.isEmpty() ? QString() : QFileInfo(project).absolutePath();
+    Call.PushFlag(Served([&] { return db.Connect(connectionString, folder, &wait); }));
     return 1;
 }
 
@@ -62,14 +93,11 @@ int db_disconnect(TPackageCall& Call)
 int db_query_execute(TPackageCall& Call)
 {
     Call.ExpectArgs(1);
-    const QString statement = Call.Text(1);
+    const QString statement = Call.DatabaseText(1);
     TDatabaseConnection& db = OpenConnection(Call);
     TWaitCursor cursor(TWaitCursor::Animated);
-    try {
-        db.Execute(statement);
-    } catch (const TDatabaseConnection::TError& error) {
-        throw EQuorimaError(error.Message); // ends the run with the driver's own text
-    }
+    TRunWait wait(Call.Host());
+    Served([&] { db.Execute(statement, &wait); });
     Call.PushFlag(true);
     return 1;
 }
@@ -78,18 +106,22 @@ int db_query_select(TPackageCall& Call)
 {
     Call.ExpectArgs(2);
     TTable* table = Call.Table(1);
-    const QString query = Call.Text(2);
+    const QString query = Call.DatabaseText(2);
     TDatabaseConnection& db = OpenConnection(Call);
     TWaitCursor cursor(TWaitCursor::Animated);
-    TDatabaseConnection::TQueryResult result;
-    try {
-        result = db.Select(query);
-    } catch (const TDatabaseConnection::TError& error) {
-        throw EQuorimaError(error.Message);
-    }
+    TRunWait wait(Call.Host());
+    TQuorimaLua& host = Call.Host();
+    const TDatabaseConnection::TQueryResult result = Served([&] { return db.Select(query, &wait, host.MemoryLeft()); });
     if (!result.HasResultSet)
         return 0;
+    // The table's old rows go; what the result takes counts against the run's memory.
+    size_t replaced = 0;
+    for (const auto& field : table->Fields())
+        for (const QString& value : field->Data())
+            replaced += TQuorimaLua::TableMemoryOf(value);
+    host.ChargeTableMemory(result.Memory);
     ReplaceTableWithQueryResult(*table, result);
+    host.ReleaseTableMemory(replaced);
     Call.PushFlag(true);
     return 1;
 }

@@ -234,14 +234,14 @@ int FinishProgress(TPackageCall& Call)
 int OpenPicture(TPackageCall& Call)
 {
     Call.ExpectArgs(1);
-    Call.PushFlag(ModalWindows().OpenPicture(Call.Text(1)));
+    Call.PushFlag(ModalWindows().OpenPicture(Call.FileName(1)));
     return 1;
 }
 
 int OpenURL(TPackageCall& Call)
 {
     Call.ExpectArgs(1);
-    ModalWindows().ShellOpen(Call.Text(1));
+    ModalWindows().ShellOpen(Call.FileName(1));
     return 0;
 }
 

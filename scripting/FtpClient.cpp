@@ -82,6 +82,32 @@ private:
     curl_slist* fList = nullptr;
 };
 
+// The directory of the last "257" reply among the server's replies: the text between the first
+// double quote and the next one that is not doubled, with doubled quotes made single.
+std::optional<QByteArray> DirectoryOfPwdReply(const QByteArray& Replies)
+{
+    const qsizetype start = Replies.lastIndexOf("\n257 ");
+    const qsizetype at = start < 0 ? (Replies.startsWith("257 ") ? 0 : -1) : start + 1;
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype open = Replies.indexOf('"', at);
+    const qsizetype lineEnd = Replies.indexOf('\n', at);
+    if (open < 0 || (lineEnd >= 0 && open > lineEnd))
+        return std::nullopt;
+    QByteArray directory;
+    for (qsizetype i = open + 1; i < Replies.size() && Replies[i] != '\n'; ++i) {
+        if (Replies[i] != '"') {
+            directory += Replies[i];
+        } else if (i + 1 < Replies.size() && Replies[i + 1] == '"') {
+            directory += '"';
+            ++i;
+        } else {
+            return directory.startsWith('/') ? std::optional(directory) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TFtpClient::TFtpClient() : fCurl(curl_easy_init())
@@ -195,22 +221,28 @@ void TFtpClient::Disconnect()
 
 bool TFtpClient::ChangeDir(const QString& Directory)
 {
-    QString target = Absolute(Directory);
-    if (!Prepare(target, true))
+    if (!Prepare(Absolute(Directory), true))
         return false;
+    // The server resolves "..", links and the like; where it went, it says in its answer to PWD.
+    curl_easy_setopt(fCurl, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(fCurl, CURLOPT_NOBODY, 1L);
+    const TSList pwd({QByteArray("PWD")});
+    curl_easy_setopt(fCurl, CURLOPT_POSTQUOTE, pwd.get());
+    QByteArray replies;
+    curl_easy_setopt(fCurl, CURLOPT_HEADERFUNCTION, AppendTo);
+    curl_easy_setopt(fCurl, CURLOPT_HEADERDATA, &replies);
     if (!Perform())
         return false;
-    while (target.size() > 1 && target.endsWith(u'/'))
-        target.chop(1);
-    fCurrentDir = target;
+    const std::optional<QByteArray> current = DirectoryOfPwdReply(replies);
+    if (!current)
+        return false;
+    fCurrentDir = FromWire(*current);
     return true;
 }
 
 bool TFtpClient::ChangeDirUp()
 {
-    const qsizetype slash = fCurrentDir.lastIndexOf(u'/');
-    return ChangeDir(slash <= 0 ? QStringLiteral("/") : fCurrentDir.left(slash));
+    return ChangeDir(QStringLiteral(".."));
 }
 
 std::optional<QStringList> TFtpClient::List(const QString& Specifier)

@@ -9,7 +9,8 @@
 typedef void CURL;
 
 // The one FTP connection of a script run, over libcurl. The control connection stays open between
-// operations; the current directory is kept here and every operation names absolute paths.
+// operations; every operation names absolute paths from the current directory, which is always
+// the server's own: what it answers to PWD at login and after every change of directory.
 // Every operation reports failure by its result and never raises.
 //
 // Names travel in the chosen encoding (UTF-8 unless SetEncoding says otherwise), in commands and
@@ -38,6 +39,7 @@ public:
     bool Connected() const { return fConnected; }
     void Disconnect();
 
+    // A directory relative to the current one or absolute; ".." goes up, as the server sees it.
     bool ChangeDir(const QString& Directory);
     bool ChangeDirUp();
     const QString& CurrentDir() const { return fCurrentDir; }

@@ -80,7 +80,7 @@ int ftp_disconnect(TPackageCall& Call)
 int ftp_change_directory(TPackageCall& Call)
 {
     const TFtpCall frame(Call, 1);
-    const QString directory = Call.Text(1);
+    const QString directory = Call.FileName(1);
     return Flag(Call, frame.Connected(kNoChangeDir).ChangeDir(directory));
 }
 
@@ -100,7 +100,7 @@ int ftp_current_directory(TPackageCall& Call)
 int ftp_list(TPackageCall& Call)
 {
     const TFtpCall frame(Call, 1);
-    const QString specifier = Call.Text(1);
+    const QString specifier = Call.FileName(1);
     const std::optional<QStringList> lines = frame.Connected(kNoList).List(specifier);
     if (!lines)
         return Flag(Call, false);
@@ -120,7 +120,7 @@ int ftp_exists(TPackageCall& Call)
 int ftp_filesize(TPackageCall& Call)
 {
     const TFtpCall frame(Call, 1);
-    const QString file = Call.Text(1);
+    const QString file = Call.FileName(1);
     Call.PushInteger(frame.Connected(kNotConnected).Size(file).value_or(0));
     return 1;
 }
@@ -128,21 +128,21 @@ int ftp_filesize(TPackageCall& Call)
 int ftp_upload(TPackageCall& Call)
 {
     const TFtpCall frame(Call, 2);
-    const QString local = Call.Text(1), remote = Call.Text(2);
+    const QString local = Call.FileName(1), remote = Call.FileName(2);
     return Flag(Call, frame.Connected(kNoUpload).Put(local, remote));
 }
 
 int ftp_download(TPackageCall& Call)
 {
     const TFtpCall frame(Call, 2);
-    const QString remote = Call.Text(1), local = Call.Text(2);
+    const QString remote = Call.FileName(1), local = Call.FileName(2);
     return Flag(Call, frame.Connected(kNoDownload).Get(remote, local));
 }
 
 int ftp_rename(TPackageCall& Call)
 {
     const TFtpCall frame(Call, 2);
-    const QString from = Call.Text(1), to = Call.Text(2);
+    const QString from = Call.FileName(1), to = Call.FileName(2);
     return Flag(Call, frame.Connected(kNotConnected).Rename(from, to));
 }
 
@@ -150,7 +150,7 @@ template <bool (TFtpClient::*Operation)(const QString&)>
 int OneNameOperation(TPackageCall& Call)
 {
     const TFtpCall frame(Call, 1);
-    const QString name = Call.Text(1);
+    const QString name = Call.FileName(1);
     return Flag(Call, (frame.Connected(kNotConnected).*Operation)(name));
 }
 

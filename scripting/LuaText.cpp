@@ -3,6 +3,7 @@
 #include "model/ValueStream.h"
 
 #include <QStringDecoder>
+#include <iterator>
 #include <lua.hpp>
 
 QChar QuorimaCharToAscii(QChar Char)
@@ -26,49 +27,57 @@ QChar QuorimaCharToAscii(QChar Char)
     }
 }
 
-QChar AsciiToQuorimaChar(QChar Char)
-{
-    // Tab, line feed and carriage return (9, 10, 13) are not among the codes and pass unchanged.
-    switch (Char.unicode()) {
-    case 1: return QChar(0x018F);
-    case 5: return QChar(0x0259);
-    case 6: return QChar(0x00DC);
-    case 7: return QChar(0x00FC);
-    case 11: return QChar(0x00D6);
-    case 12: return QChar(0x00F6);
-    case 15: return QChar(0x011E);
-    case 16: return QChar(0x011F);
-    case 17: return QChar(0x00C7);
-    case 18: return QChar(0x00E7);
-    case 19: return QChar(0x015E);
-    case 20: return QChar(0x015F);
-    case 21: return QChar(0x0130);
-    case 22: return QChar(0x0131);
-    default: return Char;
-    }
-}
-
 namespace {
 
-template <QChar (*Map)(QChar)>
+// The letter of each control code, and the codes themselves where they stand for none.
+constexpr char16_t kLetterOfCode[23] = {0,      0x018F, 2,      3,      4,      0x0259, 0x00DC, 0x00FC,
+                                        8,      9,      10,     0x00D6, 0x00F6, 13,     14,     0x011E,
+                                        0x011F, 0x00C7, 0x00E7, 0x015E, 0x015F, 0x0130, 0x0131};
+
+bool MayBeLetter(char16_t C)
+{
+    return C >= 0x00C7;
+}
+
+bool MayBeCode(char16_t C)
+{
+    return C < std::size(kLetterOfCode);
+}
+
+// The text with Map applied to every character; the text itself, shared, when no character can
+// change, which is what most texts are.
+template <QChar (*Map)(QChar), bool (*MayChange)(char16_t)>
 QString MapText(const QString& Text)
 {
-    QString out(Text.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < Text.size(); ++i)
-        out[i] = Map(Text[i]);
+    const auto* in = reinterpret_cast<const char16_t*>(Text.constData());
+    qsizetype first = 0;
+    while (first < Text.size() && !MayChange(in[first]))
+        ++first;
+    if (first == Text.size())
+        return Text;
+    QString out = Text;
+    QChar* mapped = out.data(); // once: indexing a QString checks whether it is shared every time
+    for (qsizetype i = first; i < out.size(); ++i)
+        mapped[i] = Map(mapped[i]);
     return out;
 }
 
 } // namespace
 
+QChar AsciiToQuorimaChar(QChar Char)
+{
+    // Tab, line feed and carriage return (9, 10, 13) are not among the codes and pass unchanged.
+    return MayBeCode(Char.unicode()) ? QChar(kLetterOfCode[Char.unicode()]) : Char;
+}
+
 QString StringToLuaString(const QString& Str)
 {
-    return MapText<QuorimaCharToAscii>(Str);
+    return MapText<QuorimaCharToAscii, MayBeLetter>(Str);
 }
 
 QString LuaStringToString(const QString& LuaStr)
 {
-    return MapText<AsciiToQuorimaChar>(LuaStr);
+    return MapText<AsciiToQuorimaChar, MayBeCode>(LuaStr);
 }
 
 QByteArray TextToLuaBytes(const QString& Text)

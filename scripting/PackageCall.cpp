@@ -11,6 +11,18 @@
 #include <lua.hpp>
 #include <stdexcept>
 
+namespace {
+
+constexpr int kZeroInName = 260;
+constexpr int kZeroInDatabaseText = 261;
+
+} // namespace
+
+EQuorimaError ZeroCharacterInName(const QString& Name)
+{
+    return EQuorimaError::FromMessageRow(kZeroInName, {QString(Name).replace(QChar(0), QStringLiteral("\\0"))});
+}
+
 TPackageCall::TPackageCall(lua_State* L, TQuorimaLua& Host) : fL(L), fHost(Host), fArgCount(lua_gettop(L)) {}
 
 TQuorima& TPackageCall::Quorima() const
@@ -43,6 +55,22 @@ void TPackageCall::ExpectAtLeastTwoArgs() const
 QString TPackageCall::Text(int Index) const
 {
     return ReadLuaText(fL, Index);
+}
+
+QString TPackageCall::FileName(int Index) const
+{
+    QString name = Text(Index);
+    if (name.contains(QChar(0)))
+        throw ZeroCharacterInName(name);
+    return name;
+}
+
+QString TPackageCall::DatabaseText(int Index) const
+{
+    QString text = Text(Index);
+    if (text.contains(QChar(0)))
+        throw EQuorimaError::FromMessageRow(kZeroInDatabaseText);
+    return text;
 }
 
 int64_t TPackageCall::Integer(int Index) const

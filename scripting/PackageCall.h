@@ -27,6 +27,9 @@ enum TWrongClassRow : int {
     wcFontStyle = 77,
 };
 
+// The refusal of a file or folder name that holds a zero character.
+EQuorimaError ZeroCharacterInName(const QString& Name);
+
 // One call of a script function of the package: the frame that every function shares.
 //  1. The argument count is checked first, before anything changes.
 //  2. Arguments are read as text, integer, number, flag or character; a value of another kind
@@ -56,6 +59,12 @@ public:
     void ExpectAtLeastTwoArgs() const;
 
     QString Text(int Index) const;
+    // The text at Index as the name of a file or folder, here or on a server. A zero character
+    // would end the name early where it is used, so that another file than the one named would be
+    // read or written: such a name raises its message before anything is done.
+    QString FileName(int Index) const;
+    // The text at Index as a statement, query or connection string, refused in the same way.
+    QString DatabaseText(int Index) const;
     // lua_tointegerx: 0 when Lua cannot convert the value.
     int64_t Integer(int Index) const;
     // The low 32 bits of Integer, for functions that keep an Integer.

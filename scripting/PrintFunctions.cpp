@@ -80,7 +80,7 @@ struct TExportCrop {
 // nothing and raises nothing; an export that fails raises "Export error!".
 int ExportDirect(TPackageCall& Call, const std::optional<TExportCrop>& Crop)
 {
-    const QString file = Call.Text(2);
+    const QString file = Call.FileName(2);
     const QString formatName = AsciiLower(Call.Text(3));
     const bool waitCursor = Call.Flag(4);
     const double scale = Call.Number(5);

@@ -4,9 +4,12 @@
 #include "model/ModalWindows.h"
 #include "model/QuorimaDialogs.h"
 #include "model/TextTables.h"
+#include "scripting/LuaHardening.h"
 #include "scripting/LuaText.h"
 #include "scripting/ProjectPackage.h"
+#include "scripting/WatchedLibrary.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <lua.hpp>
@@ -16,86 +19,10 @@ namespace {
 const char* const kSandboxLine = "project = require \"ProjectPackage\"; io = nil; load = nil; require = nil;";
 
 constexpr int kStoppedByUser = 240;
+constexpr int kNotEnoughMemory = 334;
 
 // The "Error" box of the host's globals: English in every language.
 const QString kErrorText = QStringLiteral("Error");
-
-// Table[Name] := Function, or nil.
-void SetField(lua_State* L, int Table, const char* Name, lua_CFunction Function)
-{
-    const int table = lua_absindex(L, Table);
-    if (Function)
-        lua_pushcfunction(L, Function);
-    else
-        lua_pushnil(L);
-    lua_setfield(L, table, Name);
-}
-
-// loadfile and dofile read text only: a binary chunk is not checked by Lua and can break the
-// program. Without a file name they would read standard input, which a script has no access to.
-int LoadFileAsText(lua_State* L)
-{
-    const char* name = luaL_checkstring(L, 1);
-    const bool withEnv = !lua_isnone(L, 3);
-    if (luaL_loadfilex(L, name, "t") != LUA_OK) {
-        lua_pushnil(L);
-        lua_insert(L, -2);
-        return 2;
-    }
-    if (withEnv) {
-        lua_pushvalue(L, 3);
-        if (!lua_setupvalue(L, -2, 1))
-            lua_pop(L, 1);
-    }
-    return 1;
-}
-
-int DoFileResults(lua_State* L, int, lua_KContext)
-{
-    return lua_gettop(L) - 1;
-}
-
-int DoFileAsText(lua_State* L)
-{
-    const char* name = luaL_checkstring(L, 1);
-    lua_settop(L, 1);
-    if (luaL_loadfilex(L, name, "t") != LUA_OK)
-        return lua_error(L);
-    lua_callk(L, 0, LUA_MULTRET, 0, DoFileResults);
-    return DoFileResults(L, 0, 0);
-}
-
-// Takes what the sandbox line removes out of reach for good, and native code out of reach at all.
-void Harden(lua_State* L)
-{
-    SetField(L, LUA_REGISTRYINDEX, "_IO_input", nullptr);
-    SetField(L, LUA_REGISTRYINDEX, "_IO_output", nullptr);
-
-    lua_getglobal(L, LUA_LOADLIBNAME);
-    lua_getfield(L, -1, "loaded");
-    SetField(L, -1, LUA_IOLIBNAME, nullptr);
-    lua_pop(L, 1);
-    SetField(L, -1, "loadlib", nullptr);
-    // require finds the module through the first searcher (package.preload) alone; the others
-    // load files and native libraries.
-    lua_getfield(L, -1, "searchers");
-    for (lua_Integer i = luaL_len(L, -1); i > 1; --i) {
-        lua_pushnil(L);
-        lua_rawseti(L, -2, i);
-    }
-    lua_pop(L, 1);
-    lua_getfield(L, -1, "preload");
-    SetField(L, -1, "ProjectPackage", TProjectPackage::LoadModule);
-    lua_pop(L, 2);
-
-    lua_pushglobaltable(L);
-    SetField(L, -1, "loadfile", LoadFileAsText);
-    SetField(L, -1, "dofile", DoFileAsText);
-    lua_pop(L, 1);
-    lua_getglobal(L, LUA_DBLIBNAME);
-    SetField(L, -1, "debug", nullptr); // an interactive console on standard input
-    lua_pop(L, 1);
-}
 
 // The three texts that ask and cin take (missing ones empty), with the stack emptied; with four
 // or more arguments, nothing but the "Error" box.
@@ -152,12 +79,24 @@ void* TQuorimaLua::Allocate(void* ud, void* ptr, size_t osize, size_t nsize)
         host->fMemoryUsed -= old;
         return nullptr;
     }
-    if (nsize > old && nsize - old > kMemoryLimit - host->fMemoryUsed)
+    if (nsize > old && nsize - old > host->MemoryLeft())
         return nullptr;
     void* block = std::realloc(ptr, nsize);
     if (block)
         host->fMemoryUsed = host->fMemoryUsed - old + nsize;
     return block;
+}
+
+void TQuorimaLua::ChargeTableMemory(size_t Bytes)
+{
+    if (Bytes > MemoryLeft())
+        throw EQuorimaError::FromMessageRow(kNotEnoughMemory);
+    fTableMemory += Bytes;
+}
+
+void TQuorimaLua::ReleaseTableMemory(size_t Bytes)
+{
+    fTableMemory -= std::min(Bytes, fTableMemory);
 }
 
 void TQuorimaLua::Open()
@@ -181,17 +120,16 @@ void TQuorimaLua::Open()
 int TQuorimaLua::OpenState(lua_State* L)
 {
     luaL_openlibs(L);
-    Harden(L);
-    lua_pushglobaltable(L);
-    SetField(L, -1, "print", LuaPrint);
-    SetField(L, -1, "cout", LuaCout);
-    SetField(L, -1, "cin", LuaCin);
-    SetField(L, -1, "alert", LuaAlert);
-    SetField(L, -1, "ask", LuaAsk);
-    lua_pop(L, 1);
+    InstallWatchedLibrary(L);
+    HardenLibraries(L);
+    lua_register(L, "print", LuaPrint);
+    lua_register(L, "cout", LuaCout);
+    lua_register(L, "cin", LuaCin);
+    lua_register(L, "alert", LuaAlert);
+    lua_register(L, "ask", LuaAsk);
     lua_getglobal(L, LUA_OSLIBNAME);
-    SetField(L, -1, "exit", ExitRun);
-    SetField(L, -1, "execute", nullptr); // a shell command line of the script's choosing
+    lua_pushcfunction(L, ExitRun);
+    lua_setfield(L, -2, "exit");
     lua_pop(L, 1);
     return 0;
 }
@@ -208,6 +146,7 @@ int TQuorimaLua::DoString(const QString& Value)
     } resourcesEnd{this};
     Open();
     fEnd = {};
+    fStopAsked = false;
     fNextWatch.setRemainingTime(kWatchIntervalMs);
     lua_sethook(fState, WatchHook, LUA_MASKCOUNT, kInstructionsPerWatch);
 
@@ -273,6 +212,9 @@ void TQuorimaLua::RaiseIfEnded(lua_State* L)
 {
     if (!fEnd.Ended)
         return;
+    // Every thread that meets the end keeps meeting it: a coroutine that catches it in a pcall
+    // loop gets it again at its next instruction, until nothing of the script runs any more.
+    lua_sethook(L, EndHook, LUA_MASKCOUNT, 1);
     lua_pushlstring(L, fEnd.Message.constData(), size_t(fEnd.Message.size()));
     lua_error(L);
 }
@@ -282,19 +224,42 @@ void TQuorimaLua::EndHook(lua_State* L, lua_Debug*)
     Of(L).RaiseIfEnded(L);
 }
 
+bool TQuorimaLua::StopAsked()
+{
+    if (fStopAsked || !fNextWatch.hasExpired())
+        return fStopAsked;
+    if (!fStopWindow)
+        fStopWindow = ModalWindows().NewScriptStopWindow();
+    fStopAsked = fStopWindow && fStopWindow->StopRequested();
+    // The messages may have taken a while: the next look is an interval from now.
+    fNextWatch.setRemainingTime(kWatchIntervalMs);
+    return fStopAsked;
+}
+
+void TQuorimaLua::Look()
+{
+    if (StopAsked())
+        throw Stopped();
+}
+
+EQuorimaError TQuorimaLua::Stopped()
+{
+    return EQuorimaError::FromMessageRow(kStoppedByUser);
+}
+
+void TQuorimaLua::ShowWaitingForServer()
+{
+    if (!fStopWindow)
+        fStopWindow = ModalWindows().NewScriptStopWindow();
+    if (fStopWindow)
+        fStopWindow->ShowWaitingForServer();
+}
+
 void TQuorimaLua::WatchHook(lua_State* L, lua_Debug*)
 {
     TQuorimaLua& host = Of(L);
     Guarded(L, [&host] {
-        if (!host.fNextWatch.hasExpired())
-            return 0;
-        if (!host.fStopWindow)
-            host.fStopWindow = ModalWindows().NewScriptStopWindow();
-        const bool stop = host.fStopWindow && host.fStopWindow->StopRequested();
-        // The messages may have taken a while: the next look is an interval from now.
-        host.fNextWatch.setRemainingTime(kWatchIntervalMs);
-        if (stop)
-            throw EQuorimaError::FromMessageRow(kStoppedByUser);
+        host.Look();
         return 0;
     });
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/Errors.h"
 #include "model/ScriptStopWindow.h"
 
 struct lua_Debug;
@@ -26,13 +27,19 @@ enum TLuaPrintMode { lpmNewLine, lpmNext };
 // from them what the first line of every prepared script removes (io, load, require) for good
 // (package.loaded, the registry cannot bring them back), and every way to start a process
 // (os.execute; io.popen goes with io); no binary chunk and no native library is ever loaded, and
-// os.exit ends the run instead of the program. This is no sandbox: scripts still read and write
-// files (dofile, loadfile, os.remove, os.rename, the package's file, database and FTP
-// functions). A state never takes more than kMemoryLimit bytes. A script that runs long keeps
-// the program's windows responsive and can be stopped by the user (TScriptStopWindow), between
-// two Lua instructions, so no package function is left half done. A C++ exception never crosses
-// Lua's C frames: it ends the run at once (no pcall of the script can catch it), and DoString
-// raises it again once the run's resources are freed.
+// os.exit ends the run instead of the program (LuaHardening.h). This is no sandbox: scripts still
+// read and write files (dofile, loadfile, os.remove, os.rename, the package's file, database and
+// FTP functions). A run never takes more than kMemoryLimit bytes, its state's and what it stores
+// in the project's tables together.
+//
+// A script that runs long keeps the program's windows responsive and can be stopped by the user
+// (TScriptStopWindow), between two Lua instructions, so no package function is left half done;
+// library functions that could work without end inside one call look at the window themselves
+// (WatchedLibrary.h), and so does the wait for a database server. No script can take the watch
+// away: it cannot set hooks, its code never runs where Lua switches hooks off (finalizers, message
+// handlers after the end), and every coroutine that meets the end keeps meeting it. A C++
+// exception never crosses Lua's C frames: it ends the run at once (no pcall of the script can
+// catch it), and DoString raises it again once the run's resources are freed.
 class TQuorimaLua {
 public:
     static constexpr size_t kMemoryLimit = size_t(1) << 30;
@@ -90,6 +97,29 @@ public:
         return value;
     }
 
+    // The memory a value of a table takes, as the run's limit counts it.
+    static size_t TableMemoryOf(const QString& Text) { return kTableValueOverhead + 2 * size_t(Text.size()); }
+    // A package function charges what it is about to store in a table, and raises "Not enough
+    // memory." instead when that would pass the run's limit; it gives back what it removes.
+    void ChargeTableMemory(size_t Bytes);
+    void ReleaseTableMemory(size_t Bytes);
+    // What the run may still take.
+    size_t MemoryLeft() const { return kMemoryLimit - fMemoryUsed - fTableMemory; }
+
+    // True once the run has ended (stopped, failed or left by os.exit): no script code runs any more.
+    bool RunEnded() const { return fEnd.Ended; }
+    // What a running script owes the user, every kWatchIntervalMs: the window messages run and
+    // the stop window is asked; true once the user has asked to stop.
+    bool StopAsked();
+    // StopAsked, raising the stop (Stopped()) when the user asked for it. The count hook calls it
+    // between instructions, and so must every C function whose work grows without bound inside
+    // one call (inside Guarded, which turns the stop into the end of the run).
+    void Look();
+    // The failure that ends a run that the user stopped.
+    static EQuorimaError Stopped();
+    // The stop window says that the run waits for a server that cannot be interrupted.
+    void ShowWaitingForServer();
+
     // The boundary of every C function of the host and the package: Body runs only while the run
     // goes on, and a C++ exception out of it ends the run. Lua's own errors pass through.
     template <typename F>
@@ -145,11 +175,15 @@ private:
     TQuorima* fQuorima;
     lua_State* fState = nullptr;
     bool fOpened = false;
-    size_t fMemoryUsed = 0;
+    static constexpr size_t kTableValueOverhead = 32;
+
+    size_t fMemoryUsed = 0;  // by the Lua state
+    size_t fTableMemory = 0; // added to the project's tables by the run
     QStringList* fConsole = nullptr;
     QStringList* fMessages = nullptr;
     TRunEnd fEnd;
     QDeadlineTimer fNextWatch;
+    bool fStopAsked = false;
     std::unique_ptr<TScriptStopWindow> fStopWindow;
     std::vector<std::unique_ptr<TAnyRunResource>> fRunResources;
 };

@@ -13,6 +13,7 @@
 #include "scripting/DatabaseView.h"
 #include "scripting/LuaText.h"
 #include "scripting/PackageCall.h"
+#include "scripting/QuorimaLua.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -44,23 +45,15 @@ QString CursorValue(const TTable& Table, const TField& Field)
     return row >= 0 && row < Field.Data().size() ? Field.Data()[row] : QString();
 }
 
-bool HoldsValue(const TField& Field, const QString& Text, int SkipRow)
-{
-    const QStringList& values = Field.Data();
-    for (qsizetype row = 0; row < values.size(); ++row)
-        if (row != SkipRow && values[row] == Text)
-            return true;
-    return false;
-}
-
 // The text that the script value at Index becomes in Field, after the field's limit test and
-// its uniqueness test against every row but SkipRow. The uniqueness test compares the text that
-// would be stored (for a character field, its one character) and holds for every type: a unique
-// field never takes a value a row already holds.
-QString FieldText(const TPackageCall& Call, int Index, TField& Field, int SkipRow)
+// its uniqueness test against every row, the cursor row of an update included. The uniqueness
+// test compares the text given exactly; for a character field that is the whole text, of which
+// the field keeps the first character.
+QString FieldText(const TPackageCall& Call, int Index, TField& Field)
 {
     TFieldConstraints& constraints = Field.Constraints();
     QString text;
+    QString compared; // when it is not the stored text
     switch (Field.FieldType()) {
     case cftBoolean:
         text = Call.Flag(Index) ? QStringLiteral("-1") : QStringLiteral("0");
@@ -90,7 +83,8 @@ QString FieldText(const TPackageCall& Call, int Index, TField& Field, int SkipRo
         break;
     }
     case cftChar:
-        text = QString(Call.Char(Index));
+        compared = Call.Text(Index);
+        text = compared.isEmpty() ? QString(QChar(0)) : compared.left(1);
         break;
     case cftString:
         text = Call.Text(Index);
@@ -102,7 +96,7 @@ QString FieldText(const TPackageCall& Call, int Index, TField& Field, int SkipRo
         text = Call.Text(Index);
         break;
     }
-    if (constraints.Unique && HoldsValue(Field, text, SkipRow))
+    if (constraints.Unique && Field.Data().contains(Field.FieldType() == cftChar ? compared : text))
         throw EQuorimaError::FromMessageRow(43);
     return text;
 }
@@ -211,6 +205,37 @@ int TableOperation(TPackageCall& Call)
     return 0;
 }
 
+// The memory of the rows First to Last (inclusive) of every field, which their removal gives back to
+// the run.
+size_t RowsMemory(const TTable& Table, qsizetype First, qsizetype Last)
+{
+    size_t bytes = 0;
+    for (const auto& field : Table.Fields())
+        for (qsizetype row = std::max<qsizetype>(First, 0); row <= Last && row < field->Data().size(); ++row)
+            bytes += TQuorimaLua::TableMemoryOf(field->Data()[row]);
+    return bytes;
+}
+
+int Delete(TPackageCall& Call)
+{
+    Call.ExpectArgs(1);
+    TTable* table = Call.Table(1);
+    const size_t freed = RowsMemory(*table, table->Cursor(), table->Cursor());
+    table->Delete();
+    Call.Host().ReleaseTableMemory(freed);
+    return 0;
+}
+
+int Truncate(TPackageCall& Call)
+{
+    Call.ExpectArgs(1);
+    TTable* table = Call.Table(1);
+    const size_t freed = RowsMemory(*table, 0, table->RowsCount());
+    table->Truncate();
+    Call.Host().ReleaseTableMemory(freed);
+    return 0;
+}
+
 int SetCursor(TPackageCall& Call)
 {
     Call.ExpectArgs(2);
@@ -259,13 +284,14 @@ int Values(TPackageCall& Call)
     int argument = 2;
     for (const auto& field : table->Fields()) {
         row.Begin(*field);
-        row.Append(field->Check ? FieldText(Call, argument++, *field, -1) : UnnamedFieldText(*field));
+        const QString text = field->Check ? FieldText(Call, argument++, *field) : UnnamedFieldText(*field);
+        Call.Host().ChargeTableMemory(TQuorimaLua::TableMemoryOf(text));
+        row.Append(text);
     }
     row.Commit();
     return 0;
 }
 
-// A field may be written again with the value it holds: only the other rows count as duplicates.
 int Update(TPackageCall& Call)
 {
     Call.ExpectArgs(3);
@@ -274,9 +300,11 @@ int Update(TPackageCall& Call)
     if (!field || field->Constraints().Primary || field->Constraints().Auto)
         throw EQuorimaError::FromMessageRow(48);
     const int row = table->Cursor();
-    const QString text = FieldText(Call, 3, *field, row);
+    const QString text = FieldText(Call, 3, *field);
     if (row < 0 || row >= field->Data().size())
         throw EQuorimaError::FromMessageRow(349, {QString::number(row)});
+    Call.Host().ChargeTableMemory(TQuorimaLua::TableMemoryOf(text));
+    Call.Host().ReleaseTableMemory(TQuorimaLua::TableMemoryOf(field->Data()[row]));
     field->Data()[row] = text;
     return 0;
 }
@@ -325,7 +353,7 @@ int SaveTableAsTextFile(TPackageCall& Call)
 {
     Call.ExpectArgs(2);
     TTable* table = Call.Table(1);
-    Call.PushFlag(table->ExportDataToFile(Call.Text(2)));
+    Call.PushFlag(table->ExportDataToFile(Call.FileName(2)));
     return 1;
 }
 
@@ -358,7 +386,7 @@ QString DecodeTextFile(const QByteArray& Bytes)
 int FileOpenAsTable(TPackageCall& Call)
 {
     Call.ExpectArgs(1);
-    const QString fileName = Call.Text(1);
+    const QString fileName = Call.FileName(1);
     if (!QFileInfo(fileName).isFile())
         throw EQuorimaError::FromMessageRow(82);
     QStringList lines = TextToLines(DecodeTextFile(ReadWholeFile(fileName)));
@@ -410,8 +438,8 @@ void AddTableFunctions(TPackageFunctionList& Functions)
         {"last", TableOperation<&TTable::Last>},
         {"next", TableOperation<&TTable::Next>},
         {"prior", TableOperation<&TTable::Prior>},
-        {"delete", TableOperation<&TTable::Delete>},
-        {"truncate", TableOperation<&TTable::Truncate>},
+        {"delete", Delete},
+        {"truncate", Truncate},
         {"insert", Insert},
         {"values", Values},
         {"update", Update},

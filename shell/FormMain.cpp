@@ -287,7 +287,9 @@ void TFormMain::RunOpeningScript()
 {
     const auto* script = dynamic_cast<const TScript*>(
         fQuorima->Project()->ScriptsContainer()->GetComponentByName(kOpeningScriptName));
-    if (script)
+    // Scripts read and write files and reach servers: a project from elsewhere runs none of its
+    // code before the user has said so.
+    if (script && TQuorimaDialogs::Confirm(FormatText(MessageText(301), {script->Name()})))
         RunReported([&] {
             if (!fQuorima->LuaExecute(script->Link(), script->Context()->Text()))
                 ShowFailure(FormatText(MessageText(47), {script->Name()}));

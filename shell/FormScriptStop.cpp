@@ -14,6 +14,7 @@ namespace {
 constexpr int kCaptionTitle = 420;
 constexpr int kCaptionInfo = 421;
 constexpr int kCaptionStop = 209;
+constexpr int kCaptionWaitingForServer = 452;
 
 } // namespace
 
@@ -44,6 +45,14 @@ bool TFormScriptStop::StopRequested()
     }
     QCoreApplication::processEvents(isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     return fStopRequested;
+}
+
+void TFormScriptStop::ShowWaitingForServer()
+{
+    LabelInfo->setText(CaptionText(kCaptionWaitingForServer));
+    ButtonStop->setEnabled(false);
+    show();
+    raise();
 }
 
 void TFormScriptStop::reject()

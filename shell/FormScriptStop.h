@@ -23,6 +23,7 @@ public:
     TFormScriptStop();
 
     bool StopRequested() override;
+    void ShowWaitingForServer() override;
 
     QLabel* LabelInfo;
     QPushButton* ButtonStop;

@@ -10,7 +10,7 @@ packages=(
   liblua5.3-dev zlib1g-dev libcurl4-openssl-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils
-  postgresql mariadb-server python3-pyftpdlib unixodbc odbcinst libsqliteodbc odbc-postgresql
+  postgresql mariadb-server python3-pyftpdlib unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
 )
 
 missing=()

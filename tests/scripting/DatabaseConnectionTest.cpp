@@ -87,3 +87,42 @@ TEST_F(Database, QueriesReplaceTheTableWithColumnsValuesAndWidths)
     EXPECT_TRUE(table->GetFieldByIndex(0)->Data().isEmpty());
     EXPECT_EQ(table->GetFieldByIndex(0)->FieldVisualParams()->Width(), 190);
 }
+
+// 7.62 pixels a character, rounded half to even, and no more than a width holds: a value of
+// 290 million characters gave a negative width.
+TEST(ColumnWidth, GrowsWithTheCharactersAndNeverOverflows)
+{
+    const struct {
+        qsizetype Characters;
+        int32_t Width;
+    } cases[] = {{2, 15}, {10, 76}, {25, 190}, {281'817'900, 2'147'452'398}, {290'000'000, INT32_MAX}, {qsizetype(1) << 40, INT32_MAX}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ColumnWidthOf(c.Characters), c.Width) << c.Characters;
+}
+
+// A result larger than the memory the run has left is refused while it arrives, not after it has
+// taken the memory.
+TEST_F(Database, AResultBeyondTheMemoryLeftIsRefused)
+{
+    ASSERT_TRUE(Db.Connect(Connection));
+    const QString query = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10000) "
+                          "SELECT x AS \"Nömrə\", 'Şagird ' || x AS \"Ad\" FROM c";
+    EXPECT_THROW(Db.Select(query, nullptr, 100'000), TDatabaseConnection::TOutOfMemory);
+    const auto result = Db.Select(query, nullptr, 10'000'000);
+    EXPECT_EQ(result.Rows.size(), 10000u);
+    EXPECT_GT(result.Memory, 100'000u);
+    EXPECT_LT(result.Memory, 10'000'000u);
+}
+
+// SQLite keeps what it is given: a text in an INTEGER column makes the column text, with every
+// value as it was stored.
+TEST_F(Database, AnIntegerColumnHoldingTextKeepsItsValuesAsText)
+{
+    ASSERT_TRUE(Db.Connect(Connection));
+    Db.Execute("CREATE TABLE u (n INTEGER)");
+    Db.Execute("INSERT INTO u VALUES (5), ('beş'), (9000000000)");
+    const auto result = Db.Select("SELECT n FROM u");
+    ASSERT_EQ(result.Columns.size(), 1u);
+    EXPECT_EQ(result.Columns[0].FieldType, cftAnyData);
+    EXPECT_EQ(result.Rows, (std::vector<QStringList>{{"5"}, {QString::fromUtf8("beş")}, {"9000000000"}}));
+}

@@ -5,9 +5,15 @@
 #include "scripting/ProjectPackage.h"
 #include "scripting/QuorimaLua.h"
 #include "ScriptFixture.h"
+#include "support/AnswerSheet.h"
 #include "support/LanguageScope.h"
+#include "support/QtApplication.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 #include <lua.hpp>
 
 namespace {
@@ -169,3 +175,43 @@ TEST_F(Frame, ReturnedTextsCrossThroughTheLetterMapping)
 }
 
 } // namespace
+
+// A zero character ends a name early where the system reads it, so that another file than the
+// one named would be written, read, opened or removed: every such name is refused with its
+// message before anything happens.
+TEST_F(Frame, NamesWithAZeroCharacterAreRefusedBeforeAnythingIsTouched)
+{
+    EnsureQtApplication();
+    const QString page = TAnswerSheet::Build(*Project).Page->Link();
+    AddTable("T", {"A"}, {{"1"}});
+    QTemporaryDir dir;
+    // The file that each call would reach instead of the one named.
+    const QString cut = dir.filePath(QString::fromUtf8("Nəticə Итог Sonuç"));
+    QFile file(cut);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("kept") == 4);
+    file.close();
+    const QString named = cut + "\\0.txt";
+    const QString refused = EQuorimaError::FromMessageRow(260, {named}).Message();
+    for (const QString& script : {
+             QStringLiteral("project.saveTableAsTextFile('@Tables:T', '%1')"),
+             QStringLiteral("project.fileOpenAsTable('%1')"),
+             QStringLiteral("project.exportDirect('%2', '%1', 'png', false, 1)"),
+             QStringLiteral("project.exportDirectEx('%2', '%1', 'bmp', false, 1, true, 0, 0, 0, 0)"),
+             QStringLiteral("project.openPicture('%1')"),
+             QStringLiteral("project.openURL('%1')"),
+         }) {
+        SCOPED_TRACE(script.toStdString());
+        EXPECT_EQ(Failure(script.arg(named, page)), refused);
+    }
+    for (const QString& call : {QStringLiteral("os.remove('%1')"), QStringLiteral("os.rename('%1', '%1.moved')"),
+                                QStringLiteral("dofile('%1')"), QStringLiteral("loadfile('%1')")}) {
+        SCOPED_TRACE(call.toStdString());
+        // A Lua error, which tells where the script called the function.
+        const QStringList printed = Printed("print(pcall(function() return " + call.arg(named) + " end))");
+        ASSERT_EQ(printed.size(), 1);
+        EXPECT_TRUE(printed[0].startsWith("false\t") && printed[0].endsWith(":2: " + refused)) << printed[0].toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(cut).fileName()});
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "kept");
+}

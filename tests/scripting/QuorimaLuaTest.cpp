@@ -4,7 +4,10 @@
 #include "scripting/LuaText.h"
 #include "scripting/QuorimaLua.h"
 #include "ScriptFixture.h"
+#include "support/HostileScripts.h"
+#include "support/Sanitizers.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <lua.hpp>
@@ -216,7 +219,13 @@ public:
     struct TWindow : TScriptStopWindow {
         TStoppingWindows& Owner;
         explicit TWindow(TStoppingWindows& Owner) : Owner(Owner) {}
-        bool StopRequested() override { return ++Owner.Looks >= Owner.LooksBeforeStop; }
+        bool StopRequested() override
+        {
+            const bool stop = ++Owner.Looks >= Owner.LooksBeforeStop;
+            if (stop && !Owner.Stopped.isValid())
+                Owner.Stopped.start();
+            return stop;
+        }
     };
     std::unique_ptr<TScriptStopWindow> NewScriptStopWindow() override
     {
@@ -226,6 +235,7 @@ public:
     int LooksBeforeStop = 3;
     int Looks = 0;
     int Made = 0;
+    QElapsedTimer Stopped; // since the user asked to stop
 };
 
 } // namespace
@@ -250,6 +260,27 @@ TEST_F(LuaHost, ARunThatNeverEndsIsStoppedByTheUserPastEveryPcall)
         // The program goes on.
         EXPECT_EQ(Printed("print('goes on')"), QStringList{"goes on"});
     }
+}
+
+// Every script that tries to keep the user from stopping it ends within a second of the user's
+// stop, and the program goes on.
+TEST_F(LuaHost, NoScriptKeepsTheUserFromStoppingIt)
+{
+    for (const char* script : kHostileScripts) {
+        SCOPED_TRACE(script);
+        TStoppingWindows windows;
+        EXPECT_EQ(Failure(script), MessageText(240, LanguageIndex()));
+        ASSERT_TRUE(windows.Stopped.isValid());
+        if (!UnderSanitizer) {
+            EXPECT_LT(windows.Stopped.elapsed(), 1000);
+        }
+        EXPECT_EQ(Printed("print('goes on')"), QStringList{"goes on"});
+    }
+    // A finalizer that never ends holds neither the run nor the closing of its state.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(Run("setmetatable({}, {__gc = function() while true do end end}) x = setmetatable({}, getmetatable(x))"));
+    EXPECT_LT(clock.elapsed(), 5000);
 }
 
 // The run ends between two instructions of the script, never inside a package function: every

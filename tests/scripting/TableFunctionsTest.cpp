@@ -1,4 +1,5 @@
 #include "model/Project.h"
+#include "model/TextTables.h"
 #include "scripting/DatabaseView.h"
 #include "ScriptFixture.h"
 
@@ -60,6 +61,28 @@ TEST_F(TableFunctions, DeleteAndTruncateRemoveRows)
 }
 
 // ---- insert and values -----------------------------------------------------------------------
+
+// What a run stores in tables counts against its memory limit: past it the run ends with the
+// memory message, before the row that would pass it, and every row stored before stays whole.
+// Rows the run removes give their memory back.
+TEST_F(TableFunctions, TheRunsMemoryLimitCoversWhatItStoresInTables)
+{
+    TTable* table = AddTable("T", {"Name", "Text"});
+    const QString fill = "project.insert('@Tables:T', 'Name', 'Text') local big = string.rep('x', 1e7)\n"
+                         "local function fill(rows) for i = 1, rows do project.values('@Tables:T', 'Gülnar ' .. i, big) end end\n";
+    EXPECT_TRUE(Run(fill + "fill(30) project.truncate('@Tables:T') fill(10)\n"
+                           "for i = 1, 10 do project.first('@Tables:T') project.delete('@Tables:T') end fill(40)"));
+    EXPECT_EQ(table->RowsCount(), 40);
+    EXPECT_EQ(Failure(fill + "fill(1000)"), MessageText(334, LanguageIndex()));
+    const qsizetype rows = table->RowsCount();
+    EXPECT_GT(rows, 40);
+    EXPECT_LT(rows, 100);
+    EXPECT_EQ(Column(table, "Name").size(), rows);
+    EXPECT_EQ(Column(table, "Name").last(), QString::fromUtf8("Gülnar %1").arg(rows - 40));
+    for (const QString& text : Column(table, "Text"))
+        ASSERT_TRUE(text.size() == 10'000'000 && text.front() == u'x' && text.back() == u'x');
+    EXPECT_EQ(Printed("print('goes on')"), QStringList{"goes on"});
+}
 
 TEST_F(TableFunctions, ValuesFollowTheColumnOrderNotTheNamesOrder)
 {
@@ -193,7 +216,8 @@ TEST_F(TableFunctions, AUniqueFieldNeverTakesAValueARowHolds)
         {cftString, "a", "'a'", true},
         {cftString, "a", "'A'", false},
         {cftInt, "7", "7", true},
-        {cftChar, "x", "'xyz'", true}, // the stored character counts, not the text given
+        {cftChar, "x", "'x'", true},
+        {cftChar, "x", "'xyz'", false}, // the whole text given is compared, not the character stored
         {cftBoolean, "-1", "true", true},
         {cftBoolean, "-1", "false", false},
     };
@@ -218,9 +242,9 @@ TEST_F(TableFunctions, UpdateChangesOneValueOfTheCursorRow)
     Field(table, "Flag", cftBoolean);
     Field(table, "Score", cftNumber);
     table->SetCursor(1);
-    EXPECT_TRUE(Run("local t = '@Tables:T' project.update(t, 'Name', 'b') project.update(t, 'Flag', true)"
+    EXPECT_TRUE(Run("local t = '@Tables:T' project.update(t, 'Name', 'c') project.update(t, 'Flag', true)"
                     " project.update(t, 'Score', 2.5)"));
-    EXPECT_EQ(Column(table, "Name"), (QStringList{"a", "b"}));
+    EXPECT_EQ(Column(table, "Name"), (QStringList{"a", "c"}));
     EXPECT_EQ(Column(table, "Flag"), (QStringList{"0", "-1"}));
     EXPECT_EQ(Column(table, "Score"), (QStringList{"1", "2.5"}));
 
@@ -232,13 +256,14 @@ TEST_F(TableFunctions, UpdateChangesOneValueOfTheCursorRow)
         {"project.update('@Tables:T', 'Serial', 5)", "Primary key or auto field updating error!"},
         {"project.update('@Tables:T', 'Missing', 5)", "Primary key or auto field updating error!"},
         {"project.update('@Tables:T', 'Name', 'a')", "Uniqueness violation!"},
+        {"project.update('@Tables:T', 'Name', 'c')", "Uniqueness violation!"}, // the row's own value counts too
         {"project.update('@Tables:T', 'Name')", "The number of arguments must be three!"},
-        {"project.setCursor('@Tables:T', -1) project.update('@Tables:T', 'Name', 'c')", "List index out of bounds (-1)"},
-        {"project.setCursor('@Tables:T', 2) project.update('@Tables:T', 'Name', 'c')", "List index out of bounds (2)"},
+        {"project.setCursor('@Tables:T', -1) project.update('@Tables:T', 'Name', 'd')", "List index out of bounds (-1)"},
+        {"project.setCursor('@Tables:T', 2) project.update('@Tables:T', 'Name', 'd')", "List index out of bounds (2)"},
     };
     for (const auto& r : refusals)
         EXPECT_EQ(Failure(r.Script), r.Message) << r.Script;
-    EXPECT_EQ(Column(table, "Name"), (QStringList{"a", "b"}));
+    EXPECT_EQ(Column(table, "Name"), (QStringList{"a", "c"}));
 }
 
 TEST_F(TableFunctions, SelectGivesTheCursorValueAsItsTypeOrTheTypesEmptyValue)

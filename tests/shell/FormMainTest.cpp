@@ -104,24 +104,36 @@ protected:
 };
 
 // What a project keeps outside its file comes back through its opening script, which runs once
-// the project is shown; one that fails is reported and leaves the project open.
-TEST_F(MainWindow, TheOpeningScriptRunsOnceTheProjectIsShown)
+// the project is shown and the user has agreed; one that fails is reported and leaves the project
+// open; one the user declines does not run.
+TEST_F(MainWindow, TheOpeningScriptRunsOnceTheProjectIsShownWhenTheUserAgrees)
 {
+    const QString question = FormatText(MessageText(301), {kOpeningScriptName});
+    const QString adding = QStringLiteral("project.insert('@Tables:Results', 'Key')\n"
+                                          "project.values('@Tables:Results', 'Işıl')");
     TFormMain main(nullptr, Registry);
     main.show();
-    main.FileOpen(ProjectFile("kept.zentavio", true, "Results",
-                              QStringLiteral("project.insert('@Tables:Results', 'Key')\n"
-                                             "project.values('@Tables:Results', 'Işıl')")));
+    main.FileOpen(ProjectFile("declined.zentavio", true, "Results", adding));
+    ASSERT_EQ(Dialogs.Asked.size(), 1u);
+    EXPECT_EQ(Dialogs.Asked[0].Msg, question);
+    EXPECT_EQ(main.FrameGridQuorimar->Table()->GetFieldByIndex(0)->Data(), QStringList({"Results", "K2"}));
+
+    Dialogs.Asked.clear();
+    Dialogs.Answers = {TModalWindows::mrYes};
+    main.FileOpen(ProjectFile("kept.zentavio", true, "Results", adding));
     const TTable* results = main.FrameGridQuorimar->Table();
     ASSERT_NE(results, nullptr);
     EXPECT_EQ(results->GetFieldByIndex(0)->Data(), QStringList({"Results", "K2", QStringLiteral("Işıl")}));
     EXPECT_EQ(main.FrameGridQuorimar->Tab->model()->rowCount(), 4); // shown, with the append row
     EXPECT_FALSE(main.Quorima()->Changed());
-    EXPECT_TRUE(Dialogs.Asked.empty());
-
-    main.FileOpen(ProjectFile("failing.zentavio", true, "Results", "error('the database is gone')"));
     ASSERT_EQ(Dialogs.Asked.size(), 1u);
-    EXPECT_EQ(Dialogs.Asked[0].Msg, FormatText(MessageText(47), {kOpeningScriptName}));
+    EXPECT_EQ(Dialogs.Asked[0].Msg, question);
+
+    Dialogs.Asked.clear();
+    Dialogs.Answers = {TModalWindows::mrYes};
+    main.FileOpen(ProjectFile("failing.zentavio", true, "Results", "error('the database is gone')"));
+    ASSERT_EQ(Dialogs.Asked.size(), 2u);
+    EXPECT_EQ(Dialogs.Asked[1].Msg, FormatText(MessageText(47), {kOpeningScriptName}));
     EXPECT_EQ(main.Quorima()->FullFileName(), fFolder.filePath("failing.zentavio"));
     EXPECT_TRUE(main.FrameGridQuorimar->isVisible());
 }

@@ -148,6 +148,19 @@ protected:
 
     QString Out(const QString& Name) const { return fOut.filePath(Name); }
 
+    // Opens the project in Main, answering Yes when the program asks to run its opening script.
+    static void OpenAgreeingToItsScript(TFormMain& Main, const QString& Project)
+    {
+        bool asked = false;
+        WhenShown<TMessageDialog>([&asked](TMessageDialog& question) {
+            asked = true;
+            EXPECT_EQ(question.PushButtons().size(), 2u);
+            QTest::mouseClick(question.PushButtons()[0], Qt::LeftButton);
+        });
+        Main.FileOpen(Project);
+        EXPECT_TRUE(asked);
+    }
+
     // The sample's project of the language with its empty results database, copied into the
     // test's folder (scans stay where the build wrote them).
     QString SampleCopy() const
@@ -195,7 +208,7 @@ TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsPrintsAndKeepsTheRes
     auto main = std::make_unique<TFormMain>(nullptr, fRegistry);
     main->resize(1024, 768);
     main->show();
-    main->FileOpen(project);
+    OpenAgreeingToItsScript(*main, project);
     const TSampleNames names = TSampleNames::Of(fLanguage);
     TTable* results = main->FrameGridQuorimar->Table();
     ASSERT_NE(results, nullptr);
@@ -303,7 +316,7 @@ TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsPrintsAndKeepsTheRes
     main.reset();
     main = std::make_unique<TFormMain>(nullptr, fRegistry);
     main->show();
-    main->FileOpen(project);
+    OpenAgreeingToItsScript(*main, project);
     const TTable* reopened = main->FrameGridQuorimar->Table();
     ASSERT_NE(reopened, nullptr);
     ASSERT_EQ(reopened->RowsCount(), sheets);

@@ -452,10 +452,10 @@ protected:
     }
 
     // Runs Open, which opens a modal window of class T, checks that window (and, with More, the
-    // window again after More has changed it) and closes it.
+    // window again after More has changed it) and closes it, through Close where given.
     template <typename T>
     void CheckModal(const QString& Name, const std::function<void()>& Open, bool TitleBarWidthMatters = false,
-                    const std::function<QString(T&)>& More = {})
+                    const std::function<QString(T&)>& More = {}, const std::function<void(T&)>& Close = {})
     {
         bool seen = false;
         QTimer::singleShot(0, [&] {
@@ -474,7 +474,10 @@ protected:
                 QApplication::processEvents();
                 Check(*window, moreName, TitleBarWidthMatters);
             }
-            window->reject();
+            if (Close)
+                Close(*window);
+            else
+                window->reject();
         });
         Open();
         EXPECT_TRUE(seen) << Name.toStdString() << " did not show";
@@ -549,7 +552,9 @@ TEST_F(Screenshots, EveryWindowANewUserMeetsSpeaksTheChosenLanguageWhole)
         Check(main, QStringLiteral("main-empty"));
         fProjectPath = SampleWithResults(language);
         ASSERT_FALSE(fProjectPath.isEmpty());
-        main.FileOpen(fProjectPath);
+        CheckModal<TMessageDialog>(
+            QStringLiteral("opening-question"), [&] { main.FileOpen(fProjectPath); }, true, {},
+            [](TMessageDialog& Question) { QTest::mouseClick(Question.PushButtons()[0], Qt::LeftButton); });
         ASSERT_TRUE(main.FrameGridQuorimar->isVisible());
         Check(main, QStringLiteral("main-results"));
         main.ButtonDatabaseClick();
@@ -589,5 +594,5 @@ TEST_F(Screenshots, EveryWindowANewUserMeetsSpeaksTheChosenLanguageWhole)
                 return QStringLiteral("print-options");
             });
     }
-    EXPECT_EQ(fShots, LanguageCount * 20);
+    EXPECT_EQ(fShots, LanguageCount * 21);
 }

@@ -1,10 +1,13 @@
 #include "model/TextTables.h"
 #include "shell/FormScriptStop.h"
+#include "support/HostileScripts.h"
+#include "support/Sanitizers.h"
 #include "support/ShellScriptFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -55,6 +58,29 @@ TEST_F(ScriptStop, ANeverEndingScriptIsStoppedFromTheKeyboardOrTheStopButton)
     }
 }
 
+// Escape ends every script within a second, whatever the script does to keep running.
+TEST_F(ScriptStop, EscapeEndsEveryHostileScriptWithinASecond)
+{
+    for (const char* script : kHostileScripts) {
+        SCOPED_TRACE(script);
+        QElapsedTimer sinceEscape;
+        QTimer::singleShot(TFormScriptStop::kShowAfterMs + 150, [&] {
+            auto* window = qobject_cast<TFormScriptStop*>(QApplication::activeModalWidget());
+            ASSERT_NE(window, nullptr);
+            sinceEscape.start();
+            QTest::keyClick(window, Qt::Key_Escape);
+        });
+        EXPECT_EQ(FailureOf(Quorima, script), MessageText(240, LanguageIndex()));
+        ASSERT_TRUE(sinceEscape.isValid());
+        if (!UnderSanitizer) {
+            EXPECT_LT(sinceEscape.elapsed(), 1000);
+        }
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    EXPECT_TRUE(Quorima.LuaExecute(QString(), "print('goes on')"));
+    EXPECT_EQ(Console, QStringList{"goes on"});
+}
+
 TEST_F(ScriptStop, TheWindowStaysHiddenForTheFirstMomentsOfARun)
 {
     TFormScriptStop window;
@@ -66,5 +92,21 @@ TEST_F(ScriptStop, TheWindowStaysHiddenForTheFirstMomentsOfARun)
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.isModal());
     window.close();
+    EXPECT_TRUE(window.StopRequested());
+}
+
+// Stopped while the run waits for a server that cannot be interrupted, the window comes back and
+// says so; there is nothing more to stop.
+TEST_F(ScriptStop, TheWindowSaysWhenTheRunWaitsForTheServer)
+{
+    TFormScriptStop window;
+    QTest::qWait(TFormScriptStop::kShowAfterMs + 50);
+    EXPECT_FALSE(window.StopRequested());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(window.StopRequested());
+    window.ShowWaitingForServer();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.LabelInfo->text(), CaptionText(452));
+    EXPECT_FALSE(window.ButtonStop->isEnabled());
     EXPECT_TRUE(window.StopRequested());
 }

@@ -1,4 +1,5 @@
 #include "model/FieldVisualParams.h"
+#include "model/TextTables.h"
 #include "scripting/DatabaseConnection.h"
 #include "scripting/ScriptFixture.h"
 #include "scripting/ServerTimeout.h"
@@ -6,6 +7,7 @@
 #include "support/OdbcSetup.h"
 #include "support/PostgresServer.h"
 #include "support/QtApplication.h"
+#include "support/Sanitizers.h"
 #include "support/SilentServer.h"
 
 #include <QElapsedTimer>
@@ -95,6 +97,18 @@ TReach ReachSqlite(const QString& Folder)
     return {"Provider Name=SQLite;Database=" + file, {}, {}};
 }
 
+// A statement that keeps a server busy for far longer than a user waits, and one that ends by
+// itself after a few seconds.
+struct TLongStatements {
+    const char* Endless;
+    const char* Seconds;
+};
+const TLongStatements kPostgresSleeps{"SELECT pg_sleep(60)", "SELECT pg_sleep(2)"};
+// SQLite counts a long way.
+const TLongStatements kSqliteCounts{
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c",
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000) SELECT count(*) FROM c"};
+
 struct TDatabaseKind {
     const char* Name;
     TReach (*Reach)(const QString& Folder);
@@ -102,15 +116,23 @@ struct TDatabaseKind {
     bool RunsStatementsTogether;  // several statements in one text (SQLite drivers refuse them)
     const char* TrueText;         // how a true boolean reads
     std::optional<TFieldType> BooleanType; // where the driver reports a boolean type
+    const char* Quote;            // around names of columns
+    const char* IntegerType;      // a column type for 64-bit integers
+    bool Decimals;                // keeps decimal numbers of 30 digits
+    bool Cancels;                 // a statement at work can be cancelled
+    TLongStatements Long;
 };
 
 const TDatabaseKind kKinds[] = {
-    {"PostgreSQL", ReachPostgres, "marks_pg", true, "-1", cftBoolean},
-    {"MariaDB", ReachMariaDb, "marks_my", true, "1", std::nullopt},
-    {"OdbcDriverToPostgreSQL", ReachPostgresThroughOdbcDriver, "marks_odbc", true, "1", std::nullopt},
-    {"OdbcDsnToPostgreSQL", ReachPostgresThroughOdbcDsn, "marks_dsn", true, "1", std::nullopt},
-    {"OdbcToSQLite", ReachSqliteThroughOdbc, "marks", false, "1", std::nullopt},
-    {"SQLite", ReachSqlite, "marks", false, "1", std::nullopt},
+    {"PostgreSQL", ReachPostgres, "marks_pg", true, "-1", cftBoolean, "\"", "BIGINT", true, true, kPostgresSleeps},
+    {"MariaDB", ReachMariaDb, "marks_my", true, "1", std::nullopt, "`", "BIGINT", true, true,
+     {"SELECT SLEEP(60)", "SELECT SLEEP(2)"}},
+    {"OdbcDriverToPostgreSQL", ReachPostgresThroughOdbcDriver, "marks_odbc", true, "1", std::nullopt, "\"", "BIGINT", true,
+     false, kPostgresSleeps},
+    {"OdbcDsnToPostgreSQL", ReachPostgresThroughOdbcDsn, "marks_dsn", true, "1", std::nullopt, "\"", "BIGINT", true, false,
+     kPostgresSleeps},
+    {"OdbcToSQLite", ReachSqliteThroughOdbc, "marks", false, "-1", cftBoolean, "\"", "INTEGER", false, false, kSqliteCounts},
+    {"SQLite", ReachSqlite, "marks", false, "1", std::nullopt, "\"", "INTEGER", false, false, kSqliteCounts},
 };
 
 void PrintTo(const TDatabaseKind& Kind, std::ostream* Out)
@@ -206,8 +228,129 @@ TEST_P(DatabaseServers, TextsNullsDatesAndBooleansArriveAsTheTableExpects)
     }
 }
 
+// Integers beyond 32 bits, decimals of 30 digits and column names in our users' letters arrive
+// as they are stored: through every driver, also SQLite's INTEGER through ODBC, which arrived cut
+// to 32 bits, and Cyrillic names through ODBC, which arrived with garbage after them.
+TEST_P(DatabaseServers, EveryNumberAndNameArrivesExactly)
+{
+    const QString q = GetParam().Quote;
+    TTable* table = AddTable("Result", {"x"});
+    const QString create = QStringLiteral("CREATE TABLE %T (n %1, small INTEGER%2)")
+                               .arg(GetParam().IntegerType, GetParam().Decimals ? ", d NUMERIC(30, 10)" : "");
+    const QString decimal = GetParam().Decimals ? ", 12345678901234567890.0123456789" : "";
+    const QString select = QStringLiteral("SELECT n AS %1Фамилия%1, n + 0 AS %1Şəkil İd%1, small AS %1Öğrenci%1%2 FROM %T ORDER BY n")
+                               .arg(q, GetParam().Decimals ? ", d" : "");
+    ASSERT_EQ(Printed(Connect + Execute("DROP TABLE IF EXISTS %T") + Execute(create) +
+                      Execute("INSERT INTO %T VALUES (9000000000, 7" + decimal + ")") +
+                      Execute("INSERT INTO %T VALUES (-9223372036854775807, -2147483648" + decimal + ")") +
+                      "print(project.db_query_select('@Tables:Result', " + Lua(Sql(select)) + "))\n"
+                      "project.last('@Tables:Result') local v = project.select('@Tables:Result', 'Фамилия')\n"
+                      "print(v, math.type(v), project.select('@Tables:Result', 'Öğrenci'))"),
+              (QStringList{"true", "9000000000\tinteger\t7"}));
+    ASSERT_EQ(table->FieldsCount(), GetParam().Decimals ? 4 : 3);
+    EXPECT_EQ(table->GetFieldByIndex(0)->Name(), QString::fromUtf8("Фамилия"));
+    EXPECT_EQ(table->GetFieldByIndex(1)->Name(), QString::fromUtf8("Şəkil İd"));
+    EXPECT_EQ(table->GetFieldByIndex(2)->Name(), QString::fromUtf8("Öğrenci"));
+    for (int c : {0, 1}) {
+        EXPECT_EQ(table->GetFieldByIndex(c)->FieldType(), cftLong);
+        EXPECT_EQ(table->GetFieldByIndex(c)->Data(), (QStringList{"-9223372036854775807", "9000000000"}));
+    }
+    EXPECT_EQ(table->GetFieldByIndex(2)->Data(), (QStringList{"-2147483648", "7"}));
+    if (GetParam().Decimals) {
+        EXPECT_EQ(table->GetFieldByIndex(3)->FieldType(), cftAnyData);
+        EXPECT_EQ(table->GetFieldByIndex(3)->Data().value(0), "12345678901234567890.0123456789");
+    }
+}
+
+// A zero character would end the statement early on the server, which would then run what comes
+// before it (an update of every row): the call is refused before anything is sent.
+TEST_P(DatabaseServers, StatementsWithAZeroCharacterAreRefusedBeforeTheyAreSent)
+{
+    TTable* table = AddTable("Result", {"x"});
+    ASSERT_TRUE(Run(Connect + Execute("DROP TABLE IF EXISTS %T") + Execute("CREATE TABLE %T (id INTEGER, v INTEGER)") +
+                    Execute("INSERT INTO %T VALUES (1, 5)") + Execute("INSERT INTO %T VALUES (2, 7)")))
+        << Messages.join(u'\n').toStdString();
+    const QString refused = EQuorimaError::FromMessageRow(261).Message();
+    EXPECT_EQ(Failure(Connect + "project.db_query_execute(" + Lua(Sql("UPDATE %T SET v = 0")) + " .. '\\0' .. " +
+                      Lua(Sql(" WHERE id = 1")) + ")"),
+              refused);
+    EXPECT_EQ(Failure(Connect + "project.db_query_select('@Tables:Result', " + Lua(Sql("DELETE FROM %T")) + " .. '\\0 x')"),
+              refused);
+    EXPECT_EQ(Failure("project.db_connect(" + Lua(Reach.Good) + " .. '\\0')"), refused);
+    ASSERT_TRUE(Run(Connect + "project.db_query_select('@Tables:Result', " + Lua(Sql("SELECT v FROM %T ORDER BY id")) + ")"));
+    EXPECT_EQ(table->GetFieldByIndex(0)->Data(), (QStringList{"5", "7"}));
+}
+
+namespace {
+
+// Stop windows whose user asks to stop at the third look, and that note what they are told.
+class TStopAtThirdLook : public TScriptedWindows {
+public:
+    struct TWindow : TScriptStopWindow {
+        TStopAtThirdLook& Owner;
+        explicit TWindow(TStopAtThirdLook& Owner) : Owner(Owner) {}
+        bool StopRequested() override
+        {
+            if (++Owner.Looks == 3)
+                Owner.Stopped.start();
+            return Owner.Looks >= 3;
+        }
+        void ShowWaitingForServer() override { ++Owner.WaitingShown; }
+    };
+    std::unique_ptr<TScriptStopWindow> NewScriptStopWindow() override { return std::make_unique<TWindow>(*this); }
+
+    int Looks = 0;
+    int WaitingShown = 0;
+    QElapsedTimer Stopped;
+};
+
+} // namespace
+
+// The window stays alive while a statement runs. A stop cancels the statement where the server
+// can do so, and the run ends within a second; elsewhere the window says that the program waits
+// for the server, and the run ends when the statement does. The connection is usable again by
+// the next run.
+TEST_P(DatabaseServers, ALongStatementIsStoppedOrWaitedForWithTheWindowAlive)
+{
+    AddTable("Result", {"x"});
+    const QString statement = GetParam().Cancels ? GetParam().Long.Endless : GetParam().Long.Seconds;
+    for (const QString& call : {"project.db_query_execute(" + Lua(statement) + ")",
+                                "project.db_query_select('@Tables:Result', " + Lua(statement) + ")"}) {
+        SCOPED_TRACE(call.toStdString());
+        TStopAtThirdLook windows;
+        EXPECT_EQ(Failure(Connect + call), MessageText(240, LanguageIndex()));
+        ASSERT_TRUE(windows.Stopped.isValid());
+        if (GetParam().Cancels) {
+            EXPECT_EQ(windows.WaitingShown, 0);
+            if (!UnderSanitizer) {
+                EXPECT_LT(windows.Stopped.elapsed(), 1000);
+            }
+        } else {
+            EXPECT_EQ(windows.WaitingShown, 1);
+        }
+    }
+    EXPECT_EQ(Printed(Connect + "print(project.db_query_select('@Tables:Result', 'SELECT 1 AS one'))"), QStringList{"true"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DatabaseServers, ::testing::ValuesIn(kKinds),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// An unsigned integer beyond 64 signed bits fits no field type: the query fails with a message
+// that names the value and the column, rather than cutting the value.
+class MariaDbValues : public TScriptFixture {};
+
+TEST_F(MariaDbValues, AValueNoFieldCanHoldIsRefusedNotCut)
+{
+    EnsureQtApplication();
+    const TMariaDbServer& server = TMariaDbServer::Shared();
+    ASSERT_TRUE(server.Failure().isEmpty()) << server.Failure().toStdString();
+    TTable* table = AddTable("Result", {"x"}, {{"kept"}});
+    const QString connect = "project.db_connect(" + Lua(server.ConnectionString()) + ")\n";
+    EXPECT_EQ(Failure(connect + "project.db_query_select('@Tables:Result', "
+                                "'SELECT CAST(18446744073709551615 AS UNSIGNED) AS `Nömrə`')"),
+              EQuorimaError::FromMessageRow(262, {"18446744073709551615", QString::fromUtf8("Nömrə")}).Message());
+    EXPECT_EQ(table->GetFieldByIndex(0)->Data(), QStringList{"kept"});
+}
 
 // A server that takes the connection and never answers must not freeze the program: the connect
 // gives up after the server timeout, and the next script runs.

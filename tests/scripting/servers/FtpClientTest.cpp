@@ -98,6 +98,38 @@ TEST_F(Ftp, WalksDirectoriesAndListsNames)
     EXPECT_EQ(Client.CurrentDir(), "/");
 }
 
+// The current directory is where the server says it is: ".." and "." are the server's to resolve,
+// and up goes to the parent, also from folders whose names hold quotes and our users' letters.
+TEST_F(Ftp, TheCurrentDirectoryIsTheServersOwn)
+{
+    const QString deep = QString::fromUtf8("Sınaq \"İl\" Отчёт");
+    QDir(Remote.Path("exams/2024")).mkpath(deep);
+    ASSERT_TRUE(Client.Connect(Settings));
+    const struct {
+        const char* Change; // a directory, or "up"
+        QString Current;
+    } steps[] = {
+        {"exams", "/exams"},
+        {"..", "/"},
+        {"exams/2024/../2024/.", "/exams/2024"},
+        {"up", "/exams"},
+        {"2024", "/exams/2024"},
+        {nullptr, "/exams/2024/" + deep},
+        {"../..", "/exams"},
+        {"up", "/"},
+        {"up", "/"},
+        {"/exams/2024", "/exams/2024"},
+    };
+    for (const auto& step : steps) {
+        const QString change = step.Change ? QString::fromUtf8(step.Change) : deep;
+        SCOPED_TRACE(change.toStdString());
+        EXPECT_TRUE(change == u"up" ? Client.ChangeDirUp() : Client.ChangeDir(change));
+        EXPECT_EQ(Client.CurrentDir(), step.Current);
+    }
+    // Names resolve from the server's directory.
+    EXPECT_EQ(Client.List(""), QStringList{deep});
+}
+
 TEST_F(Ftp, TransfersAndManagesFiles)
 {
     ASSERT_TRUE(Client.Connect(Settings));

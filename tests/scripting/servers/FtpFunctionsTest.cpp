@@ -47,6 +47,19 @@ TEST_F(FtpFunctions, ConnectionsAndDirectories)
     EXPECT_EQ(Failure("project.ftp_rename('a', 'b')"), "The connection with FTP has not been established!");
 }
 
+// After ".." the script is told the server's directory, and going up goes up.
+TEST_F(FtpFunctions, DotDotAndUpGoWhereTheServerGoes)
+{
+    Remote.Write(QString::fromUtf8("exams/Gün/Şagirdlər.txt"), "x");
+    EXPECT_EQ(Printed(Connect + QString::fromUtf8("\n"
+                                                 "print(project.ftp_change_directory('exams'), project.ftp_change_directory('..'),"
+                                                 " project.ftp_current_directory())\n"
+                                                 "print(project.ftp_change_directory('exams/Gün'), project.ftp_change_directory_up(),"
+                                                 " project.ftp_current_directory(), project.ftp_exists('results.txt'))\n"
+                                                 "print(project.ftp_change_directory_up(), project.ftp_current_directory())")),
+              (QStringList{"true	true	/", "true	true	/exams	true", "true	/"}));
+}
+
 TEST_F(FtpFunctions, FilesTravelBothWays)
 {
     const QString local = Local.filePath("copy.txt");
@@ -108,6 +121,41 @@ TEST_F(FtpFunctions, LineBreaksInNamesNeverSendCommands)
     for (const char* victim : {"victim1.txt", "victim2.txt", "victim3.txt", "victim4.txt"})
         EXPECT_EQ(Remote.Read(victim), "precious") << victim;
     EXPECT_EQ(Remote.Entries(), (QStringList{"exams", "keep", "victim1.txt", "victim2.txt", "victim3.txt", "victim4.txt"}));
+}
+
+// A zero character would end a name early, here or on the server: the call is refused with its
+// message and nothing is sent, read or written.
+TEST_F(FtpFunctions, NamesWithAZeroCharacterAreRefused)
+{
+    Remote.Write(QString::fromUtf8("Şəkil.txt"), "precious");
+    const QString cut = Local.filePath(QString::fromUtf8("Отчёт"));
+    QFile file(cut);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("kept") == 4);
+    file.close();
+    const QString remote = QString::fromUtf8("Şəkil.txt\\0.bak"), local = cut + "\\0.txt", folder = "exams\\0";
+    const struct {
+        QString Call;
+        QString Name; // the name the message shows
+    } calls[] = {
+        {"ftp_delete_file('" + remote + "')", remote},
+        {"ftp_rename('" + remote + "', 'x')", remote},
+        {"ftp_download('/exams/results.txt', '" + local + "')", local},
+        {"ftp_upload('" + local + "', 'x')", local},
+        {"ftp_upload('" + cut + "', '" + remote + "')", remote},
+        {"ftp_change_directory('" + folder + "')", folder},
+        {"ftp_make_directory('" + remote + "')", remote},
+        {"ftp_remove_directory('" + folder + "')", folder},
+        {"ftp_filesize('" + remote + "')", remote},
+        {"ftp_list('" + remote + "')", remote},
+    };
+    for (const auto& [call, name] : calls) {
+        SCOPED_TRACE(call.toStdString());
+        EXPECT_EQ(Failure(Connect + "\nproject." + call), EQuorimaError::FromMessageRow(260, {name}).Message());
+    }
+    EXPECT_EQ(Remote.Entries(), (QStringList{"exams", QString::fromUtf8("Şəkil.txt")}));
+    EXPECT_EQ(Remote.Read(QString::fromUtf8("Şəkil.txt")), "precious");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "kept");
 }
 
 TEST_F(FtpFunctions, SizesInAsciiTransferModeAreTheStoredSizes)

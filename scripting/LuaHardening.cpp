@@ -1,0 +1,249 @@
+#include "scripting/LuaHardening.h"
+
+#include "scripting/LuaText.h"
+#include "scripting/PackageCall.h"
+#include "scripting/ProjectPackage.h"
+#include "scripting/QuorimaLua.h"
+
+#include <cstring>
+#include <lua.hpp>
+
+namespace {
+
+// Table[Name] := Function, or nil.
+void SetField(lua_State* L, int Table, const char* Name, lua_CFunction Function)
+{
+    const int table = lua_absindex(L, Table);
+    if (Function)
+        lua_pushcfunction(L, Function);
+    else
+        lua_pushnil(L);
+    lua_setfield(L, table, Name);
+}
+
+// The name at Index, refused when a zero character in it would end it early for the system
+// (dofile('a\0b') would run the file a).
+const char* CheckedFileName(lua_State* L, int Index)
+{
+    size_t size = 0;
+    const char* name = luaL_checklstring(L, Index, &size);
+    if (std::strlen(name) != size) {
+        const QByteArray message = TextToLuaBytes(ZeroCharacterInName(LuaBytesToText(name, size)).Message());
+        luaL_error(L, "%s", message.constData());
+    }
+    return name;
+}
+
+// os.remove and os.rename (upvalue 1) with their names checked first.
+int WithWholeNames(lua_State* L)
+{
+    const int names = int(lua_tointeger(L, lua_upvalueindex(2)));
+    for (int i = 1; i <= names; ++i)
+        CheckedFileName(L, i);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void CheckNamesOf(lua_State* L, int Library, const char* Function, int Names)
+{
+    const int library = lua_absindex(L, Library);
+    lua_getfield(L, library, Function);
+    lua_pushinteger(L, Names);
+    lua_pushcclosure(L, WithWholeNames, 2);
+    lua_setfield(L, library, Function);
+}
+
+// loadfile and dofile read text only: a binary chunk is not checked by Lua and can break the
+// program. Without a file name they would read standard input, which a script has no access to.
+int LoadFileAsText(lua_State* L)
+{
+    const char* name = CheckedFileName(L, 1);
+    const bool withEnv = !lua_isnone(L, 3);
+    if (luaL_loadfilex(L, name, "t") != LUA_OK) {
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return 2;
+    }
+    if (withEnv) {
+        lua_pushvalue(L, 3);
+        if (!lua_setupvalue(L, -2, 1))
+            lua_pop(L, 1);
+    }
+    return 1;
+}
+
+int DoFileResults(lua_State* L, int, lua_KContext)
+{
+    return lua_gettop(L) - 1;
+}
+
+int DoFileAsText(lua_State* L)
+{
+    const char* name = CheckedFileName(L, 1);
+    lua_settop(L, 1);
+    if (luaL_loadfilex(L, name, "t") != LUA_OK)
+        return lua_error(L);
+    lua_callk(L, 0, LUA_MULTRET, 0, DoFileResults);
+    return DoFileResults(L, 0, 0);
+}
+
+// setmetatable as Lua has it, except that the table is never marked for finalization: Lua marks
+// it when the metatable holds __gc at this moment, so the field is taken out for that moment.
+int SetMetatable(lua_State* L)
+{
+    const int type = lua_type(L, 2);
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_argcheck(L, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table expected");
+    if (luaL_getmetafield(L, 1, "__metatable") != LUA_TNIL)
+        return luaL_error(L, "cannot change a protected metatable");
+    lua_settop(L, 2);
+    lua_pushliteral(L, "__gc");
+    const bool finalizer = type == LUA_TTABLE && lua_rawget(L, 2) != LUA_TNIL; // the value at 3
+    if (finalizer) {
+        lua_pushliteral(L, "__gc");
+        lua_pushnil(L);
+        lua_rawset(L, 2);
+    }
+    lua_pushvalue(L, 2);
+    lua_setmetatable(L, 1);
+    if (finalizer) {
+        lua_pushliteral(L, "__gc");
+        lua_pushvalue(L, 3);
+        lua_rawset(L, 2);
+    }
+    lua_settop(L, 1);
+    return 1;
+}
+
+// The handler that xpcall installs in place of the script's (upvalue 1). An error that ends the
+// run may be raised from inside the count hook, where Lua calls the handler with the hooks off:
+// after the end the script's handler is not called and the error goes on as it is.
+int WatchedHandler(lua_State* L)
+{
+    if (TQuorimaLua::Of(L).RunEnded() || lua_type(L, lua_upvalueindex(1)) != LUA_TFUNCTION) {
+        lua_settop(L, 1);
+        return 1;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+int FinishXpcall(lua_State* L, int Status, lua_KContext Extra)
+{
+    if (Status != LUA_OK && Status != LUA_YIELD) {
+        lua_pushboolean(L, 0);
+        lua_pushvalue(L, -2);
+        return 2;
+    }
+    return lua_gettop(L) - int(Extra);
+}
+
+// xpcall (f, msgh, ...) as Lua has it, yields included, with the script's handler behind
+// WatchedHandler.
+int Xpcall(lua_State* L)
+{
+    const int count = lua_gettop(L);
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    lua_pushvalue(L, 2);
+    lua_pushcclosure(L, WatchedHandler, 1);
+    lua_replace(L, 2);
+    lua_pushboolean(L, 1);
+    lua_pushvalue(L, 1);
+    lua_rotate(L, 3, 2);
+    const int status = lua_pcallk(L, count - 2, LUA_MULTRET, 2, 2, FinishXpcall);
+    return FinishXpcall(L, status, 2);
+}
+
+// debug.getregistry: a table of the script's own, the same for every call of the run.
+int StandInRegistry(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    return 1;
+}
+
+// The finalizers of the libraries themselves (the buffers of the string functions, files, the
+// table of native libraries): no script may reach their metatables, and the finalizable objects
+// that a fresh state has (the standard files, the native library table) are dropped and
+// collected now, while no script can touch them.
+void SecureLibraryFinalizers(lua_State* L)
+{
+    // A buffer larger than Lua's own makes the library create the metatable of its buffers.
+    luaL_Buffer buffer;
+    luaL_buffinitsize(L, &buffer, 2 * LUAL_BUFFERSIZE);
+    luaL_pushresultsize(&buffer, 0);
+    lua_pop(L, 1);
+
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX)) {
+        if (lua_type(L, -1) == LUA_TTABLE) {
+            lua_pushliteral(L, "__gc");
+            if (lua_rawget(L, -2) != LUA_TNIL) {
+                lua_pushliteral(L, "__metatable");
+                lua_pushboolean(L, 0);
+                lua_rawset(L, -4);
+            }
+            lua_pop(L, 1);
+            if (luaL_getmetafield(L, -1, "__gc") != LUA_TNIL) {
+                lua_pop(L, 1);
+                lua_pushvalue(L, -2);
+                lua_pushnil(L);
+                lua_rawset(L, LUA_REGISTRYINDEX);
+            }
+        }
+        lua_pop(L, 1);
+    }
+    lua_gc(L, LUA_GCCOLLECT, 0);
+}
+
+} // namespace
+
+void HardenLibraries(lua_State* L)
+{
+    SetField(L, LUA_REGISTRYINDEX, "_IO_input", nullptr);
+    SetField(L, LUA_REGISTRYINDEX, "_IO_output", nullptr);
+
+    lua_getglobal(L, LUA_LOADLIBNAME);
+    lua_getfield(L, -1, "loaded");
+    SetField(L, -1, LUA_IOLIBNAME, nullptr);
+    lua_pop(L, 1);
+    SetField(L, -1, "loadlib", nullptr);
+    // require finds the module through the first searcher (package.preload) alone; the others
+    // load files and native libraries.
+    lua_getfield(L, -1, "searchers");
+    for (lua_Integer i = luaL_len(L, -1); i > 1; --i) {
+        lua_pushnil(L);
+        lua_rawseti(L, -2, i);
+    }
+    lua_pop(L, 1);
+    lua_getfield(L, -1, "preload");
+    SetField(L, -1, "ProjectPackage", TProjectPackage::LoadModule);
+    lua_pop(L, 2);
+
+    lua_pushglobaltable(L);
+    SetField(L, -1, LUA_IOLIBNAME, nullptr);
+    SetField(L, -1, "loadfile", LoadFileAsText);
+    SetField(L, -1, "dofile", DoFileAsText);
+    SetField(L, -1, "setmetatable", SetMetatable);
+    SetField(L, -1, "xpcall", Xpcall);
+    lua_pop(L, 1);
+
+    lua_getglobal(L, LUA_OSLIBNAME);
+    SetField(L, -1, "execute", nullptr); // a shell command line of the script's choosing
+    CheckNamesOf(L, -1, "remove", 1);
+    CheckNamesOf(L, -1, "rename", 2);
+    lua_pop(L, 1);
+
+    lua_getglobal(L, LUA_DBLIBNAME);
+    for (const char* name : {"debug", "sethook", "gethook", "setmetatable", "getmetatable", "setlocal"})
+        SetField(L, -1, name, nullptr);
+    lua_newtable(L);
+    lua_pushcclosure(L, StandInRegistry, 1);
+    lua_setfield(L, -2, "getregistry");
+    lua_pop(L, 1);
+
+    SecureLibraryFinalizers(L);
+}

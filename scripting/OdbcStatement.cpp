@@ -1,0 +1,157 @@
+#include "scripting/OdbcStatement.h"
+
+#include <QLocale>
+#include <sql.h>
+#include <sqlext.h>
+
+namespace {
+
+// A statement handle, freed with the object.
+class TStatement {
+public:
+    explicit TStatement(void* Connection)
+    {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(Connection), &fHandle)))
+            throw TDatabaseConnection::TError{QStringLiteral("ODBC: no statement handle")};
+    }
+    ~TStatement() { SQLFreeHandle(SQL_HANDLE_STMT, fHandle); }
+    TStatement(const TStatement&) = delete;
+    TStatement& operator=(const TStatement&) = delete;
+    SQLHSTMT Handle() const { return fHandle; }
+
+    // Raises the driver's messages unless Result is a success (or "no data", which an update of
+    // no rows gives).
+    void Check(SQLRETURN Result) const
+    {
+        if (SQL_SUCCEEDED(Result) || Result == SQL_NO_DATA)
+            return;
+        QStringList messages;
+        SQLWCHAR state[6], text[1024];
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        for (SQLSMALLINT i = 1; SQLGetDiagRecW(SQL_HANDLE_STMT, fHandle, i, state, &native, text, 1024, &length) == SQL_SUCCESS; ++i)
+            messages << QString::fromUtf16(reinterpret_cast<const char16_t*>(text), std::min<SQLSMALLINT>(length, 1023));
+        throw TDatabaseConnection::TError{messages.isEmpty() ? QStringLiteral("ODBC: the statement failed") : messages.join(u' ')};
+    }
+
+    void Run(const QString& Text) const
+    {
+        Check(SQLExecDirectW(fHandle, reinterpret_cast<SQLWCHAR*>(const_cast<QChar*>(Text.constData())), SQLINTEGER(Text.size())));
+    }
+
+    // Walks the results of the statements after the current one, raising the first error.
+    void FinishStatements() const
+    {
+        for (SQLRETURN result = SQLMoreResults(fHandle); result != SQL_NO_DATA; result = SQLMoreResults(fHandle))
+            Check(result);
+    }
+
+private:
+    SQLHSTMT fHandle = SQL_NULL_HSTMT;
+};
+
+TFieldType FieldTypeOf(SQLSMALLINT SqlType)
+{
+    switch (SqlType) {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
+    case SQL_GUID: return cftString;
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER: return cftInt;
+    case SQL_BIGINT: return cftLong;
+    case SQL_BIT: return cftBoolean;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return cftNumber;
+    default: return cftAnyData; // decimals as their text, dates, times, binary data
+    }
+}
+
+TDatabaseConnection::TColumn DescribeColumn(const TStatement& Statement, SQLUSMALLINT Column)
+{
+    SQLWCHAR name[512];
+    SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    Statement.Check(SQLDescribeColW(Statement.Handle(), Column, name, 512, &nameLength, &type, &size, &digits, &nullable));
+    // The name ends at its zero character, whatever length the driver gives.
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(name), std::clamp<SQLSMALLINT>(nameLength, 0, 511));
+    if (const qsizetype end = text.indexOf(QChar(0)); end >= 0)
+        text.truncate(end);
+    return {text, FieldTypeOf(type)};
+}
+
+// The value of a column of the current row as the table keeps it; nothing for null.
+std::optional<QString> ColumnText(const TStatement& Statement, SQLUSMALLINT Column, TFieldType Type)
+{
+    SQLLEN indicator = 0;
+    if (Type == cftNumber) {
+        double value = 0;
+        Statement.Check(SQLGetData(Statement.Handle(), Column, SQL_C_DOUBLE, &value, sizeof value, &indicator));
+        if (indicator == SQL_NULL_DATA)
+            return std::nullopt;
+        return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    }
+    QString text;
+    SQLWCHAR part[4096];
+    for (;;) {
+        const SQLRETURN result = SQLGetData(Statement.Handle(), Column, SQL_C_WCHAR, part, sizeof part, &indicator);
+        if (result == SQL_NO_DATA)
+            break;
+        Statement.Check(result);
+        if (indicator == SQL_NULL_DATA)
+            return std::nullopt;
+        // A long value comes in parts, each but the last filling the buffer less its ending zero.
+        const qsizetype whole = qsizetype(std::size(part)) - 1;
+        const qsizetype length = indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > whole
+                                     ? whole
+                                     : indicator / qsizetype(sizeof(SQLWCHAR));
+        text += QString::fromUtf16(reinterpret_cast<const char16_t*>(part), length);
+        if (result == SQL_SUCCESS)
+            break;
+    }
+    if (Type == cftBoolean)
+        return text == u"1" ? QStringLiteral("-1") : QStringLiteral("0");
+    return text;
+}
+
+} // namespace
+
+void OdbcExecute(void* Connection, const QString& Statement)
+{
+    const TStatement statement(Connection);
+    statement.Run(Statement);
+    statement.FinishStatements();
+}
+
+TDatabaseConnection::TQueryResult OdbcSelect(void* Connection, const QString& Query, TDatabaseConnection::TRowBudget& Budget)
+{
+    const TStatement statement(Connection);
+    statement.Run(Query);
+    TDatabaseConnection::TQueryResult result;
+    SQLSMALLINT columns = 0;
+    statement.Check(SQLNumResultCols(statement.Handle(), &columns));
+    result.HasResultSet = columns > 0;
+    for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(std::max<SQLSMALLINT>(columns, 0)); ++c) {
+        result.Columns.push_back(DescribeColumn(statement, c));
+        Budget.AddText(result.Columns.back().Name);
+    }
+    for (SQLRETURN fetched = columns > 0 ? SQLFetch(statement.Handle()) : SQL_NO_DATA; fetched != SQL_NO_DATA;
+         fetched = SQLFetch(statement.Handle())) {
+        statement.Check(fetched);
+        QStringList row;
+        for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
+            row << ColumnText(statement, c, result.Columns[c - 1].FieldType).value_or(QString());
+            Budget.AddText(row.back());
+        }
+        result.Rows.push_back(std::move(row));
+        Budget.EndRow();
+    }
+    statement.FinishStatements();
+    result.Memory = Budget.Used();
+    return result;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// The thread of one database connection. The drivers tie a connection to the thread that opened
+// it, and a statement that runs long must leave the window's thread free, so that the windows
+// stay alive and the user can stop it. The work runs in the order it was given; none of it may
+// touch a window or a cursor.
+class TServerThread {
+public:
+    TServerThread();
+    // Finishes the work in hand, then ends the thread.
+    ~TServerThread();
+    TServerThread(const TServerThread&) = delete;
+    TServerThread& operator=(const TServerThread&) = delete;
+
+    // Runs Work on the thread; the future gives its result, or the exception it raised.
+    template <typename F>
+    auto Run(F&& Work) -> std::future<decltype(Work())>
+    {
+        auto task = std::make_shared<std::packaged_task<decltype(Work())()>>(std::forward<F>(Work));
+        auto result = task->get_future();
+        Post([task] { (*task)(); });
+        return result;
+    }
+
+private:
+    void Post(std::function<void()> Task);
+    void Serve();
+
+    std::mutex fMutex;
+    std::condition_variable fPosted;
+    std::deque<std::function<void()>> fTasks;
+    bool fEnding = false;
+    std::thread fThread;
+};

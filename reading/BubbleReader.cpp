@@ -82,7 +82,7 @@ TJudgement ReadVisualSet(const TVisualSet& Set, TScanDataTable& ScanDataTable, c
         const std::vector<TSetCell> cells = Set.Cells();
         for (size_t i = 0; i < cells.size(); ++i) {
             const double paper = PaperAround(Homogen, QuickPixel, Brightness, PaperRegion(Set, cells[i])).value_or(255);
-            if (paper < kLeastPaper) {
+            if (!(paper >= kLeastPaper)) {
                 judgement = TJudgement::PaperTooDark;
                 continue;
             }

@@ -103,8 +103,10 @@ public:
     bool MeasurePaper(const TRectF& Region)
     {
         const double paper = PaperAround(fM, fQ, fBrightness, {Region, {}, 0, kSegmentPaperRank}, fShift).value_or(255);
+        if (!(paper >= kLeastPaper))
+            return false;
         fPaper = TPaperScale(paper);
-        return paper >= kLeastPaper;
+        return true;
     }
 
     // The scan's pixels per page millimetre around a page point.

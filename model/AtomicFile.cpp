@@ -1,12 +1,17 @@
 #include "model/AtomicFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -15,16 +20,177 @@ EFileError FileError(int Row, const QString& FileName, const QString& Reason)
     return RowError<EFileError>(Row, {QDir::toNativeSeparators(FileName), SystemErrorText(Reason)});
 }
 
-// Pushes the written bytes to the disk; some file systems tell of a full disk only here. The
-// reason, or an empty text when all went well.
-QString SyncFailure(QSaveFile& File)
+// The longest file name most Linux file systems take, in bytes.
+constexpr qsizetype kMaxNameBytes = 255;
+
+// A symbolic link is saved through: the file it names gets the new content, the link stays.
+QString SaveTarget(const QString& FileName)
 {
-    if (!File.flush() || File.error() != QFileDevice::NoError)
-        return File.errorString();
-    if (File.handle() >= 0 && ::fsync(File.handle()) != 0 && errno != EINVAL && errno != EROFS)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    return {};
+    const QFileInfo info(FileName);
+    return info.isSymLink() ? info.symLinkTarget() : FileName;
 }
+
+// The temporary file of a save: one name per target, so that the next save of the file takes
+// over what a save cut short by a crash or a power cut left behind, rather than each leaving one
+// more. Hidden, beside the target, on the same file system for the rename.
+QString TemporaryName(const QString& Target)
+{
+    const QFileInfo info(Target);
+    QString name = u'.' + info.fileName() + QStringLiteral(".saving");
+    if (QFile::encodeName(name).size() > kMaxNameBytes)
+        name = u'.'
+            + QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(info.fileName()), QCryptographicHash::Sha1).toHex())
+            + QStringLiteral(".saving");
+    return info.dir().filePath(name);
+}
+
+// Writes all Size bytes, however many calls the system takes for them; false with errno set when
+// it stops short.
+bool WriteAll(int Fd, const char* Data, qint64 Size)
+{
+    while (Size > 0) {
+        const ssize_t written = ::write(Fd, Data, size_t(std::min<qint64>(Size, qint64(1) << 30)));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        Data += written;
+        Size -= written;
+    }
+    return true;
+}
+
+// The temporary file as the writer sees it: each write reaches the file whole or fails with the
+// system's reason, and once one has failed every later one fails too, so that an encoder that
+// does not look at what its writes return cannot make a gap in the content.
+class TSaveDevice : public QIODevice {
+public:
+    explicit TSaveDevice(int Fd) : fFd(Fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    // The errno of the first failed write; 0 while all went well.
+    int Failure() const { return fFailure; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* Data, qint64 Size) override
+    {
+        if (fFailure == 0 && !WriteAll(fFd, Data, Size)) {
+            fFailure = errno;
+            setErrorString(qt_error_string(fFailure));
+        }
+        return fFailure == 0 ? Size : -1;
+    }
+
+private:
+    int fFd;
+    int fFailure = 0;
+};
+
+// One save in progress: the temporary file, held locked so that two saves of the same file never
+// write into each other, and either renamed over the target or removed.
+class TAtomicSave {
+public:
+    explicit TAtomicSave(const QString& FileName)
+        : fFileName(FileName), fTarget(SaveTarget(FileName)), fTemporary(QFile::encodeName(TemporaryName(fTarget)))
+    {
+        fFd = OpenTemporary();
+    }
+    // A save that did not commit takes its temporary file away.
+    ~TAtomicSave()
+    {
+        if (fFd >= 0) {
+            ::unlink(fTemporary.constData());
+            ::close(fFd);
+        }
+    }
+    TAtomicSave(const TAtomicSave&) = delete;
+    TAtomicSave& operator=(const TAtomicSave&) = delete;
+
+    int Fd() const { return fFd; }
+
+    // The content written is on the disk under the target's name, or the failure is raised and
+    // the target is as it was.
+    void Commit()
+    {
+        KeepPermissions();
+        if (::fsync(fFd) != 0 && errno != EINVAL)
+            Fail(errno);
+        // Renamed while still locked, so that a save waiting for the lock finds the name free.
+        if (::rename(fTemporary.constData(), QFile::encodeName(fTarget).constData()) != 0)
+            Fail(errno);
+        if (::close(std::exchange(fFd, -1)) != 0)
+            Fail(errno);
+        SyncFolder();
+    }
+
+    // Raises the failure of the save; the destructor removes the temporary file.
+    [[noreturn]] void Fail(int Reason) const { throw CannotWriteError(fFileName, qt_error_string(Reason)); }
+
+private:
+    // The temporary file, open, locked and still under its name. A second save of the same file
+    // waits here for the first; when that one renamed or removed the file meanwhile, the name is
+    // taken anew. Nothing is removed here: until the lock is held the file may be another save's.
+    int OpenTemporary() const
+    {
+        for (;;) {
+            const int fd = ::open(fTemporary.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+            if (fd < 0)
+                Fail(errno);
+            int locked;
+            while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            struct stat held {}, named {};
+            if (locked != 0 || ::fstat(fd, &held) != 0) {
+                const int reason = errno;
+                ::close(fd);
+                Fail(reason);
+            }
+            if (::stat(fTemporary.constData(), &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+                ::close(fd);
+                continue;
+            }
+            // What an earlier save left behind is written over.
+            if (::ftruncate(fd, 0) != 0) {
+                const int reason = errno;
+                ::unlink(fTemporary.constData());
+                ::close(fd);
+                Fail(reason);
+            }
+            return fd;
+        }
+    }
+
+    // The file keeps the permissions it had.
+    void KeepPermissions() const
+    {
+        struct stat old {};
+        if (::stat(QFile::encodeName(fTarget).constData(), &old) == 0 && ::fchmod(fFd, old.st_mode & 07777) != 0)
+            Fail(errno);
+    }
+
+    // The rename is on the disk only once the folder is: until then a power cut may bring back
+    // the old file, or no file at all where there was none.
+    void SyncFolder() const
+    {
+        const int folder = ::open(QFile::encodeName(QFileInfo(fTarget).absolutePath()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            Fail(errno);
+        const bool synced = ::fsync(folder) == 0 || errno == EINVAL;
+        const int reason = errno;
+        ::close(folder);
+        if (!synced)
+            Fail(reason);
+    }
+
+    QString fFileName;
+    QString fTarget;
+    QByteArray fTemporary;
+    int fFd = -1;
+};
 
 } // namespace
 
@@ -51,22 +217,15 @@ QByteArray ReadWholeFile(const QString& FileName)
 
 void SaveFileAtomically(const QString& FileName, const std::function<void(QIODevice&)>& Writer)
 {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw CannotWriteError(FileName, file.errorString());
-    Writer(file); // a throw leaves the temporary file to QSaveFile, which removes it
-    // commit() of Qt 6.4 calls a content good whose last buffered bytes never reached the disk:
-    // a full disk shows only when the buffer is flushed, so that is looked at first.
-    if (const QString reason = SyncFailure(file); !reason.isEmpty()) {
-        file.cancelWriting();
-        throw CannotWriteError(FileName, reason);
-    }
-    if (!file.commit())
-        throw CannotWriteError(FileName, file.errorString());
+    TAtomicSave save(FileName); // a throw from here on removes the temporary file
+    TSaveDevice device(save.Fd());
+    Writer(device);
+    if (device.Failure() != 0)
+        save.Fail(device.Failure());
+    save.Commit();
 }
 
 void SaveFileAtomically(const QString& FileName, const QByteArray& Bytes)
 {
-    // A short write leaves its error on the device, where the step above finds it.
     SaveFileAtomically(FileName, [&Bytes](QIODevice& File) { File.write(Bytes); });
 }

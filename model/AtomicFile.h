@@ -18,9 +18,13 @@ EFileError CannotWriteError(const QString& FileName, const QString& Reason);
 QByteArray ReadWholeFile(const QString& FileName);
 
 // Writes the whole new content of a file atomically: Writer writes it to the device it is given
-// (a temporary file beside FileName), and only a content written, flushed and synced in full
-// replaces the file. Any failure, also one that shows only when the last buffered bytes reach
-// the disk, raises EFileError naming the file and the reason, and leaves an existing file as it
-// was. What Writer raises passes to the caller, the file again untouched.
+// (a temporary file beside FileName, hidden, one name per file), and only a content whose every
+// byte was written and synced replaces the file; the folder is synced after the rename. A write
+// that stops short fails on that device and every later write with it, whatever the writer does
+// with the result, and the save then raises EFileError naming the file and the system's reason;
+// so does a failed sync or rename. The old file stays byte for byte, and the temporary file is
+// removed. What Writer raises passes to the caller, the file again untouched. A temporary file
+// left by a save that a crash cut short is taken over by the next save of the same file; two
+// saves of one file at the same time take turns.
 void SaveFileAtomically(const QString& FileName, const std::function<void(QIODevice&)>& Writer);
 void SaveFileAtomically(const QString& FileName, const QByteArray& Bytes);

@@ -64,39 +64,12 @@ void TCharSet::AddStringsAsChars(const QString& s)
 
 QString TCharSet::CharsText() const
 {
-    QString text;
-    for (const QString& label : fChars)
-        text += label + QStringLiteral("\r\n");
-    return text;
+    return JoinLines(fChars);
 }
 
 void TCharSet::SetCharsText(const QString& Text)
 {
-    // Set after set of a sheet carries the same labels: they share the list made for the last.
-    thread_local QString lastText;
-    thread_local QStringList lastChars;
-    if (Text == lastText && !Text.isEmpty()) {
-        fChars = lastChars;
-        return;
-    }
-    SplitCharsText(Text);
-    lastText = Text;
-    lastChars = fChars;
-}
-
-void TCharSet::SplitCharsText(const QString& Text)
-{
-    fChars.clear();
-    qsizetype start = 0;
-    while (start < Text.size()) {
-        qsizetype end = start;
-        while (end < Text.size() && Text[end] != u'\r' && Text[end] != u'\n')
-            ++end;
-        fChars.append(Text.mid(start, end - start));
-        if (end < Text.size() && Text[end] == u'\r' && end + 1 < Text.size() && Text[end + 1] == u'\n')
-            ++end;
-        start = end + 1;
-    }
+    fChars = SplitLines(Text);
 }
 
 void TCharSet::WriteDataToStream(TValueWriter& Writer) const
@@ -110,7 +83,7 @@ void TCharSet::WriteDataToStream(TValueWriter& Writer) const
 void TCharSet::ReadDataFromStream(TValueReader& Reader)
 {
     Reader.ReadListBegin();
-    SetCharsText(Reader.ReadSharedString());
+    SetCharsText(Reader.ReadString());
     fFilledCells = Reader.ReadSharedString();
     Reader.ReadListEnd();
 }

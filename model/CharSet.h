@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "model/StringColumn.h"
+
 class TValueReader;
 class TValueWriter;
 
@@ -30,7 +32,7 @@ QString CharSetPresetChars(int CharSetType);
 // so a break would turn into an extra cell once saved.
 class TCharSet {
 public:
-    const QStringList& Chars() const { return fChars; }
+    const TStringColumn& Chars() const { return fChars; }
     // Line breaks inside the labels become blanks.
     void SetChars(const QStringList& Value);
     const QString& FilledCells() const { return fFilledCells; }
@@ -53,8 +55,6 @@ public:
     void ReadDataFromStream(TValueReader& Reader);
 
 private:
-    void SplitCharsText(const QString& Text);
-
-    QStringList fChars;
+    TStringColumn fChars;
     QString fFilledCells;
 };

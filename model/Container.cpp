@@ -23,6 +23,8 @@
 namespace {
 
 constexpr float kMaxSingle = std::numeric_limits<float>::max();
+// "The groups are nested too deeply to be opened: more than %s levels!"
+constexpr int kNestedTooDeeplyRow = 211;
 
 // Parses the whole text as a decimal integer, as the stored index links are written.
 int ParseIndex(const QString& text)
@@ -38,15 +40,12 @@ int ParseIndex(const QString& text)
 }
 
 // A page read into the open project's pages root gets its undo manager. The managers are keyed by
-// page name, so a second page of a name already read takes the first free numbered form of it
-// (Page1 -> Page11) rather than making the whole file unreadable.
+// page name, and so are the sheets a page reads: a second page of a name already read stops the
+// read with "Duplicates not allowed", and the open project stays as it was.
 void AdoptReadPage(TProject& Project, const TContainer& Pages, TPage& Page, std::unique_ptr<TPage> Snapshot)
 {
-    if (Pages.ExistsOtherName(&Page)) {
-        Page.AssignName(Pages.GetNewName(Page.Name()));
-        // Else its sheets would be read with the layout of the page whose name it bore.
-        Page.AdaptProjectPageIdentifier();
-    }
+    if (Pages.ExistsOtherName(&Page))
+        throw EReadError::DuplicatesNotAllowed();
     Page.CopyAllButChildrenTo(Snapshot.get());
     Project.RegisterPageActionManager(&Page, std::move(Snapshot));
 }
@@ -521,7 +520,7 @@ void TContainer::ReadContainerData(bool ReadHeaderToo, TValueReader& Reader, TFi
     if (count < 0 || !Reader.HasAtLeast(qint64(count) * 10))
         throw EReadError::InvalidPropertyValue();
     if (count > 0 && NestingDepth() >= kMaxNestingDepth)
-        throw EReadError::InvalidPropertyValue();
+        throw RowError<EReadError>(kNestedTooDeeplyRow, {QString::number(kMaxNestingDepth)});
     Reserve(Count() + count);
     if (Copy) {
         CopyOwnParts(Copy);

@@ -16,6 +16,7 @@ enum : int {
     kNotADateTime = 325,
     kIsADirectory = 340,
     kUnknownError = 347,
+    kDuplicatesNotAllowed = 348,
 };
 
 } // namespace
@@ -38,6 +39,11 @@ EReadError EReadError::InvalidPropertyValue()
 EReadError EReadError::StreamReadError()
 {
     return RowError<EReadError>(kStreamReadError);
+}
+
+EReadError EReadError::DuplicatesNotAllowed()
+{
+    return RowError<EReadError>(kDuplicatesNotAllowed);
 }
 
 EConvertError EConvertError::NotAnInteger(const QString& text)

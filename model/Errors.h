@@ -40,6 +40,8 @@ public:
     using EQuorimaError::EQuorimaError;
     static EReadError InvalidPropertyValue();
     static EReadError StreamReadError();
+    // A second item under a key that a list holds once.
+    static EReadError DuplicatesNotAllowed();
 };
 
 // Text that should hold a number and does not.

@@ -1,7 +1,7 @@
 #include "model/FieldConstraints.h"
 
 #include "model/TextConvert.h"
-#include "model/ValueStream.h"
+#include "model/RecordFields.h"
 
 #include <limits>
 
@@ -56,32 +56,24 @@ void TFieldConstraints::ResetGenerators()
     NumberGeneratorStart = false;
 }
 
+template <class V, class... S>
+void TFieldConstraints::Fields(V& v, S&... s)
+{
+    v.List([&] {
+        v(s.Primary..., s.Unique..., s.Auto..., s.Nullable..., s.Checkable..., s.Editable...);
+        v(s.Min..., s.Max..., s.Start..., s.Step...);
+        v(s.IntGenerator..., s.LongGenerator...);
+        v.Float(s.NumberGenerator...);
+        v(s.IntGeneratorStart..., s.LongGeneratorStart..., s.NumberGeneratorStart...);
+    });
+}
+
 void TFieldConstraints::WriteDataToStream(TValueWriter& Writer) const
 {
-    Writer.WriteListBegin();
-    for (const bool flag : {Primary, Unique, Auto, Nullable, Checkable, Editable})
-        Writer.WriteBoolean(flag);
-    for (const QString* text : {&Min, &Max, &Start, &Step})
-        Writer.WriteString(*text);
-    Writer.WriteInteger(IntGenerator);
-    Writer.WriteInt64(LongGenerator);
-    Writer.WriteFloat(NumberGenerator);
-    for (const bool flag : {IntGeneratorStart, LongGeneratorStart, NumberGeneratorStart})
-        Writer.WriteBoolean(flag);
-    Writer.WriteListEnd();
+    WriteFields(*this, Writer);
 }
 
 void TFieldConstraints::ReadDataFromStream(TValueReader& Reader)
 {
-    Reader.ReadListBegin();
-    for (bool* flag : {&Primary, &Unique, &Auto, &Nullable, &Checkable, &Editable})
-        *flag = Reader.ReadBoolean();
-    for (QString* text : {&Min, &Max, &Start, &Step})
-        *text = Reader.ReadString();
-    IntGenerator = Reader.ReadInteger();
-    LongGenerator = Reader.ReadInt64();
-    NumberGenerator = Reader.ReadFloat();
-    for (bool* flag : {&IntGeneratorStart, &LongGeneratorStart, &NumberGeneratorStart})
-        *flag = Reader.ReadBoolean();
-    Reader.ReadListEnd();
+    ReadFields(*this, Reader);
 }

@@ -47,4 +47,8 @@ struct TFieldConstraints {
 
     void WriteDataToStream(TValueWriter& Writer) const;
     void ReadDataFromStream(TValueReader& Reader);
+
+    // The stored members in record order (model/RecordFields.h); a copy is a whole copy.
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
 };

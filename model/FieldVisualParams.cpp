@@ -1,7 +1,7 @@
 #include "model/FieldVisualParams.h"
 
 #include "model/TextConvert.h"
-#include "model/ValueStream.h"
+#include "model/RecordFields.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,24 +11,6 @@ namespace {
 bool IsDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
-}
-
-void WriteFont(TValueWriter& Writer, const TFieldFont& Font)
-{
-    Writer.WriteString(Font.Name);
-    Writer.WriteByte(Font.Style);
-    Writer.WriteCardinal(Font.Color);
-    Writer.WriteInteger(Font.Height);
-}
-
-TFieldFont ReadFont(TValueReader& Reader)
-{
-    TFieldFont font;
-    font.Name = Reader.ReadString();
-    font.Style = Reader.ReadByte();
-    font.Color = Reader.ReadCardinal();
-    font.Height = Reader.ReadInteger();
-    return font;
 }
 
 // Days of a month; every fourth year is a leap year (the masks know no century rule).
@@ -81,7 +63,27 @@ int AdaptYear(QString& Text, const QString& Mask)
 
 } // namespace
 
+// ---- fonts --------------------------------------------------------------------------------
+
+template <class V, class... S>
+void TFieldFont::Fields(V& v, S&... s)
+{
+    v(s.Name...);
+    v.Raw(s.Style...);
+    v.Raw(s.Color...);
+    v(s.Height...);
+}
+
 // ---- summary --------------------------------------------------------------------------------
+
+template <class V, class... S>
+void TFieldVisualSummary::Fields(V& v, S&... s)
+{
+    v.List([&] {
+        v.Enum(fskAverage, s.fKind...);
+        v(s.fFormat..., s.fSorted...);
+    });
+}
 
 void TFieldVisualSummary::CopyTo(TFieldVisualSummary* Target) const
 {
@@ -91,20 +93,12 @@ void TFieldVisualSummary::CopyTo(TFieldVisualSummary* Target) const
 
 void TFieldVisualSummary::WriteDataToStream(TValueWriter& Writer) const
 {
-    Writer.WriteListBegin();
-    Writer.WriteEnum(fKind);
-    Writer.WriteString(fFormat);
-    Writer.WriteBoolean(fSorted);
-    Writer.WriteListEnd();
+    WriteFields(*this, Writer);
 }
 
 void TFieldVisualSummary::ReadDataFromStream(TValueReader& Reader)
 {
-    Reader.ReadListBegin();
-    fKind = Reader.ReadEnum(fskAverage);
-    fFormat = Reader.ReadString();
-    fSorted = Reader.ReadBoolean();
-    Reader.ReadListEnd();
+    ReadFields(*this, Reader);
 }
 
 // ---- presentation ---------------------------------------------------------------------------
@@ -125,67 +119,40 @@ std::unique_ptr<TFieldVisualParams> TFieldVisualParams::Clone(TQuorima* Quorima)
     return clone;
 }
 
+template <class V, class... S>
+void TFieldVisualParams::Fields(V& v, S&... s)
+{
+    v.List([&] {
+        v.Part(s.fTitleFont...);
+        v.Part(s.fContextFont...);
+        v(s.fSearched...);
+        v.Enum(fvaRight, s.fTitleAlign...);
+        v.Enum(fvaRight, s.fContextAlign...);
+        v.Raw(s.fTitleBackColor...);
+        v.Raw(s.fContextBackColor...);
+        v(s.fWidth...);
+        v.Enum(fmtList, s.fMaskType...);
+        v(s.fMask..., s.fDefine..., s.fTitle...);
+        v.Lines(s.fList...);
+    });
+    v.Part(s.fGroupSummary...);
+    v.Part(s.fFooterSummary...);
+}
+
 void TFieldVisualParams::CopyTo(TFieldVisualParams* Target) const
 {
-    if (!Target)
-        return;
-    Target->fTitleFont = fTitleFont;
-    Target->fContextFont = fContextFont;
-    Target->fSearched = fSearched;
-    Target->fTitleAlign = fTitleAlign;
-    Target->fContextAlign = fContextAlign;
-    Target->fTitleBackColor = fTitleBackColor;
-    Target->fContextBackColor = fContextBackColor;
-    Target->fWidth = fWidth;
-    Target->fMaskType = fMaskType;
-    Target->fMask = fMask;
-    Target->fDefine = fDefine;
-    Target->fTitle = fTitle;
-    Target->fList = fList;
-    fGroupSummary->CopyTo(Target->fGroupSummary.get());
-    fFooterSummary->CopyTo(Target->fFooterSummary.get());
+    if (Target)
+        CopyFields(*this, *Target);
 }
 
 void TFieldVisualParams::WriteDataToStream(TValueWriter& Writer) const
 {
-    Writer.WriteListBegin();
-    WriteFont(Writer, fTitleFont);
-    WriteFont(Writer, fContextFont);
-    Writer.WriteBoolean(fSearched);
-    Writer.WriteEnum(fTitleAlign);
-    Writer.WriteEnum(fContextAlign);
-    Writer.WriteCardinal(fTitleBackColor);
-    Writer.WriteCardinal(fContextBackColor);
-    Writer.WriteInteger(fWidth);
-    Writer.WriteEnum(fMaskType);
-    Writer.WriteString(fMask);
-    Writer.WriteString(fDefine);
-    Writer.WriteString(fTitle);
-    Writer.WriteString(LinesToText(fList));
-    Writer.WriteListEnd();
-    fGroupSummary->WriteDataToStream(Writer);
-    fFooterSummary->WriteDataToStream(Writer);
+    WriteFields(*this, Writer);
 }
 
 void TFieldVisualParams::ReadDataFromStream(TValueReader& Reader)
 {
-    Reader.ReadListBegin();
-    fTitleFont = ReadFont(Reader);
-    fContextFont = ReadFont(Reader);
-    fSearched = Reader.ReadBoolean();
-    fTitleAlign = Reader.ReadEnum(fvaRight);
-    fContextAlign = Reader.ReadEnum(fvaRight);
-    fTitleBackColor = Reader.ReadCardinal();
-    fContextBackColor = Reader.ReadCardinal();
-    fWidth = Reader.ReadInteger();
-    fMaskType = Reader.ReadEnum(fmtList);
-    fMask = Reader.ReadString();
-    fDefine = Reader.ReadString();
-    fTitle = Reader.ReadString();
-    fList = TextToLines(Reader.ReadString());
-    Reader.ReadListEnd();
-    fGroupSummary->ReadDataFromStream(Reader);
-    fFooterSummary->ReadDataFromStream(Reader);
+    ReadFields(*this, Reader);
 }
 
 // ---- masks ----------------------------------------------------------------------------------

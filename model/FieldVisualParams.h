@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "model/QuorimaComponent.h"
+#include "model/StringColumn.h"
 #include "model/Style.h"
 
 // A font of the table views, kept as the project file stores it and written back unchanged:
@@ -17,6 +18,10 @@ struct TFieldFont {
     uint32_t Color = 0;
     int32_t Height = -13; // 10 points at 96 dots per inch
     friend bool operator==(const TFieldFont&, const TFieldFont&) = default;
+
+    // The stored members in record order (model/RecordFields.h).
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
 };
 
 enum TFieldVisualAlign : uint8_t { fvaLeft, fvaCenter, fvaRight };
@@ -38,6 +43,11 @@ public:
     void ReadDataFromStream(TValueReader& Reader);
 
 private:
+    // The stored members in record order (model/RecordFields.h).
+    friend struct TFields;
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
+
     TFieldSummaryKind fKind = fskNone;
     QString fFormat;
     bool fSorted = false;
@@ -61,7 +71,7 @@ public:
     const QString& Mask() const { return fMask; }
     const QString& Define() const { return fDefine; }
     const QString& Title() const { return fTitle; }
-    const QStringList& list() const { return fList; }
+    const TStringColumn& list() const { return fList; }
     TFieldVisualSummary* GroupSummary() const { return fGroupSummary.get(); }
     TFieldVisualSummary* FooterSummary() const { return fFooterSummary.get(); }
 
@@ -77,7 +87,7 @@ public:
     void SetMask(const QString& Value) { fMask = Value; }
     void SetDefine(const QString& Value) { fDefine = Value; }
     void SetTitle(const QString& Value) { fTitle = Value; }
-    void Setlist(const QStringList& Value) { fList = Value; }
+    void Setlist(const TStringColumn& Value) { fList = Value; }
 
     // Date-time masks: the letters H, M, S, d, m, y stand for digits ("mm" the month, "MM" the
     // minutes); every other mask character is fixed.
@@ -101,6 +111,11 @@ public:
     void ReadDataFromStream(TValueReader& Reader);
 
 private:
+    // The stored members in record order (model/RecordFields.h).
+    friend struct TFields;
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
+
     TFieldFont fTitleFont{.Style = fsBold};
     TFieldFont fContextFont;
     bool fSearched = false;
@@ -113,7 +128,7 @@ private:
     QString fMask;
     QString fDefine;
     QString fTitle;
-    QStringList fList;
+    TStringColumn fList;
     std::unique_ptr<TFieldVisualSummary> fGroupSummary;
     std::unique_ptr<TFieldVisualSummary> fFooterSummary;
 };

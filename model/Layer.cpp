@@ -1,7 +1,7 @@
 #include "model/Layer.h"
 
 #include "model/Container.h"
-#include "model/ValueStream.h"
+#include "model/RecordFields.h"
 
 TLayer::TLayer(TQuorima* Quorima, TPage* Page, TContainer* Container, bool IsDefaultLayer)
     : TQuorimaComponent(Quorima, Page, Container, ectLayer, stNone, veElement),
@@ -19,33 +19,30 @@ std::unique_ptr<TLayer> TLayer::Clone(TQuorima* Quorima) const
     return CloneFreeStanding(*this, Quorima);
 }
 
+template <class V, class... S>
+void TLayer::Fields(V& v, S&... s)
+{
+    v.List([&] {
+        v(s.fLockable..., s.fSelectable..., s.fEditable..., s.fPrintable..., s.fVisible..., s.fIsDefaultLayer...);
+    });
+}
+
 void TLayer::CopyTo(TLayer* Target) const
 {
     if (!Target)
         return;
     TQuorimaComponent::CopyTo(Target);
-    Target->fLockable = fLockable;
-    Target->fSelectable = fSelectable;
-    Target->fEditable = fEditable;
-    Target->fPrintable = fPrintable;
-    Target->fVisible = fVisible;
-    Target->fIsDefaultLayer = fIsDefaultLayer;
+    CopyFields(*this, *Target);
 }
 
-void TLayer::WriteDataToStream(TValueWriter& Writer, TFileVersion) const
+void TLayer::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
 {
     WriteHeader(Writer);
-    Writer.WriteListBegin();
-    for (const bool value : {fLockable, fSelectable, fEditable, fPrintable, fVisible, fIsDefaultLayer})
-        Writer.WriteBoolean(value);
-    Writer.WriteListEnd();
+    WriteFields(*this, Writer, Version);
 }
 
-void TLayer::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion)
+void TLayer::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
 {
     ReadHeader(ReadHeaderToo, Reader);
-    Reader.ReadListBegin();
-    for (bool* value : {&fLockable, &fSelectable, &fEditable, &fPrintable, &fVisible, &fIsDefaultLayer})
-        *value = Reader.ReadBoolean();
-    Reader.ReadListEnd();
+    ReadFields(*this, Reader, Version);
 }

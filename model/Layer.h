@@ -29,6 +29,11 @@ public:
     void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
 
 private:
+    // The stored members in record order (model/RecordFields.h).
+    friend struct TFields;
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
+
     bool fLockable = true;
     bool fSelectable = true;
     bool fEditable = true;

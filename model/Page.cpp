@@ -2,7 +2,7 @@
 
 #include "model/Project.h"
 #include "model/SvgFormat.h"
-#include "model/ValueStream.h"
+#include "model/RecordFields.h"
 #include "model/Visual2DCODE.h"
 #include "model/VisualMatchPoint.h"
 
@@ -236,93 +236,54 @@ void TPage::CopyPageData(TPage* Target) const
     // The clones of the children still name this page as theirs; they lie on the target, which
     // may well outlive this page (an undo snapshot restored, then dropped).
     SetPageBelow(Target, Target);
-    Target->fPageType = fPageType;
-    Target->fPageKind = fPageKind;
-    Target->fPageOrientation = fPageOrientation;
-    Target->fShowIdentifiers = fShowIdentifiers;
-    Target->fMatchPointsMargin = fMatchPointsMargin;
-    Target->fMatchPointsRadius = fMatchPointsRadius;
-    Target->fMatchPointsLineWidth = fMatchPointsLineWidth;
-    Target->fShowMatchPoints = fShowMatchPoints;
-    // Copied into the target's own objects, which stay bound to the target page.
-    fSize->CopyTo(Target->fSize.get());
-    for (size_t i = 0; i < fMatchPoints.size(); ++i)
-        fMatchPoints[i]->CopyTo(Target->fMatchPoints[i].get());
-    fProjectPageIdentifier->CopyTo(Target->fProjectPageIdentifier.get());
-    fExampleIdentifier->CopyTo(Target->fExampleIdentifier.get());
-    Target->fOrigin = fOrigin;
-    Target->fScale = fScale;
-    Target->fActualScale = fActualScale;
-    Target->fActualTranslate = fActualTranslate;
-    Target->fReverseActualScale = fReverseActualScale;
-    Target->fViewRect = fViewRect;
+    // The size, marks and codes are copied into the target's own objects, which stay bound to
+    // the target page.
+    CopyFields(*this, *Target);
 }
 
 // ---- records --------------------------------------------------------------------------------
 
+template <class V, class... S>
+void TPage::Fields(V& v, S&... s)
+{
+    // Every member is stored as read: nothing is re-derived or re-placed.
+    v.List([&] {
+        // Scripts may store any byte here; it is kept so that it is written back unchanged.
+        v.Byte(s.fPageType...);
+        v.Byte(s.fPageKind...);
+        v.Byte(s.fPageOrientation...);
+        v(s.fShowIdentifiers...);
+        v(s.fMatchPointsMargin..., s.fMatchPointsRadius..., s.fMatchPointsLineWidth...);
+        v(s.fShowMatchPoints...);
+        v.Raw(s.fOrigin...);
+        v(s.fScale..., s.fActualScale...);
+        v.Raw(s.fActualTranslate...);
+        v(s.fReverseActualScale...);
+        v.Raw(s.fViewRect...);
+    });
+    v.Part(s.fSize...);
+    for (size_t i = 0; i < kMatchPoints; ++i)
+        v.Part(s.fMatchPoints[i]...);
+    v.Part(s.fProjectPageIdentifier...);
+    v.Part(s.fExampleIdentifier...);
+}
+
 void TPage::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
 {
     WriteContainerData(Writer, Version);
-    Writer.WriteListBegin();
-    Writer.WriteEnum(fPageType);
-    Writer.WriteEnum(fPageKind);
-    Writer.WriteEnum(fPageOrientation);
-    Writer.WriteBoolean(fShowIdentifiers);
-    Writer.WriteSingle(fMatchPointsMargin);
-    Writer.WriteSingle(fMatchPointsRadius);
-    Writer.WriteSingle(fMatchPointsLineWidth);
-    Writer.WriteBoolean(fShowMatchPoints);
-    WritePointF(Writer, fOrigin);
-    Writer.WriteSingle(fScale);
-    Writer.WriteSingle(fActualScale);
-    WritePointF(Writer, fActualTranslate);
-    Writer.WriteSingle(fReverseActualScale);
-    WriteRectF(Writer, fViewRect);
-    Writer.WriteListEnd();
-    fSize->WriteDataToStream(Writer);
-    for (const auto& point : fMatchPoints)
-        point->WriteDataToStream(Writer);
-    fProjectPageIdentifier->WriteDataToStream(Writer, Version);
-    fExampleIdentifier->WriteDataToStream(Writer, Version);
+    WriteFields(*this, Writer, Version);
 }
 
 void TPage::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
 {
     ReadContainerData(ReadHeaderToo, Reader, Version);
-    ReadPageData(Reader, Version);
+    ReadFields(*this, Reader, Version);
 }
 
 std::unique_ptr<TPage> TPage::ReadDataFromStreamWithCopy(TValueReader& Reader, TFileVersion Version)
 {
     auto copy = std::make_unique<TPage>(Quorima(), nullptr, nullptr);
     ReadContainerData(false, Reader, Version, copy.get());
-    ReadPageData(Reader, Version);
+    ReadFields(*this, Reader, Version);
     return copy;
-}
-
-void TPage::ReadPageData(TValueReader& Reader, TFileVersion Version)
-{
-    // Every member is stored as read: nothing is re-derived or re-placed.
-    Reader.ReadListBegin();
-    // Scripts may store any byte here; it is kept so that it is written back unchanged.
-    fPageType = TPageType(Reader.ReadByte());
-    fPageKind = TPageKind(Reader.ReadByte());
-    fPageOrientation = TPageOrientation(Reader.ReadByte());
-    fShowIdentifiers = Reader.ReadBoolean();
-    fMatchPointsMargin = Reader.ReadSingle();
-    fMatchPointsRadius = Reader.ReadSingle();
-    fMatchPointsLineWidth = Reader.ReadSingle();
-    fShowMatchPoints = Reader.ReadBoolean();
-    fOrigin = ReadPointF(Reader);
-    fScale = Reader.ReadSingle();
-    fActualScale = Reader.ReadSingle();
-    fActualTranslate = ReadPointF(Reader);
-    fReverseActualScale = Reader.ReadSingle();
-    fViewRect = ReadRectF(Reader);
-    Reader.ReadListEnd();
-    fSize->ReadDataFromStream(Reader);
-    for (const auto& point : fMatchPoints)
-        point->ReadDataFromStream(Reader);
-    fProjectPageIdentifier->ReadDataFromStream(true, Reader, Version);
-    fExampleIdentifier->ReadDataFromStream(true, Reader, Version);
 }

@@ -146,8 +146,10 @@ private:
     template <typename T, typename F>
     void SetAndReplace(T& Field, T Value, F AdjustSize);
     void SizeChanged();
-    // The page's own members of its record, after the container part.
-    void ReadPageData(TValueReader& Reader, TFileVersion Version);
+    // The page's own members in record order, after the container part (model/RecordFields.h).
+    friend struct TFields;
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
     // The page's own members, and the page itself as the page of everything below Target.
     void CopyPageData(TPage* Target) const;
     // The open project when this page lies in its pages root; nil otherwise.
@@ -168,7 +170,8 @@ private:
     float fMatchPointsLineWidth = 0.8f;
     bool fShowMatchPoints = true;
     // Left top, right top, right bottom, left bottom: the order of drawing and of the record.
-    std::array<std::unique_ptr<TVisualMatchPoint>, 4> fMatchPoints;
+    static constexpr size_t kMatchPoints = 4;
+    std::array<std::unique_ptr<TVisualMatchPoint>, kMatchPoints> fMatchPoints;
     std::unique_ptr<TVisual2DCODE> fProjectPageIdentifier;
     std::unique_ptr<TVisual2DCODE> fExampleIdentifier;
     TPointF fOrigin;

@@ -11,6 +11,7 @@
 #include "model/Visual2DCODE.h"
 #include "model/WaitCursor.h"
 
+#include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -148,11 +149,16 @@ bool exportBitmapAs(const QString& FileName, const QString& _format, const QImag
     for (const auto& encoder : kEncoders) {
         if (!QString::fromLatin1(encoder.Extensions).contains(format))
             continue;
-        SaveFileAtomically(FileName, [&](QIODevice& File) {
-            QImageWriter writer(&File, encoder.Writer);
-            if (!writer.write(Bitmap))
-                throw CannotWriteError(FileName, writer.errorString());
-        });
+        // Encoded whole in memory first: an encoder may seek (TIFF) and need not look at what its
+        // writes return (libtiff reports a failed write only on its own error channel), while
+        // bytes in memory are all there, and the save counts each one that reaches the disk.
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, encoder.Writer);
+        if (!writer.write(Bitmap))
+            throw CannotWriteError(FileName, writer.errorString());
+        SaveFileAtomically(FileName, encoded);
         return true;
     }
     return false;

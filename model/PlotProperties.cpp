@@ -22,7 +22,7 @@ double FoldCells(const TField* Field, const std::function<double(double, double)
     case cftNumber: read = TextToFloat; break;
     default: return 0;
     }
-    const QStringList& cells = Field->Data();
+    const TStringColumn& cells = Field->Data();
     double result = read(cells.first());
     for (qsizetype row = 1; row < cells.size(); ++row)
         result = Pick(result, read(cells[row]));
@@ -56,8 +56,8 @@ TPlotValues TPlotProperties::Values() const
     TPlotValues result;
     if (!fieldX || !fieldY)
         return result;
-    const QStringList& names = fieldX->Data();
-    const QStringList& cells = fieldY->Data();
+    const TStringColumn& names = fieldX->Data();
+    const TStringColumn& cells = fieldY->Data();
     for (const QString& cell : cells)
         result.Values.push_back(TextToFloat(cell));
     for (double value : result.Values)
@@ -65,6 +65,7 @@ TPlotValues TPlotProperties::Values() const
     // The fields of one table hold the same number of rows; should they not, only whole rows count.
     const qsizetype rows = std::min(names.size(), cells.size());
     result.Values.resize(size_t(rows));
-    result.Names = names.mid(0, rows);
+    for (qsizetype row = 0; row < rows; ++row)
+        result.Names.append(names[row]);
     return result;
 }

@@ -15,9 +15,8 @@
 #include "model/ScriptBridge.h"
 #include "model/Style.h"
 #include "model/Table.h"
-#include "model/TextConvert.h"
 #include "model/TextTables.h"
-#include "model/ValueStream.h"
+#include "model/RecordFields.h"
 #include "model/Visual2DCODE.h"
 
 #include <QFileInfo>
@@ -155,14 +154,6 @@ QString TProject::ExamLabel() const
     return FormatText(CaptionText(320), {fExamName, DateTimeToText(fExamDateTime)});
 }
 
-std::array<std::unique_ptr<TContainer>*, 8> TProject::RootsInRecordOrder()
-{
-    // Styles and layers come before the pages and tables that refer to them, scripts before the
-    // tables and buttons that name them.
-    return {&fColorStylesContainer, &fFontStylesContainer, &fStringStylesContainer, &fImageStylesContainer,
-            &fLayersContainer, &fScriptsContainer, &fPageContainer, &fTablesContainer};
-}
-
 namespace {
 
 template <typename F>
@@ -228,66 +219,49 @@ void TProject::CopyTo(TProject* Target) const
     Target->fGlobalExampleIdentifier.clear();
 }
 
+template <class V, class... S>
+void TProject::Fields(V& v, S&... s)
+{
+    v.List([&] {
+        v(s.fExamName...);
+        v.Date(s.fExamDateTime...);
+        v(s.fReady..., s.fGlobalExampleIdentifier..., s.fFellingOfScan..., s.fScanRadiusPercent...);
+        v.Since(TFileVersion::v2_0, [&] {
+            v(s.fExistsDesignKey..., s.fDesignKey...);
+            v(s.fExistsTotalResultTable..., s.fTotalResultTableName...);
+        });
+    });
+    v.Part(s.fFillingColorStyle...);
+    v.Part(s.fDefaultLayer...);
+    v.Part(s.fDefaultLineColorStyle...);
+    v.Part(s.fDefaultBrushColorStyle...);
+    v.Part(s.fDefaultFontStyle...);
+    v.Part(s.fDefaultStringStyle...);
+    v.Part(s.fDefaultImageStyle...);
+    // Styles and layers come before the pages and tables that refer to them, scripts before the
+    // tables and buttons that name them.
+    v.Part(s.fColorStylesContainer...);
+    v.Part(s.fFontStylesContainer...);
+    v.Part(s.fStringStylesContainer...);
+    v.Part(s.fImageStylesContainer...);
+    v.Part(s.fLayersContainer...);
+    v.Part(s.fScriptsContainer...);
+    v.Part(s.fPageContainer...);
+    v.Part(s.fTablesContainer...);
+    v.Part(s.fActions...);
+    v.Part(s.fResultScriptBridge...);
+    v.Enum(poLandscape, s.fResultPageOrientation...);
+    v.Lines(s.fTranslateChars...);
+}
+
 void TProject::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
 {
     WriteHeader(Writer);
-    Writer.WriteListBegin();
-    Writer.WriteString(fExamName);
-    Writer.WriteDate(fExamDateTime);
-    Writer.WriteBoolean(fReady);
-    Writer.WriteString(fGlobalExampleIdentifier);
-    Writer.WriteSingle(fFellingOfScan);
-    Writer.WriteSingle(fScanRadiusPercent);
-    if (Version == TFileVersion::v2_0) {
-        Writer.WriteBoolean(fExistsDesignKey);
-        Writer.WriteString(fDesignKey);
-        Writer.WriteBoolean(fExistsTotalResultTable);
-        Writer.WriteString(fTotalResultTableName);
-    }
-    Writer.WriteListEnd();
-    fFillingColorStyle->WriteDataToStream(Writer, Version);
-    fDefaultLayer->WriteDataToStream(Writer, Version);
-    fDefaultLineColorStyle->WriteDataToStream(Writer, Version);
-    fDefaultBrushColorStyle->WriteDataToStream(Writer, Version);
-    fDefaultFontStyle->WriteDataToStream(Writer, Version);
-    fDefaultStringStyle->WriteDataToStream(Writer, Version);
-    fDefaultImageStyle->WriteDataToStream(Writer, Version);
-    for (auto* root : const_cast<TProject*>(this)->RootsInRecordOrder())
-        (*root)->WriteDataToStream(Writer, Version);
-    fActions->WriteDataToStream(Writer, Version);
-    fResultScriptBridge->WriteDataToStream(Writer, Version);
-    Writer.WriteEnum(fResultPageOrientation);
-    Writer.WriteString(LinesToText(fTranslateChars));
+    WriteFields(*this, Writer, Version);
 }
 
 void TProject::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
 {
     ReadHeader(ReadHeaderToo, Reader);
-    Reader.ReadListBegin();
-    fExamName = Reader.ReadString();
-    fExamDateTime = Reader.ReadDate();
-    fReady = Reader.ReadBoolean();
-    fGlobalExampleIdentifier = Reader.ReadString();
-    fFellingOfScan = Reader.ReadSingle();
-    fScanRadiusPercent = Reader.ReadSingle();
-    if (Version == TFileVersion::v2_0) {
-        fExistsDesignKey = Reader.ReadBoolean();
-        fDesignKey = Reader.ReadString();
-        fExistsTotalResultTable = Reader.ReadBoolean();
-        fTotalResultTableName = Reader.ReadString();
-    }
-    Reader.ReadListEnd();
-    fFillingColorStyle->ReadDataFromStream(true, Reader, Version);
-    fDefaultLayer->ReadDataFromStream(true, Reader, Version);
-    fDefaultLineColorStyle->ReadDataFromStream(true, Reader, Version);
-    fDefaultBrushColorStyle->ReadDataFromStream(true, Reader, Version);
-    fDefaultFontStyle->ReadDataFromStream(true, Reader, Version);
-    fDefaultStringStyle->ReadDataFromStream(true, Reader, Version);
-    fDefaultImageStyle->ReadDataFromStream(true, Reader, Version);
-    for (auto* root : RootsInRecordOrder())
-        (*root)->ReadDataFromStream(true, Reader, Version);
-    fActions->ReadDataFromStream(Reader, Version);
-    fResultScriptBridge->ReadDataFromStream(Reader, Version);
-    fResultPageOrientation = Reader.ReadEnum(poLandscape);
-    fTranslateChars = TextToLines(Reader.ReadString());
+    ReadFields(*this, Reader, Version);
 }

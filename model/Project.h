@@ -3,7 +3,6 @@
 #include <QModelIndex>
 #include <QPointer>
 #include <QStringList>
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "model/OrderedDictionary.h"
 #include "model/Quorima.h"
 #include "model/QuorimaComponent.h"
+#include "model/StringColumn.h"
 
 class QPainter;
 class TActions;
@@ -68,8 +68,8 @@ public:
     void SetScanRadiusPercent(float Value) { fScanRadiusPercent = Value; }
     TPrinterOrientation ResultPageOrientation() const { return fResultPageOrientation; }
     void SetResultPageOrientation(TPrinterOrientation Value) { fResultPageOrientation = Value; }
-    const QStringList& TranslateChars() const { return fTranslateChars; }
-    void SetTranslateChars(const QStringList& Value) { fTranslateChars = Value; }
+    const TStringColumn& TranslateChars() const { return fTranslateChars; }
+    void SetTranslateChars(const TStringColumn& Value) { fTranslateChars = Value; }
     bool ExistsDesignKey() const { return fExistsDesignKey; }
     void SetExistsDesignKey(bool Value) { fExistsDesignKey = Value; }
     const QString& DesignKey() const { return fDesignKey; }
@@ -232,7 +232,11 @@ private:
     std::unique_ptr<TContainer> NewRoot(TContainerType Type, const char* Name);
     // The pages of the pages root.
     std::vector<TPage*> Pages() const;
-    std::array<std::unique_ptr<TContainer>*, 8> RootsInRecordOrder();
+    // The project's record after its header, in order (model/RecordFields.h). A copy of the
+    // project goes through the record, so that its references resolve to its own components.
+    friend struct TFields;
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
 
     TPage* fActivePage = nullptr;
     bool fStartActiveCursorSelectionRect = false;
@@ -266,7 +270,7 @@ private:
     std::unique_ptr<TContainer> fFontStylesContainer;
     std::unique_ptr<TContainer> fStringStylesContainer;
     std::unique_ptr<TContainer> fImageStylesContainer;
-    QStringList fTranslateChars;
+    TStringColumn fTranslateChars;
     bool fExistsDesignKey = false;
     QString fDesignKey;
     bool fExistsTotalResultTable = false;

@@ -47,16 +47,25 @@ bool TQuorima::LoadFromFile(const QString& FileName, std::unique_ptr<TProject>* 
 {
     if (!QFileInfo(FileName).isFile())
         return false;
-    LoadFromStreamZip(ReadWholeFile(FileName), Replaced);
+    // Read only as far as the stream goes, and only as fast as the reading needs it: a file that
+    // is no project is refused by its first bytes, however large it is.
+    TZippedInput input(FileName);
+    LoadZipped(input, Replaced);
     return true;
 }
 
 void TQuorima::LoadFromStreamZip(const QByteArray& LInput, std::unique_ptr<TProject>* Replaced)
 {
+    TZippedInput input(LInput);
+    LoadZipped(input, Replaced);
+}
+
+void TQuorima::LoadZipped(TZippedInput& Input, std::unique_ptr<TProject>* Replaced)
+{
     TWaitCursor cursor(TWaitCursor::Hourglass);
     // The content is read while the rest of it is inflated, so a file that is no project is
     // refused by its first bytes, however much it would inflate to.
-    TBackgroundInflate inflate(LInput, InflateLimit(LInput.size()));
+    TBackgroundInflate inflate(Input, kMaxInflatedSize);
     TValueReader reader(inflate.Content(), [&inflate](qsizetype Size) { return inflate.WaitFor(Size); });
     try {
         ReadProject(reader, [&inflate] { inflate.Finish(); }, Replaced);

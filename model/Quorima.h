@@ -21,6 +21,7 @@ class TUser;
 class TWebExam;
 class TWebExamUploader;
 class TValueReader;
+class TZippedInput;
 class TValueWriter;
 
 // The file kinds a scan takes, bits 0 to 6 of one byte.
@@ -200,6 +201,8 @@ public:
     void FreeFormProgress();
 
 private:
+    // The project in a zlib stream, read while the rest of it is inflated.
+    void LoadZipped(TZippedInput& Input, std::unique_ptr<TProject>* Replaced);
     // The header and the project record; Whole, when given, confirms afterwards that the content
     // read was sound before the project read replaces the open one.
     void ReadProject(TValueReader& Reader, const std::function<void()>& Whole, std::unique_ptr<TProject>* Replaced);

@@ -19,11 +19,6 @@ int ReadEntryCount(TValueReader& Reader)
     return count;
 }
 
-EReadError DuplicateKey()
-{
-    return RowError<EReadError>(348);
-}
-
 } // namespace
 
 bool TScanDataTable::WriteValue(const QString& Key, const QString& Value)
@@ -66,7 +61,7 @@ void TScanDataTable::ReadFromStream(TValueReader& Reader)
         QString key = Reader.ReadString();
         QString value = Reader.ReadString();
         if (table.ContainsKey(key))
-            throw DuplicateKey();
+            throw EReadError::DuplicatesNotAllowed();
         table.AddOrSetValue(key, value);
     }
     Reader.ReadListEnd();
@@ -83,8 +78,12 @@ QByteArray TScanDataTable::Write_ZWF_ToStream(const QString& identifier) const
 
 QString TScanDataTable::Read_ZWF_FromStream(const QByteArray& Zipped)
 {
-    const QByteArray content = InflateZlib(Zipped, kMaxZwfInflatedSize);
-    TValueReader reader(content);
+    return ReadZwfContent(InflateZlib(Zipped, kMaxZwfInflatedSize));
+}
+
+QString TScanDataTable::ReadZwfContent(const QByteArray& Content)
+{
+    TValueReader reader(Content);
     QString identifier = reader.ReadString();
     ReadFromStream(reader);
     return identifier;
@@ -102,7 +101,9 @@ QString TScanDataTable::LoadFromFile(const QString& FileName)
     TWaitCursor cursor(TWaitCursor::Hourglass);
     if (!QFileInfo(FileName).isFile())
         return {};
-    QString identifier = Read_ZWF_FromStream(ReadWholeFile(FileName));
+    // Read only as far as the stream goes: a large file that is none is refused by its first bytes.
+    TZippedInput input(FileName);
+    QString identifier = ReadZwfContent(InflateZlib(input, kMaxZwfInflatedSize));
     FullFileName = FileName;
     return identifier;
 }
@@ -147,7 +148,7 @@ void TScanDataTables::ReadFromStream(TValueReader& Reader)
         auto table = std::make_unique<TScanDataTable>();
         table->ReadFromStream(Reader);
         if (!read.WriteValue(key, table))
-            throw DuplicateKey();
+            throw EReadError::DuplicatesNotAllowed();
     }
     fDataTables = std::move(read.fDataTables);
 }
@@ -165,8 +166,8 @@ void TScanDataTables::LoadFromFile(const QString& FileName)
     TWaitCursor cursor(TWaitCursor::Hourglass);
     if (!QFileInfo(FileName).isFile())
         return;
-    const QByteArray zipped = ReadWholeFile(FileName);
-    const QByteArray content = InflateZlib(zipped, InflateLimit(zipped.size()));
+    TZippedInput input(FileName);
+    const QByteArray content = InflateZlib(input);
     TValueReader reader(content);
     ReadFromStream(reader);
 }

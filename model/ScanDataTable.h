@@ -34,6 +34,9 @@ public:
     QString LoadFromFile(const QString& FileName);
 
 private:
+    // The identifier and the table from the inflated content.
+    QString ReadZwfContent(const QByteArray& Content);
+
     TOrderedDictionary<QString> fDataTable;
 };
 

@@ -1,7 +1,7 @@
 #include "model/Script.h"
 
 #include "model/Container.h"
-#include "model/ValueStream.h"
+#include "model/RecordFields.h"
 
 std::unique_ptr<TScriptContext> TScriptContext::Clone() const
 {
@@ -10,44 +10,30 @@ std::unique_ptr<TScriptContext> TScriptContext::Clone() const
     return clone;
 }
 
+template <class V, class... S>
+void TScriptContext::Fields(V& v, S&... s)
+{
+    v.List([&] {
+        v(s.fCaretX..., s.fCaretY..., s.fSelSatrt..., s.fSelEnd..., s.fTopLine...);
+        v.Uncopied([&] { v.Raw(s.fCursorPosition...); });
+        v(s.fText...);
+    });
+}
+
 void TScriptContext::CopyTo(TScriptContext* Target) const
 {
-    if (!Target)
-        return;
-    Target->fCaretX = fCaretX;
-    Target->fCaretY = fCaretY;
-    Target->fSelSatrt = fSelSatrt;
-    Target->fSelEnd = fSelEnd;
-    Target->fTopLine = fTopLine;
-    Target->fText = fText;
+    if (Target)
+        CopyFields(*this, *Target);
 }
 
 void TScriptContext::WriteDataToStream(TValueWriter& Writer) const
 {
-    Writer.WriteListBegin();
-    Writer.WriteInteger(fCaretX);
-    Writer.WriteInteger(fCaretY);
-    Writer.WriteInteger(fSelSatrt);
-    Writer.WriteInteger(fSelEnd);
-    Writer.WriteInteger(fTopLine);
-    Writer.WriteCardinal(uint32_t(fCursorPosition.X));
-    Writer.WriteCardinal(uint32_t(fCursorPosition.Y));
-    Writer.WriteString(fText);
-    Writer.WriteListEnd();
+    WriteFields(*this, Writer);
 }
 
 void TScriptContext::ReadDataFromStream(TValueReader& Reader)
 {
-    Reader.ReadListBegin();
-    fCaretX = Reader.ReadInteger();
-    fCaretY = Reader.ReadInteger();
-    fSelSatrt = Reader.ReadInteger();
-    fSelEnd = Reader.ReadInteger();
-    fTopLine = Reader.ReadInteger();
-    fCursorPosition.X = int32_t(Reader.ReadCardinal());
-    fCursorPosition.Y = int32_t(Reader.ReadCardinal());
-    fText = Reader.ReadString();
-    Reader.ReadListEnd();
+    ReadFields(*this, Reader);
 }
 
 TScript::TScript(TQuorima* Quorima, TPage* Page, TContainer* Container)

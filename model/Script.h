@@ -39,6 +39,11 @@ public:
     void ReadDataFromStream(TValueReader& Reader);
 
 private:
+    // The stored members in record order (model/RecordFields.h).
+    friend struct TFields;
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
+
     int32_t fCaretX = 0;
     int32_t fCaretY = 0;
     int32_t fSelSatrt = 0;

@@ -1,5 +1,6 @@
 #include "model/StringListDecoder.h"
 
+#include "model/StringColumn.h"
 #include "model/ValueStream.h"
 
 #include <QThreadPool>
@@ -8,11 +9,22 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <utility>
 
 // One part of a list: run once, by a worker or by the reading thread, whichever claims it first.
+// It decodes its strings from its own copy of their bytes into a column of its own, which joins
+// the target's rows once all parts before it have.
 class TStringListDecoder::TPart {
 public:
-    explicit TPart(std::function<void()> Work) : fWork(std::move(Work)), fDone(fWork.get_future()) {}
+    TPart(QByteArray Bytes, int32_t Count, TStringColumn& Target)
+        : fWork([this, Bytes = std::move(Bytes), Count] {
+              TValueReader reader(Bytes);
+              for (int32_t i = 0; i < Count; ++i)
+                  fStrings.AppendFrom(reader);
+          }),
+          fDone(fWork.get_future()), fTarget(Target)
+    {
+    }
 
     // Runs the part unless it was claimed before.
     void Claim()
@@ -23,23 +35,22 @@ public:
     // Claims the part without running it (its data is about to go).
     bool Drop() { return !fClaimed.exchange(true); }
     void Wait() { fDone.wait(); }
-    void Get() { fDone.get(); }
+    // Appends the strings to the target; raises what decoding raised.
+    void Join()
+    {
+        fDone.get();
+        fTarget.AppendColumn(std::move(fStrings));
+    }
 
 private:
     std::atomic<bool> fClaimed = false;
+    TStringColumn fStrings;
     std::packaged_task<void()> fWork;
     std::future<void> fDone;
+    TStringColumn& fTarget;
 };
 
 namespace {
-
-QStringList ReadStrings(TValueReader& Reader, int32_t Count)
-{
-    QStringList strings;
-    for (int32_t i = 0; i < Count; ++i)
-        strings.append(Reader.ReadSharedString());
-    return strings;
-}
 
 // The decoders' own threads, kept for the next project: starting threads would cost more than a
 // part takes. Nothing else runs there, and the reading thread takes back what they have not begun.
@@ -58,13 +69,14 @@ TStringListDecoder::~TStringListDecoder()
             part->Wait();
 }
 
-void TStringListDecoder::Read(TValueReader& Reader, int32_t Count, QStringList& Target)
+void TStringListDecoder::Read(TValueReader& Reader, int32_t Count, TStringColumn& Target)
 {
     if (Count < kParallelFrom) {
-        Target = ReadStrings(Reader, Count);
+        for (int32_t i = 0; i < Count; ++i)
+            Target.AppendFrom(Reader);
         return;
     }
-    // The strings are all there before any room is made for them.
+    // The strings are all there before any part is handed over.
     std::vector<qsizetype> starts;
     for (int32_t i = 0; i < Count; ++i) {
         if (i % kPart == 0)
@@ -72,16 +84,10 @@ void TStringListDecoder::Read(TValueReader& Reader, int32_t Count, QStringList& 
         Reader.SkipString();
     }
     starts.push_back(Reader.Position());
-    Target = QStringList(Count);
-    QString* values = Target.data();
     for (size_t index = 0; index + 1 < starts.size(); ++index) {
-        const int32_t first = int32_t(index) * kPart;
-        auto part = std::make_shared<TPart>([&Data = Reader.Data(), start = starts[index], end = starts[index + 1],
-                                             strings = values + first, count = std::min(kPart, Count - first)] {
-            TValueReader reader(Data, start, end);
-            for (int32_t i = 0; i < count; ++i)
-                strings[i] = reader.ReadSharedString();
-        });
+        // The part's bytes are its own: the content under the reader grows, and moves, meanwhile.
+        auto part = std::make_shared<TPart>(QByteArray(Reader.Data().constData() + starts[index], starts[index + 1] - starts[index]),
+                                            std::min(kPart, Count - int32_t(index) * kPart), Target);
         fParts.push_back(part);
         Workers().start([part] { part->Claim(); });
     }
@@ -92,6 +98,6 @@ void TStringListDecoder::Finish()
     for (const std::shared_ptr<TPart>& part : fParts)
         part->Claim();
     for (const std::shared_ptr<TPart>& part : fParts)
-        part->Get();
+        part->Join();
     fParts.clear();
 }

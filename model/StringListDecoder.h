@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class TStringColumn;
 class TValueReader;
 
 // Reads lists of stored strings, decoding the long ones on worker threads while the reading of
@@ -18,14 +18,16 @@ public:
     TStringListDecoder(const TStringListDecoder&) = delete;
     TStringListDecoder& operator=(const TStringListDecoder&) = delete;
 
-    // Count strings from Reader's position into Target, which must stay until Finish. The data
-    // under Reader must stay too. Damaged strings raise the reader's errors here, at once.
-    void Read(TValueReader& Reader, int32_t Count, QStringList& Target);
-    // Every list is in its target afterwards; raises what decoding raised.
+    // Appends Count strings from Reader's position to Target, which must stay until Finish.
+    // Damaged strings raise the reader's errors here, at once.
+    void Read(TValueReader& Reader, int32_t Count, TStringColumn& Target);
+    // Every list is in its target afterwards; raises what decoding raised. Without Finish, the
+    // long lists are left out of their targets.
     void Finish();
 
     // Lists shorter than this are decoded at once: handing them over costs more than they do.
-    // Longer ones are decoded in parts of kPart strings, the parts in parallel.
+    // Longer ones are decoded in parts of kPart strings (whole blocks of a column), the parts in
+    // parallel.
     static constexpr int32_t kParallelFrom = 4096;
     static constexpr int32_t kPart = 16384;
 

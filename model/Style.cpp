@@ -2,7 +2,7 @@
 
 #include "model/Container.h"
 #include "model/PictureLimit.h"
-#include "model/ValueStream.h"
+#include "model/RecordFields.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -55,28 +55,30 @@ void TColorStyle::SetColor(uint32_t Value)
 TQuorimaComponent* TColorStyle::CloneInto(TContainer* Target) const { return CloneChildInto(*this, Target, nullptr); }
 std::unique_ptr<TColorStyle> TColorStyle::Clone(TQuorima* Quorima) const { return CloneFreeStanding(*this, Quorima); }
 
+template <class V, class... S>
+void TColorStyle::Fields(V& v, S&... s)
+{
+    v.List([&] { v.Raw(s.fColor...); });
+}
+
 void TColorStyle::CopyTo(TColorStyle* Target) const
 {
     if (!Target)
         return;
     TStyle::CopyTo(Target);
-    Target->fColor = fColor;
+    CopyFields(*this, *Target);
 }
 
-void TColorStyle::WriteDataToStream(TValueWriter& Writer, TFileVersion) const
+void TColorStyle::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
 {
     WriteHeader(Writer);
-    Writer.WriteListBegin();
-    Writer.WriteCardinal(fColor);
-    Writer.WriteListEnd();
+    WriteFields(*this, Writer, Version);
 }
 
-void TColorStyle::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion)
+void TColorStyle::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
 {
     ReadHeader(ReadHeaderToo, Reader);
-    Reader.ReadListBegin();
-    fColor = Reader.ReadCardinal();
-    Reader.ReadListEnd();
+    ReadFields(*this, Reader, Version);
 }
 
 // ---- font -----------------------------------------------------------------------------------
@@ -97,37 +99,34 @@ void TFontStyle::SetColor(uint32_t Value) { SetAndMarkChanged(fColor, Value); }
 TQuorimaComponent* TFontStyle::CloneInto(TContainer* Target) const { return CloneChildInto(*this, Target, nullptr); }
 std::unique_ptr<TFontStyle> TFontStyle::Clone(TQuorima* Quorima) const { return CloneFreeStanding(*this, Quorima); }
 
+template <class V, class... S>
+void TFontStyle::Fields(V& v, S&... s)
+{
+    v.List([&] {
+        v(s.fFamilyName..., s.fEmSize...);
+        v.Raw(s.fStyle...);
+        v.Raw(s.fColor...);
+    });
+}
+
 void TFontStyle::CopyTo(TFontStyle* Target) const
 {
     if (!Target)
         return;
     TStyle::CopyTo(Target);
-    Target->fFamilyName = fFamilyName;
-    Target->fEmSize = fEmSize;
-    Target->fStyle = fStyle;
-    Target->fColor = fColor;
+    CopyFields(*this, *Target);
 }
 
-void TFontStyle::WriteDataToStream(TValueWriter& Writer, TFileVersion) const
+void TFontStyle::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
 {
     WriteHeader(Writer);
-    Writer.WriteListBegin();
-    Writer.WriteString(fFamilyName);
-    Writer.WriteSingle(fEmSize);
-    Writer.WriteByte(fStyle);
-    Writer.WriteCardinal(fColor);
-    Writer.WriteListEnd();
+    WriteFields(*this, Writer, Version);
 }
 
-void TFontStyle::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion)
+void TFontStyle::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
 {
     ReadHeader(ReadHeaderToo, Reader);
-    Reader.ReadListBegin();
-    fFamilyName = Reader.ReadString();
-    fEmSize = Reader.ReadSingle();
-    fStyle = Reader.ReadByte();
-    fColor = Reader.ReadCardinal();
-    Reader.ReadListEnd();
+    ReadFields(*this, Reader, Version);
 }
 
 // ---- string layout --------------------------------------------------------------------------
@@ -165,61 +164,38 @@ void TStringStyle::SetAngle(float Value) { SetAndMarkChanged(fAngle, Value); }
 TQuorimaComponent* TStringStyle::CloneInto(TContainer* Target) const { return CloneChildInto(*this, Target, nullptr); }
 std::unique_ptr<TStringStyle> TStringStyle::Clone(TQuorima* Quorima) const { return CloneFreeStanding(*this, Quorima); }
 
+template <class V, class... S>
+void TStringStyle::Fields(V& v, S&... s)
+{
+    v.List([&] {
+        v.Raw(s.fFlags...);
+        v.Enum32(StringTrimmingEllipsisPath, s.fTrimming...);
+        v.Enum32(StringAlignmentFar, s.fHorizontalAlignment...);
+        v.Enum32(StringAlignmentFar, s.fVerticalAlignment...);
+        v(s.fAngle...);
+        v.Enum(itPercent, s.fIndentType...);
+    });
+    v.Part(s.fIndent...);
+}
+
 void TStringStyle::CopyTo(TStringStyle* Target) const
 {
     if (!Target)
         return;
     TStyle::CopyTo(Target);
-    Target->fFlags = fFlags;
-    Target->fTrimming = fTrimming;
-    Target->fHorizontalAlignment = fHorizontalAlignment;
-    Target->fVerticalAlignment = fVerticalAlignment;
-    Target->fAngle = fAngle;
-    Target->fIndentType = fIndentType;
-    Target->fIndent = fIndent->Clone(Target->Quorima(), Target);
+    CopyFields(*this, *Target);
 }
 
-void TStringStyle::WriteDataToStream(TValueWriter& Writer, TFileVersion) const
+void TStringStyle::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
 {
     WriteHeader(Writer);
-    Writer.WriteListBegin();
-    Writer.WriteByte(uint8_t(fFlags));
-    Writer.WriteByte(uint8_t(fFlags >> 8));
-    Writer.WriteCardinal(fTrimming);
-    Writer.WriteCardinal(fHorizontalAlignment);
-    Writer.WriteCardinal(fVerticalAlignment);
-    Writer.WriteSingle(fAngle);
-    Writer.WriteEnum(fIndentType);
-    Writer.WriteListEnd();
-    fIndent->WriteDataToStream(Writer);
+    WriteFields(*this, Writer, Version);
 }
 
-namespace {
-
-template <typename E>
-E ReadEnum32(TValueReader& Reader, E Last)
-{
-    const uint32_t value = Reader.ReadCardinal();
-    if (value > uint32_t(Last))
-        throw EReadError::InvalidPropertyValue();
-    return E(value);
-}
-
-} // namespace
-
-void TStringStyle::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion)
+void TStringStyle::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
 {
     ReadHeader(ReadHeaderToo, Reader);
-    Reader.ReadListBegin();
-    const uint8_t low = Reader.ReadByte();
-    fFlags = TStringFlags(low | (Reader.ReadByte() << 8));
-    fTrimming = ReadEnum32(Reader, StringTrimmingEllipsisPath);
-    fHorizontalAlignment = ReadEnum32(Reader, StringAlignmentFar);
-    fVerticalAlignment = ReadEnum32(Reader, StringAlignmentFar);
-    fAngle = Reader.ReadSingle();
-    fIndentType = Reader.ReadEnum(itPercent);
-    Reader.ReadListEnd();
-    fIndent->ReadDataFromStream(Reader);
+    ReadFields(*this, Reader, Version);
 }
 
 // ---- image ----------------------------------------------------------------------------------

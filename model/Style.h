@@ -34,6 +34,11 @@ public:
     void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
 
 private:
+    // The stored members in record order (model/RecordFields.h).
+    friend struct TFields;
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
+
     uint32_t fColor = 0;
 };
 
@@ -66,6 +71,11 @@ public:
     void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
 
 private:
+    // The stored members in record order (model/RecordFields.h).
+    friend struct TFields;
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
+
     QString fFamilyName = QStringLiteral("Tahoma");
     float fEmSize = 10.0f;
     TFontStyles fStyle = 0; // the stored set, unknown bits included
@@ -119,6 +129,11 @@ public:
     void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
 
 private:
+    // The stored members in record order (model/RecordFields.h).
+    friend struct TFields;
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
+
     TStringFlags fFlags = 0; // the stored set, unknown bits included
     StringTrimming fTrimming = StringTrimmingNone;
     StringAlignment fHorizontalAlignment = StringAlignmentNear;

@@ -57,10 +57,12 @@ void TStyleBridge::ReadDataFromStream(TValueReader& Reader, TFileVersion)
     ReadOwnMembers(Reader);
     const QString link = Reader.ReadString();
     const TContainer* root = RootContainer();
-    // A style that went missing, or a link to some other kind, leaves the element drawing with the
-    // project's default instead of failing the whole project.
+    // A style that went missing, or a link to some other kind, leaves the target the reference
+    // had: in a new element the project's default of the kind its constructor gave it, whatever
+    // kind the record names. The element draws with it instead of failing the whole project.
     auto* found = dynamic_cast<TStyle*>(root ? root->GetComponentFromIndexLink(link) : nullptr);
-    fStyle = found && Accepts(found) ? found : DefaultStyle();
+    if (found && Accepts(found))
+        fStyle = found;
     Reader.ReadListEnd();
 }
 
@@ -85,12 +87,18 @@ TStyle* TColorStyleBridge::DefaultStyle() const
     const TProject* project = ProjectOf(fQuorima);
     if (!project)
         return nullptr;
-    return fColorBridgeType == cbtLine ? project->DefaultLineColorStyle() : project->DefaultBrushColorStyle();
+    switch (fColorBridgeType) {
+    case cbtLine: return project->DefaultLineColorStyle();
+    case cbtBrush: return project->DefaultBrushColorStyle();
+    }
+    // A kind that only a file can give has no default of its own: the reference keeps its target.
+    return fStyle;
 }
 
 bool TColorStyleBridge::Accepts(const TStyle* Style) const { return dynamic_cast<const TColorStyle*>(Style); }
 void TColorStyleBridge::WriteOwnMembers(TValueWriter& Writer) const { Writer.WriteEnum(fColorBridgeType); }
-void TColorStyleBridge::ReadOwnMembers(TValueReader& Reader) { fColorBridgeType = Reader.ReadEnum(cbtBrush); }
+// Every kind byte is taken and written back as it was; the kinds beyond line and brush have no default.
+void TColorStyleBridge::ReadOwnMembers(TValueReader& Reader) { fColorBridgeType = TColorBridgeType(Reader.ReadByte()); }
 
 // ---- font -----------------------------------------------------------------------------------
 

@@ -17,10 +17,16 @@ class TStyle;
 class TStyleBridge : public TQuorimaObject {
 public:
     TStyle* Style() const { return fStyle; }
-    // Points the reference back at what a new reference of its kind points at.
+    // Points the reference back at what a new reference of its kind points at; a colour reference
+    // of a kind without a default keeps its target.
     void SetDefault() { SetStyle(DefaultStyle()); }
-    // The same without marking a change: the style it named is being deleted.
-    void ResetToDefault() { fStyle = DefaultStyle(); }
+    // The same without marking a change, for a reference whose style is being deleted: one that
+    // would keep it names no style instead.
+    void ResetToDefault()
+    {
+        TStyle* fallback = DefaultStyle();
+        fStyle = fallback == fStyle ? nullptr : fallback;
+    }
     // Empties the reference without marking a change (a deleted style, a cleared action panel).
     void Clear() { fStyle = nullptr; }
 
@@ -53,6 +59,8 @@ private:
     TContainerType fRootType;
 };
 
+// Stored as one byte; a file may hold any value, which is kept (the values beyond these two have
+// no default style).
 enum TColorBridgeType : uint8_t { cbtLine, cbtBrush };
 
 class TColorStyleBridge : public TStyleBridge {

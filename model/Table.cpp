@@ -32,8 +32,8 @@ int TField::GetMaxSize() const
     case cftString:
     case cftAnyData: {
         qsizetype longest = 0;
-        for (const QString& value : fData)
-            longest = std::max(longest, value.size());
+        for (qsizetype row = 0; row < fData.size(); ++row)
+            longest = std::max(longest, fData.View(row).size());
         return int(longest);
     }
     case cftBoolean:
@@ -74,8 +74,8 @@ void TField::WriteDataToStream(TValueWriter& Writer) const
     Writer.WriteInteger(int32_t(fData.size()));
     Writer.WriteListEnd();
     Writer.WriteListBegin();
-    for (const QString& value : fData)
-        Writer.WriteString(value);
+    for (qsizetype row = 0; row < fData.size(); ++row)
+        Writer.WriteString(fData.View(row));
     Writer.WriteListEnd();
 }
 

@@ -7,6 +7,7 @@
 
 #include "model/FieldConstraints.h"
 #include "model/QuorimaComponent.h"
+#include "model/StringColumn.h"
 
 class TActions;
 class TFieldVisualParams;
@@ -41,8 +42,8 @@ public:
     TFieldConstraints& Constraints() { return fConstraints; }
     void SetConstraints(const TFieldConstraints& Value) { fConstraints = Value; }
     // The values, row by row. Whoever adds or removes a row does so in every field of the table.
-    const QStringList& Data() const { return fData; }
-    QStringList& Data() { return fData; }
+    const TStringColumn& Data() const { return fData; }
+    TStringColumn& Data() { return fData; }
 
     // The text size the data-set view gives the column.
     int GetMaxSize() const;
@@ -62,7 +63,7 @@ private:
     TTable* fTable;
     std::unique_ptr<TFieldVisualParams> fFieldVisualParams;
     TFieldConstraints fConstraints;
-    QStringList fData;
+    TStringColumn fData;
 };
 
 // A table of the project: columns of text values, a row cursor, the scripts of its events and

@@ -1,6 +1,7 @@
 #include "model/TextConvert.h"
 
 #include "model/Errors.h"
+#include "model/StringColumn.h"
 
 #include <QRegularExpression>
 #include <cerrno>
@@ -153,19 +154,7 @@ bool TextToBool(const QString& Text)
     throw EConvertError::NotABoolean(Text);
 }
 
-QString LinesToText(const QStringList& Lines)
-{
-    QString text;
-    for (const QString& line : Lines)
-        text += line + QStringLiteral("\r\n");
-    return text;
-}
-
 QStringList TextToLines(const QString& Text)
 {
-    static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = Text.split(kLineBreak);
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return SplitLines(Text).ToStringList();
 }

@@ -27,7 +27,6 @@ QString FloatToText(double Value);
 // raises EConvertError.
 bool TextToBool(const QString& Text);
 
-// A list of lines as one text, each line followed by CR LF, and back: any line break splits,
-// and a break at the end makes no empty last line.
-QString LinesToText(const QStringList& Lines);
+// The lines of a text: any line break splits, and a break at the end makes no empty last line
+// (SplitLines, as a list).
 QStringList TextToLines(const QString& Text);

@@ -44,7 +44,7 @@ void TValueWriter::WriteInt64(int64_t value)
     WriteLittleEndian(value);
 }
 
-void TValueWriter::WriteString(const QString& value)
+void TValueWriter::WriteString(QStringView value)
 {
     // Plain ASCII, the most common text, is written as it stands without converting it first.
     const char16_t* units = reinterpret_cast<const char16_t*>(value.utf16());
@@ -276,18 +276,39 @@ QString TValueReader::ReadSharedString()
     return slot.Text;
 }
 
+void TValueReader::AppendString(QString& Target)
+{
+    // The common short form is taken in place, the others as ReadString reads them.
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(fData.constData()) + fPosition;
+    if (Remaining() >= 2 && at[0] == vaString && at[1] + 2 <= Remaining()) {
+        AppendAnsi(Target, reinterpret_cast<const char*>(at) + 2, at[1]);
+        fPosition += at[1] + 2;
+        return;
+    }
+    AppendDecoded(Target, TakeString());
+}
+
 QString TValueReader::DecodeString(const TStoredString& Stored)
+{
+    QString text;
+    AppendDecoded(text, Stored);
+    return text;
+}
+
+void TValueReader::AppendDecoded(QString& Target, const TStoredString& Stored)
 {
     switch (Stored.Tag) {
     case vaUTF8String:
-        return QString::fromUtf8(Stored.Payload, Stored.Size);
+        Target.append(QString::fromUtf8(Stored.Payload, Stored.Size));
+        break;
     case vaWString: {
-        QString text(Stored.Size / 2, Qt::Uninitialized);
-        qFromLittleEndian<char16_t>(Stored.Payload, Stored.Size / 2, text.data());
-        return text;
+        const qsizetype at = Target.size();
+        Target.resize(at + Stored.Size / 2);
+        qFromLittleEndian<char16_t>(Stored.Payload, Stored.Size / 2, Target.data() + at);
+        break;
     }
     default:
-        return DecodeAnsi(Stored.Payload, Stored.Size);
+        AppendAnsi(Target, Stored.Payload, Stored.Size);
     }
 }
 
@@ -337,6 +358,13 @@ QByteArray TValueReader::ReadBytes(qsizetype size)
 
 QString DecodeAnsi(const char* data, qsizetype size)
 {
+    QString text;
+    AppendAnsi(text, data, size);
+    return text;
+}
+
+void AppendAnsi(QString& Target, const char* data, qsizetype size)
+{
     // Bytes 0x80..0x9F differ from Latin-1; the five undefined ones map to themselves, as Windows does.
     static const char16_t kHigh[32] = {
         0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -344,13 +372,17 @@ QString DecodeAnsi(const char* data, qsizetype size)
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     // Most stored texts are plain ASCII, where the code page is Latin-1.
     const auto* bytes = reinterpret_cast<const uint8_t*>(data);
-    if (std::none_of(bytes, bytes + size, [](uint8_t b) { return b >= 0x80; }))
-        return QString::fromLatin1(data, size);
-    QString text(size, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    if (size == 0)
+        return;
+    if (std::none_of(bytes, bytes + size, [](uint8_t b) { return b >= 0x80; })) {
+        Target.append(QLatin1StringView(data, size));
+        return;
+    }
+    const qsizetype at = Target.size();
+    Target.resize(at + size);
+    char16_t* out = reinterpret_cast<char16_t*>(Target.data()) + at;
     for (qsizetype i = 0; i < size; ++i) {
         const uint8_t b = uint8_t(data[i]);
         out[i] = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b);
     }
-    return text;
 }

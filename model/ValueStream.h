@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -27,7 +28,8 @@ public:
 
     void WriteInteger(int32_t value);
     void WriteInt64(int64_t value);
-    void WriteString(const QString& value);
+    void WriteString(QStringView value);
+    void WriteString(const QString& value) { WriteString(QStringView(value)); }
     void WriteBoolean(bool value) { WriteValue(value ? vaTrue : vaFalse); }
     void WriteSingle(float value);
     void WriteDate(double value);
@@ -82,6 +84,8 @@ public:
     // The same, for texts that are often stored many times over (a column's values, the labels
     // of sets): a short text read again shares the copy read before, so that it is held once.
     QString ReadSharedString();
+    // The same, appending the text to Target instead of making a string of it.
+    void AppendString(QString& Target);
     // Steps over a string as ReadString reads it, with the same errors, without decoding it.
     void SkipString()
     {
@@ -136,6 +140,7 @@ private:
     // The string at the position, which moves past it; its payload is there.
     TStoredString TakeString();
     static QString DecodeString(const TStoredString& Stored);
+    static void AppendDecoded(QString& Target, const TStoredString& Stored);
 
     const QByteArray& fData;
     qsizetype fPosition = 0;
@@ -156,3 +161,4 @@ private:
 
 // Windows-1252, the code page of the single-byte string tags.
 QString DecodeAnsi(const char* data, qsizetype size);
+void AppendAnsi(QString& Target, const char* data, qsizetype size);

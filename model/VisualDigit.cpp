@@ -1,9 +1,8 @@
 #include "model/VisualDigit.h"
 
-#include "model/Container.h"
 #include "model/ElementPainting.h"
 #include "model/StyleBridge.h"
-#include "model/ValueStream.h"
+#include "model/VisualElementKind.h"
 
 #include <QPainter>
 #include <QPolygonF>
@@ -124,7 +123,7 @@ bool DigitTypeAllows(TVisualDigitType Type, QChar Character)
 // ---- the element ------------------------------------------------------------------------------
 
 TVisualDigit::TVisualDigit(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer)
-    : TVisualElement(_Quorima, _Page, _Container, _Layer, veDigit),
+    : TVisualElementKind(_Quorima, _Page, _Container, _Layer, veDigit),
       fOutLineColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtLine)),
       fOutBrushColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtBrush)),
       fInLineColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtLine)),
@@ -204,62 +203,19 @@ void TVisualDigit::DrawCornerSquares(QPainter& g) const
         FillAndOutlineRect(g, ToQRectF(square), kBlack, pen);
 }
 
-TQuorimaComponent* TVisualDigit::CloneInto(TContainer* Target) const
+template <class V, class... S>
+void TVisualDigit::Fields(V& v, S&... s)
 {
-    return CloneChildInto(*this, Target, Target->GetPageComponent(), Target->Layer());
+    v.List([&] {
+        v.Enum(vdtAll, s.fVisualDigitType...);
+        v(s.fOutLineWidth..., s.fInLineWidth..., s.fIntermediate...);
+        // As stored, without the filter of the property.
+        v(s.fFillingValue..., s.fOutLine..., s.fStartInterval...);
+    });
+    v.Part(s.fOutLineColorStyleBridge...);
+    v.Part(s.fOutBrushColorStyleBridge...);
+    v.Part(s.fInLineColorStyleBridge...);
+    v.Part(s.fInBrushColorStyleBridge...);
 }
 
-void TVisualDigit::CopyTo(TVisualDigit* Target) const
-{
-    if (!Target)
-        return;
-    TVisualElement::CopyTo(Target);
-    Target->fVisualDigitType = fVisualDigitType;
-    Target->fOutLineWidth = fOutLineWidth;
-    Target->fInLineWidth = fInLineWidth;
-    Target->fIntermediate = fIntermediate;
-    Target->fStartInterval = fStartInterval;
-    fOutLineColorStyleBridge->CopyTo(Target->fOutLineColorStyleBridge.get());
-    fOutBrushColorStyleBridge->CopyTo(Target->fOutBrushColorStyleBridge.get());
-    fInLineColorStyleBridge->CopyTo(Target->fInLineColorStyleBridge.get());
-    fInBrushColorStyleBridge->CopyTo(Target->fInBrushColorStyleBridge.get());
-    Target->fOutLine = fOutLine;
-    Target->fFillingValue = fFillingValue;
-}
-
-void TVisualDigit::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
-{
-    WriteElementData(Writer);
-    Writer.WriteListBegin();
-    Writer.WriteEnum(fVisualDigitType);
-    Writer.WriteSingle(fOutLineWidth);
-    Writer.WriteSingle(fInLineWidth);
-    Writer.WriteSingle(fIntermediate);
-    Writer.WriteString(fFillingValue);
-    Writer.WriteBoolean(fOutLine);
-    Writer.WriteSingle(fStartInterval);
-    Writer.WriteListEnd();
-    fOutLineColorStyleBridge->WriteDataToStream(Writer, Version);
-    fOutBrushColorStyleBridge->WriteDataToStream(Writer, Version);
-    fInLineColorStyleBridge->WriteDataToStream(Writer, Version);
-    fInBrushColorStyleBridge->WriteDataToStream(Writer, Version);
-}
-
-void TVisualDigit::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
-{
-    ReadElementData(ReadHeaderToo, Reader);
-    Reader.ReadListBegin();
-    fVisualDigitType = Reader.ReadEnum(vdtAll);
-    fOutLineWidth = Reader.ReadSingle();
-    fInLineWidth = Reader.ReadSingle();
-    fIntermediate = Reader.ReadSingle();
-    // As stored, without the filter of the property.
-    fFillingValue = Reader.ReadString();
-    fOutLine = Reader.ReadBoolean();
-    fStartInterval = Reader.ReadSingle();
-    Reader.ReadListEnd();
-    fOutLineColorStyleBridge->ReadDataFromStream(Reader, Version);
-    fOutBrushColorStyleBridge->ReadDataFromStream(Reader, Version);
-    fInLineColorStyleBridge->ReadDataFromStream(Reader, Version);
-    fInBrushColorStyleBridge->ReadDataFromStream(Reader, Version);
-}
+template class TVisualElementKind<TVisualDigit>;

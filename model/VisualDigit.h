@@ -65,7 +65,7 @@ bool DigitTypeAllows(TVisualDigitType Type, QChar Character);
 
 // A row of cells in which a student writes one character each by blackening segments of a
 // printed ten-segment template.
-class TVisualDigit : public TVisualElement {
+class TVisualDigit : public TVisualElementKind<TVisualDigit> {
 public:
     // More cells than any sheet can hold: a larger count set from outside is cut to this.
     static constexpr int kMaxCount = 1000;
@@ -108,13 +108,12 @@ public:
 
     void Draw(QPainter& g, bool _print) const override;
 
-    TQuorimaComponent* CloneInto(TContainer* Target) const override;
-    void CopyTo(TVisualDigit* Target) const;
-
-    void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const override;
-    void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
-
 private:
+    // The stored members of the kind, after the element's, in record order (model/RecordFields.h).
+    friend struct TFields;
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
+
     void DrawCornerSquares(QPainter& g) const;
 
     TVisualDigitType fVisualDigitType = vdtDigit;
@@ -129,3 +128,5 @@ private:
     std::unique_ptr<TColorStyleBridge> fInLineColorStyleBridge;
     std::unique_ptr<TColorStyleBridge> fInBrushColorStyleBridge;
 };
+
+extern template class TVisualElementKind<TVisualDigit>;

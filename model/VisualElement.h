@@ -50,3 +50,18 @@ protected:
 private:
     std::unique_ptr<TQuorimaRect> fRect;
 };
+
+// What every kind of element does alike: its own members follow the element's in its record and
+// in its copies, as Kind::Fields names them (model/RecordFields.h), and a clone lands on its
+// target's page and layer. The source of each kind instantiates it (model/VisualElementKind.h).
+template <class Kind>
+class TVisualElementKind : public TVisualElement {
+public:
+    using TVisualElement::TVisualElement;
+
+    TQuorimaComponent* CloneInto(TContainer* Target) const override;
+    void CopyTo(Kind* Target) const;
+
+    void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const override;
+    void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
+};

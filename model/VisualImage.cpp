@@ -1,10 +1,9 @@
 #include "model/VisualImage.h"
 
-#include "model/Container.h"
 #include "model/ElementPainting.h"
 #include "model/Style.h"
 #include "model/StyleBridge.h"
-#include "model/ValueStream.h"
+#include "model/VisualElementKind.h"
 
 #include <QImage>
 #include <QPainter>
@@ -25,7 +24,7 @@ QBrush CheckerboardBrush()
 } // namespace
 
 TVisualImage::TVisualImage(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer)
-    : TVisualElement(_Quorima, _Page, _Container, _Layer, veImage),
+    : TVisualElementKind(_Quorima, _Page, _Container, _Layer, veImage),
       fImageStyleBridge(std::make_unique<TImageStyleBridge>(_Quorima, this, true)),
       fOutLineColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtLine))
 {
@@ -88,46 +87,15 @@ void TVisualImage::DrawCheckerboard(QPainter& g) const
     g.restore();
 }
 
-TQuorimaComponent* TVisualImage::CloneInto(TContainer* Target) const
+template <class V, class... S>
+void TVisualImage::Fields(V& v, S&... s)
 {
-    return CloneChildInto(*this, Target, Target->GetPageComponent(), Target->Layer());
+    v.List([&] {
+        v.Enum(vipProportionalY, s.fProportional...);
+        v(s.fRotationAngle..., s.fOutLineWidth..., s.fOutLine...);
+    });
+    v.Part(s.fImageStyleBridge...);
+    v.Part(s.fOutLineColorStyleBridge...);
 }
 
-void TVisualImage::CopyTo(TVisualImage* Target) const
-{
-    if (!Target)
-        return;
-    TVisualElement::CopyTo(Target);
-    fImageStyleBridge->CopyTo(Target->fImageStyleBridge.get());
-    Target->fProportional = fProportional;
-    Target->fRotationAngle = fRotationAngle;
-    Target->fOutLineWidth = fOutLineWidth;
-    fOutLineColorStyleBridge->CopyTo(Target->fOutLineColorStyleBridge.get());
-    Target->fOutLine = fOutLine;
-}
-
-void TVisualImage::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
-{
-    WriteElementData(Writer);
-    Writer.WriteListBegin();
-    Writer.WriteEnum(fProportional);
-    Writer.WriteSingle(fRotationAngle);
-    Writer.WriteSingle(fOutLineWidth);
-    Writer.WriteBoolean(fOutLine);
-    Writer.WriteListEnd();
-    fImageStyleBridge->WriteDataToStream(Writer, Version);
-    fOutLineColorStyleBridge->WriteDataToStream(Writer, Version);
-}
-
-void TVisualImage::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
-{
-    ReadElementData(ReadHeaderToo, Reader);
-    Reader.ReadListBegin();
-    fProportional = Reader.ReadEnum(vipProportionalY);
-    fRotationAngle = Reader.ReadSingle();
-    fOutLineWidth = Reader.ReadSingle();
-    fOutLine = Reader.ReadBoolean();
-    Reader.ReadListEnd();
-    fImageStyleBridge->ReadDataFromStream(Reader, Version);
-    fOutLineColorStyleBridge->ReadDataFromStream(Reader, Version);
-}
+template class TVisualElementKind<TVisualImage>;

@@ -12,7 +12,7 @@ enum TVisualImageProportional : uint8_t { vipNone, vipProportionalX, vipProporti
 
 // The picture of an image style stretched into the element's rectangle, optionally outlined, the
 // whole turned about the rectangle's centre.
-class TVisualImage : public TVisualElement {
+class TVisualImage : public TVisualElementKind<TVisualImage> {
 public:
     TVisualImage(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer);
     ~TVisualImage() override;
@@ -34,13 +34,12 @@ public:
 
     void Draw(QPainter& g, bool _print) const override;
 
-    TQuorimaComponent* CloneInto(TContainer* Target) const override;
-    void CopyTo(TVisualImage* Target) const;
-
-    void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const override;
-    void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
-
 private:
+    // The stored members of the kind, after the element's, in record order (model/RecordFields.h).
+    friend struct TFields;
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
+
     const TImageStyle* Picture() const;
     void DrawCheckerboard(QPainter& g) const;
 
@@ -51,3 +50,5 @@ private:
     std::unique_ptr<TImageStyleBridge> fImageStyleBridge;
     std::unique_ptr<TColorStyleBridge> fOutLineColorStyleBridge;
 };
+
+extern template class TVisualElementKind<TVisualImage>;

@@ -1,12 +1,11 @@
 #include "model/VisualPanel.h"
 
-#include "model/Container.h"
 #include "model/ElementPainting.h"
 #include "model/StyleBridge.h"
-#include "model/ValueStream.h"
+#include "model/VisualElementKind.h"
 
 TVisualPanel::TVisualPanel(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer)
-    : TVisualElement(_Quorima, _Page, _Container, _Layer, vePanel),
+    : TVisualElementKind(_Quorima, _Page, _Container, _Layer, vePanel),
       fLineColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtLine)),
       fBrushColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtBrush))
 {
@@ -28,37 +27,12 @@ void TVisualPanel::Draw_JS(QString& sb, bool) const
                      BridgeColor(*fLineColorStyleBridge));
 }
 
-TQuorimaComponent* TVisualPanel::CloneInto(TContainer* Target) const
+template <class V, class... S>
+void TVisualPanel::Fields(V& v, S&... s)
 {
-    return CloneChildInto(*this, Target, Target->GetPageComponent(), Target->Layer());
+    v.List([&] { v(s.fLineWidth...); });
+    v.Part(s.fLineColorStyleBridge...);
+    v.Part(s.fBrushColorStyleBridge...);
 }
 
-void TVisualPanel::CopyTo(TVisualPanel* Target) const
-{
-    if (!Target)
-        return;
-    TVisualElement::CopyTo(Target);
-    Target->fLineWidth = fLineWidth;
-    fLineColorStyleBridge->CopyTo(Target->fLineColorStyleBridge.get());
-    fBrushColorStyleBridge->CopyTo(Target->fBrushColorStyleBridge.get());
-}
-
-void TVisualPanel::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
-{
-    WriteElementData(Writer);
-    Writer.WriteListBegin();
-    Writer.WriteSingle(fLineWidth);
-    Writer.WriteListEnd();
-    fLineColorStyleBridge->WriteDataToStream(Writer, Version);
-    fBrushColorStyleBridge->WriteDataToStream(Writer, Version);
-}
-
-void TVisualPanel::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
-{
-    ReadElementData(ReadHeaderToo, Reader);
-    Reader.ReadListBegin();
-    fLineWidth = Reader.ReadSingle();
-    Reader.ReadListEnd();
-    fLineColorStyleBridge->ReadDataFromStream(Reader, Version);
-    fBrushColorStyleBridge->ReadDataFromStream(Reader, Version);
-}
+template class TVisualElementKind<TVisualPanel>;

@@ -7,7 +7,7 @@
 class TColorStyleBridge;
 
 // A filled and outlined rectangle of a sheet.
-class TVisualPanel : public TVisualElement {
+class TVisualPanel : public TVisualElementKind<TVisualPanel> {
 public:
     TVisualPanel(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer);
     ~TVisualPanel() override;
@@ -20,14 +20,15 @@ public:
     void Draw(QPainter& g, bool _print) const override;
     void Draw_JS(QString& sb, bool _print) const override;
 
-    TQuorimaComponent* CloneInto(TContainer* Target) const override;
-    void CopyTo(TVisualPanel* Target) const;
-
-    void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const override;
-    void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
-
 private:
+    // The stored members of the kind, after the element's, in record order (model/RecordFields.h).
+    friend struct TFields;
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
+
     float fLineWidth = 0.1f;
     std::unique_ptr<TColorStyleBridge> fLineColorStyleBridge;
     std::unique_ptr<TColorStyleBridge> fBrushColorStyleBridge;
 };
+
+extern template class TVisualElementKind<TVisualPanel>;

@@ -1,10 +1,9 @@
 #include "model/VisualSet.h"
 
-#include "model/Container.h"
 #include "model/ElementPainting.h"
 #include "model/Style.h"
 #include "model/StyleBridge.h"
-#include "model/ValueStream.h"
+#include "model/VisualElementKind.h"
 
 #include <QPainter>
 #include <cmath>
@@ -77,7 +76,7 @@ QPolygonF SetPolygonCorners(const TRectF& Figure, int Sides, float StartDegree)
 // ---- the element ------------------------------------------------------------------------------
 
 TVisualSet::TVisualSet(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer)
-    : TVisualElement(_Quorima, _Page, _Container, _Layer, veSet),
+    : TVisualElementKind(_Quorima, _Page, _Container, _Layer, veSet),
       fOutLineColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtLine)),
       fOutBrushColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtBrush)),
       fInLineColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtLine)),
@@ -175,86 +174,26 @@ void TVisualSet::DrawLabel(QPainter& g, const QString& Label, const TRectF& Figu
     g.restore();
 }
 
-TQuorimaComponent* TVisualSet::CloneInto(TContainer* Target) const
+template <class V, class... S>
+void TVisualSet::Fields(V& v, S&... s)
 {
-    return CloneChildInto(*this, Target, Target->GetPageComponent(), Target->Layer());
+    v.List([&] {
+        v.Enum(vstPolygon, s.fSetType...);
+        v.Enum(soVertical, s.fSetOrientation...);
+        v.Enum(sdInvert, s.fSetDirection...);
+        v(s.fOutLineWidth..., s.fInLineWidth..., s.fIntermediate...);
+        v(s.fOutLine..., s.fStartInterval...);
+        // Stored as found: drawing skips a polygon of a count outside 3 to 36.
+        v(s.fCountOfSides..., s.fPolygonStartDegree...);
+        v(s.fSplitter..., s.fCalibration...);
+    });
+    v.Part(s.fCharSet...);
+    v.Part(s.fOutLineColorStyleBridge...);
+    v.Part(s.fOutBrushColorStyleBridge...);
+    v.Part(s.fInLineColorStyleBridge...);
+    v.Part(s.fInBrushColorStyleBridge...);
+    v.Part(s.fFontStyleBridge...);
+    v.Part(s.fStringStyleBridge...);
 }
 
-void TVisualSet::CopyTo(TVisualSet* Target) const
-{
-    if (!Target)
-        return;
-    TVisualElement::CopyTo(Target);
-    Target->fSetType = fSetType;
-    Target->fSetOrientation = fSetOrientation;
-    Target->fSetDirection = fSetDirection;
-    Target->fOutLineWidth = fOutLineWidth;
-    Target->fInLineWidth = fInLineWidth;
-    Target->fIntermediate = fIntermediate;
-    Target->fStartInterval = fStartInterval;
-    Target->fPolygonStartDegree = fPolygonStartDegree;
-    fOutLineColorStyleBridge->CopyTo(Target->fOutLineColorStyleBridge.get());
-    fOutBrushColorStyleBridge->CopyTo(Target->fOutBrushColorStyleBridge.get());
-    fInLineColorStyleBridge->CopyTo(Target->fInLineColorStyleBridge.get());
-    fInBrushColorStyleBridge->CopyTo(Target->fInBrushColorStyleBridge.get());
-    fFontStyleBridge->CopyTo(Target->fFontStyleBridge.get());
-    fStringStyleBridge->CopyTo(Target->fStringStyleBridge.get());
-    Target->fOutLine = fOutLine;
-    Target->fCountOfSides = fCountOfSides;
-    Target->fSplitter = fSplitter;
-    Target->fCalibration = fCalibration;
-    Target->fCharSet = fCharSet;
-}
-
-void TVisualSet::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
-{
-    WriteElementData(Writer);
-    Writer.WriteListBegin();
-    Writer.WriteEnum(fSetType);
-    Writer.WriteEnum(fSetOrientation);
-    Writer.WriteEnum(fSetDirection);
-    Writer.WriteSingle(fOutLineWidth);
-    Writer.WriteSingle(fInLineWidth);
-    Writer.WriteSingle(fIntermediate);
-    Writer.WriteBoolean(fOutLine);
-    Writer.WriteSingle(fStartInterval);
-    Writer.WriteInteger(fCountOfSides);
-    Writer.WriteSingle(fPolygonStartDegree);
-    Writer.WriteBoolean(fSplitter);
-    Writer.WriteBoolean(fCalibration);
-    Writer.WriteListEnd();
-    fCharSet.WriteDataToStream(Writer);
-    fOutLineColorStyleBridge->WriteDataToStream(Writer, Version);
-    fOutBrushColorStyleBridge->WriteDataToStream(Writer, Version);
-    fInLineColorStyleBridge->WriteDataToStream(Writer, Version);
-    fInBrushColorStyleBridge->WriteDataToStream(Writer, Version);
-    fFontStyleBridge->WriteDataToStream(Writer, Version);
-    fStringStyleBridge->WriteDataToStream(Writer, Version);
-}
-
-void TVisualSet::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
-{
-    ReadElementData(ReadHeaderToo, Reader);
-    Reader.ReadListBegin();
-    fSetType = Reader.ReadEnum(vstPolygon);
-    fSetOrientation = Reader.ReadEnum(soVertical);
-    fSetDirection = Reader.ReadEnum(sdInvert);
-    fOutLineWidth = Reader.ReadSingle();
-    fInLineWidth = Reader.ReadSingle();
-    fIntermediate = Reader.ReadSingle();
-    fOutLine = Reader.ReadBoolean();
-    fStartInterval = Reader.ReadSingle();
-    // Stored as found: drawing skips a polygon of a count outside 3 to 36.
-    fCountOfSides = Reader.ReadInteger();
-    fPolygonStartDegree = Reader.ReadSingle();
-    fSplitter = Reader.ReadBoolean();
-    fCalibration = Reader.ReadBoolean();
-    Reader.ReadListEnd();
-    fCharSet.ReadDataFromStream(Reader);
-    fOutLineColorStyleBridge->ReadDataFromStream(Reader, Version);
-    fOutBrushColorStyleBridge->ReadDataFromStream(Reader, Version);
-    fInLineColorStyleBridge->ReadDataFromStream(Reader, Version);
-    fInBrushColorStyleBridge->ReadDataFromStream(Reader, Version);
-    fFontStyleBridge->ReadDataFromStream(Reader, Version);
-    fStringStyleBridge->ReadDataFromStream(Reader, Version);
-}
+template class TVisualElementKind<TVisualSet>;

@@ -58,7 +58,7 @@ QPolygonF SetPolygonCorners(const TRectF& Figure, int Sides, float StartDegree);
 
 // A row or column of answer cells (circles, squares, diamonds, polygons or bare labels) that a
 // student blackens; the labels and the pre-filled state of the cells are its char set.
-class TVisualSet : public TVisualElement {
+class TVisualSet : public TVisualElementKind<TVisualSet> {
 public:
     static constexpr int kMinCountOfSides = 3;
     static constexpr int kMaxCountOfSides = 36;
@@ -110,13 +110,12 @@ public:
 
     void Draw(QPainter& g, bool _print) const override;
 
-    TQuorimaComponent* CloneInto(TContainer* Target) const override;
-    void CopyTo(TVisualSet* Target) const;
-
-    void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const override;
-    void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
-
 private:
+    // The stored members of the kind, after the element's, in record order (model/RecordFields.h).
+    friend struct TFields;
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
+
     void DrawFigure(QPainter& g, const TRectF& Figure) const;
     void DrawLabel(QPainter& g, const QString& Label, const TRectF& Figure, const QColor& Color) const;
 
@@ -140,3 +139,5 @@ private:
     std::unique_ptr<TFontStyleBridge> fFontStyleBridge;
     std::unique_ptr<TStringStyleBridge> fStringStyleBridge;
 };
+
+extern template class TVisualElementKind<TVisualSet>;

@@ -2,13 +2,12 @@
 
 #include <QPainter>
 
-#include "model/Container.h"
 #include "model/ElementPainting.h"
 #include "model/Style.h"
 #include "model/StyleBridge.h"
 #include "model/SvgFormat.h"
 #include "model/TextTables.h"
-#include "model/ValueStream.h"
+#include "model/VisualElementKind.h"
 
 namespace {
 
@@ -66,7 +65,7 @@ bool SvgLineFits(const TRectF& Rect, const TStringStyle& Layout, float EmSize)
 } // namespace
 
 TVisualText::TVisualText(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer)
-    : TVisualElement(_Quorima, _Page, _Container, _Layer, veText),
+    : TVisualElementKind(_Quorima, _Page, _Container, _Layer, veText),
       fText(CaptionText(kDefaultTextRow)),
       fLineColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtLine)),
       fBrushColorStyleBridge(std::make_unique<TColorStyleBridge>(_Quorima, this, cbtBrush)),
@@ -146,49 +145,16 @@ QString TVisualText::SvgText(const TStringStyle& Layout) const
     return style + text;
 }
 
-TQuorimaComponent* TVisualText::CloneInto(TContainer* Target) const
+template <class V, class... S>
+void TVisualText::Fields(V& v, S&... s)
 {
-    return CloneChildInto(*this, Target, Target->GetPageComponent(), Target->Layer());
+    v.List([&] {
+        v(s.fLineWidth..., s.fBox..., s.fText...);
+    });
+    v.Part(s.fLineColorStyleBridge...);
+    v.Part(s.fBrushColorStyleBridge...);
+    v.Part(s.fFontStyleBridge...);
+    v.Part(s.fStringStyleBridge...);
 }
 
-void TVisualText::CopyTo(TVisualText* Target) const
-{
-    if (!Target)
-        return;
-    TVisualElement::CopyTo(Target);
-    Target->fLineWidth = fLineWidth;
-    Target->fBox = fBox;
-    Target->fText = fText;
-    fLineColorStyleBridge->CopyTo(Target->fLineColorStyleBridge.get());
-    fBrushColorStyleBridge->CopyTo(Target->fBrushColorStyleBridge.get());
-    fFontStyleBridge->CopyTo(Target->fFontStyleBridge.get());
-    fStringStyleBridge->CopyTo(Target->fStringStyleBridge.get());
-}
-
-void TVisualText::WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const
-{
-    WriteElementData(Writer);
-    Writer.WriteListBegin();
-    Writer.WriteSingle(fLineWidth);
-    Writer.WriteBoolean(fBox);
-    Writer.WriteString(fText);
-    Writer.WriteListEnd();
-    fLineColorStyleBridge->WriteDataToStream(Writer, Version);
-    fBrushColorStyleBridge->WriteDataToStream(Writer, Version);
-    fFontStyleBridge->WriteDataToStream(Writer, Version);
-    fStringStyleBridge->WriteDataToStream(Writer, Version);
-}
-
-void TVisualText::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFileVersion Version)
-{
-    ReadElementData(ReadHeaderToo, Reader);
-    Reader.ReadListBegin();
-    fLineWidth = Reader.ReadSingle();
-    fBox = Reader.ReadBoolean();
-    fText = Reader.ReadString();
-    Reader.ReadListEnd();
-    fLineColorStyleBridge->ReadDataFromStream(Reader, Version);
-    fBrushColorStyleBridge->ReadDataFromStream(Reader, Version);
-    fFontStyleBridge->ReadDataFromStream(Reader, Version);
-    fStringStyleBridge->ReadDataFromStream(Reader, Version);
-}
+template class TVisualElementKind<TVisualText>;

@@ -11,7 +11,7 @@ class TStringStyleBridge;
 
 // A text laid out in its rectangle with a font style and a string style, optionally in a filled
 // and outlined box; the whole turned by the string style's angle about the rectangle's centre.
-class TVisualText : public TVisualElement {
+class TVisualText : public TVisualElementKind<TVisualText> {
 public:
     TVisualText(TQuorima* _Quorima, TPage* _Page, TContainer* _Container, TLayer* _Layer);
     ~TVisualText() override;
@@ -34,13 +34,12 @@ public:
     void Draw(QPainter& g, bool _print) const override;
     void Draw_JS(QString& sb, bool _print) const override;
 
-    TQuorimaComponent* CloneInto(TContainer* Target) const override;
-    void CopyTo(TVisualText* Target) const;
-
-    void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const override;
-    void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
-
 private:
+    // The stored members of the kind, after the element's, in record order (model/RecordFields.h).
+    friend struct TFields;
+    template <class V, class... S>
+    static void Fields(V& v, S&... s);
+
     QString SvgText(const TStringStyle& Layout) const;
 
     float fLineWidth = 0.1f;
@@ -51,3 +50,5 @@ private:
     std::unique_ptr<TFontStyleBridge> fFontStyleBridge;
     std::unique_ptr<TStringStyleBridge> fStringStyleBridge;
 };
+
+extern template class TVisualElementKind<TVisualText>;

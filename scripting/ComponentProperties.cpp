@@ -357,7 +357,7 @@ bool SetLabel(TVisualSet& Set, const QString& Name, const TPropertyArgument& Val
 {
     const TLabelName label = LabelName(Set, Name);
     if (label.Index) {
-        QStringList labels = Set.CharSet().Chars();
+        QStringList labels = Set.CharSet().Chars().ToStringList();
         labels[*label.Index] = Value.Text();
         Set.CharSet().SetChars(labels);
     }

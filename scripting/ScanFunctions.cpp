@@ -88,7 +88,7 @@ int GetScanValue(TPackageCall& Call)
 // The labels of the cells whose flag in Cells is '1', in cell order, joined by Separator.
 QString FilledLabels(const TVisualSet& Set, const QString& Cells, QChar Separator)
 {
-    const QStringList& labels = Set.CharSet().Chars();
+    const TStringColumn& labels = Set.CharSet().Chars();
     QString joined;
     bool first = true;
     for (qsizetype i = 0; i < Cells.size() && i < labels.size(); ++i) {
@@ -160,7 +160,7 @@ QStringList AnswerItems(const QString& Answers, QChar Separator)
 // first of equal labels).
 QString CellsOf(const TVisualSet& Set, const QStringList& Items)
 {
-    const QStringList& labels = Set.CharSet().Chars();
+    const TStringColumn& labels = Set.CharSet().Chars();
     QString cells(labels.size(), u'0');
     for (const QString& item : Items)
         for (qsizetype i = 0; i < labels.size(); ++i)

@@ -305,7 +305,7 @@ int Update(TPackageCall& Call)
         throw EQuorimaError::FromMessageRow(349, {QString::number(row)});
     Call.Host().ChargeTableMemory(TQuorimaLua::TableMemoryOf(text));
     Call.Host().ReleaseTableMemory(TQuorimaLua::TableMemoryOf(field->Data()[row]));
-    field->Data()[row] = text;
+    field->Data().replace(row, text);
     return 0;
 }
 
@@ -342,7 +342,7 @@ int GetFieldAsLuaTable(TPackageCall& Call)
     Call.ExpectArgs(2);
     const TTable* table = Call.Table(1);
     const TField* field = Call.Field(*table, 2);
-    const QStringList& values = field->Data();
+    const TStringColumn& values = field->Data();
     Call.PushArray(values.size(), [&](qsizetype i) { Call.PushFieldValue(field->FieldType(), values[i]); });
     return 1;
 }

@@ -230,7 +230,7 @@ void TFormEditCharSet::AddCharsFromString(const QString& s)
 
 void TFormEditCharSet::ActionAddRowExecute()
 {
-    QStringList labels = fCharSet->Chars();
+    QStringList labels = fCharSet->Chars().ToStringList();
     labels.append(QString());
     SetLabels(labels);
     SetFlags(fCharSet->FilledCells() + u'0');
@@ -246,7 +246,7 @@ void TFormEditCharSet::ActionInsertRowExecute()
     const int row = ValueListEditor->currentRow();
     if (row >= 0 && row < fCharSet->Count()) {
         // The new label and its flag go in at the same place, so every flag stays with its label.
-        QStringList labels = fCharSet->Chars();
+        QStringList labels = fCharSet->Chars().ToStringList();
         labels.insert(row, QString());
         SetLabels(labels);
         SetFlags(QString(fCharSet->FilledCells()).insert(row, u'0'));
@@ -265,7 +265,7 @@ void TFormEditCharSet::ActionDeleteRowExecute()
     const int row = ValueListEditor->currentRow();
     if (row >= 0 && row < fCharSet->Count()) {
         ValueListEditor->removeRow(row);
-        QStringList labels = fCharSet->Chars();
+        QStringList labels = fCharSet->Chars().ToStringList();
         labels.removeAt(row);
         SetLabels(labels);
         SetFlags(QString(fCharSet->FilledCells()).remove(row, 1));
@@ -304,7 +304,7 @@ void TFormEditCharSet::ValueListEditorSetEditText(QTableWidgetItem* Item)
 {
     if (Item->column() != kLabelColumn || Item->row() >= fCharSet->Count())
         return;
-    QStringList labels = fCharSet->Chars();
+    QStringList labels = fCharSet->Chars().ToStringList();
     labels[Item->row()] = Item->text();
     SetLabels(labels);
 }

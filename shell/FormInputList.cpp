@@ -91,6 +91,6 @@ bool TFormInputList::Execute(const QString& Caption, const QString& GroupCaption
     CenterOnMainForm(form);
     if (form.exec() != QDialog::Accepted)
         return false;
-    Values = form.Result()->Data();
+    Values = form.Result()->Data().ToStringList();
     return true;
 }

@@ -490,9 +490,9 @@ void TFrameDataSet::DeleteIdentifier(const QString& Identifier)
                 primary = c;
         if (primary < 0)
             continue;
-        const QStringList& values = table->GetFieldByIndex(primary)->Data();
+        const TStringColumn& values = table->GetFieldByIndex(primary)->Data();
         for (int row = table->RowsCount() - 1; row >= 0; --row)
-            if (row < values.size() && values[row] == Identifier) {
+            if (row < values.size() && values.View(row) == Identifier) {
                 table->SetCursor(row);
                 table->Delete();
             }

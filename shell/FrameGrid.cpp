@@ -461,7 +461,7 @@ void TFrameGrid::ShowComboBox(const QModelIndex& Index, const TField& Field)
 {
     QSignalBlocker blocker(ComboBoxList);
     ComboBoxList->clear();
-    ComboBoxList->addItems(Field.FieldVisualParams()->list());
+    ComboBoxList->addItems(Field.FieldVisualParams()->list().ToStringList());
     ComboBoxList->setFont(Tab->font());
     ComboBoxList->setCurrentIndex(ComboBoxList->findText(ModelOf(*Tab).Value(Index.row(), Index.column())));
     const QRect cell = Tab->visualRect(Index);
@@ -475,7 +475,7 @@ void TFrameGrid::StoreValue(int Row, int Column, const QString& Value)
     TField* field = FieldOfColumn(Column);
     if (!field || Row < 0 || Row >= field->Data().size())
         return;
-    field->Data()[Row] = Value;
+    field->Data().replace(Row, Value);
     if (TQuorima* quorima = fTable->Quorima())
         quorima->SetChanged(true);
     ModelOf(*Tab).RefreshRow(Row);

@@ -2,14 +2,17 @@
 
 #include "model/AtomicFile.h"
 #include "model/Errors.h"
+#include "shell/WorkbookPackage.h"
 #include "shell/XlsWriter.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 #include <xlsxwriter.h>
 
 #include <array>
+#include <cerrno>
 
 const TTableExportFormatInfo& TableExportFormatInfo(TTableExportFormat Format)
 {
@@ -125,6 +128,26 @@ QByteArray ExportXls(const TExportSheet& Sheet)
 
 namespace {
 
+// "The workbook cannot be written."
+constexpr int kWorkbookCutShortRow = 351;
+
+// Why the library could not write a workbook: the system's reason where a file failed it.
+QString WorkbookFailure(lxw_error Error, int SystemError)
+{
+    switch (Error) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+        if (SystemError != 0)
+            return qt_error_string(SystemError);
+        break;
+    default:
+        break;
+    }
+    return QString::fromUtf8(lxw_strerror(Error));
+}
+
 void WriteXlsxCell(lxw_worksheet* Sheet, int Row, int Column, const TExportCell& Cell, bool AsText)
 {
     const QVariant& value = Cell.Value;
@@ -148,7 +171,11 @@ QByteArray ExportXlsx(const TExportSheet& Sheet, bool AsText)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("export.xlsx"));
-    lxw_workbook* workbook = workbook_new(path.toUtf8().constData());
+    // The library's own working files go into the same folder, so that they go with it.
+    QByteArray workingFolder = QFile::encodeName(folder.path());
+    lxw_workbook_options options{};
+    options.tmpdir = workingFolder.data();
+    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!workbook)
         throw RowError<EFileError>(350);
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
@@ -168,9 +195,13 @@ QByteArray ExportXlsx(const TExportSheet& Sheet, bool AsText)
     }
     if (!Sheet.Footer.isEmpty())
         captions(Sheet.Footer);
-    if (workbook_close(workbook) != LXW_NO_ERROR)
-        throw RowError<EFileError>(351);
-    return ReadWholeFile(path);
+    errno = 0;
+    if (const lxw_error error = workbook_close(workbook); error != LXW_NO_ERROR)
+        throw EFileError(WorkbookFailure(error, errno));
+    QByteArray package = ReadWholeFile(path);
+    if (!IsWholeWorkbook(package))
+        throw RowError<EFileError>(kWorkbookCutShortRow);
+    return package;
 }
 
 QString ExportFileName(const QString& FileName, TTableExportFormat Format)

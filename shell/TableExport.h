@@ -40,7 +40,8 @@ QByteArray ExportText(const TExportSheet& Sheet, bool Quoted);
 // format holds.
 QByteArray ExportXls(const TExportSheet& Sheet);
 // An Excel workbook of one sheet: AsText writes every cell as the text shown, otherwise numbers
-// and Booleans go as values. Raises EFileError when the workbook cannot be made.
+// and Booleans go as values. Raises EFileError when the workbook cannot be made, or with the
+// reason alone (the system's where a file failed) when it cannot be written.
 QByteArray ExportXlsx(const TExportSheet& Sheet, bool AsText);
 
 // FileName with the format's extension in place of its own, as the views save their exports.

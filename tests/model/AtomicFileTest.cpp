@@ -4,7 +4,9 @@
 #include "model/Page.h"
 #include "model/PageExport.h"
 #include "model/ScanDataTable.h"
+#include "model/Table.h"
 #include "model/TextTables.h"
+#include "support/FreeRoomSweep.h"
 #include "support/FullDisk.h"
 #include "support/LanguageScope.h"
 #include "support/ModelFixture.h"
@@ -16,7 +18,14 @@
 #include <QIODevice>
 #include <QTemporaryDir>
 
+#include <QFileInfo>
+
+#include <atomic>
+#include <csignal>
 #include <functional>
+#include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,8 +35,9 @@ QByteArray Content(const QString& FileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// What a failed save must say: the message row of a file that cannot be written, naming the file.
-void ExpectCannotWrite(const std::function<void()>& Save, const QString& FileName)
+// What a failed save must say: the message row of a file that cannot be written, naming the file
+// and, where it is known, the system's reason.
+void ExpectCannotWrite(const std::function<void()>& Save, const QString& FileName, const QString& Reason = {})
 {
     try {
         Save();
@@ -35,6 +45,7 @@ void ExpectCannotWrite(const std::function<void()>& Save, const QString& FileNam
     } catch (const EFileError& error) {
         EXPECT_EQ(error.MessageRow(), 200) << error.Message().toStdString();
         EXPECT_TRUE(error.Message().contains(QDir::toNativeSeparators(FileName))) << error.Message().toStdString();
+        EXPECT_TRUE(error.Message().endsWith(Reason)) << error.Message().toStdString();
     }
 }
 
@@ -51,7 +62,8 @@ protected:
     void ExpectOldFileKept(const QString& Name, const QByteArray& Old, const std::function<void(const QString&)>& Save)
     {
         SCOPED_TRACE(Name.toStdString() + (Disk.OnTmpfs() ? " on a full tmpfs" : " under a file-size limit"));
-        ExpectCannotWrite([&] { Save(Disk.FilePath(Name)); }, Disk.FilePath(Name));
+        // "No space left on device", or what the file-size limit says in its place.
+        ExpectCannotWrite([&] { Save(Disk.FilePath(Name)); }, Disk.FilePath(Name), MessageText(Disk.OnTmpfs() ? 338 : 343));
         EXPECT_EQ(Content(Disk.FilePath(Name)), Old);
         EXPECT_TRUE(Disk.Files().contains(Name));
         EXPECT_EQ(Disk.Files().size(), Kept) << Disk.Files().join(u' ').toStdString();
@@ -96,6 +108,67 @@ TEST(AtomicFile, ReplacesTheWholeFileOrTellsWhyNot)
     }
 }
 
+// A save that the process dies in (killed, a crash, a power cut) leaves the old file and, at most,
+// its temporary file; the next save of the file takes that over, so none is left behind.
+TEST(AtomicFile, TheNextSaveTakesOverWhatASaveCutShortLeft)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QString::fromUtf8("İmtahan nəticələri.zentavio"));
+    const QByteArray old(5000, 'o');
+    SaveFileAtomically(file, old);
+    const QByteArray content(300000, 'n');
+    // Killed before a byte, halfway, and with every byte written but before the rename.
+    for (const qsizetype written : {qsizetype(0), content.size() / 2, content.size()}) {
+        SCOPED_TRACE(written);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SaveFileAtomically(file, [&](QIODevice& Device) {
+                Device.write(content.left(written));
+                ::kill(::getpid(), SIGKILL);
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(Content(file), old);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+    SaveFileAtomically(file, content);
+    EXPECT_EQ(Content(file), content);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+}
+
+// Saves of one file at the same time take turns: the file ends as one of them wrote it, whole.
+TEST(AtomicFile, SavesOfOneFileAtTheSameTimeTakeTurns)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QString::fromUtf8("Şəkil.png"));
+    std::vector<std::thread> savers;
+    std::atomic<int> failed = 0;
+    for (char c : {'a', 'b', 'c', 'd'})
+        savers.emplace_back([&, c] {
+            for (int i = 0; i < 10; ++i) {
+                try {
+                    SaveFileAtomically(file, [&](QIODevice& Device) {
+                        for (int part = 0; part < 8; ++part)
+                            Device.write(QByteArray(8192, c));
+                    });
+                } catch (const EFileError&) {
+                    ++failed;
+                }
+            }
+        });
+    for (std::thread& saver : savers)
+        saver.join();
+    EXPECT_EQ(failed, 0);
+    const QByteArray saved = Content(file);
+    ASSERT_EQ(saved.size(), 8 * 8192);
+    EXPECT_EQ(saved.count(saved[0]), saved.size());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+}
+
 // Content under the write buffer fails only when the buffer is flushed; content over it fails
 // while it is written. Either way the old file stays.
 TEST_F(FullDisk, AFailedSaveKeepsTheOldFileWhateverTheSize)
@@ -136,4 +209,45 @@ TEST_F(FullDisk, PageExportsKeepTheOldFiles)
                       [&](const QString&) { exportDirectAsZWF(*page, base, false); });
     ExpectOldFileKept(QString::fromUtf8("vərəqə.png"), "old picture",
                       [&](const QString&) { exportDirectAs(*page, TPictureFormat::PNG, base, false, 1); });
+}
+
+// A disk with some room, but less than the content needs, stops a write short without an error:
+// every save of the model must still end with the whole new file or the old one.
+TEST_F(FullDisk, EverySaveEndsWholeOrKeepsTheOldFileWhateverTheRoom)
+{
+    auto* page = dynamic_cast<TPage*>(Project->PageContainer()->GetItem(0));
+    ASSERT_NE(page, nullptr);
+    Project->SetExampleLock(true); // the same sheet identifier in every picture
+    // Enough content, little of it repeated, to cross the buffers of the writers many times over
+    // even once compressed.
+    auto* table = Project->TablesContainer()->NewChild<TTable>(nullptr);
+    TField* name = table->AddField();
+    TField* score = table->AddField();
+    TScanDataTable readings;
+    quint64 noise = 88172645463325252ULL;
+    const auto next = [&noise] {
+        noise ^= noise << 13, noise ^= noise >> 7, noise ^= noise << 17;
+        return QString::number(noise, 36);
+    };
+    for (int row = 0; row < 3000; ++row) {
+        name->Data().append(QString::fromUtf8("Məmmədova Gülnarə / Иванова ") + next());
+        score->Data().append(next().left(3));
+        readings.WriteValue(QStringLiteral("@Pages:Page1:Set") + next(), next());
+    }
+    const struct {
+        const char* Name;
+        std::function<void(const QString&)> Save;
+    } cases[] = {
+        {"İmtahan.zentavio", [this](const QString& File) { Quorima.SaveToFile(2, 0, File); }},
+        {"vərəqə.zwf", [&](const QString& File) { readings.SaveToFile(File, QStringLiteral("Exam|Page1|00")); }},
+        {"cədvəl.csv", [&](const QString& File) { table->ExportDataToFile(File); }},
+        {"şəkil.bmp", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::BMP, File, false, 0.5); }},
+        {"şəkil.jpeg", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::JPEG, File, false, 4); }},
+        {"şəkil.jpg", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::JPG, File, false, 4); }},
+        {"şəkil.png", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::PNG, File, false, 6); }},
+        {"şəkil.tif", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::TIF, File, false, 0.5); }},
+        {"şəkil.tiff", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::TIFF, File, false, 0.5); }},
+    };
+    for (const auto& c : cases)
+        ExpectWholeOrOldAtEveryRoom(QString::fromUtf8(c.Name), "old content", c.Save);
 }

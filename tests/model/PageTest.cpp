@@ -1,9 +1,13 @@
+#include "model/Errors.h"
 #include "model/Layer.h"
 #include "model/MiniHash.h"
 #include "model/Page.h"
+#include "model/TextTables.h"
 #include "model/Visual2DCODE.h"
 #include "model/VisualMatchPoint.h"
+#include "model/ZlibFrame.h"
 #include "support/Hex.h"
+#include "support/LanguageScope.h"
 #include "support/ModelFixture.h"
 
 #include <QImage>
@@ -334,28 +338,32 @@ TEST_F(PageRecords, PagesComeBackThroughTheProjectFile)
     EXPECT_EQ(dynamic_cast<TPage*>(read->PageContainer()->GetItem(1))->Layer(), read->DefaultLayer());
 }
 
-// A file holding two pages of one name reads the second under a new name; its page code must
-// follow, or its sheets would be read with the layout of the first page.
-TEST_F(PageRecords, ADuplicatePageRenamedOnReadingGetsItsOwnPageCode)
+// Pages are known by their names (their undo histories, the sheets they read): a file holding two
+// pages of one name stops the read with "Duplicates not allowed", and the open project stays.
+TEST_F(PageRecords, TwoPagesOfOneNameStopTheReadAndKeepTheOpenProject)
 {
     Project->AssignName("Exam");
     for (const TPageType type : {ptA4, ptA5}) {
         PageOf(type)->AssignName("Page1");
     }
-    Project->AdaptPagesIDS();
     TValueWriter written;
     Quorima.WriteToStream(2, 0, written);
-    Quorima.ReadFromStream(written.Data());
-
-    const TContainer& pages = *Quorima.Project()->PageContainer();
-    ASSERT_EQ(pages.Count(), 2);
-    const auto* first = dynamic_cast<const TPage*>(pages.GetItem(0));
-    const auto* second = dynamic_cast<const TPage*>(pages.GetItem(1));
-    ASSERT_TRUE(first && second);
-    EXPECT_EQ(second->Name(), "Page11");
-    EXPECT_EQ(first->ProjectPageIdentifier()->identifier(), "Exam|Page1");
-    EXPECT_EQ(second->ProjectPageIdentifier()->identifier(), "Exam|Page11");
-    EXPECT_NE(second->ProjectPageIdentifier()->IdValue(), first->ProjectPageIdentifier()->IdValue());
+    const TProject* open = Quorima.Project();
+    Quorima.SetChanged(false);
+    TLanguageScope language(lgRussian);
+    for (const bool zipped : {false, true}) {
+        try {
+            if (zipped)
+                Quorima.LoadFromStreamZip(DeflateZlib(written.Data()));
+            else
+                Quorima.ReadFromStream(written.Data());
+            ADD_FAILURE() << "read";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), MessageText(348));
+        }
+        EXPECT_EQ(Quorima.Project(), open);
+        EXPECT_FALSE(Quorima.Changed());
+    }
 }
 
 TEST_F(PageRecords, DamagedPageRecordsAreRejected)

@@ -173,19 +173,16 @@ TEST_F(PageUndo, RenamingMovesTheManagerToTheNewName)
     EXPECT_EQ(Project->ActionManager().Count(), 1);
 }
 
-TEST_F(PageUndo, ReadingRegistersEveryPageAndRenamesDuplicates)
+TEST_F(PageUndo, ReadingRegistersEveryPageAndRefusesDuplicates)
 {
-    static_cast<TPage*>(Project->PageContainer()->GetItem(2))->AssignName(Page->Name());
     TValueWriter writer;
     Quorima.WriteToStream(2, 0, writer);
     Quorima.ReadFromStream(writer.Data());
-
     TProject* read = Quorima.Project();
-    const QString name = read->PageContainer()->GetItem(1)->Name();
     QStringList names;
     for (const auto& page : read->PageContainer()->list())
         names << page->Name();
-    EXPECT_EQ(names, QStringList({"Page1", name, name + "1"}));
+    ASSERT_EQ(names.size(), 3);
     ASSERT_EQ(read->ActionManager().Count(), 3);
     for (const QString& page : names) {
         TPageActionManager* manager = read->PageActionManager(page);
@@ -193,6 +190,13 @@ TEST_F(PageUndo, ReadingRegistersEveryPageAndRenamesDuplicates)
         EXPECT_EQ(manager->Count(), 1);
         EXPECT_EQ(manager->Snapshot(0)->Name(), page);
     }
+
+    // Two pages of one name would share one history: the read stops, the open project stays.
+    static_cast<TPage*>(read->PageContainer()->GetItem(2))->AssignName(names[1]);
+    TValueWriter duplicates;
+    Quorima.WriteToStream(2, 0, duplicates);
+    EXPECT_THROW(Quorima.ReadFromStream(duplicates.Data()), EReadError);
+    EXPECT_EQ(Quorima.Project(), read);
 }
 
 TEST_F(PageUndo, TheSnapshotOfAReadPageIsACopyOfIt)

@@ -2,6 +2,9 @@
 #include "model/Errors.h"
 #include "model/Layer.h"
 #include "model/Style.h"
+#include "model/Page.h"
+#include "model/Table.h"
+#include "model/VisualSet.h"
 #include "model/ZlibFrame.h"
 #include "support/Hex.h"
 #include "support/LargeProjects.h"
@@ -11,8 +14,16 @@
 #include "support/SampleProject.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <malloc.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -276,4 +287,189 @@ TEST_F(ProjectFile, FilesAreWrittenAtomically)
     EXPECT_THROW(Quorima.SaveToFile(2, 0, dir.filePath("folder")), EFileError);
     EXPECT_TRUE(QFileInfo(dir.filePath("folder")).isDir());
     EXPECT_THROW(Quorima.SaveToFile(2, 0, dir.filePath("missing/exam.zentavio")), EFileError);
+}
+
+namespace {
+
+void WriteFile(const QString& Path, const QByteArray& Bytes)
+{
+    QFile file(Path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(Bytes), Bytes.size());
+}
+
+// Random bytes, the same every run: what follows a stream is not counted, nor read.
+QByteArray Noise(qsizetype Size)
+{
+    QByteArray bytes(Size, Qt::Uninitialized);
+    quint64 state = 0x9E3779B97F4A7C15ULL;
+    for (char& byte : bytes) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        byte = char(state);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// Small files made to cost much are refused within a second and a few megabytes, and the open
+// project stays as it was.
+TEST_F(ProjectFile, HostileFilesAreRefusedQuicklyAndCheaply)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromUtf8("hücum.zentavio"));
+    const qsizetype text = qsizetype(128) << 20;
+    const QByteArray bomb = DeflatedZeros(text, ProjectStartClaimingText(uint32_t(text)));
+    // A file of 2 GiB that holds nothing, sparse on the disk.
+    const auto sparse = [&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(file.resize(qint64(2) << 30));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* error;
+    } cases[] = {
+        // The text is packed tighter than anything the program writes; the noise after the stream
+        // must not count as compressed bytes that would allow it.
+        {"a text packed a thousand to one, then noise", [&] { WriteFile(path, bomb + Noise(4 * bomb.size())); },
+         "The compressed data is too large to be read!"},
+        // A text that claims more than the file may inflate to: refused before any waiting.
+        {"a text claiming more than the file may hold",
+         [&] { WriteFile(path, DeflateZlib(ProjectStartClaimingText(uint32_t(text)) + "x")); },
+         "The compressed data is too large to be read!"},
+        {"2 GiB that are no stream", sparse, "The compressed data is damaged!"},
+    };
+    FillProject();
+    TProject* before = Quorima.Project();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        ResetPeakMemory();
+        const double resident = ResidentMB();
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            Quorima.LoadFromFile(path);
+            ADD_FAILURE() << "no error";
+        } catch (const EQuorimaError& e) {
+            EXPECT_EQ(e.Message(), c.error);
+        }
+        if (!UnderSanitizer) {
+            EXPECT_LT(PeakResidentMB() - resident, 40);
+            EXPECT_LT(clock.elapsed(), 1000);
+        }
+        EXPECT_EQ(Quorima.Project(), before);
+    }
+}
+
+// The content grows as it is inflated: a valid project opens where the address space is far short
+// of the most that its file might inflate to (a gigabyte, by the ratio alone).
+TEST_F(ProjectFile, AProjectOpensWithLittleAddressSpace)
+{
+    if (UnderSanitizer)
+        GTEST_SKIP() << "the sanitizers' shadow memory takes terabytes of address space";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromUtf8("İmtahan.zentavio"));
+    auto* table = Project->TablesContainer()->NewChild<TTable>(nullptr);
+    TField* field = table->AddField();
+    const QByteArray noise = Noise(qsizetype(5) << 20).toBase64();
+    for (qsizetype at = 0; at < noise.size(); at += 64)
+        field->Data().append(QString::fromLatin1(noise.mid(at, 64)));
+    Quorima.SaveToFile(2, 0, path);
+    ASSERT_GE(QFileInfo(path).size(), qint64(4) << 20);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Few arenas, so that the threads' malloc arenas do not take the room themselves.
+            mallopt(M_ARENA_MAX, 2);
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = rlim_t(VirtualMB() + 512) << 20;
+            setrlimit(RLIMIT_AS, &limit);
+            TQuorima other;
+            try {
+                other.LoadFromFile(path);
+                std::_Exit(other.Project()->TablesContainer()->Count() == Project->TablesContainer()->Count() ? 0 : 2);
+            } catch (const EQuorimaError& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                std::_Exit(1);
+            }
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Small files of much content, packed no tighter than the program packs, load within a few times
+// their content and within a second: a column of millions of empty rows beside one the load pads
+// to its length, set labels and translation lines of millions of line breaks. A load that fails
+// gives back what it took.
+TEST_F(ProjectFile, ContentOfMillionsOfSmallPiecesLoadsWithinAFewTimesItsSize)
+{
+    auto* table = Project->TablesContainer()->NewChild<TTable>(nullptr);
+    table->AddField()->Data().append(QStringLiteral("@rows@"));
+    table->AddField(); // padded to the other's length
+    TPage* page = AddSetsPage(*Project, 1);
+    auto* set = static_cast<TVisualSet*>(page->GetItem(0));
+    set->CharSet().SetCharsText(QStringLiteral("@labels@"));
+    Project->SetTranslateChars({QStringLiteral("@lines@")});
+    const QByteArray content = InflateZlib(Quorima.SaveToStreamZip(2, 0));
+    const auto littleEndian = [](qint64 Value) {
+        QByteArray bytes(4, Qt::Uninitialized);
+        qToLittleEndian(qint32(Value), bytes.data());
+        return bytes;
+    };
+    // A quarter of what a file of half a megabyte holds: the bounds are ratios, and a second is
+    // ample for this much.
+    const qint64 rows = qint64(16) << 20, breaks = qint64(8) << 20;
+    const struct {
+        const char* what;
+        const char* marker;
+        QByteArray before; // what takes the place of the stored marker, ahead of the repeats
+        QByteArray unit;
+        qint64 count;
+        std::function<qint64(const TQuorima&)> read;
+    } cases[] = {
+        // The row count stands in front of the marker's list: "vaList, 1, vaNull, vaList".
+        {"rows", "@rows@", "\x01\x04" + littleEndian(rows) + QByteArray("\x00\x01", 2), QByteArray("\x06\x00", 2), rows,
+         [](const TQuorima& Q) {
+             const auto* t = static_cast<const TTable*>(Q.Project()->TablesContainer()->GetItem(0));
+             return t->GetFieldByIndex(1)->Data().size() == t->RowsCount() ? qint64(t->RowsCount()) : -1;
+         }},
+        {"labels", "@labels@\r\n", "\x0C" + littleEndian(breaks), "\n", breaks,
+         [](const TQuorima& Q) {
+             const auto* p = static_cast<const TPage*>(Q.Project()->PageContainer()->GetItem(0));
+             return qint64(static_cast<const TVisualSet*>(p->GetItem(0))->CharSet().Count());
+         }},
+        {"translation lines", "@lines@\r\n", "\x0C" + littleEndian(breaks), "\n", breaks,
+         [](const TQuorima& Q) { return qint64(Q.Project()->TranslateChars().size()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray after;
+        QByteArray start = ContentWithout(content, QString::fromUtf8(c.marker), &after);
+        if (c.before.startsWith('\x01'))
+            start.chop(5); // the count of one row and the list's start, written anew in before
+        const QByteArray file = DeflatedRepeats(start + c.before, c.unit, c.count, after);
+        const double inflatedMB = double(start.size() + c.before.size() + c.unit.size() * c.count + after.size()) / (1 << 20);
+        ASSERT_LT(file.size(), inflatedMB * (1 << 20) / 200); // as small as the program packs
+        TQuorima loaded;
+        ResetPeakMemory();
+        const double resident = ResidentMB();
+        QElapsedTimer clock;
+        clock.start();
+        loaded.LoadFromStreamZip(file);
+        const qint64 elapsed = clock.elapsed();
+        EXPECT_EQ(c.read(loaded), c.count);
+        if (!UnderSanitizer) {
+            EXPECT_LT(PeakResidentMB() - resident, 4 * inflatedMB) << inflatedMB << " MB inflated";
+            EXPECT_LT(elapsed, 1000);
+        }
+        // Cut short at the end: nothing stays behind.
+        loaded.SetProject(nullptr);
+        const double empty = ResidentMB();
+        EXPECT_THROW(loaded.LoadFromStreamZip(DeflatedRepeats(start + c.before, c.unit, c.count / 2, {})), EQuorimaError);
+        if (!UnderSanitizer) {
+            EXPECT_LT(ResidentMB() - empty, 32);
+        }
+    }
 }

@@ -223,7 +223,14 @@ TEST_F(Records, DeepNestingIsRefused)
     TContainer top(&Quorima, nullptr, nullptr, nullptr, ectContainer, ctElements);
     TContainer* back = chain(top, TContainer::kMaxNestingDepth / 2 + 1);
     TValueReader reader(bytes);
-    EXPECT_THROW(back->ReadDataFromStream(true, reader, TFileVersion::v2_0), EReadError);
+    // The message says why, in the user's language.
+    TLanguageScope language(lgAzerbaijani);
+    try {
+        back->ReadDataFromStream(true, reader, TFileVersion::v2_0);
+        ADD_FAILURE() << "read";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), FormatText(MessageText(211), {QString::number(TContainer::kMaxNestingDepth)}));
+    }
 }
 
 // A project saves only what it can open again: the deepest group that may hold something is

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -118,6 +119,30 @@ TEST(ScanDataTable, ZwfFilesInflatingBeyondASheetAreRefusedCheaply)
         EXPECT_LT(PeakResidentMB() - resident, 40);
     }
     EXPECT_EQ(back.DataTable().Count(), 5000);
+}
+
+// A large file that is no zlib stream is refused by its first bytes, not read whole first.
+TEST(ScanDataTable, LargeFilesThatAreNoStreamAreRefusedByTheirFirstBytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromUtf8("böyük.zwf"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(2) << 30)); // sparse: no room taken on the disk
+    }
+    TScanDataTable table;
+    TScanDataTables set(nullptr, nullptr);
+    ResetPeakMemory();
+    const double resident = ResidentMB();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(table.LoadFromFile(path), EFileError);
+    EXPECT_THROW(set.LoadFromFile(path), EFileError);
+    if (!UnderSanitizer) {
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_LT(PeakResidentMB() - resident, 16);
+    }
 }
 
 TEST(ScanDataTables, SetOwnsItsTablesUnderUniqueKeys)

@@ -78,14 +78,14 @@ TEST_F(StyleBridges, RecordsHoldTheIndexLinkOfTheTarget)
     EXPECT_EQ(ToHex(RecordOf(foreign)), "01 01 12 00 00 00 00 00");
 }
 
-TEST_F(StyleBridges, ReadingResolvesTheLinkOrFallsBackByKind)
+TEST_F(StyleBridges, ReadingResolvesTheLinkOrKeepsTheTargetItHad)
 {
     // A font style placed (by no reader, but by code) among the colour styles is not a colour.
     Project->ColorStylesContainer()->NewChild<TFontStyle>(nullptr);
     const struct {
-        TColorBridgeType kind;
+        uint8_t kind;
         const char* link;
-        TColorStyle* expected; // nullptr: the project's default of the kind
+        TColorStyle* expected; // nullptr: the target the reference had
     } cases[] = {
         {cbtLine, "", nullptr},
         {cbtBrush, "", nullptr},
@@ -94,17 +94,37 @@ TEST_F(StyleBridges, ReadingResolvesTheLinkOrFallsBackByKind)
         {cbtLine, "5", nullptr},  // out of range
         {cbtBrush, "-1", nullptr},
         {cbtBrush, "4", nullptr}, // another kind of style
+        {2, "1", Colors[1]},      // kinds beyond line and brush are read as they are
+        {255, "", nullptr},
     };
     for (const auto& c : cases) {
-        // A reference made with the other kind and another target: the record decides both.
-        TColorStyleBridge bridge(&Quorima, nullptr, c.kind == cbtLine ? cbtBrush : cbtLine);
-        bridge.SetColorStyle(Colors[1]);
-        Read(bridge, ColorRecord(c.kind, c.link));
-        TColorStyle* expected = c.expected ? c.expected
-            : c.kind == cbtLine ? Project->DefaultLineColorStyle() : Project->DefaultBrushColorStyle();
-        EXPECT_EQ(bridge.ColorBridgeType(), c.kind) << c.link;
-        EXPECT_EQ(bridge.ColorStyle(), expected) << c.link;
+        SCOPED_TRACE(std::string(c.link) + " of kind " + std::to_string(c.kind));
+        // A new line reference, and one made with another target: the record's kind byte is
+        // taken, while a link that finds no colour leaves the target each had.
+        TColorStyleBridge fresh(&Quorima, nullptr, cbtLine);
+        TColorStyleBridge pointing(&Quorima, nullptr, cbtBrush);
+        pointing.SetColorStyle(Colors[3]);
+        const QByteArray record = ColorRecord(TColorBridgeType(c.kind), c.link);
+        Read(fresh, record);
+        Read(pointing, record);
+        EXPECT_EQ(fresh.ColorBridgeType(), c.kind);
+        EXPECT_EQ(fresh.ColorStyle(), c.expected ? c.expected : Project->DefaultLineColorStyle());
+        EXPECT_EQ(pointing.ColorStyle(), c.expected ? c.expected : Colors[3]);
+        EXPECT_EQ(ToHex(RecordOf(pointing)).left(5), ToHex(record).left(5)); // the kind goes back as it came
     }
+
+    // A kind without a default keeps its target when set to the default; when its style is
+    // deleted it names none rather than the style that is gone.
+    TColorStyleBridge odd(&Quorima, nullptr, cbtLine);
+    Read(odd, ColorRecord(TColorBridgeType(7), "2"));
+    odd.SetDefault();
+    EXPECT_EQ(odd.ColorStyle(), Colors[2]);
+    odd.ResetToDefault();
+    EXPECT_EQ(odd.ColorStyle(), nullptr);
+    TColorStyleBridge line(&Quorima, nullptr, cbtLine);
+    line.SetColorStyle(Colors[2]);
+    line.ResetToDefault();
+    EXPECT_EQ(line.ColorStyle(), Project->DefaultLineColorStyle());
 
     TFontStyleBridge noDefault(&Quorima, nullptr, false);
     EXPECT_EQ(noDefault.FontStyle(), nullptr);
@@ -124,7 +144,7 @@ TEST_F(StyleBridges, ReadingResolvesTheLinkOrFallsBackByKind)
 TEST_F(StyleBridges, DamagedRecordsRaiseReadErrors)
 {
     TColorStyleBridge bridge(&Quorima, nullptr, cbtLine);
-    for (const char* bad : {"01 02 12 00 00 00 00 00", "00 00 12 00 00 00 00 00", "01 00 12 00 00 00 00 01", "01 00"}) {
+    for (const char* bad : {"00 00 12 00 00 00 00 00", "01 00 12 00 00 00 00 01", "01 00 12 00", "01 00"}) {
         const QByteArray bytes = HexBytes(bad);
         TValueReader reader(bytes);
         EXPECT_THROW(bridge.ReadDataFromStream(reader, TFileVersion::v1_0), EReadError) << bad;
@@ -142,10 +162,11 @@ TEST_F(StyleBridges, WrittenAndReadBackKeepsTheTargetOrTheDefault)
     Read(copy, record);
     EXPECT_EQ(copy.StringStyle(), style);
 
-    // The style is gone from the project when the record is read back.
+    // The style is gone from the project when the record is read back into a new reference.
     auto taken = style->RemoveSelfFromContainer();
-    Read(copy, record);
-    EXPECT_EQ(copy.StringStyle(), Project->DefaultStringStyle());
+    TStringStyleBridge fresh(&Quorima, nullptr);
+    Read(fresh, record);
+    EXPECT_EQ(fresh.StringStyle(), Project->DefaultStringStyle());
 }
 
 TEST_F(StyleBridges, ClonesKeepKindAndTargetAndSettersMarkChanges)

@@ -347,7 +347,7 @@ TEST_F(Tables, CopyToSharesScriptsAndCopiesFields)
     EXPECT_EQ(copy->Name(), "Table11");
     EXPECT_EQ(copy->GetFieldByIndex(0)->Table(), copy);
     EXPECT_EQ(copy->GetFieldByIndex(0)->Data(), QStringList({"1"}));
-    copy->GetFieldByIndex(0)->Data()[0] = "changed";
+    copy->GetFieldByIndex(0)->Data().replace(0, "changed");
     EXPECT_EQ(source->GetFieldDataByIndex(0), "");
     EXPECT_EQ(source->GetFieldByIndex(0)->Data()[0], "1");
 

@@ -1,4 +1,5 @@
 #include "model/Errors.h"
+#include "model/StringColumn.h"
 #include "model/TextConvert.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +44,8 @@ TEST(TextConvert, FloatsAreCLocaleDecimalsWithoutNamedValues)
 
 TEST(TextConvert, LinesJoinWithCrLfAndSplitAtAnyBreak)
 {
-    EXPECT_EQ(LinesToText({"a", "b", "c"}), "a\r\nb\r\nc\r\n");
-    EXPECT_EQ(LinesToText({}), "");
+    EXPECT_EQ(JoinLines({"a", "b", "c"}), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(JoinLines({}), "");
     EXPECT_EQ(TextToLines("a\r\nb\nc\rd"), QStringList({"a", "b", "c", "d"}));
     EXPECT_EQ(TextToLines("a\r\n\r\n"), QStringList({"a", ""}));
     EXPECT_TRUE(TextToLines("").isEmpty());

@@ -18,7 +18,7 @@ protected:
         field->SetFieldType(Type);
         return field;
     }
-    QStringList Column(const TTable* Table, const QString& Name) const { return Table->GetFieldByName(Name)->Data(); }
+    QStringList Column(const TTable* Table, const QString& Name) const { return Table->GetFieldByName(Name)->Data().ToStringList(); }
 };
 
 // Prints a Lua array as its items' texts joined by "|".
@@ -284,7 +284,7 @@ TEST_F(TableFunctions, SelectGivesTheCursorValueAsItsTypeOrTheTypesEmptyValue)
               (QStringList{"true:boolean:4 42:integer:2 10000000000:integer:11 3.0:float:3 x:string:1 text:string:4 any:string:3",
                            empty, empty}));
     EXPECT_EQ(Failure("project.first('@Tables:T') project.select('@Tables:T', 'Z')"), "Field named \"Z\" does not exist!");
-    table->GetFieldByName("I")->Data()[0] = "abc";
+    table->GetFieldByName("I")->Data().replace(0, "abc");
     EXPECT_EQ(Failure("project.first('@Tables:T') project.select('@Tables:T', 'I')"), "'abc' is not a valid integer value");
 }
 
@@ -298,7 +298,7 @@ TEST_F(TableFunctions, AWholeColumnComesAsAnArrayOfItsType)
     EXPECT_EQ(Printed(QString(kJoin) + "for _, f in ipairs({'B', 'I', 'N', 'C', 'S'}) do"
                                        " print(join(project.getFieldAsLuaTable('@Tables:T', f))) end"),
               (QStringList{"true|false|true", "1|-2|3", "2.5|1e+20|0.1", "x|y|z", "a|b|"}));
-    table->GetFieldByName("I")->Data()[1] = "";
+    table->GetFieldByName("I")->Data().replace(1, "");
     EXPECT_EQ(Failure("project.getFieldAsLuaTable('@Tables:T', 'I')"), "'' is not a valid integer value");
     EXPECT_EQ(Failure("project.getFieldAsLuaTable('@Tables:T', 'Z')"), "Field named \"Z\" does not exist!");
 }

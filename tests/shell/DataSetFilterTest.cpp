@@ -5,6 +5,7 @@
 #include "shell/DataSetModel.h"
 #include "shell/FilterFile.h"
 #include "shell/GridTexts.h"
+#include "support/FreeRoomSweep.h"
 #include "support/LanguageScope.h"
 #include "support/TableFixture.h"
 
@@ -331,6 +332,17 @@ TEST_F(FilterFileTest, FilesOfAnotherContentCannotBuildAFilter)
         EXPECT_EQ(OpenError(c.bytes), GridText(TGridText::CannotBuildFilter));
     }
     EXPECT_EQ(OpenError(good), QString());
+}
+
+// A disk with some room, but less than the filter needs, stops its writes short without an error:
+// the save still ends with the whole new file or the old one, whatever the room.
+TEST_F(FilterFileTest, ASaveEndsWholeOrKeepsTheOldFileWhateverTheRoom)
+{
+    TFilterNode root = TFilterNode::GroupOf(Group::Or);
+    for (int i = 0; i < 400; ++i)
+        root.Items.push_back(If(kCity, Op::BeginsWith, QStringLiteral("Gəncə, Шеки, İzmir %1").arg(i)));
+    ExpectWholeOrOldAtEveryRoom(QStringLiteral("süzgəc.flt"), "old filter",
+                                [&](const QString& File) { SaveFilterFile(File, root, Records); }, 380);
 }
 
 TEST_F(FilterFileTest, FileFailuresNameTheFileInTheUsersLanguage)

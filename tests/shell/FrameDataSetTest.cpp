@@ -124,7 +124,7 @@ TEST_F(FrameDataSet, RecordsAreTypedByTheirFieldsAndSortByValue)
 
     Frame.cxGridDBTableView->sortByColumn(1, Qt::DescendingOrder);
     EXPECT_EQ(ShownColumn(1), QStringList({"10", "9", ""}));
-    table->GetFieldByIndex(1)->Data()[2] = "100";
+    table->GetFieldByIndex(1)->Data().replace(2, "100");
     Frame.BuildDataSet(table); // the sorting stays
     EXPECT_EQ(ShownColumn(1), QStringList({"100", "10", "9"}));
 }

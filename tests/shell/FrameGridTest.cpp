@@ -198,7 +198,7 @@ TEST_F(FrameGrid, DoubleClickTogglesEditableFlagsCopiesFixedValuesAndRunsTheScri
     Frame.TabDblClick(model.index(1, 1)); // the append row runs the script too
     EXPECT_EQ(Host.Ran.size(), 4);
 
-    table->GetFieldByIndex(0)->Data()[0] = "maybe";
+    table->GetFieldByIndex(0)->Data().replace(0, "maybe");
     Frame.TabDblClick(model.index(0, 0));
     EXPECT_EQ(Dialogs.Asked.size(), 1u); // the conversion error is shown, nothing stored
     EXPECT_EQ(Column(*table, 0), QStringList({"maybe"}));

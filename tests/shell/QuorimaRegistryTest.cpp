@@ -275,3 +275,49 @@ TEST_F(QuorimaRegistryTest, AStoreThatCannotBeWrittenWorksForTheRunAndTellsOnce)
         }
     }
 }
+
+// A disk with some room, but less than the settings file needs, stops its writes short without an
+// error: the file must still hold either all the values or what it held before, whatever the room.
+TEST_F(QuorimaRegistryTest, AValueWrittenWithLittleRoomLeavesTheFileWholeOrAsItWas)
+{
+    // A file beyond the write buffers, in our users' letters.
+    QString folder = QString::fromUtf8("/home/Gülnarə/Сканы/İmtahan");
+    while (folder.size() < 12000)
+        folder += QString::fromUtf8("/Şəki-Ыйгын-%1").arg(folder.size());
+    TFullFolder disk(qint64(1) << 20);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, disk.Path());
+    const QString file = disk.FilePath("Norlevanta/Zentavio.ini");
+    const auto content = [&file] {
+        QFile stored(file);
+        return stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
+    };
+    for (qint64 room = 0; room < 3 * 40960; room += 4096) {
+        SCOPED_TRACE(room);
+        disk.MakeRoom();
+        {
+            TQuorimaRegistry roomy;
+            roomy.SetLanguageIndex(lgTurkish);
+            roomy.SetScanFolderLocation(folder);
+        }
+        const QByteArray before = content();
+        disk.LeaveRoom(room);
+        TQuorimaRegistry store;
+        bool told = false;
+        store.OnCannotKeep = [&told](const QString&) { told = true; };
+        store.SetScanFolderLocation(folder + u'2');
+        EXPECT_EQ(store.ScanFolderLocation(), folder + u'2'); // for the run at least
+        disk.MakeRoom();
+        const QByteArray after = content();
+        if (told) {
+            EXPECT_TRUE(after == before) << "the file changed to " << after.size() << " bytes";
+        } else {
+            const QSettings stored(file, QSettings::IniFormat);
+            EXPECT_TRUE(stored.value("Interface/ScanFolderLocation").toString() == folder + u'2')
+                << "the file holds " << after.size() << " bytes";
+            EXPECT_EQ(stored.value("Interface/LanguageIndex").toString(), "3");
+        }
+        EXPECT_EQ(QDir(disk.FilePath("Norlevanta")).entryList(QDir::Files | QDir::Hidden), QStringList{"Zentavio.ini"});
+    }
+    // The settings of the tests after this one are not on the folder that goes with it.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, fFolder.path());
+}

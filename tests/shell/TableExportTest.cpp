@@ -1,6 +1,8 @@
 #include "model/Errors.h"
 #include "shell/TableExport.h"
+#include "shell/WorkbookPackage.h"
 #include "shell/XlsWriter.h"
+#include "support/FreeRoomSweep.h"
 #include "support/FullDisk.h"
 #include "support/Hex.h"
 #include "support/QtPrinters.h"
@@ -167,4 +169,66 @@ TEST(TableExport, OnAFullDiskEveryFormatKeepsTheOldFile)
         EXPECT_EQ(kept.readAll(), bytes);
     }
     EXPECT_EQ(disk.Files().size(), qsizetype(old.size()));
+}
+
+// A disk with some room, but less than an export needs, stops its writes short without an error:
+// each format still ends with the whole new file or the old one, whatever the room.
+TEST(TableExport, EveryFormatEndsWholeOrKeepsTheOldFileWhateverTheRoom)
+{
+    TExportSheet sheet = SmallSheet();
+    quint64 noise = 2463534242ULL;
+    for (int row = 0; row < 600; ++row) {
+        noise ^= noise << 13, noise ^= noise >> 7, noise ^= noise << 17;
+        const QString name = QString::fromUtf8("Əliyeva Gülşən / Иванов, İstanbul ") + QString::number(noise, 36);
+        sheet.Rows.push_back({{int(noise % 1000), QString::number(noise % 1000)}, {name, name}});
+    }
+    for (int tag = 0; tag <= int(TTableExportFormat::XLSX); ++tag) {
+        const auto format = TTableExportFormat(tag);
+        const QString name = QString::fromUtf8("nəticələr.") + QLatin1String(TableExportFormatInfo(format).Extension);
+        // A workbook carries the time it was made, which may pack a byte or two tighter or looser.
+        const auto wholeWorkbook = [](const QByteArray& Saved, const QByteArray& Roomy) {
+            return IsWholeWorkbook(Saved) && qAbs(Saved.size() - Roomy.size()) < 16;
+        };
+        const auto same = format == TTableExportFormat::XLSX
+            ? wholeWorkbook
+            : std::function<bool(const QByteArray&, const QByteArray&)>();
+        ExpectWholeOrOldAtEveryRoom(
+            name, "old export", [&](const QString& File) { ExportToFile(sheet, format, File, false); }, 200, same);
+    }
+}
+
+// The workbook library writes each part to a working file first without looking at what the writes
+// return: a working folder that runs out of room must not make a workbook with parts cut short.
+TEST(TableExport, AWorkbookWhoseWorkingFilesRanOutOfRoomIsNotSaved)
+{
+    TExportSheet sheet = SmallSheet();
+    for (int row = 0; row < 2000; ++row)
+        sheet.Rows.push_back({{row, QString::number(row)}, {QString::fromUtf8("Gülşən İsmayılova %1").arg(row), ""}});
+    QTemporaryDir target;
+    const QString file = target.filePath(QString::fromUtf8("nəticələr.xlsx"));
+    TFullFolder work(qint64(4) << 20);
+    const QByteArray formerTemp = qEnvironmentVariableIsSet("TMPDIR") ? qgetenv("TMPDIR") : QByteArray();
+    qputenv("TMPDIR", QFile::encodeName(work.Path()));
+    int saved = 0;
+    for (qint64 room = 0; saved == 0 && room < (qint64(2) << 20); room += 4 * work.RoomUnit() + 1) {
+        SCOPED_TRACE(room);
+        work.LeaveRoom(room);
+        try {
+            ExportToFile(sheet, TTableExportFormat::XLSX, file, false);
+            ++saved;
+        } catch (const EFileError& error) {
+            EXPECT_EQ(error.MessageRow(), 200);
+        }
+        work.MakeRoom();
+        QFile written(file);
+        EXPECT_EQ(written.exists(), saved > 0);
+        if (saved > 0 && written.open(QIODevice::ReadOnly)) {
+            EXPECT_TRUE(IsWholeWorkbook(written.readAll()));
+        }
+    }
+    if (formerTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", formerTemp);
+    EXPECT_EQ(saved, 1);
 }

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -23,14 +25,15 @@ const char* const kFiller = ".filler";
 struct TFullFolder::TMount {
     QByteArray Target;
 
-    static std::unique_ptr<TMount> Make(const QString& Folder)
+    static std::unique_ptr<TMount> Make(const QString& Folder, qint64 Size)
     {
         // Private, so that nothing mounted here shows in the namespace the thread came from.
         static const bool kOwnNamespace =
             ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
         auto mount = std::make_unique<TMount>();
         mount->Target = QFile::encodeName(Folder);
-        if (!kOwnNamespace || ::mount("tmpfs", mount->Target.constData(), "tmpfs", 0, "size=64k") != 0)
+        const QByteArray options = "size=" + QByteArray::number(Size);
+        if (!kOwnNamespace || ::mount("tmpfs", mount->Target.constData(), "tmpfs", 0, options.constData()) != 0)
             return nullptr;
         return mount;
     }
@@ -38,20 +41,20 @@ struct TFullFolder::TMount {
     ~TMount() { ::umount2(Target.constData(), MNT_DETACH); }
 };
 
-// The process's file-size limit at nothing, and SIGXFSZ ignored, until destroyed.
+// The process's file-size limit at Bytes, and SIGXFSZ ignored, until destroyed.
 struct TFullFolder::TSizeLimit {
     rlimit Former{};
     struct sigaction FormerAction {};
 
-    TSizeLimit()
+    explicit TSizeLimit(qint64 Bytes)
     {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         ::sigaction(SIGXFSZ, &ignore, &FormerAction);
         ::getrlimit(RLIMIT_FSIZE, &Former);
-        rlimit none = Former;
-        none.rlim_cur = 0;
-        if (::setrlimit(RLIMIT_FSIZE, &none) != 0)
+        rlimit limit = Former;
+        limit.rlim_cur = rlim_t(Bytes);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             throw std::runtime_error("cannot lower the file-size limit");
     }
 
@@ -62,13 +65,13 @@ struct TFullFolder::TSizeLimit {
     }
 };
 
-TFullFolder::TFullFolder() : fPath(fFolder.path())
+TFullFolder::TFullFolder(qint64 Size) : fPath(fFolder.path())
 {
     if (!fFolder.isValid())
         throw std::runtime_error("no temporary folder");
     // ZENTAVIO_TEST_SIZE_LIMIT runs the tests on the stand-in even where a tmpfs could be mounted.
     if (!qEnvironmentVariableIsSet("ZENTAVIO_TEST_SIZE_LIMIT"))
-        fMount = TMount::Make(fPath);
+        fMount = TMount::Make(fPath, Size);
 }
 
 TFullFolder::~TFullFolder()
@@ -89,22 +92,42 @@ void TFullFolder::Put(const QString& Name, const QByteArray& Bytes) const
         throw std::runtime_error("no room for the file of the test");
 }
 
-void TFullFolder::Fill()
+qint64 TFullFolder::RoomUnit() const
+{
+    return fMount ? qint64(::sysconf(_SC_PAGESIZE)) : 1;
+}
+
+void TFullFolder::MakeRoom()
+{
+    fSizeLimit.reset();
+    if (fMount)
+        QFile::remove(FilePath(kFiller));
+}
+
+void TFullFolder::LeaveRoom(qint64 Bytes)
 {
     if (!fMount) {
-        fSizeLimit = std::make_unique<TSizeLimit>();
+        fSizeLimit.reset();
+        fSizeLimit = std::make_unique<TSizeLimit>(Bytes);
         return;
     }
-    const int filler = ::open(QFile::encodeName(FilePath(kFiller)).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (filler < 0)
+    const QByteArray path = QFile::encodeName(FilePath(kFiller));
+    const int filler = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    struct stat held {};
+    struct statvfs room {};
+    if (filler < 0 || ::fstat(filler, &held) != 0 || ::statvfs(QFile::encodeName(fPath).constData(), &room) != 0)
         throw std::runtime_error("cannot make the filler file");
-    const QByteArray block(4096, 'f');
-    while (::write(filler, block.constData(), size_t(block.size())) > 0) {
-    }
-    // The last page may have room for a part of a block.
-    while (::write(filler, block.constData(), 1) > 0) {
-    }
+    // The filler grows or shrinks by the difference, in whole pages.
+    const qint64 unit = RoomUnit();
+    const qint64 free = qint64(room.f_bavail) * qint64(room.f_frsize);
+    const qint64 size = qint64(held.st_size) + free - Bytes / unit * unit;
+    const bool done = size < 0 ? false
+        : size > held.st_size ? ::posix_fallocate(filler, 0, off_t(size)) == 0
+                              : ::ftruncate(filler, off_t(size)) == 0;
     ::close(filler);
+    if (!done || ::statvfs(QFile::encodeName(fPath).constData(), &room) != 0
+        || qint64(room.f_bavail) * qint64(room.f_frsize) != Bytes / unit * unit)
+        throw std::runtime_error("cannot leave the room asked for");
 }
 
 bool TFullFolder::MakeReadOnly()

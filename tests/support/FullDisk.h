@@ -7,19 +7,20 @@
 
 #include <memory>
 
-// A folder on a file system with no room left, where writing a file fails at the latest when its
-// bytes are flushed, as on a full disk.
+// A folder on a file system with as little room left as a test wants, down to none, where writing
+// a file stops short or fails as on a disk that is partly or completely full.
 //
-// Where the test may mount (root, with a mount namespace of its own), the folder is a real 64 KiB
-// tmpfs, mounted in a private mount namespace of the calling thread (which the thread keeps: a copy
-// of the system's, so nothing else changes for it) and unmounted with the folder; Fill writes a
-// filler file until the file system says it is full. Elsewhere the process's file-size
-// limit stands in for the full disk: Fill lowers it to nothing (with SIGXFSZ ignored, so that a
-// write fails with EFBIG instead of ending the process), and every file write of the process
-// fails until the folder is destroyed. Setting ZENTAVIO_TEST_SIZE_LIMIT chooses the stand-in.
+// Where the test may mount (root, with a mount namespace of its own), the folder is a real tmpfs
+// (64 KiB unless asked for more), mounted in a private mount namespace of the calling thread (which
+// the thread keeps: a copy of the system's, so nothing else changes for it) and unmounted with the
+// folder; a filler file takes what room the test does not leave. Elsewhere the process's file-size
+// limit stands in for the disk: leaving room sets it to that many bytes (with SIGXFSZ ignored, so
+// that a write beyond it stops short and then fails with EFBIG instead of ending the process), and
+// every file write of the process is held to it until room is made again or the folder is
+// destroyed. Setting ZENTAVIO_TEST_SIZE_LIMIT chooses the stand-in.
 class TFullFolder {
 public:
-    TFullFolder();
+    explicit TFullFolder(qint64 Size = qint64(64) << 10);
     ~TFullFolder();
     TFullFolder(const TFullFolder&) = delete;
     TFullFolder& operator=(const TFullFolder&) = delete;
@@ -32,7 +33,13 @@ public:
     // Writes a file while there is room: the files a test expects to survive.
     void Put(const QString& Name, const QByteArray& Bytes) const;
     // Leaves no room for another byte.
-    void Fill();
+    void Fill() { LeaveRoom(0); }
+    // Leaves room for Bytes more bytes (on a tmpfs rounded down to whole pages, the unit it has room
+    // in), or for all the file system takes with MakeRoom.
+    void LeaveRoom(qint64 Bytes);
+    void MakeRoom();
+    // The unit of room: a page on a tmpfs, a byte under the file-size limit.
+    qint64 RoomUnit() const;
     // The tmpfs read-only (only on a tmpfs; false elsewhere).
     bool MakeReadOnly();
     // The files of the folder, by name, without the filler.

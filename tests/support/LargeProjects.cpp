@@ -13,7 +13,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
+#include <utility>
 #include <zlib.h>
 
 TPage* AddSetsPage(TProject& Project, int Sets)
@@ -86,30 +89,81 @@ QByteArray ProjectStartClaimingText(uint32_t Length)
     return start.TakeData();
 }
 
-QByteArray DeflatedZeros(qint64 Size, const QByteArray& Start)
+namespace {
+
+// Deflates what Parts gives, part by part, until it gives an empty part.
+QByteArray DeflateParts(int Level, const std::function<QByteArray()>& Parts)
 {
     z_stream z{};
-    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, Level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("deflate does not start");
     QByteArray out;
-    const auto feed = [&](const char* Data, qint64 Count, bool Last) {
-        char chunk[1 << 16];
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data));
-        z.avail_in = uInt(Count);
+    char chunk[1 << 16];
+    for (QByteArray part = Parts();; ) {
+        const QByteArray next = part.isEmpty() ? QByteArray() : Parts();
+        z.next_in = reinterpret_cast<Bytef*>(part.data());
+        z.avail_in = uInt(part.size());
+        const int flush = next.isEmpty() ? Z_FINISH : Z_NO_FLUSH;
         do {
             z.next_out = reinterpret_cast<Bytef*>(chunk);
             z.avail_out = sizeof chunk;
-            deflate(&z, Last ? Z_FINISH : Z_NO_FLUSH);
+            deflate(&z, flush);
             out.append(chunk, qsizetype(sizeof chunk - z.avail_out));
         } while (z.avail_out == 0);
-    };
-    const QByteArray zeros(1 << 20, '\0');
-    feed(Start.constData(), Start.size(), Size == 0);
-    while (Size > 0) {
-        const qint64 part = std::min<qint64>(Size, zeros.size());
-        Size -= part;
-        feed(zeros.constData(), part, Size == 0);
+        if (next.isEmpty())
+            break;
+        part = next;
     }
     deflateEnd(&z);
     return out;
+}
+
+} // namespace
+
+QByteArray DeflatedZeros(qint64 Size, const QByteArray& Start)
+{
+    const QByteArray zeros(1 << 20, '\0');
+    bool started = false;
+    return DeflateParts(Z_BEST_COMPRESSION, [&]() -> QByteArray {
+        if (!std::exchange(started, true) && !Start.isEmpty())
+            return Start;
+        const qint64 part = std::min<qint64>(Size, zeros.size());
+        Size -= part;
+        return zeros.left(qsizetype(part));
+    });
+}
+
+QByteArray DeflatedRepeats(const QByteArray& Start, const QByteArray& Unit, qint64 Count, const QByteArray& End)
+{
+    const qint64 perPart = std::max<qint64>(1, (qint64(1) << 20) / std::max<qsizetype>(Unit.size(), 1));
+    const QByteArray repeated = Unit.repeated(qsizetype(perPart));
+    int stage = 0;
+    return DeflateParts(Z_BEST_SPEED, [&]() -> QByteArray {
+        if (stage == 0) {
+            stage = 1;
+            if (!Start.isEmpty())
+                return Start;
+        }
+        if (stage == 1 && Count > 0) {
+            const qint64 units = std::min(Count, perPart);
+            Count -= units;
+            return repeated.left(qsizetype(units) * Unit.size());
+        }
+        if (stage == 1) {
+            stage = 2;
+            return End;
+        }
+        return {};
+    });
+}
+
+QByteArray ContentWithout(const QByteArray& Content, const QString& Marker, QByteArray* After)
+{
+    TValueWriter stored;
+    stored.WriteString(Marker);
+    const qsizetype at = Content.indexOf(stored.Data());
+    if (at < 0 || Content.indexOf(stored.Data(), at + 1) >= 0)
+        throw std::runtime_error("the marker is not in the content once");
+    *After = Content.mid(at + stored.Data().size());
+    return Content.left(at);
 }

@@ -31,3 +31,12 @@ QByteArray ProjectStartClaimingText(uint32_t Length);
 // A zlib stream whose content is Start followed by Size zero bytes, as small as zlib makes it,
 // made without holding the content in memory.
 QByteArray DeflatedZeros(qint64 Size, const QByteArray& Start = {});
+
+// A zlib stream at the program's level (the fastest) whose content is Start, Unit Count times,
+// then End, made without holding the content in memory: a small file of much content, packed
+// no tighter than the program packs it.
+QByteArray DeflatedRepeats(const QByteArray& Start, const QByteArray& Unit, qint64 Count, const QByteArray& End);
+
+// The content before the stored string Marker (its tag and payload), once in Content, with what
+// follows it in After: the place where a test puts into a real project what no program writes.
+QByteArray ContentWithout(const QByteArray& Content, const QString& Marker, QByteArray* After);

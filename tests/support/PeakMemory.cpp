@@ -27,6 +27,11 @@ double PeakResidentMB()
     return StatusMB("VmHWM:");
 }
 
+double VirtualMB()
+{
+    return StatusMB("VmSize:");
+}
+
 void ResetPeakMemory()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));

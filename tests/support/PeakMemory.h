@@ -4,4 +4,6 @@
 // (or since the start), in MB.
 double ResidentMB();
 double PeakResidentMB();
+// The address space this process holds now, in MB.
+double VirtualMB();
 void ResetPeakMemory();

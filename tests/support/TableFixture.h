@@ -60,7 +60,7 @@ protected:
     }
 
     // The values of a column.
-    static QStringList Column(const TTable& Table, int Index) { return Table.GetFieldByIndex(Index)->Data(); }
+    static QStringList Column(const TTable& Table, int Index) { return Table.GetFieldByIndex(Index)->Data().ToStringList(); }
 
     TFakeScriptHost Host;
 };

@@ -206,7 +206,7 @@ TEST_P(DatabaseServers, TextsNullsDatesAndBooleansArriveAsTheTableExpects)
         "print(project.db_query_select('@Tables:Result', " + Lua(Sql("SELECT name, taken, passed, note FROM %T ORDER BY taken DESC")) + "))";
     ASSERT_EQ(Printed(script), QStringList{"true"});
     ASSERT_EQ(table->FieldsCount(), 4);
-    const auto values = [table](int Field) { return table->GetFieldByIndex(Field)->Data(); };
+    const auto values = [table](int Field) { return table->GetFieldByIndex(Field)->Data().ToStringList(); };
     const QStringList names{QString::fromUtf8("Gülşən Əliyeva"), QString::fromUtf8("Иван Петров-Ёлкин"),
                             QString::fromUtf8("Çağrı Işık İnce")};
     // Nulls sort last in descending order on some servers and first on others.

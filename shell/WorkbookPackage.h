@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QByteArray>
+
+// Whether a workbook package (a ZIP file of XML parts) is whole: every part inflates to the size
+// and checksum its directory gives, and every XML part is well formed to its end. The workbook
+// library writes each part to a working file first and does not look at what those writes return,
+// so a part cut short where its folder ran out of room is packed as it is; this finds it.
+bool IsWholeWorkbook(const QByteArray& Package);

@@ -10,7 +10,7 @@ QString ScanPagePath(const QString& File, int Number)
     return File + u'/' + QString::number(Number);
 }
 
-TScanPage ScanPageOf(const QString& Path)
+TScanFilePage ScanPageOf(const QString& Path)
 {
     const qsizetype slash = Path.lastIndexOf(u'/');
     bool number = false;

@@ -86,7 +86,7 @@ struct TWorkingBitmap {
 // The decoded, turned image of a page as a 32-bit working bitmap in one of Pictures; none for a
 // file that cannot be read, decodes to less than 2 x 2 pixels or announces more than the
 // program's picture limit (which the note then says).
-TWorkingBitmap LoadWorkingBitmap(const TScanPage& Page, TPageRotation Rotation, TScanPictures& Pictures)
+TWorkingBitmap LoadWorkingBitmap(const TScanFilePage& Page, TPageRotation Rotation, TScanPictures& Pictures)
 {
     // Opening a pipe or a device would block until somebody writes to it.
     if (!QFileInfo(Page.File).isFile())
@@ -137,7 +137,7 @@ bool IsWithin(const QString& Path, const QString& Folder)
 // The debug image of a scanned file: the scanned file's own name, extension included, in the
 // debug folder. Nothing when debugging is off, or when the image would land in the scan folder
 // (it would replace a scan, or be read as one) or on the scanned file itself.
-std::optional<QString> DebugImagePath(const TScanOptions& Options, const TScanPage& Page)
+std::optional<QString> DebugImagePath(const TScanOptions& Options, const TScanFilePage& Page)
 {
     if (!(Options.Debug || Options.DebugTrace) || Options.DebugFolder.isEmpty() || !QDir().mkpath(Options.DebugFolder))
         return std::nullopt;
@@ -206,7 +206,7 @@ void PaintCodeSamples(const TPage& Page, TQuickPixel& Q, const TQuorimaMatris3D&
     ScanCode(*Page.ExampleIdentifier(), Q, Registration, true, Luma);
 }
 
-TSheetReading ReadImageFile(const TProject& Project, const TScanPage& Page, const TScanOptions& Options)
+TSheetReading ReadImageFile(const TProject& Project, const TScanFilePage& Page, const TScanOptions& Options)
 {
     TSheetReading reading;
     TThreadLease<TScanPictures> pictures;
@@ -264,7 +264,7 @@ TScanOptions ScanOptionsOf(const TQuorima& Quorima, TPageRotation PageRotation, 
 
 TSheetReading ReadScanFile(const TProject& Project, const QString& _file, const TScanOptions& Options)
 {
-    const TScanPage page = ScanPageOf(_file);
+    const TScanFilePage page = ScanPageOf(_file);
     if (page.Number == 0 && QFileInfo(_file).suffix().toLower() == u"zwf")
         return ReadZWFFile(Project, _file);
     return ReadImageFile(Project, page, Options);

@@ -310,7 +310,7 @@ void TFormScan::BuildFilesTree()
         TDocumentNodeItem* folder = AddFolderNodes(path);
         if (fNodes.contains(path))
             continue;
-        const TScanPage page = ScanPageOf(path);
+        const TScanFilePage page = ScanPageOf(path);
         TDocumentNode node{path,
                            page.Number > 0 ? FormatText(CaptionText(kPageCaption), {QString::number(page.Number)})
                                            : QFileInfo(path).fileName(),

@@ -45,12 +45,12 @@ BENCHMARK(DecodeJpeg)->Unit(benchmark::kMillisecond);
 void FindEyesOnTheDecodedScan(benchmark::State& state)
 {
     QImage scan = Decode();
+    TQuickPixel q(scan);
     for (auto _ : state) {
-        TNV_FloatPoint2D lt, rt, rb, lb;
-        const bool found = FindEyes(scan, lt, rt, rb, lb, false, false, true, kA4RingRatio, kA4GapRatio, false);
-        if (!found)
+        const TEyeSearch search = FindEyes(q, {.RingRatio = kA4RingRatio, .GapRatio = kA4GapRatio});
+        if (!search.AllFound())
             state.SkipWithError("marks not found");
-        benchmark::DoNotOptimize(lt);
+        benchmark::DoNotOptimize(search);
     }
 }
 BENCHMARK(FindEyesOnTheDecodedScan)->Unit(benchmark::kMillisecond);

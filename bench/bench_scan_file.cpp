@@ -1,4 +1,4 @@
-// Reading one scanned 300-dpi A4 answer sheet (JPEG and PNG) beside decoding the same file alone:
+// Reading one scanned 300-dpi A4 answer sheet (colour and grey JPEG, PNG) beside decoding the same file alone:
 // into a new picture each time (as a plain decode does), and into one picture kept from one
 // decode to the next (as the reader keeps its working picture). Nine repetitions each, with
 // their minimum and median.
@@ -7,6 +7,7 @@
 #include "model/Quorima.h"
 #include "model/ScanDataTable.h"
 #include "reading/ScanningDriver.h"
+#include "reading/ThreadLease.h"
 #include "support/AnswerSheet.h"
 #include "support/QtApplication.h"
 #include "tools/sample/SheetBuilding.h"
@@ -24,6 +25,7 @@ struct TScene {
     TQuorima Quorima;
     QTemporaryDir Dir;
     QString Jpeg;
+    QString GreyJpeg;
     QString Png;
 
     TScene()
@@ -35,7 +37,9 @@ struct TScene {
         const QImage image = RenderSheet(*sheet.Page, 300);
         Jpeg = Dir.filePath("sheet.jpg");
         Png = Dir.filePath("sheet.png");
+        GreyJpeg = Dir.filePath("grey.jpg");
         SaveImage(image, Jpeg, 75);
+        SaveImage(image.convertToFormat(QImage::Format_Grayscale8), GreyJpeg, 75);
         SaveImage(image, Png);
     }
 };
@@ -64,9 +68,11 @@ void DecodeIntoKeptPicture(benchmark::State& state, const QString& File)
 void Scan(benchmark::State& state, const QString& File)
 {
     TScene& scene = Scene();
+    // As a walk reads: the pictures kept from one file to the next.
+    TLeaseScope keep;
     for (auto _ : state) {
         scene.Quorima.Project()->ScanDataTables()->Clear();
-        if (ScanFile(scene.Quorima, File, prCW0, false, false, false).state != dsSuccess)
+        if (ScanFile(scene.Quorima, File).state != dsSuccess)
             state.SkipWithError("the sheet was not read");
     }
 }
@@ -74,6 +80,9 @@ void Scan(benchmark::State& state, const QString& File)
 void DecodeJpeg(benchmark::State& state) { Decode(state, Scene().Jpeg); }
 void DecodeJpegIntoKeptPicture(benchmark::State& state) { DecodeIntoKeptPicture(state, Scene().Jpeg); }
 void ScanJpeg(benchmark::State& state) { Scan(state, Scene().Jpeg); }
+void DecodeGreyJpeg(benchmark::State& state) { Decode(state, Scene().GreyJpeg); }
+void DecodeGreyJpegIntoKeptPicture(benchmark::State& state) { DecodeIntoKeptPicture(state, Scene().GreyJpeg); }
+void ScanGreyJpeg(benchmark::State& state) { Scan(state, Scene().GreyJpeg); }
 void DecodePng(benchmark::State& state) { Decode(state, Scene().Png); }
 void DecodePngIntoKeptPicture(benchmark::State& state) { DecodeIntoKeptPicture(state, Scene().Png); }
 void ScanPng(benchmark::State& state) { Scan(state, Scene().Png); }
@@ -93,6 +102,9 @@ void Repeated(benchmark::internal::Benchmark* Bench)
 BENCHMARK(DecodeJpeg)->Apply(Repeated);
 BENCHMARK(DecodeJpegIntoKeptPicture)->Apply(Repeated);
 BENCHMARK(ScanJpeg)->Apply(Repeated);
+BENCHMARK(DecodeGreyJpeg)->Apply(Repeated);
+BENCHMARK(DecodeGreyJpegIntoKeptPicture)->Apply(Repeated);
+BENCHMARK(ScanGreyJpeg)->Apply(Repeated);
 BENCHMARK(DecodePng)->Apply(Repeated);
 BENCHMARK(DecodePngIntoKeptPicture)->Apply(Repeated);
 BENCHMARK(ScanPng)->Apply(Repeated);

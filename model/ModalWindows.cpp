@@ -1,5 +1,7 @@
 #include "model/ModalWindows.h"
 
+#include "model/WindowThread.h"
+
 namespace {
 
 TModalWindows* gInstalled = nullptr;
@@ -9,6 +11,9 @@ TModalWindows* gInstalled = nullptr;
 TModalWindows& ModalWindows()
 {
     static TModalWindows headless;
+    // A worker that asks for a window gets the headless answers: windows live on the window's thread.
+    if (!CheckWindowThread("A modal window"))
+        return headless;
     return gInstalled ? *gInstalled : headless;
 }
 

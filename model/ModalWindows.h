@@ -166,7 +166,8 @@ public:
     virtual bool ShowNormalPage(TPage& /*Page*/, const QString& /*Title*/, bool /*Fit*/) { return false; }
 };
 
-// The installed implementation, or the headless one.
+// The installed implementation, or the headless one; off the window's thread always the headless
+// one, and the call is reported (model/WindowThread.h).
 TModalWindows& ModalWindows();
 // Installs Windows (not owned; nil restores the headless implementation).
 void SetModalWindows(TModalWindows* Windows);

@@ -9,7 +9,6 @@
 #include "model/Quorima.h"
 #include "model/ScanDataTable.h"
 #include "model/Visual2DCODE.h"
-#include "model/WaitCursor.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -171,27 +170,23 @@ bool exportAs(TPage& Page, TPictureFormat Format, bool* Cancelled)
                                             QStringLiteral("*") + QString::fromLatin1(info.Mask), Cancelled);
     if (file.isEmpty())
         return false;
-    TWaitCursor cursor(TWaitCursor::Animated);
     return WritePicture(Format, file, exportAsBitmap(Page, kDialogScale));
 }
 
-bool exportDirectAs(TPage& Page, TPictureFormat Format, const QString& _file, bool showWaitCursor, double Scale)
+bool exportDirectAs(TPage& Page, TPictureFormat Format, const QString& _file, double Scale)
 {
-    TWaitCursor cursor(TWaitCursor::Animated, showWaitCursor);
     return WritePicture(Format, _file, exportAsBitmap(Page, Scale));
 }
 
-bool exportDirectExAs(TPage& Page, TPictureFormat Format, const QString& _file, bool showWaitCursor, double Scale,
+bool exportDirectExAs(TPage& Page, TPictureFormat Format, const QString& _file, double Scale,
                       bool _auto, double margin_left, double margin_top, double margin_right, double margin_bottom)
 {
-    TWaitCursor cursor(TWaitCursor::Animated, showWaitCursor);
     return WritePicture(Format, _file,
                         exportExAsBitmap(Page, Scale, _auto, margin_left, margin_top, margin_right, margin_bottom));
 }
 
-bool exportDirectAsZWF(TPage& Page, const QString& _file, bool showWaitCursor)
+bool exportDirectAsZWF(TPage& Page, const QString& _file)
 {
-    TWaitCursor cursor(TWaitCursor::Animated, showWaitCursor);
     const QString identifier = QStringLiteral("%1|%2").arg(Page.ProjectPageIdentifier()->identifier(),
                                                             TSheetIdentifierScope::SheetIdentifier(Page));
     TScanDataTable table;
@@ -203,5 +198,5 @@ bool exportDirectAsZWF(TPage& Page, const QString& _file, bool showWaitCursor)
 bool exportAsZWF(TPage& Page, bool* Cancelled)
 {
     const QString file = SaveDialogFileName(QStringLiteral("Quorima Debug Format"), QStringLiteral("*.zwf"), Cancelled);
-    return !file.isEmpty() && exportDirectAsZWF(Page, file, true);
+    return !file.isEmpty() && exportDirectAsZWF(Page, file);
 }

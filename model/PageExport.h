@@ -24,13 +24,13 @@ const TPictureFormatInfo& PictureFormatInfo(TPictureFormat Format);
 // dialog from a file that could not be written (both return false).
 bool exportAs(TPage& Page, TPictureFormat Format, bool* Cancelled = nullptr);
 // Scale: pixels per millimetre of the page.
-bool exportDirectAs(TPage& Page, TPictureFormat Format, const QString& _file, bool showWaitCursor, double Scale);
+bool exportDirectAs(TPage& Page, TPictureFormat Format, const QString& _file, double Scale);
 // Cropped: by margins (millimetres) inwards from the picture's edges, or, with _auto, from the box
 // of the page's visible elements (negative margins widen it).
-bool exportDirectExAs(TPage& Page, TPictureFormat Format, const QString& _file, bool showWaitCursor, double Scale,
+bool exportDirectExAs(TPage& Page, TPictureFormat Format, const QString& _file, double Scale,
                       bool _auto, double margin_left, double margin_top, double margin_right, double margin_bottom);
 bool exportAsZWF(TPage& Page, bool* Cancelled = nullptr);
-bool exportDirectAsZWF(TPage& Page, const QString& _file, bool showWaitCursor);
+bool exportDirectAsZWF(TPage& Page, const QString& _file);
 // No SVG file is written.
 inline bool exportAsSVG(TPage&) { return false; }
 

@@ -6,7 +6,6 @@
 #include "model/Project.h"
 #include "model/Quorima.h"
 #include "model/ValueStream.h"
-#include "model/WaitCursor.h"
 #include "model/ZlibFrame.h"
 
 #include <QFileInfo>
@@ -62,7 +61,6 @@ void TQuorima::LoadFromStreamZip(const QByteArray& LInput, std::unique_ptr<TProj
 
 void TQuorima::LoadZipped(TZippedInput& Input, std::unique_ptr<TProject>* Replaced)
 {
-    TWaitCursor cursor(TWaitCursor::Hourglass);
     // The content is read while the rest of it is inflated, so a file that is no project is
     // refused by its first bytes, however much it would inflate to.
     TBackgroundInflate inflate(Input, kMaxInflatedSize);
@@ -119,7 +117,6 @@ void TQuorima::WriteToStream(int _Major, int _Minor, TValueWriter& Stream) const
 
 QByteArray TQuorima::SaveToStreamZip(int _Major, int _Minor) const
 {
-    TWaitCursor cursor(TWaitCursor::Hourglass);
     TValueWriter writer;
     WriteToStream(_Major, _Minor, writer);
     return DeflateZlib(writer.Data());

@@ -3,7 +3,6 @@
 #include "model/AtomicFile.h"
 #include "model/Errors.h"
 #include "model/ValueStream.h"
-#include "model/WaitCursor.h"
 #include "model/ZlibFrame.h"
 
 #include <QFileInfo>
@@ -91,14 +90,12 @@ QString TScanDataTable::ReadZwfContent(const QByteArray& Content)
 
 void TScanDataTable::SaveToFile(const QString& FileName, const QString& identifier)
 {
-    TWaitCursor cursor(TWaitCursor::Hourglass);
     SaveFileAtomically(FileName, Write_ZWF_ToStream(identifier));
     FullFileName = FileName;
 }
 
 QString TScanDataTable::LoadFromFile(const QString& FileName)
 {
-    TWaitCursor cursor(TWaitCursor::Hourglass);
     if (!QFileInfo(FileName).isFile())
         return {};
     // Read only as far as the stream goes: a large file that is none is refused by its first bytes.
@@ -155,7 +152,6 @@ void TScanDataTables::ReadFromStream(TValueReader& Reader)
 
 void TScanDataTables::SaveToFile(const QString& FileName) const
 {
-    TWaitCursor cursor(TWaitCursor::Hourglass);
     TValueWriter writer;
     WriteToStream(writer);
     SaveFileAtomically(FileName, DeflateZlib(writer.Data()));
@@ -163,7 +159,6 @@ void TScanDataTables::SaveToFile(const QString& FileName) const
 
 void TScanDataTables::LoadFromFile(const QString& FileName)
 {
-    TWaitCursor cursor(TWaitCursor::Hourglass);
     if (!QFileInfo(FileName).isFile())
         return;
     TZippedInput input(FileName);

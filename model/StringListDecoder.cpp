@@ -1,9 +1,8 @@
 #include "model/StringListDecoder.h"
 
+#include "model/BackgroundExecutor.h"
 #include "model/StringColumn.h"
 #include "model/ValueStream.h"
-
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -50,18 +49,6 @@ private:
     TStringColumn& fTarget;
 };
 
-namespace {
-
-// The decoders' own threads, kept for the next project: starting threads would cost more than a
-// part takes. Nothing else runs there, and the reading thread takes back what they have not begun.
-QThreadPool& Workers()
-{
-    static QThreadPool pool;
-    return pool;
-}
-
-} // namespace
-
 TStringListDecoder::~TStringListDecoder()
 {
     for (const std::shared_ptr<TPart>& part : fParts)
@@ -89,7 +76,8 @@ void TStringListDecoder::Read(TValueReader& Reader, int32_t Count, TStringColumn
         auto part = std::make_shared<TPart>(QByteArray(Reader.Data().constData() + starts[index], starts[index + 1] - starts[index]),
                                             std::min(kPart, Count - int32_t(index) * kPart), Target);
         fParts.push_back(part);
-        Workers().start([part] { part->Claim(); });
+        // The reading thread takes back what no worker has begun (Finish).
+        BackgroundExecutor().Queue([part] { part->Claim(); });
     }
 }
 

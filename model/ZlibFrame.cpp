@@ -1,6 +1,7 @@
 #include "model/ZlibFrame.h"
 
 #include "model/AtomicFile.h"
+#include "model/BackgroundExecutor.h"
 #include "model/Errors.h"
 
 #include <zlib.h>
@@ -179,7 +180,12 @@ TBackgroundInflate::TBackgroundInflate(TZippedInput& Input, qsizetype MaxSize)
     : fStream(std::make_unique<TInflateStream>(Input, MaxSize)),
       fBound(std::min(MaxSize, InflateLimit(qsizetype(std::min<qint64>(Input.Size(), kMaxInflatedSize)))))
 {
-    fThread = std::thread([this] { Run(); });
+    BackgroundExecutor().Start([this] {
+        Run();
+        const std::lock_guard lock(fMutex);
+        fFinished = true;
+        fChanged.notify_all();
+    });
 }
 
 TBackgroundInflate::~TBackgroundInflate()
@@ -189,7 +195,8 @@ TBackgroundInflate::~TBackgroundInflate()
         fStop = true;
     }
     fChanged.notify_all();
-    fThread.join();
+    std::unique_lock lock(fMutex);
+    fChanged.wait(lock, [this] { return fFinished; });
 }
 
 bool TBackgroundInflate::WaitForRoom(qsizetype Done)

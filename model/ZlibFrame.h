@@ -9,7 +9,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 // The zlib wrapper (RFC 1950) around project and ZWF files: deflate at level 1, window bits 15,
 // memory level 8, default strategy.
@@ -64,9 +63,9 @@ QByteArray InflateZlib(TZippedInput& Input, qsizetype maxSize = kMaxInflatedSize
 
 class TInflateStream;
 
-// Inflates one zlib stream on a thread of its own while the content is read, so that the reading
-// waits only where it is ahead. The content grows as it is read: memory follows what the stream
-// holds, not what it might hold.
+// Inflates one zlib stream on a background thread (model/BackgroundExecutor.h) while the content
+// is read, so that the reading waits only where it is ahead. The content grows as it is read:
+// memory follows what the stream holds, not what it might hold.
 class TBackgroundInflate {
 public:
     // Input must stay until the end; content beyond MaxSize, or beyond InflateLimit of the
@@ -106,8 +105,8 @@ private:
     // The most the content may reach.
     qsizetype fBound;
     QByteArray fContent;
-    std::thread fThread;
     bool fStop = false;
+    bool fFinished = false;
     std::mutex fMutex;
     std::condition_variable fChanged;
     // Inflated blocks not yet in the content, and the bytes inflated in all.

@@ -1,6 +1,5 @@
 #include "reading/CornerMarkFinder.h"
 
-#include "model/ModalWindows.h"
 #include "reading/ThreadLease.h"
 
 #include <QPainter>
@@ -298,17 +297,25 @@ int OtsuSplit(const std::array<int64_t, 256>& Histogram, int64_t Total)
 // darker) the split that parts the corners' pixels best, so that the marks of such scans are
 // found as well. The corners are where the marks lie: a fifth of the width and a seventh of the
 // height from each, every third pixel of every third row.
-int MarkThreshold(const QImage& Bitmap)
+int MarkThreshold(const TQuickPixel& Picture)
 {
     constexpr int kStep = 3;
     std::array<int64_t, 256> histogram{};
     int64_t total = 0;
-    const int w = Bitmap.width(), h = Bitmap.height(), cw = w / 5, ch = h / 7;
+    const int w = Picture.Width(), h = Picture.Height(), cw = w / 5, ch = h / 7;
     for (const QRect corner : {QRect(0, 0, cw, ch), QRect(w - cw, 0, cw, ch), QRect(w - cw, h - ch, cw, ch), QRect(0, h - ch, cw, ch)})
         for (int y = corner.top(); y <= corner.bottom(); y += kStep) {
-            const auto* row = reinterpret_cast<const uint32_t*>(Bitmap.constScanLine(y));
-            for (int x = corner.left(); x <= corner.right(); x += kStep, ++total)
-                ++histogram[size_t(TNV_BitMap::Luma1000(row[x]) / 1000)];
+            const uchar* pixel = Picture.Address(corner.left(), y);
+            const std::ptrdiff_t step = kStep * Picture.StepX();
+            const int count = (corner.width() + kStep - 1) / kStep;
+            total += count;
+            // The luma of grey g is g itself.
+            if (Picture.IsGrey())
+                for (int i = 0; i < count; ++i, pixel += step)
+                    ++histogram[*pixel];
+            else
+                for (int i = 0; i < count; ++i, pixel += step)
+                    ++histogram[size_t(TNV_BitMap::Luma1000(Picture.Word(pixel)) / 1000)];
         }
     if (total == 0)
         return TNV_BitMap::kStandardThreshold;
@@ -326,11 +333,13 @@ public:
     TNV_PixelType* Reserve(size_t Count)
     {
         if (Count > fCapacity) {
+            fData.reset();
             fData.reset(new TNV_PixelType[Count]);
             fCapacity = Count;
         }
         return fData.get();
     }
+    int64_t Bytes() const { return int64_t(fCapacity); }
 
 private:
     std::unique_ptr<TNV_PixelType[]> fData;
@@ -345,12 +354,11 @@ TEyeRunLimits EyeRunLimits(int D, double RingRatio, double GapRatio)
             Nearest(kSqrt2 * GapRatio * D)};
 }
 
-bool FindEye(TNV_BitMap& Map, TNV_FloatPoint2D& Point, bool Trace, TNV_LocationPointOrientation Corner,
-             double RingRatio, double GapRatio, bool Portrait)
+std::optional<TNV_FloatPoint2D> FindEye(TNV_BitMap& Map, TNV_LocationPointOrientation Corner, const TEyeOptions& Options)
 {
     if (Map.Width() < 3 || Map.Height() < 3)
-        return false;
-    const TEyeRunLimits limits = EyeRunLimits(Portrait ? Map.Height() : Map.Width(), RingRatio, GapRatio);
+        return std::nullopt;
+    const TEyeRunLimits limits = EyeRunLimits(Options.Portrait ? Map.Height() : Map.Width(), Options.RingRatio, Options.GapRatio);
     TScan scan(Map, Corner);
     Map.SetDebug(false);
     enum { sWaitWhite, sWaitBlack, sMeasure } state = sWaitWhite;
@@ -368,13 +376,13 @@ bool FindEye(TNV_BitMap& Map, TNV_FloatPoint2D& Point, bool Trace, TNV_LocationP
         if (state == sMeasure && p == ptWhite) {
             const int Xw = scan.X;
             const int Yw = scan.Y;
-            Map.SetDebug(Trace);
+            Map.SetDebug(Options.Trace);
             std::optional<TCandidate> candidate = VerifyCandidate(Map, Xw - scan.sx() * (n / 2), Yw, scan.sy(), limits);
             if (candidate) {
                 RefineCentre(Map, *candidate);
                 if (HasQuietZone(Map, *candidate)) {
-                    Point = FloatPoint2D(Map.Offset().x() + candidate->Xc, Map.Offset().y() + candidate->Yc);
-                    return true;
+                    Map.SetDebug(false);
+                    return FloatPoint2D(Map.Offset().x() + candidate->Xc, Map.Offset().y() + candidate->Yc);
                 }
             }
             // Abandoned: go on from the white pixel after the run, which waits for the next black run.
@@ -387,8 +395,12 @@ bool FindEye(TNV_BitMap& Map, TNV_FloatPoint2D& Point, bool Trace, TNV_LocationP
             ++n;
         const TScan::TAdvance advance = scan.Advance();
         if (advance == TScan::aEnd)
-            return false;
-        if (advance == TScan::aNextRow && state == sMeasure)
+            return std::nullopt;
+        if (advance != TScan::aNextRow)
+            continue;
+        if (Options.Cancel && Options.Cancel->Cancelled())
+            return std::nullopt;
+        if (state == sMeasure)
             state = sWaitWhite; // a run cut by the row end is no candidate
     }
 }
@@ -402,47 +414,22 @@ void DrawEyeMark(QImage& Bitmap, const TNV_FloatPoint2D& Point)
     painter.drawEllipse(QRectF(Point.X - 3, Point.Y - 3, 6, 6));
 }
 
-bool FindEyes(QImage& Bitmap, TNV_FloatPoint2D& LT, TNV_FloatPoint2D& RT, TNV_FloatPoint2D& RB,
-              TNV_FloatPoint2D& LB, bool Debug, bool DebugTrace, bool Portrait, double RingRatio,
-              double GapRatio, bool EyeMode)
+TEyeSearch FindEyes(TQuickPixel& Picture, const TEyeOptions& Options)
 {
-    if (Bitmap.format() != QImage::Format_RGB32 && Bitmap.format() != QImage::Format_ARGB32
-        && Bitmap.format() != QImage::Format_ARGB32_Premultiplied)
-        Bitmap.convertTo(QImage::Format_ARGB32);
-    const int w = Bitmap.width();
-    const int h = Bitmap.height();
+    const int w = Picture.Width();
+    const int h = Picture.Height();
     // The searches read only the rows near the corners, so the maps classify rows as they are
-    // first read. Marks drawn for debugging must not change what a later search sees: then every
-    // quadrant is classified before any search.
-    const bool eager = Debug || DebugTrace;
+    // first read.
     const QRect quadrants[4] = {QRect(QPoint(0, 0), QPoint(w / 2 - 1, h / 2 - 1)), QRect(QPoint(w / 2, 0), QPoint(w - 1, h / 2 - 1)),
                                 QRect(QPoint(w / 2, h / 2), QPoint(w - 1, h - 1)), QRect(QPoint(0, h / 2), QPoint(w / 2 - 1, h - 1))};
-    const int threshold = MarkThreshold(Bitmap);
+    TEyeSearch search;
+    search.Threshold = MarkThreshold(Picture);
     TThreadLease<TMarkMapStore> store;
     TNV_PixelType* storage = store->Reserve(size_t(w) * size_t(h));
-    std::array<std::optional<TNV_BitMap>, 4> maps;
     for (size_t i = 0; i < 4; ++i) {
-        maps[i].emplace(Bitmap, quadrants[i], false, eager, storage, threshold);
+        TNV_BitMap map(Picture, quadrants[i], {false, storage, search.Threshold});
         storage += size_t(quadrants[i].width()) * size_t(quadrants[i].height());
+        search.Centres[i] = FindEye(map, TNV_LocationPointOrientation(i), Options);
     }
-    TNV_FloatPoint2D* points[4] = {&LT, &RT, &RB, &LB};
-    bool found[4];
-    for (int i = 0; i < 4; ++i) {
-        found[i] = FindEye(*maps[size_t(i)], *points[i], DebugTrace, TNV_LocationPointOrientation(i), RingRatio, GapRatio, Portrait);
-        if (found[i] && Debug)
-            DrawEyeMark(Bitmap, *points[i]);
-    }
-    if (found[0] && found[1] && found[2] && found[3])
-        return true;
-    if (!EyeMode)
-        return false;
-    std::array<QPointF, 4> placed;
-    for (int i = 0; i < 4; ++i)
-        placed[size_t(i)] = QPointF(points[i]->X, points[i]->Y);
-    const std::array<bool, 4> known{found[0], found[1], found[2], found[3]};
-    if (ModalWindows().ExecuteEyeLocation(Bitmap, placed, known) != TModalWindows::mrOk)
-        return false;
-    for (int i = 0; i < 4; ++i)
-        *points[i] = FloatPoint2D(placed[size_t(i)].x(), placed[size_t(i)].y());
-    return true;
+    return search;
 }

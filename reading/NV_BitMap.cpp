@@ -1,22 +1,39 @@
 #include "reading/NV_BitMap.h"
 
-TNV_BitMap::TNV_BitMap(QImage& B, const QRect& Rect, bool _debug, bool Eager, TNV_PixelType* Storage, int Threshold)
-    : fDebug(_debug), Q(B), fWidth(std::max(0, Rect.width())), fHeight(std::max(0, Rect.height())),
-      fOwnMap(Storage ? nullptr : new TNV_PixelType[size_t(fWidth) * size_t(fHeight)]),
-      Map(Storage ? Storage : fOwnMap.get()), fOffset(Rect.topLeft()), fThreshold(Threshold)
+TNV_BitMap::TNV_BitMap(TQuickPixel& Q, const QRect& Rect, const TOptions& Options)
+    : Q(Q), fWidth(std::max(0, Rect.width())), fHeight(std::max(0, Rect.height())),
+      fOwnMap(Options.Storage ? nullptr : new TNV_PixelType[size_t(fWidth) * size_t(fHeight)]),
+      Map(Options.Storage ? Options.Storage : fOwnMap.get()), fOffset(Rect.topLeft()), fThreshold(Options.Threshold)
 {
     fClassified.assign(size_t(fHeight), false);
-    if (Eager)
+    if (Options.Eager)
         for (int y = 0; y < fHeight; ++y)
             ClassifyRow(y);
 }
 
 void TNV_BitMap::ClassifyRow(int Y)
 {
-    const uint32_t* row = Q.ScanLine(fOffset.y() + Y) + fOffset.x();
+    const uchar* pixel = Q.Address(fOffset.x(), fOffset.y() + Y);
+    const std::ptrdiff_t step = Q.StepX();
     TNV_PixelType* out = Map + Index(0, Y);
-    for (int x = 0; x < fWidth; ++x)
-        out[x] = GetPixelType(row[x], fThreshold);
+    if (Q.IsGrey()) {
+        // The luma of grey g is 1000 g in thousandths: above the threshold exactly when g is above
+        // its whole part.
+        const int grey = fThreshold / 1000;
+        if (step == 1) // rows as they lie in memory, a loop the compiler does many pixels at a time
+            for (int x = 0; x < fWidth; ++x)
+                out[x] = pixel[x] > grey ? ptWhite : ptBlack;
+        else
+            for (int x = 0; x < fWidth; ++x, pixel += step)
+                out[x] = *pixel > grey ? ptWhite : ptBlack;
+    } else if (step == 4) {
+        const auto* words = reinterpret_cast<const uint32_t*>(pixel);
+        for (int x = 0; x < fWidth; ++x)
+            out[x] = GetPixelType(words[x], fThreshold);
+    } else {
+        for (int x = 0; x < fWidth; ++x, pixel += step)
+            out[x] = GetPixelType(*reinterpret_cast<const uint32_t*>(pixel), fThreshold);
+    }
     fClassified[size_t(Y)] = true;
 }
 

@@ -1,31 +1,36 @@
 #pragma once
 
-#include <QImage>
-#include <QRect>
 #include <QPoint>
+#include <QRect>
 #include <memory>
 #include <vector>
 
 #include "model/QuickPixel.h"
 #include "reading/ReadingTypes.h"
 
-// A rectangle of an image classified once into white and black pixels, so that the corner-mark
+// A rectangle of a picture classified once into white and black pixels, so that the corner-mark
 // finder, which visits many pixels several times, reads one byte per pixel.
 class TNV_BitMap {
 public:
-    // The map of Rect (which lies inside B); B becomes a 32-bit image. An eager map classifies
-    // every row at once; a lazy one classifies a row when a pixel of it is first read, which spares
-    // the rows a search never reaches but sees paint that lands on the image before that. The
-    // classes go into Storage (at least Rect's area, the caller's, used again from one scan to
-    // the next) or, without one, into memory of the map's own; neither is filled beforehand.
-    // Threshold: the luma in thousandths above which a pixel is white.
-    TNV_BitMap(QImage& B, const QRect& Rect, bool _debug, bool Eager = true, TNV_PixelType* Storage = nullptr,
-               int Threshold = kStandardThreshold);
-
     // Luma 0.299 R + 0.587 G + 0.114 B of the raw word above the threshold (107.5 as standard) is
     // white, else black. Computed exactly in integers (the three weights and the threshold are
     // thousandths), so the threshold itself is black.
     static constexpr int kStandardThreshold = 107500;
+
+    struct TOptions {
+        // An eager map classifies every row at once; a lazy one classifies a row when a pixel of
+        // it is first read, which spares the rows a search never reaches.
+        bool Eager = true;
+        // Where the classes go: at least the rectangle's area, the caller's, used again from one
+        // scan to the next; without it, memory of the map's own. Not filled beforehand.
+        TNV_PixelType* Storage = nullptr;
+        // The luma in thousandths above which a pixel is white.
+        int Threshold = kStandardThreshold;
+    };
+    // The map of Rect, which lies inside the picture Q reads.
+    TNV_BitMap(TQuickPixel& Q, const QRect& Rect, const TOptions& Options);
+    TNV_BitMap(TQuickPixel& Q, const QRect& Rect) : TNV_BitMap(Q, Rect, TOptions{}) {}
+
     static int Luma1000(uint32_t pix) { return 299 * PixelRed(pix) + 587 * PixelGreen(pix) + 114 * PixelBlue(pix); }
     static TNV_PixelType GetPixelType(uint32_t pix, int Threshold = kStandardThreshold)
     {
@@ -35,8 +40,9 @@ public:
     int Width() const { return fWidth; }
     int Height() const { return fHeight; }
     QPoint Offset() const { return fOffset; }
-    // The class of map pixel (X, Y); with the debug switch on it is also painted back into the
-    // image in its binarised colour, so a debug image shows every pixel a search visited.
+    // The class of map pixel (X, Y); with the debug switch on it is also painted in its binarised
+    // colour (through the accessor: into the canvas of a scanned picture, never the picture), so a
+    // debug image shows every pixel a search visited.
     TNV_PixelType GetPixelT(int X, int Y)
     {
         if (!fClassified[size_t(Y)])
@@ -59,8 +65,8 @@ private:
     void ClassifyRow(int Y);
     void Paint(int X, int Y, TNV_PixelType Type);
 
-    bool fDebug;
-    TQuickPixel Q;
+    bool fDebug = false;
+    TQuickPixel& Q;
     int fWidth;
     int fHeight;
     std::unique_ptr<TNV_PixelType[]> fOwnMap;

@@ -1,58 +1,88 @@
 #include "reading/ReadingPipeline.h"
 
-#include <algorithm>
+#include "model/BackgroundExecutor.h"
+#include "reading/ThreadLease.h"
 
-TReadingPipeline::TReadingPipeline(const TProject& Project, QStringList Files, TScanOptions Options, int Threads,
-                                   std::function<void()> OnReady)
+#include <QtGlobal>
+
+#include <algorithm>
+#include <system_error>
+
+TReadingPipeline::TReadingPipeline(const TProject& Project, QStringList Files, TScanOptions Options, TSettings Settings)
     : fProject(Project), fFiles(std::move(Files)), fOptions(std::move(Options)),
-      // Two files per worker keep every worker busy while the consumer stores, and no more
-      // decoded images than that are alive at once.
-      fAhead(2 * std::max(Threads, 1)), fOnReady(std::move(OnReady)), fOutcomes(size_t(fFiles.size()))
+      // Two files per worker keep every worker busy while the consumer stores.
+      fAhead(2 * std::max(Settings.Threads, 1)), fOnReady(std::move(Settings.OnReady)), fOutcomes(size_t(fFiles.size()))
 {
-    const int workers = std::min(std::max(Threads, 1), int(fFiles.size()));
-    fWorkers.reserve(size_t(workers));
-    for (int i = 0; i < workers; ++i)
-        fWorkers.emplace_back([this] { Work(); });
+    Q_ASSERT(!fOptions.EyeMode);
+    TBackgroundExecutor& executor = Settings.Executor ? *Settings.Executor : BackgroundExecutor();
+    const int wanted = std::min(std::max(Settings.Threads, 1), int(fFiles.size()));
+    for (int i = 0; i < wanted; ++i) {
+        {
+            const std::lock_guard lock(fMutex);
+            ++fRunning;
+        }
+        try {
+            executor.Start([this] { Work(); });
+        } catch (const std::system_error& error) {
+            const std::lock_guard lock(fMutex);
+            --fRunning;
+            fStartFailure = QString::fromLocal8Bit(error.what());
+            qWarning("Reading on %d of %d threads: %s", fWorkers, wanted, error.what());
+            break;
+        }
+        ++fWorkers;
+    }
 }
 
 TReadingPipeline::~TReadingPipeline()
 {
-    {
-        std::lock_guard lock(fMutex);
-        fEnding = true;
-    }
-    fRoom.notify_all();
-    for (std::thread& worker : fWorkers)
-        worker.join();
+    fCancel.Cancel();
+    std::unique_lock lock(fMutex);
+    fEnding = true;
+    fChanged.notify_all();
+    fChanged.wait(lock, [this] { return fRunning == 0; });
 }
 
 std::optional<int> TReadingPipeline::NextToRead(std::unique_lock<std::mutex>& Lock)
 {
-    fRoom.wait(Lock, [this] { return fEnding || fNextToRead >= fFiles.size() || fNextToRead < fNextToTake + fAhead; });
+    fChanged.wait(Lock, [this] { return fEnding || fNextToRead >= fFiles.size() || fNextToRead < fNextToTake + fAhead; });
     if (fEnding || fNextToRead >= fFiles.size())
         return std::nullopt;
     return fNextToRead++;
 }
 
+TReadingPipeline::TOutcome TReadingPipeline::Read(int Index) const
+{
+    TOutcome outcome;
+    try {
+        outcome.Reading = ReadScanFile(fProject, fFiles[Index], fOptions, fCancel);
+    } catch (...) {
+        outcome.Failure = std::current_exception();
+    }
+    return outcome;
+}
+
 void TReadingPipeline::Work()
 {
-    std::unique_lock lock(fMutex);
-    while (const std::optional<int> index = NextToRead(lock)) {
-        lock.unlock();
-        TOutcome outcome;
-        try {
-            outcome.Reading = ReadScanFile(fProject, fFiles[*index], fOptions);
-        } catch (...) {
-            outcome.Failure = std::current_exception();
-        }
-        lock.lock();
-        fOutcomes[size_t(*index)] = std::move(outcome);
-        if (fOnReady) {
+    {
+        // The pictures this worker keeps from one file to the next go when the walk ends.
+        TLeaseScope keep;
+        std::unique_lock lock(fMutex);
+        while (const std::optional<int> index = NextToRead(lock)) {
             lock.unlock();
-            fOnReady();
+            TOutcome outcome = Read(*index);
             lock.lock();
+            fOutcomes[size_t(*index)] = std::move(outcome);
+            if (fOnReady && !fEnding) {
+                lock.unlock();
+                fOnReady();
+                lock.lock();
+            }
         }
     }
+    const std::lock_guard lock(fMutex);
+    --fRunning;
+    fChanged.notify_all();
 }
 
 std::optional<TSheetReading> TReadingPipeline::TakeNext()
@@ -60,13 +90,17 @@ std::optional<TSheetReading> TReadingPipeline::TakeNext()
     std::optional<TOutcome> outcome;
     {
         std::lock_guard lock(fMutex);
-        if (fNextToTake >= fFiles.size() || !fOutcomes[size_t(fNextToTake)])
+        if (fNextToTake >= fFiles.size())
+            return std::nullopt;
+        if (fWorkers == 0 && !fOutcomes[size_t(fNextToTake)])
+            fOutcomes[size_t(fNextToTake)] = Read(fNextToTake);
+        if (!fOutcomes[size_t(fNextToTake)])
             return std::nullopt;
         outcome = std::move(fOutcomes[size_t(fNextToTake)]);
         fOutcomes[size_t(fNextToTake)].reset();
         ++fNextToTake;
     }
-    fRoom.notify_all();
+    fChanged.notify_all();
     if (outcome->Failure)
         std::rethrow_exception(outcome->Failure);
     return std::move(outcome->Reading);

@@ -1,8 +1,10 @@
 #include "reading/ScanningDriver.h"
 
+#include "model/AtomicFile.h"
 #include "model/Container.h"
 #include "model/Errors.h"
 #include "model/MiniHash.h"
+#include "model/ModalWindows.h"
 #include "model/Page.h"
 #include "model/PictureLimit.h"
 #include "model/Project.h"
@@ -15,6 +17,7 @@
 #include "reading/Homography.h"
 #include "reading/PageMatch.h"
 #include "reading/PageReader.h"
+#include "reading/ScanDecoder.h"
 #include "reading/ScanLevels.h"
 #include "reading/ScanPages.h"
 #include "reading/ThreadLease.h"
@@ -22,8 +25,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QImageReader>
-#include <QPainter>
+#include <QImageWriter>
 #include <QRegularExpression>
 #include <QTransform>
 #include <QUuid>
@@ -46,73 +48,55 @@ std::vector<const TPage*> InputPages(const TProject& Project)
     return pages;
 }
 
-// The pictures a thread reads its scans into, kept from one file to the next: a working image
-// of 35 MB for an A4 page at 300 dpi would otherwise be new memory for every file, which the
-// system zeroes and maps in page by page, a good part of the time a sheet takes.
+// The pictures a thread decodes its scans into, kept from one file to the next within a walk
+// (reading/ThreadLease.h): a picture of 35 MB for an A4 page at 300 dpi would otherwise be new
+// memory for every file, which the system zeroes and maps in page by page, a good part of the
+// time a sheet takes.
 struct TScanPictures {
     QImage Decoded;
-    QImage Working;
+    QImage Scratch;
+
+    int64_t Bytes() const { return Decoded.sizeInBytes() + Scratch.sizeInBytes(); }
+    // Frees kept pictures of another size, which a reading of Size could not use again, before
+    // its share of memory is taken: a thread never holds two pictures' worth at once.
+    void FitFor(QSize Size)
+    {
+        if (Decoded.size() != Size)
+            Decoded = QImage();
+        if (Scratch.size() != Size)
+            Scratch = QImage();
+    }
 };
 
-bool IsWorkingFormat(QImage::Format Format)
+// One page of a scan as the readers see it.
+struct TScanPage {
+    // As decoded (32-bit or 8-bit grey), turned by the reading.
+    const QImage& Picture;
+    TPageRotation Rotation;
+    // The debug image the readings paint into, or none.
+    QImage* Canvas;
+};
+
+QImage Turned(const QImage& Picture, TPageRotation Rotation)
 {
-    return Format == QImage::Format_RGB32 || Format == QImage::Format_ARGB32;
+    return Rotation == prCW0 ? Picture : Picture.transformed(QTransform().rotate(90.0 * int(Rotation)));
 }
 
-// Source as an opaque 32-bit image in Target, whose memory is used again when it fits.
-void OpaqueCopy(const QImage& Source, QImage& Target)
+// The picture as a 32-bit image of its own, for the debug marks.
+QImage DebugCanvas(const QImage& Picture, TPageRotation Rotation)
 {
-    if (Target.size() != Source.size() || Target.format() != QImage::Format_RGB32)
-        Target = QImage(Source.size(), QImage::Format_RGB32);
-    QPainter painter(&Target);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, 0, Source);
+    if (Picture.format() == QImage::Format_Grayscale8)
+        return Turned(Picture.convertToFormat(QImage::Format_RGB32), Rotation);
+    return Rotation == prCW0 ? Picture.copy() : Turned(Picture, Rotation);
 }
 
 // What the reading says of a picture whose header announces more pixels than the picture limit.
-QString TooLargeNote(QSize Size)
+TSheetReading TooLarge(QSize Size)
 {
-    return FormatText(MessageText(kTooLargeMessage),
-                      {QString::number(Size.width()), QString::number(Size.height()), QString::number(kMaxPicturePixels)});
-}
-
-// A page's picture as the readers take it, or why there is none where the state alone would not
-// tell.
-struct TWorkingBitmap {
-    QImage* Bitmap = nullptr;
-    QString Note{};
-};
-
-// The decoded, turned image of a page as a 32-bit working bitmap in one of Pictures; none for a
-// file that cannot be read, decodes to less than 2 x 2 pixels or announces more than the
-// program's picture limit (which the note then says).
-TWorkingBitmap LoadWorkingBitmap(const TScanFilePage& Page, TPageRotation Rotation, TScanPictures& Pictures)
-{
-    // Opening a pipe or a device would block until somebody writes to it.
-    if (!QFileInfo(Page.File).isFile())
-        return {};
-    // Read from the file itself: the decoder picks its plugin by the name's extension first (and
-    // by the content when that fails), rather than asking every plugin about a memory copy.
-    QImageReader reader(Page.File);
-    reader.setAutoTransform(false);
-    if (Page.Number > 0 && !reader.jumpToImage(Page.Number - 1))
-        return {};
-    if (const QSize announced = reader.size(); announced.isValid() && !WithinPictureLimit(announced.width(), announced.height()))
-        return {nullptr, TooLargeNote(announced)};
-    QImage& image = Pictures.Decoded;
-    if (!ReadPicture(reader, image) || image.width() < 2 || image.height() < 2)
-        return {};
-    if (Rotation == prCW0 && IsWorkingFormat(image.format()))
-        return {&image};
-    if (Rotation != prCW0)
-        Pictures.Working = image.transformed(QTransform().rotate(90.0 * int(Rotation)));
-    else if (image.hasAlphaChannel())
-        Pictures.Working = image.convertToFormat(QImage::Format_ARGB32);
-    else
-        OpaqueCopy(image, Pictures.Working);
-    if (!IsWorkingFormat(Pictures.Working.format()))
-        Pictures.Working.convertTo(Pictures.Working.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    return {&Pictures.Working};
+    TSheetReading reading;
+    reading.note = FormatText(MessageText(kTooLargeMessage), {QString::number(Size.width()), QString::number(Size.height()),
+                                                              QString::number(kMaxPicturePixels)});
+    return reading;
 }
 
 // The table the sheet's readings go into, stored in the project's set under its key.
@@ -197,46 +181,85 @@ std::optional<THashArray> SheetCode(const TPage& Page, const TCorners& Found, co
     return ReadSheetCode(Page, Found, Match, Registration, Q, Luma);
 }
 
-// Shows in the debug image where the codes were read: the searches read without painting (a
-// painted sample would change what the next search sees), so the samples at the registration
-// are painted once the sheet is known.
+// Shows in the debug image where the codes were read: the searches, which try many positions,
+// paint nothing, and the samples at the registration are painted once the sheet is known.
 void PaintCodeSamples(const TPage& Page, TQuickPixel& Q, const TQuorimaMatris3D& Registration, const TBrightness& Luma)
 {
     ScanCode(*Page.ProjectPageIdentifier(), Q, Registration, true, Luma);
     ScanCode(*Page.ExampleIdentifier(), Q, Registration, true, Luma);
 }
 
-TSheetReading ReadImageFile(const TProject& Project, const TScanFilePage& Page, const TScanOptions& Options)
+TEyeOptions EyeOptionsOf(const TPage& Page, const TScanOptions& Options, const TCancellation& Cancel)
+{
+    const bool portrait = Page.PageOrientation() == poPortrait;
+    const double L = portrait ? Page.Size()->Y() : Page.Size()->X();
+    const double lineWidth = Page.MatchPointsLineWidth();
+    return {portrait, 2 * lineWidth / L, (Page.MatchPointsRadius() - 3 * lineWidth) / L, Options.DebugTrace, &Cancel};
+}
+
+// The centres of the four marks as the user places them in the corner dialog, the found ones
+// offered where they were found; nothing when the user leaves the dialog otherwise.
+std::optional<TCorners> PlaceMarksByHand(const TScanPage& Page, const TEyeSearch& Search)
+{
+    std::array<QPointF, 4> points;
+    std::array<bool, 4> placed;
+    for (size_t i = 0; i < 4; ++i) {
+        placed[i] = Search.Centres[i].has_value();
+        points[i] = placed[i] ? QPointF(Search.Centres[i]->X, Search.Centres[i]->Y) : QPointF();
+    }
+    QImage shown = Page.Canvas ? *Page.Canvas : Turned(Page.Picture, Page.Rotation);
+    if (ModalWindows().ExecuteEyeLocation(shown, points, placed) != TModalWindows::mrOk)
+        return std::nullopt;
+    TCorners corners;
+    for (size_t i = 0; i < 4; ++i)
+        corners[i] = FloatPoint2D(points[i].x(), points[i].y());
+    return corners;
+}
+
+// The corner marks of Page on the scan: as found, or, with EyeMode, as placed by hand when some
+// are missing. Debug marks the found ones on the canvas.
+std::optional<TCorners> LocateMarks(const TPage& Page, const TScanPage& Scan, TQuickPixel& Q, const TScanOptions& Options,
+                                    const TCancellation& Cancel)
+{
+    const TEyeSearch search = FindEyes(Q, EyeOptionsOf(Page, Options, Cancel));
+    if (Options.Debug && Scan.Canvas)
+        for (const std::optional<TNV_FloatPoint2D>& centre : search.Centres)
+            if (centre)
+                DrawEyeMark(*Scan.Canvas, *centre);
+    if (search.AllFound())
+        return search.Found();
+    if (Options.EyeMode)
+        return PlaceMarksByHand(Scan, search);
+    return std::nullopt;
+}
+
+// Reads one page of a scan against the project's input pages, in their order, until one matches.
+TSheetReading ReadSheet(const TProject& Project, const TScanPage& Scan, const TScanOptions& Options,
+                        const TCancellation& Cancel)
 {
     TSheetReading reading;
-    TThreadLease<TScanPictures> pictures;
-    const TWorkingBitmap working = LoadWorkingBitmap(Page, Options.PageRotation, *pictures);
-    QImage* bitmap = working.Bitmap;
-    reading.note = working.Note;
-    if (!bitmap)
-        return reading;
-    TQuickPixel q(*bitmap);
+    TQuickPixel q(Scan.Picture, int(Scan.Rotation), Scan.Canvas);
     for (const TPage* page : InputPages(Project)) {
+        if (Cancel.Cancelled())
+            return {};
         reading.state = dsUnSuccess;
-        const bool portrait = page->PageOrientation() == poPortrait;
-        const double L = portrait ? page->Size()->Y() : page->Size()->X();
-        const double lineWidth = page->MatchPointsLineWidth();
-        TCorners found{};
-        if (!FindEyes(*bitmap, found[0], found[1], found[2], found[3], Options.Debug, Options.DebugTrace, portrait,
-                      2 * lineWidth / L, (page->MatchPointsRadius() - 3 * lineWidth) / L, Options.EyeMode)) {
+        const std::optional<TCorners> found = LocateMarks(*page, Scan, q, Options, Cancel);
+        if (Cancel.Cancelled())
+            return {};
+        if (!found) {
             reading.marksMissed = reading.marksMissed || !Options.EyeMode;
             continue;
         }
         reading.state = dsInapt;
-        const TScanLevels levels = MeasureScanLevels(q, found, PixelsPerMmOf(found, DesignCentres(*page)),
-                                                     {page->MatchPointsRadius(), lineWidth});
+        const TScanLevels levels = MeasureScanLevels(q, *found, PixelsPerMmOf(*found, DesignCentres(*page)),
+                                                     {page->MatchPointsRadius(), page->MatchPointsLineWidth()});
         const TBrightness luma(kLumaWeights, levels);
-        const std::optional<TPageMatch> match = MatchPage(*page, found, q, Options.Accept_Inapt, Options.OwnIdentifier, luma);
-        const std::optional<TQuorimaMatris3D> m = match ? Registration(*page, found, *match) : std::nullopt;
+        const std::optional<TPageMatch> match = MatchPage(*page, *found, q, Options.Accept_Inapt, Options.OwnIdentifier, luma);
+        const std::optional<TQuorimaMatris3D> m = match ? Registration(*page, *found, *match) : std::nullopt;
         if (!m)
             continue;
-        const std::optional<THashArray> sheet = SheetCode(*page, found, *match, *m, q, Options.OwnIdentifier, luma);
-        if (!sheet)
+        const std::optional<THashArray> sheet = SheetCode(*page, *found, *match, *m, q, Options.OwnIdentifier, luma);
+        if (!sheet || Cancel.Cancelled())
             continue;
         if (Options.Debug)
             PaintCodeSamples(*page, q, *m, luma);
@@ -248,35 +271,85 @@ TSheetReading ReadImageFile(const TProject& Project, const TScanFilePage& Page, 
         reading.identifier = QStringLiteral("%1|%2").arg(Project.Name(), TMiniHash::HashArrayToHex(*sheet));
         break;
     }
-    if (const std::optional<QString> path = DebugImagePath(Options, Page))
-        bitmap->save(*path, "BMP"); // BMP data under the scanned file's own name and extension
+    return reading;
+}
+
+// BMP data under the scanned file's own name and extension, written whole or not at all: two scans
+// of one name in different folders may be read at once. A debug image that cannot be written
+// costs the reading nothing.
+void SaveDebugImage(const QString& Path, const QImage& Canvas)
+{
+    try {
+        SaveFileAtomically(Path, [&](QIODevice& File) {
+            QImageWriter writer(&File, "BMP");
+            if (!writer.write(Canvas))
+                throw CannotWriteError(Path, writer.errorString());
+        });
+    } catch (const EQuorimaError&) {
+    }
+}
+
+// The memory a reading of the page decoded by Decoder holds: the picture, the corner finder's
+// class maps (a byte a pixel) and the debug image.
+int64_t ReadingBytes(const TScanDecoder& Decoder, bool DebugImage)
+{
+    const QSize size = Decoder.Size();
+    const int64_t pixels = size.isValid() ? int64_t(size.width()) * size.height() : kMaxPicturePixels;
+    return Decoder.Bytes() + pixels * (1 + (DebugImage ? 4 : 0));
+}
+
+TSheetReading ReadImageFile(const TProject& Project, const TScanFilePage& Page, const TScanOptions& Options,
+                            const TCancellation& Cancel)
+{
+    TScanDecoder decoder(Page, Cancel);
+    if (!decoder.CanRead())
+        return {};
+    // Refused before any of its memory is asked for.
+    if (const QSize size = decoder.Size(); size.isValid() && !WithinPictureLimit(size.width(), size.height()))
+        return TooLarge(size);
+    const std::optional<QString> debugImage = DebugImagePath(Options, Page);
+    TThreadLease<TScanPictures> pictures;
+    pictures->FitFor(decoder.Size());
+    const std::optional<TReadingBudget::TShare> share = ReadingBudget().Take(ReadingBytes(decoder, debugImage.has_value()), Cancel);
+    if (!share || !decoder.Read(pictures->Decoded, pictures->Scratch))
+        return {};
+    QImage canvas = debugImage ? DebugCanvas(pictures->Decoded, Options.PageRotation) : QImage();
+    TSheetReading reading = ReadSheet(Project, {pictures->Decoded, Options.PageRotation, debugImage ? &canvas : nullptr},
+                                      Options, Cancel);
+    if (debugImage && !Cancel.Cancelled())
+        SaveDebugImage(*debugImage, canvas);
     return reading;
 }
 
 } // namespace
 
-TScanOptions ScanOptionsOf(const TQuorima& Quorima, TPageRotation PageRotation, bool Accept_Inapt,
-                           bool OwnIdentifier, bool EyeMode)
+TScanOptions ScanOptionsOf(const TQuorima& Quorima, TScanOptions Choices)
 {
-    return {PageRotation, Accept_Inapt, OwnIdentifier, EyeMode, Quorima.debug(), Quorima.DebugTrace(),
-            Quorima.DebugFolderLocation(), Quorima.ScanFolderLocation()};
+    Choices.Debug = Quorima.debug();
+    Choices.DebugTrace = Quorima.DebugTrace();
+    Choices.DebugFolder = Quorima.DebugFolderLocation();
+    Choices.ScanFolder = Quorima.ScanFolderLocation();
+    return Choices;
 }
 
-TSheetReading ReadScanFile(const TProject& Project, const QString& _file, const TScanOptions& Options)
+TSheetReading ReadScanFile(const TProject& Project, const QString& _file, const TScanOptions& Options,
+                           const TCancellation& Cancel)
 {
+    if (Cancel.Cancelled())
+        return {};
     const TScanFilePage page = ScanPageOf(_file);
     if (page.Number == 0 && QFileInfo(_file).suffix().toLower() == u"zwf")
         return ReadZWFFile(Project, _file);
-    return ReadImageFile(Project, page, Options);
+    return ReadImageFile(Project, page, Options, Cancel);
 }
 
 TDocumentNodeBridge StoreSheetReading(TProject& Project, const QString& _file, TSheetReading Reading,
-                                      bool OwnIdentifier)
+                                      const TScanOptions& Options)
 {
     TDocumentNodeBridge bridge{Reading.state, Reading.identifier, Reading.note};
     if (Reading.state != dsSuccess)
         return bridge;
-    TScanDataTable& table = SheetTable(*Project.ScanDataTables(), bridge, OwnIdentifier && !Reading.replaces);
+    TScanDataTable& table = SheetTable(*Project.ScanDataTables(), bridge, Options.OwnIdentifier && !Reading.replaces);
     if (Reading.replaces)
         table.Clear();
     const TOrderedDictionary<QString>& values = Reading.table.DataTable();
@@ -287,14 +360,13 @@ TDocumentNodeBridge StoreSheetReading(TProject& Project, const QString& _file, T
     return bridge;
 }
 
-TDocumentNodeBridge ScanFile(TQuorima& Quorima, const QString& _file, TPageRotation PageRotation, bool Accept_Inapt,
-                             bool OwnIdentifier, bool EyeMode)
+TDocumentNodeBridge ScanFile(TQuorima& Quorima, const QString& _file, const TScanOptions& Choices)
 {
     TProject* project = Quorima.Project();
     if (!project)
         return {dsUnSuccess, {}};
-    const TScanOptions options = ScanOptionsOf(Quorima, PageRotation, Accept_Inapt, OwnIdentifier, EyeMode);
-    return StoreSheetReading(*project, _file, ReadScanFile(*project, _file, options), OwnIdentifier);
+    const TScanOptions options = ScanOptionsOf(Quorima, Choices);
+    return StoreSheetReading(*project, _file, ReadScanFile(*project, _file, options), options);
 }
 
 TDocumentNodeBridge Scan_ZWF_file(TQuorima& Quorima, const QString& _file)
@@ -302,7 +374,7 @@ TDocumentNodeBridge Scan_ZWF_file(TQuorima& Quorima, const QString& _file)
     TProject* project = Quorima.Project();
     if (!project)
         return {dsUnSuccess, {}};
-    return StoreSheetReading(*project, _file, ReadZWFFile(*project, _file), false);
+    return StoreSheetReading(*project, _file, ReadZWFFile(*project, _file), {});
 }
 
 QString FileMasksToMasksString(TFileMasks FileMasks)
@@ -315,7 +387,7 @@ QString FileMasksToMasksString(TFileMasks FileMasks)
     return masks.join(u';');
 }
 
-QStringList GetFiles(const QString& path, const QString& Masks, bool subfolders)
+QStringList GetFiles(const QString& path, const QString& Masks, TFolders Folders)
 {
     QStringList files;
     if (path.isEmpty())
@@ -325,7 +397,7 @@ QStringList GetFiles(const QString& path, const QString& Masks, bool subfolders)
         patterns.emplace_back(QRegularExpression::fromWildcard(mask, Qt::CaseInsensitive));
     // Without QDir::System the listing holds regular files and links to them only.
     QDirIterator it(path, QDir::Files | QDir::Hidden,
-                    subfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+                    Folders == TFolders::WithSubfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
     while (it.hasNext()) {
         const QString file = it.next();
         const QString name = it.fileName();

@@ -5,6 +5,7 @@
 
 #include "model/Quorima.h"
 #include "model/ScanDataTable.h"
+#include "reading/ReadingBudget.h"
 #include "reading/ReadingTypes.h"
 
 class TProject;
@@ -17,19 +18,19 @@ struct TScanOptions {
     bool Accept_Inapt = false;
     // Gives every file a table of its own under a new GUID.
     bool OwnIdentifier = false;
-    // Allows the corner dialog; a reading with EyeMode runs on the window's thread.
+    // Allows the corner dialog: such a reading runs on the window's thread, which opens it.
     bool EyeMode = false;
     bool Debug = false;
     bool DebugTrace = false;
-    QString DebugFolder;
+    QString DebugFolder{};
     // Debug images are never written into the scan folder, where they would replace or join the
     // scans themselves.
-    QString ScanFolder;
+    QString ScanFolder{};
 
     bool operator==(const TScanOptions&) const = default;
 };
-TScanOptions ScanOptionsOf(const TQuorima& Quorima, TPageRotation PageRotation, bool Accept_Inapt,
-                           bool OwnIdentifier, bool EyeMode);
+// Choices (rotation, modes) with the debug settings and the scan folder of Quorima.
+TScanOptions ScanOptionsOf(const TQuorima& Quorima, TScanOptions Choices);
 
 // What reading one file gave, before anything of it is stored in the project.
 struct TSheetReading {
@@ -50,27 +51,33 @@ struct TSheetReading {
 // Reads one scanned file (or one page of a file of several, reading/ScanPages.h) against the
 // project's input pages without changing the project: an image is registered, identified and
 // read, a ZWF file matched by its identifier. Never raises for a bad file, and reads only regular
-// files. A picture whose header announces more pixels than the picture limit is not decoded; its
-// note names its size and the limit. Safe on a worker thread as long as nobody changes
-// the project's pages meanwhile and EyeMode is off.
-TSheetReading ReadScanFile(const TProject& Project, const QString& _file, const TScanOptions& Options);
+// files. The picture's memory is taken from the reading budget (reading/ReadingBudget.h) before
+// it is decoded; a picture whose header announces more pixels than the picture limit is not
+// decoded, and its note names its size and the limit. Debug marks go into a copy of the picture,
+// saved as the debug image, so that debugging changes no reading. Safe on a worker thread as long
+// as nobody changes the project's pages meanwhile and EyeMode is off. Cancel abandons the reading
+// from another thread; what it then returns tells nothing.
+TSheetReading ReadScanFile(const TProject& Project, const QString& _file, const TScanOptions& Options,
+                           const TCancellation& Cancel = TCancellation::Never());
 
 // Stores a reading in the project's scan result tables under its key (a new GUID with
 // OwnIdentifier) and tells what became of the file. Runs on the window's thread, in file order.
 TDocumentNodeBridge StoreSheetReading(TProject& Project, const QString& _file, TSheetReading Reading,
-                                      bool OwnIdentifier);
+                                      const TScanOptions& Options);
 
 // Reads one scanned file into the open project's scan result tables and tells what became of it:
 // dsSuccess (a page matched and the sheet was read), dsInapt (corner marks found, but no page
 // matched the sheet's codes) or dsUnSuccess (no marks, or a file that cannot be read). Never
 // raises for a bad file. ZWF files carry their readings and are matched by their identifier.
-TDocumentNodeBridge ScanFile(TQuorima& Quorima, const QString& _file, TPageRotation PageRotation, bool Accept_Inapt,
-                             bool OwnIdentifier, bool EyeMode);
+// Choices: the rotation and modes; the debug settings come from Quorima.
+TDocumentNodeBridge ScanFile(TQuorima& Quorima, const QString& _file, const TScanOptions& Choices = {});
 TDocumentNodeBridge Scan_ZWF_file(TQuorima& Quorima, const QString& _file);
 
 // The file masks of the set kinds, "*.zwf;*.bmp;..." in the order of the kinds.
 QString FileMasksToMasksString(TFileMasks FileMasks);
-// The full paths of the regular files under path (and its subfolders) whose names match one of
-// the ';'-separated masks, letter case ignored. Pipes, devices, sockets, dangling links and
-// folders are never listed: reading one could block for ever or mean nothing.
-QStringList GetFiles(const QString& path, const QString& Masks, bool subfolders);
+// Which folders a listing walks.
+enum class TFolders : uint8_t { Top, WithSubfolders };
+// The full paths of the regular files under path whose names match one of the ';'-separated
+// masks, letter case ignored. Pipes, devices, sockets, dangling links and folders are never
+// listed: reading one could block for ever or mean nothing.
+QStringList GetFiles(const QString& path, const QString& Masks, TFolders Folders);

@@ -30,6 +30,9 @@ namespace {
 
 // How often the caller's thread looks at the user while it waits for the server.
 constexpr std::chrono::milliseconds kWaitStep{10};
+// A cancel that reaches the server before the statement does is lost: it is sent again while the
+// statement runs on.
+constexpr std::chrono::seconds kCancelAgain{1};
 constexpr int kNotHeldExactly = 262;
 
 QString DriverOf(const QString& Provider)
@@ -304,14 +307,21 @@ auto TDatabaseConnection::Await(F&& Work, TServerWait* Wait)
     auto result = fThread->Run(std::forward<F>(Work));
     if (Wait) {
         bool stopped = false;
+        bool cancelling = false;
+        std::chrono::steady_clock::time_point cancelled;
         while (result.wait_for(kWaitStep) != std::future_status::ready) {
-            const bool stop = Wait->StopRequested();
-            if (stop && !stopped) {
+            const bool cancelDue = cancelling && std::chrono::steady_clock::now() - cancelled >= kCancelAgain;
+            if (!stopped && Wait->StopRequested()) {
                 stopped = true;
                 fStopped = true;
-                if (!CancelOnServer())
-                    Wait->WaitingForServer();
+                cancelling = true;
+            } else if (!cancelDue) {
+                continue;
             }
+            cancelled = std::chrono::steady_clock::now();
+            cancelling = CancelOnServer();
+            if (!cancelling)
+                Wait->WaitingForServer();
         }
         if (stopped)
             throw TStopped();

@@ -8,6 +8,7 @@
 #include "model/ModalWindows.h"
 #include "model/Page.h"
 #include "model/PageExport.h"
+#include "model/WaitCursor.h"
 #include "scripting/PackageCall.h"
 
 #include <array>
@@ -88,12 +89,13 @@ int ExportDirect(TPackageCall& Call, const std::optional<TExportCrop>& Crop)
     if (!page)
         return 0;
     bool written = false;
+    TWaitCursor cursor(TWaitCursor::Animated, waitCursor);
     if (formatName == u"zwf") {
-        written = exportDirectAsZWF(*page, file, waitCursor);
+        written = exportDirectAsZWF(*page, file);
     } else if (const std::optional<TPictureFormat> format = PictureFormatOf(formatName)) {
-        written = Crop ? exportDirectExAs(*page, *format, file, waitCursor, scale, Crop->Auto, Crop->Left, Crop->Top,
+        written = Crop ? exportDirectExAs(*page, *format, file, scale, Crop->Auto, Crop->Left, Crop->Top,
                                           Crop->Right, Crop->Bottom)
-                       : exportDirectAs(*page, *format, file, waitCursor, scale);
+                       : exportDirectAs(*page, *format, file, scale);
     } else {
         return 0;
     }

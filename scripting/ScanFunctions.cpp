@@ -16,6 +16,7 @@
 #include "model/ScanDataTable.h"
 #include "model/Script.h"
 #include "model/VisualSet.h"
+#include "model/WaitCursor.h"
 #include "scripting/LuaText.h"
 #include "scripting/PackageCall.h"
 
@@ -273,6 +274,7 @@ int ExportExample(TPackageCall& Call)
     };
     bool cancelled = false;
     std::optional<bool> written;
+    TWaitCursor cursor(TWaitCursor::Animated);
     if (format == u"zwf")
         written = exportAsZWF(*page, &cancelled);
     for (const auto& picture : kPictureFormats)

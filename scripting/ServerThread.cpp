@@ -1,6 +1,16 @@
 #include "scripting/ServerThread.h"
 
-TServerThread::TServerThread() : fThread([this] { Serve(); }) {}
+#include "model/BackgroundExecutor.h"
+
+TServerThread::TServerThread()
+{
+    BackgroundExecutor().Start([this] {
+        Serve();
+        const std::lock_guard lock(fMutex);
+        fServed = true;
+        fPosted.notify_all();
+    });
+}
 
 TServerThread::~TServerThread()
 {
@@ -8,8 +18,9 @@ TServerThread::~TServerThread()
         const std::lock_guard lock(fMutex);
         fEnding = true;
     }
-    fPosted.notify_one();
-    fThread.join();
+    fPosted.notify_all();
+    std::unique_lock lock(fMutex);
+    fPosted.wait(lock, [this] { return fServed; });
 }
 
 void TServerThread::Post(std::function<void()> Task)

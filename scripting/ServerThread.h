@@ -6,16 +6,15 @@
 #include <future>
 #include <memory>
 #include <mutex>
-#include <thread>
 
-// The thread of one database connection. The drivers tie a connection to the thread that opened
-// it, and a statement that runs long must leave the window's thread free, so that the windows
-// stay alive and the user can stop it. The work runs in the order it was given; none of it may
-// touch a window or a cursor.
+// The thread of one database connection, taken from the program's executor for the connection's
+// life. The drivers tie a connection to the thread that opened it, and a statement that runs long
+// must leave the window's thread free, so that the windows stay alive and the user can stop it.
+// The work runs in the order it was given; none of it may touch a window or a cursor.
 class TServerThread {
 public:
     TServerThread();
-    // Finishes the work in hand, then ends the thread.
+    // Finishes the work in hand, then gives the thread back to the executor.
     ~TServerThread();
     TServerThread(const TServerThread&) = delete;
     TServerThread& operator=(const TServerThread&) = delete;
@@ -38,5 +37,5 @@ private:
     std::condition_variable fPosted;
     std::deque<std::function<void()>> fTasks;
     bool fEnding = false;
-    std::thread fThread;
+    bool fServed = false;
 };

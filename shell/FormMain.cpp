@@ -12,6 +12,7 @@
 #include "model/Table.h"
 #include "model/TextConvert.h"
 #include "model/TextTables.h"
+#include "model/WaitCursor.h"
 #include "scripting/LuaScriptHost.h"
 #include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
@@ -57,6 +58,7 @@ bool ExportPage(TPage& Page, int Tag)
 {
     static const TPictureFormat kFormats[] = {TPictureFormat::BMP, TPictureFormat::JPG, TPictureFormat::JPEG,
                                               TPictureFormat::PNG, TPictureFormat::TIF, TPictureFormat::TIFF};
+    TWaitCursor cursor(TWaitCursor::Animated);
     if (Tag == 0)
         return exportAsZWF(Page);
     return Tag >= 1 && Tag <= 6 && exportAs(Page, kFormats[Tag - 1]);
@@ -262,6 +264,7 @@ void TFormMain::FileOpen(const QString& FileName, const QByteArray* Stream)
     // so what another copy finds under them) stay as they were.
     std::unique_ptr<TProject> replaced;
     try {
+        TWaitCursor cursor(TWaitCursor::Hourglass);
         if (Stream)
             fQuorima->LoadFromStreamZip(*Stream, &replaced);
         else if (!fQuorima->LoadFromFile(FileName, &replaced))

@@ -2,6 +2,7 @@
 
 #include "model/Page.h"
 #include "model/PageExport.h"
+#include "model/WaitCursor.h"
 #include "shell/FailureReport.h"
 #include "shell/FramePage.h"
 #include "shell/ProgramIcons.h"
@@ -92,6 +93,7 @@ void TFormPageShow::Button_ZWFClick(int Tag)
     if (!page || Tag < 0 || Tag > 6)
         return;
     RunReported([&] {
+        TWaitCursor cursor(TWaitCursor::Animated);
         if (Tag == 0)
             exportAsZWF(*page);
         else

@@ -20,6 +20,7 @@
 #include "shell/WindowParts.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -46,6 +47,9 @@ enum : int { kResetAllTip = 479, kResetSuccessTip = 480, kResetFailureTip = 481,
 constexpr int kEyeTips[] = {483, 484};
 // "Page %s": a page of a file of several.
 constexpr int kPageCaption = 430;
+
+// Fewer reading threads than wanted could start.
+constexpr int kFewerThreadsRow = 225;
 
 // The pictures by index: the node states 0 to 4, the counter of all files, the reset and the
 // rotation.
@@ -299,8 +303,8 @@ void TFormScan::BuildFilesTree()
     ShowScanFolder();
     // Each page of a file of several is read as a sheet of its own, shown below its file.
     QStringList pages;
-    for (const QString& file :
-         GetFiles(fScanFolder, FileMasksToMasksString(fQuorima.FileMasks()), fQuorima.AnalyzeSubFoders()))
+    for (const QString& file : GetFiles(fScanFolder, FileMasksToMasksString(fQuorima.FileMasks()),
+                                        fQuorima.AnalyzeSubFoders() ? TFolders::WithSubfolders : TFolders::Top))
         pages << ScanPagesOf(file);
     SetFilesCount(int(pages.size()));
     SetSuccessCount(0);
@@ -434,6 +438,10 @@ void TFormScan::SetScanStatus(TScanStatus Value)
     for (QPushButton* idle : {ButtonReset, ButtonSuccessRefresh, ButtonUnsuccessRefresh, ButtonInapt, ButtonSelectScanFolder})
         idle->setEnabled(Value != ssStop);
     SetWait(Value == ssStop);
+    if (Value != ssStop) {
+        cxProgressBar->resetFormat();
+        cxProgressBar->setToolTip(QString());
+    }
     // Stop pressed and Resume pressed again before the walk noticed: the walk in hand goes on.
     if (Value != ssStop || fWalking)
         return;
@@ -494,8 +502,9 @@ void TFormScan::ShowEyeMode()
 TScanOptions TFormScan::ReadingOptions() const
 {
     // Workers never open the corner dialog: a file that needs it is read again here (ScanNode).
-    return ScanOptionsOf(fQuorima, PageRotation, CheckBoxAcceptInapt->isChecked(), CheckBoxOwnIdentifier->isChecked(),
-                         false);
+    return ScanOptionsOf(fQuorima, {.PageRotation = PageRotation,
+                                    .Accept_Inapt = CheckBoxAcceptInapt->isChecked(),
+                                    .OwnIdentifier = CheckBoxOwnIdentifier->isChecked()});
 }
 
 QStringList TFormScan::FilesToRead() const
@@ -512,14 +521,17 @@ QStringList TFormScan::FilesToRead() const
 
 void TFormScan::ScanAllNodes()
 {
+    fWalkCursor.emplace(TWaitCursor::Animated);
+    const auto hideCursor = qScopeGuard([this] { fWalkCursor.reset(); });
     // The walk goes by path, so that it survives the tree being rebuilt while messages run.
     const QStringList paths = FilesToRead();
     qsizetype next = 0;
     while (next < paths.size()) {
-        TReadingPipeline pipeline(fProject, paths.mid(next), ReadingOptions(), ReadingThreads, [this] {
+        TReadingPipeline pipeline(fProject, paths.mid(next), ReadingOptions(), {ReadingThreads, [this] {
             // Wakes the window's thread, which waits for messages while the files are read.
             QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
-        });
+        }});
+        ShowReadingThreads(pipeline, int(paths.size() - next));
         while (next < paths.size()) {
             std::optional<TSheetReading> reading = WaitForReading(pipeline);
             if (!reading)
@@ -532,6 +544,18 @@ void TFormScan::ScanAllNodes()
             QApplication::processEvents();
         }
     }
+}
+
+void TFormScan::ShowReadingThreads(const TReadingPipeline& Pipeline, int Files)
+{
+    const int wanted = std::min(std::max(ReadingThreads, 1), Files);
+    if (Pipeline.Workers() >= wanted)
+        return;
+    // Shown in the bar while the walk goes on more slowly: no window interrupts it.
+    const QString text = FormatText(MessageText(kFewerThreadsRow), {QString::number(Pipeline.Workers()),
+                                                                    QString::number(wanted), Pipeline.StartFailure()});
+    cxProgressBar->setFormat(QString(text).replace(u'%', QStringLiteral("%%")));
+    cxProgressBar->setToolTip(text);
 }
 
 std::optional<TSheetReading> TFormScan::WaitForReading(TReadingPipeline& Pipeline)
@@ -551,9 +575,15 @@ void TFormScan::ScanNode(const QString& Path, TSheetReading Reading, const TScan
     const TDocumentNodeBridge* stored = fProject.ScanDocumentsStates.Find(Path);
     if (!stored || stored->state != dsUnScanned)
         return;
-    const TDocumentNodeBridge outcome = Reading.marksMissed && EyeMode()
-        ? ScanFile(fQuorima, Path, Options.PageRotation, Options.Accept_Inapt, Options.OwnIdentifier, true)
-        : StoreSheetReading(fProject, Path, std::move(Reading), Options.OwnIdentifier);
+    if (Reading.marksMissed && EyeMode()) {
+        TScanOptions withDialog = Options;
+        withDialog.EyeMode = true;
+        // The user places the marks with the corner dialog's own cursor.
+        fWalkCursor.reset();
+        Reading = ReadScanFile(fProject, Path, withDialog);
+        fWalkCursor.emplace(TWaitCursor::Animated);
+    }
+    const TDocumentNodeBridge outcome = StoreSheetReading(fProject, Path, std::move(Reading), Options);
     // The corner dialog may have switched the automatic mode on.
     ShowEyeMode();
     CountOutcome(outcome.state, 1);

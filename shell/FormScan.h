@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "model/Quorima.h"
+#include "model/WaitCursor.h"
 #include "reading/ReadingTypes.h"
 #include "reading/ScanningDriver.h"
 #include "shell/ImageList.h"
@@ -170,6 +171,8 @@ private:
     // Reads every file of the tree still unscanned on worker threads and stores the readings in
     // tree order, until the status changes.
     void ScanAllNodes();
+    // Says in the progress bar when fewer threads than wanted read the Files left.
+    void ShowReadingThreads(const TReadingPipeline& Pipeline, int Files);
     // The next reading once it is ready, the window answering messages meanwhile; nothing when
     // the walk is to stop.
     std::optional<TSheetReading> WaitForReading(TReadingPipeline& Pipeline);
@@ -194,5 +197,7 @@ private:
     TScanStatus fScanStatus = ssStart;
     bool fWait = false;
     bool fWalking = false;
+    // The busy cursor while files are read.
+    std::optional<TWaitCursor> fWalkCursor;
     TActivityIndicator* ActivityIndicator;
 };

@@ -4,6 +4,7 @@
 #include "model/QuorimaDialogs.h"
 #include "model/ScanDataTable.h"
 #include "model/TextTables.h"
+#include "model/WaitCursor.h"
 #include "shell/TranslateForm.h"
 #include "shell/WindowParts.h"
 
@@ -86,7 +87,10 @@ void TFormZWF_Editor::OpenZWF_File(const QString& FileName)
         throw EQuorimaError::FromMessageRow(82);
     TUpdateBatch batch(*ValueListEditor);
     TScanDataTable table;
-    const QString identifier = table.LoadFromFile(FileName);
+    const QString identifier = [&] {
+        TWaitCursor cursor(TWaitCursor::Hourglass);
+        return table.LoadFromFile(FileName);
+    }();
     fFileName = FileName;
     SetIdentifier(identifier);
     const TOrderedDictionary<QString>& entries = table.DataTable();
@@ -113,6 +117,7 @@ void TFormZWF_Editor::ButtonOkClick()
     }
     // A file that cannot be written keeps the editor open, with the edits, and the old file.
     try {
+        TWaitCursor cursor(TWaitCursor::Hourglass);
         table.SaveToFile(fFileName, fIdentifier);
     } catch (const EQuorimaError& e) {
         TQuorimaDialogs::ShowError(e.Message());

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         return 0;
     out.write(reinterpret_cast<const char*>(Data + 1), qint64(Size - 1));
     out.close();
-    const TDocumentState state = ScanFile(scene.Quorima, file, prCW0, false, false, false).state;
+    const TDocumentState state = ScanFile(scene.Quorima, file).state;
     if (state != dsSuccess && state != dsUnSuccess && state != dsInapt)
         __builtin_trap();
     scene.Quorima.Project()->ScanDataTables()->Clear();
@@ -75,7 +75,7 @@ std::vector<QByteArray> FuzzSeeds()
         seeds.push_back(bytes);
     }
     const QString zwf = scene.Dir.filePath("seed");
-    exportDirectAsZWF(*scene.Page, zwf, false);
+    exportDirectAsZWF(*scene.Page, zwf);
     QFile file(zwf + ".zwf");
     file.open(QIODevice::ReadOnly);
     seeds.push_back(QByteArray(1, char(4)) + file.readAll());

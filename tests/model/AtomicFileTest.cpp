@@ -206,9 +206,9 @@ TEST_F(FullDisk, PageExportsKeepTheOldFiles)
     Disk.Fill();
     const QString base = Disk.FilePath(QString::fromUtf8("vərəqə"));
     ExpectOldFileKept(QString::fromUtf8("vərəqə.zwf"), oldZwf,
-                      [&](const QString&) { exportDirectAsZWF(*page, base, false); });
+                      [&](const QString&) { exportDirectAsZWF(*page, base); });
     ExpectOldFileKept(QString::fromUtf8("vərəqə.png"), "old picture",
-                      [&](const QString&) { exportDirectAs(*page, TPictureFormat::PNG, base, false, 1); });
+                      [&](const QString&) { exportDirectAs(*page, TPictureFormat::PNG, base, 1); });
 }
 
 // A disk with some room, but less than the content needs, stops a write short without an error:
@@ -241,12 +241,12 @@ TEST_F(FullDisk, EverySaveEndsWholeOrKeepsTheOldFileWhateverTheRoom)
         {"İmtahan.zentavio", [this](const QString& File) { Quorima.SaveToFile(2, 0, File); }},
         {"vərəqə.zwf", [&](const QString& File) { readings.SaveToFile(File, QStringLiteral("Exam|Page1|00")); }},
         {"cədvəl.csv", [&](const QString& File) { table->ExportDataToFile(File); }},
-        {"şəkil.bmp", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::BMP, File, false, 0.5); }},
-        {"şəkil.jpeg", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::JPEG, File, false, 4); }},
-        {"şəkil.jpg", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::JPG, File, false, 4); }},
-        {"şəkil.png", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::PNG, File, false, 6); }},
-        {"şəkil.tif", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::TIF, File, false, 0.5); }},
-        {"şəkil.tiff", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::TIFF, File, false, 0.5); }},
+        {"şəkil.bmp", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::BMP, File, 0.5); }},
+        {"şəkil.jpeg", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::JPEG, File, 4); }},
+        {"şəkil.jpg", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::JPG, File, 4); }},
+        {"şəkil.png", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::PNG, File, 6); }},
+        {"şəkil.tif", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::TIF, File, 0.5); }},
+        {"şəkil.tiff", [&](const QString& File) { exportDirectAs(*page, TPictureFormat::TIFF, File, 0.5); }},
     };
     for (const auto& c : cases)
         ExpectWholeOrOldAtEveryRoom(QString::fromUtf8(c.Name), "old content", c.Save);

@@ -339,6 +339,10 @@ TEST_F(ProjectFile, HostileFilesAreRefusedQuicklyAndCheaply)
         {"a text claiming more than the file may hold",
          [&] { WriteFile(path, DeflateZlib(ProjectStartClaimingText(uint32_t(text)) + "x")); },
          "The compressed data is too large to be read!"},
+        // A claim beyond what any file may hold, ahead of a long stream: refused before it is inflated.
+        {"a text claiming more than any file may hold, then a long stream",
+         [&] { WriteFile(path, DeflatedZeros(2 * text, ProjectStartClaimingText(1500000000u))); },
+         "The compressed data is too large to be read!"},
         {"2 GiB that are no stream", sparse, "The compressed data is damaged!"},
     };
     FillProject();
@@ -452,6 +456,24 @@ TEST_F(ProjectFile, ContentOfMillionsOfSmallPiecesLoadsWithinAFewTimesItsSize)
         const QByteArray file = DeflatedRepeats(start + c.before, c.unit, c.count, after);
         const double inflatedMB = double(start.size() + c.before.size() + c.unit.size() * c.count + after.size()) / (1 << 20);
         ASSERT_LT(file.size(), inflatedMB * (1 << 20) / 200); // as small as the program packs
+        // A load cut short inside the list, or after the whole list was read (where something follows
+        // it), leaves nothing behind, on this thread or another. Counted in the heap's live
+        // allocations: the inflating runs on whichever background thread is idle, and the freed
+        // blocks each thread's allocator arena keeps for later would count, as resident memory, once
+        // per thread.
+        {
+            QList<QByteArray> cuts{DeflatedRepeats(start + c.before, c.unit, c.count / 2, {})};
+            if (!after.isEmpty())
+                cuts.append(DeflatedRepeats(start + c.before, c.unit, c.count, after.left(after.size() / 2)));
+            TQuorima failing;
+            const double held = HeapInUseMB();
+            for (const QByteArray& cut : cuts) {
+                EXPECT_THROW(failing.LoadFromStreamZip(cut), EQuorimaError);
+            }
+            if (!UnderSanitizer) {
+                EXPECT_LT(HeapInUseMB() - held, 32);
+            }
+        }
         TQuorima loaded;
         ResetPeakMemory();
         const double resident = ResidentMB();
@@ -463,13 +485,6 @@ TEST_F(ProjectFile, ContentOfMillionsOfSmallPiecesLoadsWithinAFewTimesItsSize)
         if (!UnderSanitizer) {
             EXPECT_LT(PeakResidentMB() - resident, 4 * inflatedMB) << inflatedMB << " MB inflated";
             EXPECT_LT(elapsed, 1000);
-        }
-        // Cut short at the end: nothing stays behind.
-        loaded.SetProject(nullptr);
-        const double empty = ResidentMB();
-        EXPECT_THROW(loaded.LoadFromStreamZip(DeflatedRepeats(start + c.before, c.unit, c.count / 2, {})), EQuorimaError);
-        if (!UnderSanitizer) {
-            EXPECT_LT(ResidentMB() - empty, 32);
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "model/ModalWindows.h"
+#include "support/FakeDialogs.h"
 #include "reading/CornerMarkFinder.h"
 #include "reading/Homography.h"
 #include "reading/NV_BitMap.h"
@@ -8,14 +9,26 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QTransform>
 #include <cmath>
 
 namespace {
 
-bool Find(QImage& Image, std::array<TNV_FloatPoint2D, 4>& Found, bool EyeMode = false)
+constexpr TEyeOptions kA4Marks{.RingRatio = kA4RingRatio, .GapRatio = kA4GapRatio};
+
+// The search over Image as a scan is read: through a view that never writes the picture.
+TEyeSearch Search(const QImage& Image, const TEyeOptions& Options = kA4Marks)
 {
-    return FindEyes(Image, Found[0], Found[1], Found[2], Found[3], false, false, true, kA4RingRatio, kA4GapRatio,
-                    EyeMode);
+    TQuickPixel q(Image, 0, nullptr);
+    return FindEyes(q, Options);
+}
+
+bool Find(const QImage& Image, std::array<TNV_FloatPoint2D, 4>& Found)
+{
+    const TEyeSearch search = Search(Image);
+    if (search.AllFound())
+        Found = search.Found();
+    return search.AllFound();
 }
 
 // Every mark found within a pixel of its true centre.
@@ -64,44 +77,65 @@ TEST(CornerMarkFinder, FindsTheMarksOfDarkAndPaleScans)
         }
 }
 
-TEST(CornerMarkFinder, FindsNothingOnABlankPageAndKeepsThePoints)
+TEST(CornerMarkFinder, FindsNothingOnABlankPage)
 {
     QImage blank(1240, 1754, QImage::Format_RGB32);
     blank.fill(Qt::white);
-    std::array<TNV_FloatPoint2D, 4> found{{{1, 2}, {3, 4}, {5, 6}, {7, 8}}};
-    EXPECT_FALSE(Find(blank, found));
-    EXPECT_EQ(found[2], FloatPoint2D(5, 6));
+    const TEyeSearch search = Search(blank);
+    for (const std::optional<TNV_FloatPoint2D>& centre : search.Centres)
+        EXPECT_FALSE(centre.has_value());
 
     QImage tiny(2, 1, QImage::Format_RGB32);
     tiny.fill(Qt::black);
-    EXPECT_FALSE(Find(tiny, found));
+    EXPECT_FALSE(Search(tiny).AllFound());
 }
 
-TEST(CornerMarkFinder, MissingMarksGoToTheCornerDialog)
+TEST(CornerMarkFinder, MissingMarksAreLeftOutAndNoDialogOpens)
 {
-    struct TFake : TModalWindows {
-        int calls = 0;
-        std::array<bool, 4> placed{};
-        int ExecuteEyeLocation(QImage&, std::array<QPointF, 4>& Points, const std::array<bool, 4>& Placed) override
-        {
-            ++calls;
-            placed = Placed;
-            Points[3] = QPointF(10, 20);
-            return mrOk;
-        }
-    } fake;
-    SetModalWindows(&fake);
+    TFakeDialogs dialogs;
     TMarkedSheet sheet = DrawMarkedSheet(150);
     QPainter(&sheet.Image).fillRect(0, sheet.Image.height() - 200, 200, 200, Qt::white); // no left-bottom mark
-    std::array<TNV_FloatPoint2D, 4> found{};
-    EXPECT_FALSE(Find(sheet.Image, found, false));
-    EXPECT_EQ(fake.calls, 0);
-    EXPECT_TRUE(Find(sheet.Image, found, true));
-    EXPECT_EQ(fake.calls, 1);
-    EXPECT_EQ(fake.placed, (std::array<bool, 4>{true, true, true, false}));
-    EXPECT_EQ(found[3], FloatPoint2D(10, 20));
-    SetModalWindows(nullptr);
-    EXPECT_FALSE(Find(sheet.Image, found, true)); // headless: the dialog is cancelled
+    const TEyeSearch search = Search(sheet.Image);
+    EXPECT_FALSE(search.AllFound());
+    ASSERT_TRUE(search.Centres[0] && search.Centres[1] && search.Centres[2]);
+    EXPECT_FALSE(search.Centres[3]);
+    EXPECT_LE(std::abs(search.Centres[2]->X - sheet.Centres[2].x()), 1.0);
+    EXPECT_EQ(search.Threshold, TNV_BitMap::kStandardThreshold);
+    EXPECT_TRUE(dialogs.Asked.empty());
+}
+
+TEST(CornerMarkFinder, FindsTheSameMarksInGreyAndTurnedPicturesWithoutACopy)
+{
+    const TMarkedSheet sheet = DrawMarkedSheet(150, 2);
+    const QImage grey = sheet.Image.convertToFormat(QImage::Format_Grayscale8);
+    const TEyeSearch colour = Search(sheet.Image);
+    ASSERT_TRUE(colour.AllFound());
+    EXPECT_EQ(Search(grey).Centres, colour.Centres);
+    // A picture turned by the view finds what a turned copy finds.
+    for (const int turns : {1, 2, 3})
+        for (const QImage& picture : {sheet.Image, grey}) {
+            SCOPED_TRACE(testing::Message() << turns << " quarter turns, format " << picture.format());
+            const QImage turned = picture.transformed(QTransform().rotate(90 * turns));
+            const TEyeOptions options{turns % 2 == 0, kA4RingRatio, kA4GapRatio};
+            TQuickPixel view(picture, turns, nullptr);
+            const TEyeSearch search = FindEyes(view, options);
+            EXPECT_TRUE(search.AllFound());
+            EXPECT_EQ(search.Centres, Search(turned, options).Centres);
+        }
+}
+
+TEST(CornerMarkFinder, TracePaintsTheCanvasAndNeverThePicture)
+{
+    TMarkedSheet sheet = DrawMarkedSheet(150);
+    const QImage before = sheet.Image.copy();
+    QImage canvas = sheet.Image.copy();
+    TQuickPixel q(sheet.Image, 0, &canvas);
+    TEyeOptions traced = kA4Marks;
+    traced.Trace = true;
+    const TEyeSearch search = FindEyes(q, traced);
+    EXPECT_EQ(search.Centres, Search(before).Centres);
+    EXPECT_EQ(sheet.Image, before);
+    EXPECT_NE(canvas, before);
 }
 
 TEST(CornerMarkFinder, OddSizedImagesSplitAtTheirHalves)
@@ -133,12 +167,14 @@ TEST(PixelClasses, DebugReadsPaintTheBinarisedColour)
 {
     QImage image(3, 2, QImage::Format_RGB32);
     image.fill(QColor(128, 128, 128));
-    TNV_BitMap map(image, QRect(1, 0, 2, 2), true);
+    TQuickPixel q(image);
+    TNV_BitMap map(q, QRect(1, 0, 2, 2));
+    map.SetDebug(true);
     EXPECT_EQ(map.Width(), 2);
     EXPECT_EQ(map.GetPixelT(0, 1), ptWhite);
     EXPECT_EQ(image.pixel(1, 1) & 0xFFFFFFu, 0xFFFFFFu);
     EXPECT_EQ(image.pixel(0, 1) & 0xFFFFFFu, 0x808080u);
-    TNV_BitMap empty(image, QRect(0, 0, 0, 2), false);
+    TNV_BitMap empty(q, QRect(0, 0, 0, 2));
     EXPECT_EQ(empty.Width(), 0);
 }
 

@@ -37,7 +37,7 @@ protected:
         const QString file = Dir.filePath(Name);
         SaveImage(Image, file, Quality);
         Project->ScanDataTables()->Clear();
-        const TDocumentNodeBridge bridge = ScanFile(Quorima, file, Rotation, false, false, false);
+        const TDocumentNodeBridge bridge = ScanFile(Quorima, file, {.PageRotation = Rotation});
         ASSERT_EQ(bridge.state, dsSuccess);
         ASSERT_EQ(bridge.identifier, SheetKey);
         const TScanDataTable* table = Project->ScanDataTables()->ReadValue(SheetKey);

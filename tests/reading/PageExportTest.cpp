@@ -35,7 +35,7 @@ protected:
     QString ScannedKey(const QString& Picture)
     {
         Project->ScanDataTables()->Clear();
-        const TDocumentNodeBridge bridge = ScanFile(Quorima, Picture, prCW0, false, false, false);
+        const TDocumentNodeBridge bridge = ScanFile(Quorima, Picture);
         EXPECT_EQ(bridge.state, dsSuccess) << Picture.toStdString();
         return bridge.identifier;
     }
@@ -49,33 +49,33 @@ protected:
 
 TEST_F(PageExport, PicturesHaveThePagesSizeAtTheScale)
 {
-    ASSERT_TRUE(exportDirectAs(*Page, TPictureFormat::PNG, File("page"), false, 4));
+    ASSERT_TRUE(exportDirectAs(*Page, TPictureFormat::PNG, File("page"), 4));
     const QImage png(File("page.png"));
     EXPECT_EQ(png.size(), QSize(840, 1188));
     EXPECT_EQ(png.pixel(0, 0), 0xFFFFFFFFu); // opaque white paper
 
-    ASSERT_TRUE(exportDirectExAs(*Page, TPictureFormat::BMP, File("cropped"), false, 10, false, 10, 20, 30, 40));
+    ASSERT_TRUE(exportDirectExAs(*Page, TPictureFormat::BMP, File("cropped"), 10, false, 10, 20, 30, 40));
     EXPECT_EQ(QImageReader(File("cropped.bmp")).size(), QSize(1700, 2370));
 
     // A name that already ends with the extension keeps it once.
-    ASSERT_TRUE(exportDirectAs(*Page, TPictureFormat::JPG, File("named.jpg"), true, 2));
+    ASSERT_TRUE(exportDirectAs(*Page, TPictureFormat::JPG, File("named.jpg"), 2));
     EXPECT_TRUE(QFileInfo::exists(File("named.jpg")));
     EXPECT_FALSE(QFileInfo::exists(File("named.jpg.jpg")));
-    ASSERT_TRUE(exportDirectAs(*Page, TPictureFormat::TIFF, File("page"), false, 2));
+    ASSERT_TRUE(exportDirectAs(*Page, TPictureFormat::TIFF, File("page"), 2));
     EXPECT_EQ(QImageReader(File("page.tiff")).format(), "tiff");
 }
 
 TEST_F(PageExport, EachExportCarriesASheetIdentifierAndRestoresTheCode)
 {
     const QString before = Page->ExampleIdentifier()->identifier();
-    ASSERT_TRUE(exportDirectAs(*Page, TPictureFormat::PNG, File("a"), false, 6));
-    ASSERT_TRUE(exportDirectAs(*Page, TPictureFormat::PNG, File("b"), false, 6));
+    ASSERT_TRUE(exportDirectAs(*Page, TPictureFormat::PNG, File("a"), 6));
+    ASSERT_TRUE(exportDirectAs(*Page, TPictureFormat::PNG, File("b"), 6));
     EXPECT_EQ(Page->ExampleIdentifier()->identifier(), before);
     const QString a = ScannedKey(File("a.png")), b = ScannedKey(File("b.png"));
     EXPECT_NE(a, b);
 
     Project->SetExampleLock(true);
-    ASSERT_TRUE(exportDirectAs(*Page, TPictureFormat::PNG, File("locked"), false, 6));
+    ASSERT_TRUE(exportDirectAs(*Page, TPictureFormat::PNG, File("locked"), 6));
     EXPECT_EQ(ScannedKey(File("locked.png")),
               "Exam|" + TMiniHash::HashArrayToHex(TMiniHash::GetHashArray(Project->ExampleLockIdentifier())));
     EXPECT_EQ(Page->ExampleIdentifier()->identifier(), before);
@@ -102,8 +102,8 @@ TEST_F(PageExport, AutomaticCropFollowsTheDrawnElements)
 TEST_F(PageExport, ExportsThatWouldWriteNothingSaySo)
 {
     for (const double scale : {0.0, -1.0, std::nan(""), 1000.0})
-        EXPECT_FALSE(exportDirectAs(*Page, TPictureFormat::PNG, File("bad"), false, scale)) << scale;
-    EXPECT_FALSE(exportDirectExAs(*Page, TPictureFormat::PNG, File("bad"), false, 2, false, 150, 0, 150, 0));
+        EXPECT_FALSE(exportDirectAs(*Page, TPictureFormat::PNG, File("bad"), scale)) << scale;
+    EXPECT_FALSE(exportDirectExAs(*Page, TPictureFormat::PNG, File("bad"), 2, false, 150, 0, 150, 0));
     EXPECT_FALSE(QFileInfo::exists(File("bad.png")));
     EXPECT_FALSE(exportBitmapAs(File("x.xyz"), "XYZ", exportAsBitmap(*Page, 1)));
     EXPECT_FALSE(exportAsSVG(*Page));
@@ -122,10 +122,10 @@ TEST_F(PageExport, AFileThatCannotBeWrittenIsReportedWithItsNameAndReason)
         }
     };
     const QString missing = File("missing/folder/page");
-    expectReported([&] { exportDirectAs(*Page, TPictureFormat::PNG, missing, false, 2); }, missing + ".png");
-    expectReported([&] { exportDirectExAs(*Page, TPictureFormat::TIF, missing, false, 2, true, 0, 0, 0, 0); },
+    expectReported([&] { exportDirectAs(*Page, TPictureFormat::PNG, missing, 2); }, missing + ".png");
+    expectReported([&] { exportDirectExAs(*Page, TPictureFormat::TIF, missing, 2, true, 0, 0, 0, 0); },
                    missing + ".tif");
-    expectReported([&] { exportDirectAsZWF(*Page, missing, false); }, missing + ".zwf");
+    expectReported([&] { exportDirectAsZWF(*Page, missing); }, missing + ".zwf");
     expectReported([&] { exportBitmapAs(missing + ".bmp", "BMP", exportAsBitmap(*Page, 1)); }, missing + ".bmp");
 }
 
@@ -168,10 +168,10 @@ TEST_F(PageExport, DialogExportWritesWhereTheUserSays)
 
 TEST_F(PageExport, TheZwfExportOfASheetScansLikeTheSheet)
 {
-    ASSERT_TRUE(exportDirectAsZWF(*Page, File("sheet"), false));
+    ASSERT_TRUE(exportDirectAsZWF(*Page, File("sheet")));
     TScanDataTable stored;
     EXPECT_TRUE(stored.LoadFromFile(File("sheet.zwf")).startsWith("Exam|Page1|"));
-    const TDocumentNodeBridge bridge = ScanFile(Quorima, File("sheet.zwf"), prCW0, false, false, false);
+    const TDocumentNodeBridge bridge = ScanFile(Quorima, File("sheet.zwf"));
     ASSERT_EQ(bridge.state, dsSuccess);
     const TScanDataTable* table = Project->ScanDataTables()->ReadValue(bridge.identifier);
     ASSERT_NE(table, nullptr);

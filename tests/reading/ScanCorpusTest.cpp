@@ -87,7 +87,7 @@ protected:
         const QString file = Dir.filePath(Name);
         SaveImage(Image, file, Quality);
         const QString key = "Exam|" + TMiniHash::HashArrayToHex(Sheet.Page->ExampleIdentifier()->IdValue());
-        const TDocumentNodeBridge bridge = ScanFile(Quorima, file, prCW0, false, false, false);
+        const TDocumentNodeBridge bridge = ScanFile(Quorima, file);
         QFile::remove(file);
         ++Tally.Sheets;
         if (bridge.state == dsUnSuccess) {

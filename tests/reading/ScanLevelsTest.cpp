@@ -16,9 +16,10 @@ TScanLevels LevelsOf(const std::function<QImage(const QImage&)>& Tone)
     constexpr double kDpi = 150;
     TMarkedSheet sheet = DrawMarkedSheet(kDpi);
     QImage scan = Tone(sheet.Image);
-    TCorners found{};
-    EXPECT_TRUE(FindEyes(scan, found[0], found[1], found[2], found[3], false, false, true, kA4RingRatio, kA4GapRatio, false));
-    return MeasureScanLevels(TQuickPixel(scan), found, kDpi / 25.4, {4, 0.8});
+    TQuickPixel q(scan);
+    const TEyeSearch search = FindEyes(q, {.RingRatio = kA4RingRatio, .GapRatio = kA4GapRatio});
+    EXPECT_TRUE(search.AllFound());
+    return search.AllFound() ? MeasureScanLevels(q, search.Found(), kDpi / 25.4, {4, 0.8}) : TScanLevels{};
 }
 
 } // namespace

@@ -1,17 +1,23 @@
 #include "model/MiniHash.h"
 #include "model/Page.h"
 #include "model/ScanDataTable.h"
-#include "model/Visual2DCODE.h"
 #include "model/PictureLimit.h"
 #include "model/TextTables.h"
+#include "model/Visual2DCODE.h"
+#include "model/WindowThread.h"
+#include "reading/CornerMarkFinder.h"
 #include "reading/ScanPages.h"
 #include "reading/ScanningDriver.h"
+#include "support/AnswerSheet.h"
+#include "support/FakeDialogs.h"
+#include "support/MarkedSheet.h"
 #include "support/ModelFixture.h"
 #include "support/Pictures.h"
 #include "support/QtApplication.h"
 #include "tools/sample/SheetBuilding.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QRegularExpression>
@@ -43,7 +49,8 @@ protected:
     TDocumentNodeBridge Scan(const QString& File, TPageRotation Rotation = prCW0, bool AcceptInapt = false,
                              bool OwnIdentifier = false)
     {
-        return ScanFile(Quorima, File, Rotation, AcceptInapt, OwnIdentifier, false);
+        return ScanFile(Quorima, File,
+                        {.PageRotation = Rotation, .Accept_Inapt = AcceptInapt, .OwnIdentifier = OwnIdentifier});
     }
 
     QTemporaryDir Dir;
@@ -272,7 +279,7 @@ TEST_F(ScanningDriver, OnlyRegularFilesAreListedAndRead)
     ASSERT_TRUE(folder.mkdir("folder.png"));
     const QString real = Write(RenderSheet(*Page, 150), "real.png");
     ASSERT_TRUE(QFile::link(real, folder.filePath("link.png")));
-    QStringList files = GetFiles(Dir.path(), "*.png;*.jpg", true);
+    QStringList files = GetFiles(Dir.path(), "*.png;*.jpg", TFolders::WithSubfolders);
     files.sort();
     EXPECT_EQ(files, (QStringList{folder.filePath("link.png"), folder.filePath("real.png")}));
 
@@ -289,7 +296,7 @@ TEST_F(ScanningDriver, FilesReadOnSeveralThreadsAtOnceReadAsOneAtATime)
     QStringList files;
     for (int i = 0; i < 8; ++i)
         files << Write(i % 2 ? Turned(sheet, 90 * (i / 2)) : sheet, QStringLiteral("sheet%1.%2").arg(i).arg(i % 3 ? "png" : "jpg"));
-    const TScanOptions options = ScanOptionsOf(Quorima, prCW0, false, false, false);
+    const TScanOptions options = ScanOptionsOf(Quorima, {});
     // What a reading gives, in one text to compare.
     const auto outcome = [&](const QString& File) {
         const TSheetReading reading = ReadScanFile(*Project, File, options);
@@ -304,7 +311,10 @@ TEST_F(ScanningDriver, FilesReadOnSeveralThreadsAtOnceReadAsOneAtATime)
         alone << outcome(file);
     EXPECT_TRUE(alone.first().startsWith(QStringLiteral("%1 %2").arg(int(dsSuccess)).arg(SheetKey)));
 
-    std::vector<QStringList> together(4, QStringList(files.size()));
+    // Lists of their own: copies of one list would share its buffer, which each thread writes.
+    std::vector<QStringList> together;
+    for (int t = 0; t < 4; ++t)
+        together.emplace_back(files.size());
     std::vector<std::thread> threads;
     for (size_t t = 0; t < together.size(); ++t)
         threads.emplace_back([&, t] {
@@ -329,9 +339,156 @@ TEST(ScanFiles, MasksAndFolderListing)
     QDir(dir.path()).mkdir("sub");
     for (const char* name : {"a.PNG", "b.jpg", "c.txt", "sub/d.png"})
         QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
-    QStringList top = GetFiles(dir.path(), "*.png;*.jpg", false);
+    QStringList top = GetFiles(dir.path(), "*.png;*.jpg", TFolders::Top);
     top.sort();
     EXPECT_EQ(top, (QStringList{dir.filePath("a.PNG"), dir.filePath("b.jpg")}));
-    EXPECT_EQ(GetFiles(dir.path(), "*.png", true).size(), 2);
-    EXPECT_TRUE(GetFiles("", "*.png", true).isEmpty());
+    EXPECT_EQ(GetFiles(dir.path(), "*.png", TFolders::WithSubfolders).size(), 2);
+    EXPECT_TRUE(GetFiles("", "*.png", TFolders::WithSubfolders).isEmpty());
+}
+
+namespace {
+
+// The readings of a reading, one text to compare.
+QStringList Readings(const TSheetReading& Reading)
+{
+    QStringList lines{QStringLiteral("%1 %2").arg(int(Reading.state)).arg(Reading.identifier)};
+    const TOrderedDictionary<QString>& values = Reading.table.DataTable();
+    for (int i = 0; i < values.Count(); ++i)
+        lines << values.KeyAt(i) + u'=' + values.ValueAt(i);
+    return lines;
+}
+
+// Whether the picture shows a red debug mark within a few pixels of Centre.
+bool RedMarkNear(const QImage& Picture, QPointF Centre)
+{
+    for (int dy = -5; dy <= 5; ++dy)
+        for (int dx = -5; dx <= 5; ++dx) {
+            const QColor c = Picture.pixelColor(int(Centre.x()) + dx, int(Centre.y()) + dy);
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                return true;
+        }
+    return false;
+}
+
+class ScanningAnswerSheets : public TModelFixture {
+protected:
+    void SetUp() override
+    {
+        EnsureQtApplication();
+        Project->AssignName("Exam");
+        Sheet = TAnswerSheet::Build(*Project);
+    }
+    QTemporaryDir Dir;
+    TAnswerSheet Sheet;
+};
+
+// The user places the one mark the finder missed, on the picture shown.
+class TPlacingTheMissedMark : public TFakeDialogs {
+public:
+    int ExecuteEyeLocation(QImage& Picture, std::array<QPointF, 4>& Points, const std::array<bool, 4>& Placed) override
+    {
+        ++Asked;
+        Shown = Picture.size();
+        return PlaceTheMissedMark(Points, Placed);
+    }
+    int Asked = 0;
+    QSize Shown;
+};
+
+} // namespace
+
+// Debug images are painted on a copy: the marks, the visited pixels and the samples show there,
+// and the readings are those of a reading without debugging, in colour and in grey.
+TEST_F(ScanningAnswerSheets, DebuggingChangesNoReading)
+{
+    const QImage sheet = RenderSheet(*Sheet.Page, 150);
+    const QString colour = Dir.filePath("colour.png"), grey = Dir.filePath("grey.jpg");
+    SaveImage(sheet, colour);
+    SaveImage(sheet.convertToFormat(QImage::Format_Grayscale8), grey, 95);
+    TScanOptions debug;
+    debug.Debug = debug.DebugTrace = true;
+    debug.DebugFolder = Dir.filePath("debug");
+    for (const QString& file : {colour, grey}) {
+        SCOPED_TRACE(file.toStdString());
+        const TSheetReading plain = ReadScanFile(*Project, file, {});
+        ASSERT_EQ(plain.state, dsSuccess);
+        for (const auto& [link, value] : Sheet.Expected())
+            EXPECT_EQ(plain.table.ReadValue(link), value) << link.toStdString();
+        EXPECT_EQ(Readings(ReadScanFile(*Project, file, debug)), Readings(plain));
+
+        const QImage image(QDir(debug.DebugFolder).filePath(QFileInfo(file).fileName()), "BMP");
+        ASSERT_EQ(image.size(), sheet.size());
+        TQuickPixel q(sheet, 0, nullptr);
+        const TEyeSearch marks = FindEyes(q, {.RingRatio = kA4RingRatio, .GapRatio = kA4GapRatio});
+        ASSERT_TRUE(marks.AllFound());
+        for (const TNV_FloatPoint2D& centre : marks.Found())
+            EXPECT_TRUE(RedMarkNear(image, QPointF(centre.X, centre.Y)));
+    }
+}
+
+TEST_F(ScanningAnswerSheets, TheCornerDialogOpensOnTheWindowsThreadOnlyAndItsMarksAreRead)
+{
+    // The left top mark painted over.
+    QImage covered = RenderSheet(*Sheet.Page, 150);
+    const double px = 150 / 25.4;
+    const double inset = Sheet.Page->MatchPointsMargin() + Sheet.Page->MatchPointsRadius();
+    const QPointF centre((inset - Sheet.Page->Size()->X() / 2) * px + covered.width() / 2.0,
+                         (inset - Sheet.Page->Size()->Y() / 2) * px + covered.height() / 2.0);
+    const double r = (Sheet.Page->MatchPointsRadius() + 1) * px;
+    QPainter(&covered).fillRect(QRectF(centre - QPointF(r, r), centre + QPointF(r, r)), Qt::white);
+    const QString file = Dir.filePath("covered.png");
+    SaveImage(covered.transformed(QTransform().rotate(-90)), file);
+    TPlacingTheMissedMark user;
+
+    // Without EyeMode the reading says the marks were missed, and asks nobody.
+    const TScanOptions turned{.PageRotation = prCW90};
+    const TSheetReading missed = ReadScanFile(*Project, file, turned);
+    EXPECT_EQ(missed.state, dsUnSuccess);
+    EXPECT_TRUE(missed.marksMissed);
+    EXPECT_EQ(user.Asked, 0);
+
+    // On a worker, EyeMode gets no dialog: the call is caught and answered as cancelled.
+    TScanOptions withDialog = turned;
+    withDialog.EyeMode = true;
+    QStringList touched;
+    SetWrongThreadHandler([&touched](const char* What) { touched << QString::fromLatin1(What); });
+    TSheetReading onWorker;
+    std::thread([&] { onWorker = ReadScanFile(*Project, file, withDialog); }).join();
+    SetWrongThreadHandler(nullptr);
+    EXPECT_EQ(onWorker.state, dsUnSuccess);
+    EXPECT_EQ(touched, QStringList{"A modal window"});
+    EXPECT_EQ(user.Asked, 0);
+
+    // On the window's thread the user places the missing mark on the picture as turned.
+    const TSheetReading placed = ReadScanFile(*Project, file, withDialog);
+    EXPECT_EQ(user.Asked, 1);
+    EXPECT_EQ(user.Shown, covered.size());
+    ASSERT_EQ(placed.state, dsSuccess);
+    for (const auto& [link, value] : Sheet.Expected())
+        EXPECT_EQ(placed.table.ReadValue(link), value) << link.toStdString();
+}
+
+// Scans of one name in different folders, read at once, write one debug image: always a whole
+// picture of one of them, never a mix or a cut one.
+TEST_F(ScanningDriver, DebugImagesOfScansOfOneNameAreWrittenWhole)
+{
+    QDir(Dir.path()).mkpath("a");
+    QDir(Dir.path()).mkpath("b");
+    const QString first = Write(RenderSheet(*Page, 150), "a/sheet.png");
+    const QString second = Write(RenderSheet(*Page, 100), "b/sheet.png");
+    TScanOptions debug;
+    debug.Debug = true;
+    debug.DebugFolder = Dir.filePath("debug");
+    const QString image = QDir(debug.DebugFolder).filePath("sheet.png");
+    const QSize sizes[] = {QImage(first).size(), QImage(second).size()};
+    for (int round = 0; round < 5; ++round) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] { ReadScanFile(*Project, t % 2 ? second : first, debug); });
+        for (std::thread& thread : threads)
+            thread.join();
+        const QImage written(image, "BMP");
+        EXPECT_TRUE(written.size() == sizes[0] || written.size() == sizes[1]) << round;
+    }
+    EXPECT_EQ(QDir(debug.DebugFolder).entryList(QDir::Files), QStringList{"sheet.png"});
 }

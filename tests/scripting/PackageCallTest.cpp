@@ -6,6 +6,7 @@
 #include "scripting/QuorimaLua.h"
 #include "ScriptFixture.h"
 #include "support/AnswerSheet.h"
+#include "support/FreeRoomSweep.h"
 #include "support/LanguageScope.h"
 #include "support/QtApplication.h"
 
@@ -214,4 +215,33 @@ TEST_F(Frame, NamesWithAZeroCharacterAreRefusedBeforeAnythingIsTouched)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(cut).fileName()});
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "kept");
+}
+
+// A script that writes a file onto a disk with some room, but less than the file needs, gets the
+// save's error, never a cut file reported as written: the old file stays, byte for byte.
+TEST_F(Frame, ScriptSavesEndWholeOrKeepTheOldFileWhateverTheRoom)
+{
+    EnsureQtApplication();
+    const QString page = TAnswerSheet::Build(*Project).Page->Link();
+    Project->SetExampleLock(true); // the same sheet identifier in every save
+    QList<QStringList> rows;
+    quint64 noise = 0x2545F4914F6CDD1DULL;
+    for (int row = 0; row < 1500; ++row) {
+        noise ^= noise << 13, noise ^= noise >> 7, noise ^= noise << 17;
+        rows.append({QString::fromUtf8("Əliyeva Gülşən / Иванов, İstanbul ") + QString::number(noise, 36)});
+    }
+    AddTable("T", {"A"}, rows);
+    const struct {
+        const char* Name;
+        const char* Script;
+    } cases[] = {
+        {"nəticə.txt", "assert(project.saveTableAsTextFile('@Tables:T', '@file'))"},
+        {"şəkil.tif", "project.exportDirectEx('@page', '@file', 'tif', false, 1, true, 0, 0, 0, 0)"},
+        {"şəkil.png", "project.exportDirectEx('@page', '@file', 'png', false, 2, true, 0, 0, 0, 0)"},
+    };
+    for (const auto& c : cases) {
+        const QString script = QString::fromUtf8(c.Script).replace("@page", page);
+        ExpectWholeOrOldAtEveryRoom(QString::fromUtf8(c.Name), "old file",
+                                    [&](const QString& File) { Run(QString(script).replace("@file", File)); });
+    }
 }

@@ -119,7 +119,7 @@ TEST_F(ScanFunctions, AScanOfThreeSheetsIsWalkedInTheOrderItWasRead)
     for (int i = 0; i < 3; ++i) {
         set->CharSet().SetFilledCells(answers[i]);
         Sheet.Digit->SetFillingValue(digits[i]);
-        ASSERT_TRUE(exportDirectAsZWF(*Sheet.Page, Dir.filePath(QString("sheet%1").arg(i)), false));
+        ASSERT_TRUE(exportDirectAsZWF(*Sheet.Page, Dir.filePath(QString("sheet%1").arg(i))));
     }
     Sheet.Page->clearAllFilledCells();
 

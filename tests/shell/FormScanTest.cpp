@@ -3,8 +3,11 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFile>
+#include <QGuiApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,12 +29,14 @@
 
 #include "model/Errors.h"
 #include "model/MiniHash.h"
+#include "model/BackgroundExecutor.h"
 #include "model/ModalWindows.h"
 #include "model/Page.h"
 #include "model/PageExport.h"
 #include "model/PictureLimit.h"
 #include "model/ScanDataTable.h"
 #include "model/TextTables.h"
+#include "model/WindowThread.h"
 #include "model/Visual2DCODE.h"
 #include "reading/ScanPages.h"
 #include "shell/FormScan.h"
@@ -45,6 +50,7 @@
 #include "support/ModelFixture.h"
 #include "support/Pictures.h"
 #include "support/QtApplication.h"
+#include "support/Sanitizers.h"
 #include "tools/sample/SheetBuilding.h"
 #include "support/WhenShown.h"
 
@@ -132,6 +138,34 @@ protected:
     }
 
     QString Path(const QString& Name) const { return ScanDir.filePath(Name); }
+
+    // Everything the walk leaves: counters, states and keys of the files in order, and the
+    // tables in order with their files and readings. GUIDs are named by their first appearance.
+    QStringList Outcome(const TFormScan& Form) const
+    {
+        QHash<QString, QString> guids;
+        auto key = [&guids](const QString& Key) {
+            if (!Key.startsWith(u'{'))
+                return Key;
+            if (!guids.contains(Key))
+                guids.insert(Key, QStringLiteral("guid%1").arg(guids.size()));
+            return guids.value(Key);
+        };
+        QStringList lines{QStringLiteral("%1 %2 %3 %4").arg(Form.SuccessCount()).arg(Form.UnSuccessCount())
+                              .arg(Form.Inapt()).arg(Form.cxProgressBar->value())};
+        for (int i = 0; i < Project->ScanDocumentsStates.Count(); ++i) {
+            const TDocumentNodeBridge& state = Project->ScanDocumentsStates.ValueAt(i);
+            lines << QStringLiteral("%1 %2 %3").arg(Project->ScanDocumentsStates.KeyAt(i)).arg(state.state).arg(key(state.identifier));
+        }
+        const TScanDataTables& tables = *Project->ScanDataTables();
+        for (int i = 0; i < tables.Count(); ++i) {
+            const TScanDataTable& table = *tables.ReadValue(tables.KeyAt(i));
+            lines << key(tables.KeyAt(i)) + u' ' + table.FullFileName;
+            for (int j = 0; j < table.DataTable().Count(); ++j)
+                lines << table.DataTable().KeyAt(j) + u'=' + table.DataTable().ValueAt(j);
+        }
+        return lines;
+    }
 
     // The window, shown.
     std::unique_ptr<TFormScan> Open()
@@ -416,7 +450,7 @@ TEST_F(ScanWindow, DoubleClickOpensTheFileAndReadsItAgainFromAnEmptyTable)
 
 TEST_F(ScanWindow, DoubleClickOnZwfFilesOpensTheEditorAndReportsDamagedOnes)
 {
-    exportDirectAsZWF(*Page, Path("sheet"), false);
+    exportDirectAsZWF(*Page, Path("sheet"));
     QFile damaged(Path("damaged.zwf"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("\x78\x01garbage");
@@ -555,18 +589,20 @@ TEST_F(ScanWindow, AnotherProjectStartsWithoutFileStates)
 
 namespace {
 
-// The threads of this process, workers included.
-// The threads of the process but Qt's pooled ones: image conversions borrow those, and they
-// linger for a while after their work whatever the scan does.
-int ThreadCount()
+// Whether every thread of the program's executor is idle again, within a moment: a worker that
+// has left its walk goes back to the executor's waiting.
+bool NoWorkerRuns()
 {
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    int count = 0;
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
-        count += !(name.open(QIODevice::ReadOnly) && name.readAll().startsWith("Thread (pooled)"));
-    }
-    return count;
+    for (int i = 0; i < 1000 && BackgroundExecutor().Busy() > 0; ++i)
+        QThread::msleep(1);
+    return BackgroundExecutor().Busy() == 0;
+}
+
+// The two ways a walk ends before its last file: Stop, and closing the window.
+std::vector<std::pair<const char*, std::function<void(TFormScan&)>>> Endings()
+{
+    return {{"Stop", [](TFormScan& Form) { QTest::mouseClick(Form.ButtonStartStopResume, Qt::LeftButton); }},
+            {"closing", [](TFormScan& Form) { Form.reject(); }}};
 }
 
 // Enough workers to read several files at once, also on a small machine.
@@ -607,38 +643,11 @@ TEST_F(ScanWindow, ManyCoresGiveTheOutcomeOfOneCore)
 {
     WriteFolderOfFour();
     ASSERT_TRUE(QFile::copy(Path("a.png"), Path("a-again.png")));
-    exportDirectAsZWF(*Page, Path("sheet"), false);
+    exportDirectAsZWF(*Page, Path("sheet"));
     QFile damaged(Path("damaged.jpg"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("\xFF\xD8\xFF not a picture");
     damaged.close();
-
-    // Everything the walk leaves: counters, states and keys of the files in order, and the
-    // tables in order with their files and readings. GUIDs are named by their first appearance.
-    auto outcome = [this](const TFormScan& Form) {
-        QHash<QString, QString> guids;
-        auto key = [&guids](const QString& Key) {
-            if (!Key.startsWith(u'{'))
-                return Key;
-            if (!guids.contains(Key))
-                guids.insert(Key, QStringLiteral("guid%1").arg(guids.size()));
-            return guids.value(Key);
-        };
-        QStringList lines{QStringLiteral("%1 %2 %3 %4").arg(Form.SuccessCount()).arg(Form.UnSuccessCount())
-                              .arg(Form.Inapt()).arg(Form.cxProgressBar->value())};
-        for (int i = 0; i < Project->ScanDocumentsStates.Count(); ++i) {
-            const TDocumentNodeBridge& state = Project->ScanDocumentsStates.ValueAt(i);
-            lines << QStringLiteral("%1 %2 %3").arg(Project->ScanDocumentsStates.KeyAt(i)).arg(state.state).arg(key(state.identifier));
-        }
-        const TScanDataTables& tables = *Project->ScanDataTables();
-        for (int i = 0; i < tables.Count(); ++i) {
-            const TScanDataTable& table = *tables.ReadValue(tables.KeyAt(i));
-            lines << key(tables.KeyAt(i)) + u' ' + table.FullFileName;
-            for (int j = 0; j < table.DataTable().Count(); ++j)
-                lines << table.DataTable().KeyAt(j) + u'=' + table.DataTable().ValueAt(j);
-        }
-        return lines;
-    };
 
     const struct {
         const char* Mode;
@@ -660,11 +669,59 @@ TEST_F(ScanWindow, ManyCoresGiveTheOutcomeOfOneCore)
             form->CheckBoxOwnIdentifier->setChecked(mode.OwnIdentifier);
             Click(form->ButtonStartStopResume);
             ASSERT_EQ(form->ScanStatus(), ssStart);
-            outcomes[threads == 1 ? 0 : 1] = outcome(*form);
+            outcomes[threads == 1 ? 0 : 1] = Outcome(*form);
         }
         EXPECT_EQ(outcomes[1], outcomes[0]);
         EXPECT_EQ(outcomes[0].value(0), mode.Counts);
     }
+}
+
+// A folder of many ZWF files and pictures read on every core, again and again, while the window's
+// thread sets cursors of its own: every cursor and dialog stays on the window's thread, no cursor
+// is left behind, and the outcome is that of one core.
+TEST_F(ScanWindow, AFolderOfManyZwfFilesAndPicturesReadsOnEveryCoreAsOnOne)
+{
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE(exportDirectAsZWF(*Page, Path(QStringLiteral("zwf-ı%1").arg(i, 2, 10, QChar(u'0')))));
+    for (int i = 0; i < 8; ++i) {
+        Page->ExampleIdentifier()->Setidentifier(TMiniHash::GetExample());
+        const QImage sheet = RenderSheet(*Page, 100);
+        SaveImage(i % 2 ? sheet : sheet.convertToFormat(QImage::Format_Grayscale8),
+                  Path(QStringLiteral("sheet-İ%1.%2").arg(i).arg(i % 3 ? "jpg" : "png")));
+    }
+    const QStringList sheets = QDir(ScanDir.path()).entryList({"sheet-*"});
+    for (int i = 8; i < 64; ++i)
+        ASSERT_TRUE(QFile::copy(Path(sheets[i % 8]), Path(QStringLiteral("copy-ə%1-").arg(i) + sheets[i % 8])));
+    QStringList touched;
+    SetWrongThreadHandler([&touched](const char* What) { touched << QString::fromLatin1(What); });
+
+    QStringList alone;
+    for (int walk = 0; walk < 3; ++walk) {
+        SCOPED_TRACE(walk);
+        Project->ScanDocumentsStates.Clear();
+        Project->ScanDataTables()->Clear();
+        auto form = Open();
+        form->ReadingThreads = walk == 0 ? 1 : ManyThreads();
+        int busyShown = 0;
+        QTimer busy;
+        QObject::connect(&busy, &QTimer::timeout, [&busyShown] {
+            busyShown += QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            QGuiApplication::restoreOverrideCursor();
+        });
+        busy.start(0);
+        Click(form->ButtonStartStopResume);
+        busy.stop();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_GT(busyShown, 0);
+        EXPECT_EQ(form->SuccessCount(), 128);
+        if (walk == 0)
+            alone = Outcome(*form);
+        else
+            EXPECT_EQ(Outcome(*form), alone);
+    }
+    SetWrongThreadHandler(nullptr);
+    EXPECT_TRUE(touched.isEmpty()) << touched.join(u',').toStdString();
 }
 
 // Things named like pictures that are no files must not hold the walk up: a pipe would block
@@ -700,22 +757,17 @@ TEST_F(ScanWindow, StopAndClosingEndTheWalkWithTheFilesInHand)
     KeyA = WriteSheet("a.png");
     for (int i = 0; i < 15; ++i)
         ASSERT_TRUE(QFile::copy(Path("a.png"), Path(QStringLiteral("a%1.png").arg(i))));
-    const std::pair<const char*, std::function<void(TFormScan&)>> endings[] = {
-        {"Stop", [](TFormScan& Form) { Click(Form.ButtonStartStopResume); }},
-        {"closing", [](TFormScan& Form) { Form.reject(); }},
-    };
-    for (const auto& [name, end] : endings) {
+    for (const auto& [name, end] : Endings()) {
         SCOPED_TRACE(name);
         Project->ScanDocumentsStates.Clear();
         Project->ScanDataTables()->Clear();
         auto form = Open();
         form->ReadingThreads = ManyThreads();
-        const int threads = ThreadCount();
         TAfterStored ending(*form, 2, [&form, end = end] { end(*form); });
         Click(form->ButtonStartStopResume);
 
         // The walk has ended with its workers, and nothing came after the files stored then.
-        EXPECT_EQ(ThreadCount(), threads);
+        EXPECT_TRUE(NoWorkerRuns());
         EXPECT_EQ(ending.StoredThen, 2);
         QTest::qWait(50);
         EXPECT_EQ(Done(*form), 2);
@@ -724,6 +776,46 @@ TEST_F(ScanWindow, StopAndClosingEndTheWalkWithTheFilesInHand)
             read += Project->ScanDocumentsStates.ValueAt(i).state != dsUnScanned;
         EXPECT_EQ(read, 2);
         EXPECT_EQ(form->ScanStatus(), ssResume);
+    }
+}
+
+// The readings in hand are abandoned, not finished: large pictures do not hold a stop up.
+TEST_F(ScanWindow, StopAndClosingAnswerAtOnceWithLargePicturesInHand)
+{
+    // Pictures of 48 megapixels, for both kinds of decoding: JPEG decoded straight into the
+    // readers' form, PNG through Qt.
+    QImage large(6000, 8000, QImage::Format_Grayscale8);
+    large.fill(255);
+    QPainter(&large).drawLine(0, 0, 5999, 7999);
+    SaveImage(large, Path("large0.jpg"));
+    SaveImage(large, Path("large1.png"));
+    for (int i = 2; i < 8; ++i)
+        ASSERT_TRUE(QFile::copy(Path(i % 2 ? "large1.png" : "large0.jpg"), Path(QStringLiteral("large%1.%2").arg(i).arg(i % 2 ? "png" : "jpg"))));
+    QElapsedTimer alone;
+    alone.start();
+    ReadScanFile(*Project, Path("large0.jpg"), {});
+    ReadScanFile(*Project, Path("large1.png"), {});
+    const qint64 perFile = alone.elapsed() / 2;
+
+    for (const auto& [name, end] : Endings()) {
+        SCOPED_TRACE(name);
+        Project->ScanDocumentsStates.Clear();
+        auto form = Open();
+        form->ReadingThreads = ManyThreads();
+        QElapsedTimer sinceEnd;
+        QTimer::singleShot(perFile / 4, form.get(), [&, end = end] {
+            end(*form);
+            sinceEnd.start();
+        });
+        Click(form->ButtonStartStopResume);
+        const qint64 latency = sinceEnd.elapsed();
+        EXPECT_TRUE(NoWorkerRuns());
+        EXPECT_EQ(form->ScanStatus(), ssResume);
+        RecordProperty(std::string(name) + " answered in ms", int(latency));
+        RecordProperty("one picture read in ms", int(perFile));
+        if (!UnderSanitizer) {
+            EXPECT_LT(latency, std::max<qint64>(100, perFile / 3)) << "one picture takes " << perFile << " ms";
+        }
     }
 }
 
@@ -749,14 +841,12 @@ public:
     int ExecuteEyeLocation(QImage&, std::array<QPointF, 4>& Points, const std::array<bool, 4>& Placed) override
     {
         ++Asked;
-        const auto missed = std::find(Placed.begin(), Placed.end(), false) - Placed.begin();
-        if (std::count(Placed.begin(), Placed.end(), false) != 1)
-            return mrCancel;
-        const auto at = [&](qsizetype i) { return Points[size_t((missed + i) % 4)]; };
-        Points[size_t(missed)] = at(1) + at(3) - at(2);
-        return mrOk;
+        UnderBusyCursor += QGuiApplication::overrideCursor() != nullptr;
+        return PlaceTheMissedMark(Points, Placed);
     }
     int Asked = 0;
+    // The dialog has a cursor of its own for placing marks.
+    int UnderBusyCursor = 0;
 };
 
 } // namespace
@@ -782,6 +872,8 @@ TEST_F(ScanWindow, TheCornerDialogReadsTheSheetsWhoseMarksAreMissed)
     form->ReadingThreads = ManyThreads();
     Click(form->ButtonStartStopResume);
     EXPECT_EQ(user.Asked, 3);
+    EXPECT_EQ(user.UnderBusyCursor, 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(form->SuccessCount(), 4);
     const TScanDataTable* table = Project->ScanDataTables()->ReadValue(key);
     ASSERT_NE(table, nullptr);

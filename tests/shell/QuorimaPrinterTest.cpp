@@ -65,7 +65,7 @@ protected:
         for (size_t i = 0; i < Sheets.size(); ++i) {
             const QString file = Dir.filePath(QStringLiteral("sheet%1.png").arg(i));
             SaveImage(Sheets[i], file);
-            keys.push_back(ScanFile(Quorima, file, prCW0, false, false, false).identifier);
+            keys.push_back(ScanFile(Quorima, file).identifier);
         }
         return keys;
     }
@@ -76,7 +76,7 @@ protected:
     {
         SCOPED_TRACE(File.toStdString());
         Project->ScanDataTables()->Clear();
-        const TDocumentNodeBridge bridge = ScanFile(Quorima, File, prCW0, false, false, false);
+        const TDocumentNodeBridge bridge = ScanFile(Quorima, File);
         ASSERT_EQ(bridge.state, dsSuccess);
         if (Key.isEmpty())
             Key = bridge.identifier;

@@ -308,7 +308,7 @@ TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsPrintsAndKeepsTheRes
     RunFunction(*main, 562, [this] { WhenAskedToPrint(Out("sheets.pdf")); });
     const QStringList printed = RenderPdf(Out("sheets.pdf"), int(TSampleExam::kScanDpi), Out("sheet"));
     ASSERT_EQ(printed.size(), 1);
-    const TDocumentNodeBridge blank = ScanFile(*main->Quorima(), printed[0], prCW0, false, false, false);
+    const TDocumentNodeBridge blank = ScanFile(*main->Quorima(), printed[0]);
     EXPECT_EQ(blank.state, dsSuccess);
     EXPECT_FALSE(results->GetFieldByName(names.Sheet)->Data().contains(blank.identifier.section(u'|', -1)));
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QPointF>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <array>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -49,3 +52,15 @@ public:
         return 0;
     }
 };
+
+// The user of the corner dialog placing the one mark the finder missed where the other three say
+// it is, the fourth corner of their parallelogram: mrOk, or mrCancel unless exactly one is missing.
+inline int PlaceTheMissedMark(std::array<QPointF, 4>& Points, const std::array<bool, 4>& Placed)
+{
+    if (std::count(Placed.begin(), Placed.end(), false) != 1)
+        return TModalWindows::mrCancel;
+    const auto missed = size_t(std::find(Placed.begin(), Placed.end(), false) - Placed.begin());
+    const auto at = [&](size_t i) { return Points[(missed + i) % 4]; };
+    Points[missed] = at(1) + at(3) - at(2);
+    return TModalWindows::mrOk;
+}

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <malloc.h>
+
 namespace {
 
 double StatusMB(const QByteArray& Key)
@@ -25,6 +27,12 @@ double ResidentMB()
 double PeakResidentMB()
 {
     return StatusMB("VmHWM:");
+}
+
+double HeapInUseMB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1 << 20);
 }
 
 double VirtualMB()

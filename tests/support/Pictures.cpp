@@ -2,7 +2,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPointF>
 #include <QtEndian>
+#include <cmath>
 #include <stdexcept>
 #include <zlib.h>
 
@@ -38,17 +40,50 @@ QByteArray PngBytes(int Width, int Height, QRgb Color)
     return PngOf(picture);
 }
 
-QByteArray OneBitPngBytes(uint32_t Width, uint32_t Height)
+namespace {
+
+// A one-bit grey PNG of rows given as filter byte and packed pixels each (1 is white).
+QByteArray OneBitPng(uint32_t Width, uint32_t Height, const QByteArray& Rows, int Level)
 {
     QByteArray header(13, '\0');
     qToBigEndian<uint32_t>(Width, header.data());
     qToBigEndian<uint32_t>(Height, header.data() + 4);
     header[8] = 1; // one bit per pixel, grey (colour type 0)
-    const QByteArray rows(qsizetype((Width + 7) / 8 + 1) * Height, '\0');
-    // The rows of zeros as a zlib stream: qCompress without its length prefix.
-    const QByteArray pixels = qCompress(rows, 9).mid(4);
+    // The rows as a zlib stream: qCompress without its length prefix.
+    const QByteArray pixels = qCompress(Rows, Level).mid(4);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", pixels)
         + PngChunk("IEND", {});
+}
+
+} // namespace
+
+QByteArray OneBitPngBytes(uint32_t Width, uint32_t Height)
+{
+    return OneBitPng(Width, Height, QByteArray(qsizetype((Width + 7) / 8 + 1) * Height, '\0'), 9);
+}
+
+QByteArray MarkedOneBitPngBytes(QSize Size)
+{
+    const qsizetype line = (Size.width() + 7) / 8 + 1;
+    QByteArray rows(line * Size.height(), char(0xFF));
+    for (int y = 0; y < Size.height(); ++y)
+        rows[y * line] = 0; // no filter
+    // The default marks of an A4 page (millimetres): rings of 0.8 at radii 4 and 2.4, a disc of 0.8,
+    // centred 6 from the edges.
+    const double s = Size.height() / 297.0, inset = 6 * s;
+    const auto black = [s](double d) {
+        d /= s;
+        return d <= 0.8 || (d >= 2.0 && d <= 2.8) || (d >= 3.6 && d <= 4.4);
+    };
+    for (const QPointF centre : {QPointF(inset, inset), QPointF(Size.width() - inset, inset),
+                                 QPointF(Size.width() - inset, Size.height() - inset), QPointF(inset, Size.height() - inset)}) {
+        const int reach = int(std::ceil(4.4 * s));
+        for (int y = int(centre.y()) - reach; y <= int(centre.y()) + reach; ++y)
+            for (int x = int(centre.x()) - reach; x <= int(centre.x()) + reach; ++x)
+                if (black(std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y())))
+                    rows[y * line + 1 + x / 8] = char(uchar(rows[y * line + 1 + x / 8]) & ~(0x80 >> (x % 8)));
+    }
+    return OneBitPng(uint32_t(Size.width()), uint32_t(Size.height()), rows, 1);
 }
 
 namespace {

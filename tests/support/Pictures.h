@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 #include <QRgb>
+#include <QSize>
 #include <cstdint>
-
 #include <vector>
 
 class QImage;
@@ -17,6 +17,10 @@ QByteArray PngBytes(int Width, int Height, QRgb Color);
 // The bytes of a PNG file of Width x Height black pixels of one bit each: many pixels in few
 // bytes, for pictures too large to make otherwise.
 QByteArray OneBitPngBytes(uint32_t Width, uint32_t Height);
+
+// The same of Size, white, with the four default corner marks of an A4 page of its height: pictures
+// at the program's size limit whose marks are found as on any scan.
+QByteArray MarkedOneBitPngBytes(QSize Size);
 
 // The bytes of a TIFF file holding Pages, one picture each in 8-bit grey and in their order, as a
 // scanner writes a batch of sheets into one file.

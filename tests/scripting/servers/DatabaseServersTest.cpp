@@ -283,7 +283,9 @@ TEST_P(DatabaseServers, StatementsWithAZeroCharacterAreRefusedBeforeTheyAreSent)
 
 namespace {
 
-// Stop windows whose user asks to stop at the third look, and that note what they are told.
+// Stop windows whose user asks to stop at the third look after the script's first message, and
+// that note what they are told. The message comes once the connection is open, so the stop falls
+// on the statement however long connecting takes.
 class TStopAtThirdLook : public TScriptedWindows {
 public:
     struct TWindow : TScriptStopWindow {
@@ -291,6 +293,8 @@ public:
         explicit TWindow(TStopAtThirdLook& Owner) : Owner(Owner) {}
         bool StopRequested() override
         {
+            if (Owner.Shown.isEmpty())
+                return false;
             if (++Owner.Looks == 3)
                 Owner.Stopped.start();
             return Owner.Looks >= 3;
@@ -318,7 +322,7 @@ TEST_P(DatabaseServers, ALongStatementIsStoppedOrWaitedForWithTheWindowAlive)
                                 "project.db_query_select('@Tables:Result', " + Lua(statement) + ")"}) {
         SCOPED_TRACE(call.toStdString());
         TStopAtThirdLook windows;
-        EXPECT_EQ(Failure(Connect + call), MessageText(240, LanguageIndex()));
+        EXPECT_EQ(Failure(Connect + "alert('connected')\n" + call), MessageText(240, LanguageIndex()));
         ASSERT_TRUE(windows.Stopped.isValid());
         if (GetParam().Cancels) {
             EXPECT_EQ(windows.WaitingShown, 0);

@@ -1,0 +1,322 @@
+#include "reading/ScanDecoder.h"
+
+#include "model/PictureLimit.h"
+#include "reading/ReadingBudget.h"
+#include "reading/ScanPages.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "32-bit words are decoded as blue, green, red, alpha bytes");
+
+namespace {
+
+// The widest pixel a Qt decoder gives (64-bit colour): what a picture of unknown form may take.
+constexpr int kWidestPixel = 64;
+
+int BitsPerPixel(QImage::Format Format)
+{
+    if (Format <= QImage::Format_Invalid || Format >= QImage::NImageFormats)
+        return kWidestPixel;
+    const int bits = QImage::toPixelFormat(Format).bitsPerPixel();
+    return bits > 0 ? bits : kWidestPixel;
+}
+
+bool IsReadersForm(QImage::Format Format)
+{
+    return Format == QImage::Format_Grayscale8 || Format == QImage::Format_RGB32 || Format == QImage::Format_ARGB32;
+}
+
+// Source as an opaque 32-bit image in Target, whose memory is used again when it fits.
+void OpaqueCopy(const QImage& Source, QImage& Target)
+{
+    if (Target.size() != Source.size() || Target.format() != QImage::Format_RGB32)
+        Target = QImage(Source.size(), QImage::Format_RGB32);
+    QPainter painter(&Target);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, Source);
+}
+
+// A picture of an opaque grey palette as 8-bit grey, each pixel the grey of its entry: the same
+// words a 32-bit copy would hold, in a quarter of the memory. One-bit pictures (scanners' bilevel
+// pages) are spread straight from their bits.
+bool GreyFromPalette(const QImage& Source, QImage& Target)
+{
+    const QList<QRgb> palette = Source.colorTable();
+    const bool mono = Source.format() == QImage::Format_Mono;
+    if ((!mono && Source.format() != QImage::Format_Indexed8) || palette.isEmpty()
+        || !std::all_of(palette.begin(), palette.end(),
+                        [](QRgb c) { return qAlpha(c) == 255 && qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); }))
+        return false;
+    if (Target.size() != Source.size() || Target.format() != QImage::Format_Grayscale8)
+        Target = QImage(Source.size(), QImage::Format_Grayscale8);
+    if (Target.isNull())
+        return false;
+    uchar grey[256] = {};
+    for (qsizetype i = 0; i < std::min<qsizetype>(palette.size(), 256); ++i)
+        grey[i] = uchar(qRed(palette[i]));
+    const int width = Source.width(), height = Source.height();
+    for (int y = 0; y < height; ++y) {
+        const uchar* in = Source.constScanLine(y);
+        uchar* out = Target.scanLine(y);
+        if (!mono) {
+            for (int x = 0; x < width; ++x)
+                out[x] = grey[in[x]];
+            continue;
+        }
+        // Eight pixels a byte, the first in its highest bit.
+        for (int x = 0; x < width; ++x)
+            out[x] = grey[(in[x >> 3] >> (7 - (x & 7))) & 1];
+    }
+    return true;
+}
+
+} // namespace
+
+// The file, refusing to be read any further once the reading is cancelled: every decoder reads
+// through it, so a decoding in the middle of a large picture fails soon.
+class TScanDecoder::TCancellableFile : public QFile {
+public:
+    TCancellableFile(const QString& Name, const TCancellation& Cancel) : QFile(Name), fCancel(Cancel) {}
+
+protected:
+    qint64 readData(char* Data, qint64 MaxSize) override
+    {
+        return fCancel.Cancelled() ? -1 : QFile::readData(Data, MaxSize);
+    }
+
+private:
+    const TCancellation& fCancel;
+};
+
+// ---- JPEG: straight into the readers' form -----------------------------------------------------
+
+namespace {
+
+struct TJpegError : jpeg_error_mgr {
+    std::jmp_buf Jump;
+};
+
+extern "C" void JpegErrorExit(j_common_ptr Info)
+{
+    std::longjmp(static_cast<TJpegError*>(Info->err)->Jump, 1);
+}
+
+extern "C" void JpegQuiet(j_common_ptr) {}
+
+// Reads the file in blocks; at its end the decoder is given an end-of-image marker, as Qt's does,
+// so that a cut file decodes as far as it goes.
+struct TJpegSource : jpeg_source_mgr {
+    QIODevice* Device = nullptr;
+    JOCTET Buffer[1 << 16];
+};
+
+extern "C" void JpegInitSource(j_decompress_ptr) {}
+
+extern "C" boolean JpegFillInput(j_decompress_ptr Info)
+{
+    auto* source = static_cast<TJpegSource*>(Info->src);
+    const qint64 read = source->Device->read(reinterpret_cast<char*>(source->Buffer), sizeof source->Buffer);
+    source->next_input_byte = source->Buffer;
+    if (read <= 0) {
+        source->Buffer[0] = 0xFF;
+        source->Buffer[1] = JPEG_EOI;
+        source->bytes_in_buffer = 2;
+    } else {
+        source->bytes_in_buffer = size_t(read);
+    }
+    return TRUE;
+}
+
+extern "C" void JpegSkipInput(j_decompress_ptr Info, long Count)
+{
+    auto* source = static_cast<TJpegSource*>(Info->src);
+    while (Count > long(source->bytes_in_buffer)) {
+        Count -= long(source->bytes_in_buffer);
+        JpegFillInput(Info);
+    }
+    if (Count > 0) {
+        source->next_input_byte += Count;
+        source->bytes_in_buffer -= size_t(Count);
+    }
+}
+
+extern "C" void JpegTermSource(j_decompress_ptr) {}
+
+// Only plain C data lives between setjmp and the decoder's calls: nothing to unwind on a jump.
+bool ReadJpegHeader(jpeg_decompress_struct& Info, TJpegError& Error)
+{
+    if (setjmp(Error.Jump))
+        return false;
+    jpeg_read_header(&Info, TRUE);
+    return true;
+}
+
+bool ReadJpegRows(jpeg_decompress_struct& Info, TJpegError& Error, uchar* Bits, qsizetype Line,
+                  const TCancellation& Cancel)
+{
+    if (setjmp(Error.Jump))
+        return false;
+    jpeg_start_decompress(&Info);
+    constexpr JDIMENSION kRows = 16;
+    JSAMPROW rows[kRows];
+    while (Info.output_scanline < Info.output_height) {
+        if (Cancel.Cancelled())
+            return false;
+        const JDIMENSION first = Info.output_scanline;
+        const JDIMENSION count = std::min(kRows, Info.output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = Bits + qsizetype(first + i) * Line;
+        jpeg_read_scanlines(&Info, rows, count);
+    }
+    jpeg_finish_decompress(&Info);
+    return true;
+}
+
+} // namespace
+
+class TScanDecoder::TJpeg {
+public:
+    explicit TJpeg(QIODevice& Device)
+    {
+        Info.err = jpeg_std_error(&Error);
+        Error.error_exit = JpegErrorExit;
+        Error.output_message = JpegQuiet;
+        jpeg_create_decompress(&Info);
+        Source.Device = &Device;
+        Source.init_source = JpegInitSource;
+        Source.fill_input_buffer = JpegFillInput;
+        Source.skip_input_data = JpegSkipInput;
+        Source.resync_to_restart = jpeg_resync_to_restart;
+        Source.term_source = JpegTermSource;
+        Source.bytes_in_buffer = 0;
+        Source.next_input_byte = nullptr;
+        Info.src = &Source;
+    }
+    ~TJpeg() { jpeg_destroy_decompress(&Info); }
+
+    // Grey and three-channel colour pictures; anything else (CMYK) is left to Qt.
+    bool ReadHeader()
+    {
+        if (!ReadJpegHeader(Info, Error) || (Info.num_components != 1 && Info.num_components != 3))
+            return false;
+        Info.out_color_space = Info.num_components == 1 ? JCS_GRAYSCALE : JCS_EXT_BGRA;
+        return true;
+    }
+    QSize Size() const { return QSize(int(Info.image_width), int(Info.image_height)); }
+    QImage::Format Format() const { return Info.num_components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32; }
+    // A progressive picture is held whole as coefficients while it is decoded.
+    int64_t DecoderBytes() const
+    {
+        if (!Info.progressive_mode)
+            return 0;
+        int64_t coefficients = 0;
+        for (int c = 0; c < Info.num_components; ++c)
+            coefficients += int64_t(Info.comp_info[c].width_in_blocks) * Info.comp_info[c].height_in_blocks * DCTSIZE2;
+        return coefficients * int64_t(sizeof(JCOEF));
+    }
+    bool Read(QImage& Picture, const TCancellation& Cancel)
+    {
+        if (Picture.size() != Size() || Picture.format() != Format())
+            Picture = QImage(Size(), Format());
+        return !Picture.isNull() && ReadJpegRows(Info, Error, Picture.bits(), Picture.bytesPerLine(), Cancel);
+    }
+
+private:
+    jpeg_decompress_struct Info{};
+    TJpegError Error{};
+    TJpegSource Source{};
+};
+
+// ---- the decoder -------------------------------------------------------------------------------
+
+TScanDecoder::TScanDecoder(const QString& FileName, const TCancellation& Cancel) : TScanDecoder(TScanFilePage{FileName}, Cancel) {}
+
+TScanDecoder::TScanDecoder(const TScanFilePage& Page, const TCancellation& Cancel)
+    : fCancel(Cancel), fFile(std::make_unique<TCancellableFile>(Page.File, Cancel)), fPage(Page.Number)
+{
+    // Opening a pipe or a device would block until somebody writes to it.
+    if (!QFileInfo(Page.File).isFile() || !fFile->open(QIODevice::ReadOnly)) {
+        fFile.reset();
+        return;
+    }
+    char magic[3];
+    if (fPage == 0 && fFile->peek(magic, 3) == 3 && uchar(magic[0]) == 0xFF && uchar(magic[1]) == 0xD8 && uchar(magic[2]) == 0xFF) {
+        fJpeg = std::make_unique<TJpeg>(*fFile);
+        if (fJpeg->ReadHeader()) {
+            fReadable = true;
+            fSize = fJpeg->Size();
+            fFormat = fJpeg->Format();
+            fDecoderBytes = fJpeg->DecoderBytes();
+            return;
+        }
+        fJpeg.reset();
+        fFile->seek(0);
+    }
+    QImageReader reader(fFile.get());
+    fReadable = reader.canRead() && JumpToPage(reader);
+    fSize = reader.size();
+    fFormat = reader.imageFormat();
+    fFile->seek(0);
+}
+
+TScanDecoder::~TScanDecoder() = default;
+
+int64_t TScanDecoder::Bytes() const
+{
+    const QSize size = fSize.isValid() ? fSize : QSize(kMaxPicturePixels >> 14, 1 << 14);
+    // Rows of whole 32-bit words, as QImage keeps them.
+    const auto picture = [&size](int64_t Bits) { return (size.width() * Bits + 31) / 32 * 4 * size.height(); };
+    int64_t bytes = picture(BitsPerPixel(fFormat));
+    // Decoded by Qt in another form, then converted: both are held for a while.
+    if (!fJpeg && !IsReadersForm(fFormat))
+        bytes += picture(32);
+    return bytes + fDecoderBytes;
+}
+
+bool TScanDecoder::Read(QImage& Picture, QImage& Scratch)
+{
+    if (!fReadable || fCancel.Cancelled())
+        return false;
+    const bool read = fJpeg ? WithinPictureLimit(fSize.width(), fSize.height()) && fJpeg->Read(Picture, fCancel)
+                            : ReadWithQt(Picture, Scratch);
+    return read && !fCancel.Cancelled() && Picture.width() >= 2 && Picture.height() >= 2;
+}
+
+bool TScanDecoder::JumpToPage(QImageReader& Reader) const
+{
+    return fPage == 0 || Reader.jumpToImage(fPage - 1);
+}
+
+bool TScanDecoder::ReadWithQt(QImage& Picture, QImage& Scratch)
+{
+    // The decoder picks its plugin by the file name's extension first, and by the content when
+    // that fails.
+    QImageReader reader(fFile.get());
+    reader.setAutoTransform(false);
+    if (!JumpToPage(reader))
+        return false;
+    QImage& decoded = IsReadersForm(fFormat) ? Picture : Scratch;
+    if (!ReadPicture(reader, decoded))
+        return false;
+    if (IsReadersForm(decoded.format())) {
+        if (&decoded != &Picture)
+            Picture.swap(decoded);
+        return true;
+    }
+    if (decoded.hasAlphaChannel())
+        Picture = decoded.convertToFormat(QImage::Format_ARGB32);
+    else if (!GreyFromPalette(decoded, Picture))
+        OpaqueCopy(decoded, Picture);
+    return true;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QImageReader;
+class TCancellation;
+struct TScanFilePage;
+
+// Decodes a scanned file into the form the readers take (model/QuickPixel.h): 8-bit grey stays
+// 8-bit grey, a colour JPEG is decoded straight into 32-bit words, any other picture is decoded
+// by Qt and, unless it is grey or 32-bit already, converted to 32 bits (a grey palette to 8-bit
+// grey). The pixels are those Qt's decoding and conversion to 32 bits give. The header is read
+// when the decoder is made, so that the memory a picture takes is known before any of it is
+// decoded.
+class TScanDecoder {
+public:
+    // Cancel abandons the decoding from another thread: Read then fails soon.
+    TScanDecoder(const QString& FileName, const TCancellation& Cancel);
+    // One page of a file of several pictures (reading/ScanPages.h); a page the file does not hold
+    // cannot be read.
+    TScanDecoder(const TScanFilePage& Page, const TCancellation& Cancel);
+    ~TScanDecoder();
+    TScanDecoder(const TScanDecoder&) = delete;
+    TScanDecoder& operator=(const TScanDecoder&) = delete;
+
+    // Whether the file is a picture a decoder takes: nothing else is worth its memory.
+    bool CanRead() const { return fReadable; }
+    // The picture's size as its header tells it; invalid when it tells none.
+    QSize Size() const { return fSize; }
+    // The most memory the decoded picture takes, with what its decoding and conversion need
+    // besides: from the picture limit when the header tells no size.
+    int64_t Bytes() const;
+
+    // Decodes into Picture, whose memory is used again when its size and form fit; Scratch holds
+    // Qt's decoding where it is converted (and is used again the same way). False for a file that
+    // cannot be read or decoded, a picture beyond the program's picture limit or smaller than
+    // 2 x 2 pixels, and when cancelled; Picture is then in no defined state.
+    bool Read(QImage& Picture, QImage& Scratch);
+
+private:
+    class TCancellableFile;
+    class TJpeg;
+    bool JumpToPage(QImageReader& Reader) const;
+    bool ReadWithQt(QImage& Picture, QImage& Scratch);
+
+    const TCancellation& fCancel;
+    std::unique_ptr<TCancellableFile> fFile;
+    std::unique_ptr<TJpeg> fJpeg;
+    // From 1 for a page of a file of several pictures; 0 for a file of one.
+    int fPage = 0;
+    bool fReadable = false;
+    QSize fSize;
+    QImage::Format fFormat = QImage::Format_Invalid;
+    int64_t fDecoderBytes = 0;
+};

@@ -94,11 +94,17 @@ const TBrightness& StandardLuma()
     return luma;
 }
 
-TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug,
+TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
                          const TBrightness& Luma, const TCellCut& Cut)
 {
-    return *(Cut.IgnoreLonePixels ? ReadCells<true>(Code, QuickPixel, Homogen, Debug, Luma, Cut.Grid, Cut.Split)
-                                  : ReadCells<false>(Code, QuickPixel, Homogen, Debug, Luma, Cut.Grid, Cut.Split));
+    return *(Cut.IgnoreLonePixels ? ReadCells<true>(Code, QuickPixel, Homogen, false, Luma, Cut.Grid, Cut.Split)
+                                  : ReadCells<false>(Code, QuickPixel, Homogen, false, Luma, Cut.Grid, Cut.Split));
+}
+
+void PaintCodeSamples(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
+                      const TBrightness& Luma)
+{
+    ReadCells<false>(Code, QuickPixel, Homogen, true, Luma, 4, 2);
 }
 
 std::optional<TCodeCells> ReadCodeCellsAs(const TVisual2DCODE& Code, TQuickPixel& QuickPixel,
@@ -140,10 +146,10 @@ THashArray CodeOfCells(const TCodeCells& Cells)
     return code;
 }
 
-THashArray ScanCode(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug,
+THashArray ScanCode(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
                     const TBrightness& Luma)
 {
-    return CodeOfCells(ReadCodeCells(Code, QuickPixel, Homogen, Debug, Luma));
+    return CodeOfCells(ReadCodeCells(Code, QuickPixel, Homogen, Luma));
 }
 
 bool IsIDEqualence(const TVisual2DCODE& Code, const THashArray& _IdValue, bool OwnIdentifier)

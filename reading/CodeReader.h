@@ -33,10 +33,14 @@ struct TCellCut {
 
 // The 64 cells of an identifier element's 8 x 8 code, row by row, read from a scanned page
 // through the page transform (the code is read with a grid of 4 in quarters). Points beyond the
-// image read white. With Debug the sampled pixels are painted in their binarised colour.
+// image read white.
 using TCodeCells = std::array<TCodeCell, 64>;
-TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug,
+TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
                          const TBrightness& Luma, const TCellCut& Cut = {});
+
+// For the debug image: paints the pixels ScanCode samples in their binarised colour.
+void PaintCodeSamples(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
+                      const TBrightness& Luma);
 
 // The cells as ReadCodeCells reads them (a grid of 4 in quarters), when every one reads as
 // Expected has it: a cell is black below 127.5. Nothing as soon as one does not, so that the
@@ -56,7 +60,7 @@ TQuietMargin ReadQuietMargin(const TVisual2DCODE& Code, TQuickPixel& QuickPixel,
 THashArray CodeOfCells(const TCodeCells& Cells);
 
 // Reads the 8 x 8 code of an identifier element: the code of its cells.
-THashArray ScanCode(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug,
+THashArray ScanCode(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
                     const TBrightness& Luma = StandardLuma());
 
 // Whether a read code is acceptable for the element: all eight bytes equal to its own code, or,

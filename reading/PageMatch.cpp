@@ -138,8 +138,8 @@ std::optional<THashArray> ReadClearly(const TPage& Page, const TQuorimaMatris3D&
     for (const TCellCut& cut : kCuts) {
         if (sheet && CellPixels / cut.Split < kLeastPartPixels)
             break;
-        const TCodeCells cells = ReadCodeCells(code, Q, Registration, false, Luma, cut);
-        const TCodeCells pageCells = ReadCodeCells(pageCode, Q, Registration, false, Luma, cut);
+        const TCodeCells cells = ReadCodeCells(code, Q, Registration, Luma, cut);
+        const TCodeCells pageCells = ReadCodeCells(pageCode, Q, Registration, Luma, cut);
         const std::optional<TCodeModel> model = TCodeModel::Fit(pageCells, pageCode.IdValue(), cut.Split);
         if (!model)
             return std::nullopt;
@@ -186,8 +186,8 @@ double PixelsPerMmOf(const TCorners& Found, const TCorners& Design)
     return design > 0 ? found / design : 0;
 }
 
-std::optional<TPageMatch> MatchPage(const TPage& Page, const TCorners& Found, TQuickPixel& Q, bool Accept_Inapt,
-                                    bool OwnIdentifier, const TBrightness& Luma)
+std::optional<TPageMatch> MatchPage(const TPage& Page, const TCorners& Found, TQuickPixel& Q,
+                                    const TPageMatchOptions& Options, const TBrightness& Luma)
 {
     const TCorners design = DesignCentres(Page);
     const TVisual2DCODE& code = *Page.ProjectPageIdentifier();
@@ -196,10 +196,10 @@ std::optional<TPageMatch> MatchPage(const TPage& Page, const TCorners& Found, TQ
         const std::optional<TQuorimaMatris3D> m = TransformAt(design, Found, Offset, Order);
         if (!m)
             return std::nullopt;
-        if (!OwnIdentifier)
+        if (!Options.OwnIdentifier)
             return ReadCodeCellsAs(code, Q, *m, Luma, code.IdValue());
-        TCodeCells cells = ReadCodeCells(code, Q, *m, false, Luma);
-        if (!IsIDEqualence(code, CodeOfCells(cells), OwnIdentifier))
+        TCodeCells cells = ReadCodeCells(code, Q, *m, Luma);
+        if (!IsIDEqualence(code, CodeOfCells(cells), Options.OwnIdentifier))
             return std::nullopt;
         return cells;
     };
@@ -208,11 +208,11 @@ std::optional<TPageMatch> MatchPage(const TPage& Page, const TCorners& Found, TQ
             if (std::optional<TCodeCells> cells = read(offset, order)) {
                 TPageMatch match{order, {offset}, true, {*cells}};
                 // Any code reads as a personal one: a neighbour matching tells nothing more.
-                if (!OwnIdentifier)
+                if (!Options.OwnIdentifier)
                     AddConnectedMatches(match, [&](QPoint p) { return read(p, order); });
                 return match;
             }
-            if (order == 0 && Accept_Inapt && TransformAt(design, Found, offset, 0))
+            if (order == 0 && Options.Accept_Inapt && TransformAt(design, Found, offset, 0))
                 return TPageMatch{0, {offset}, false, {}};
         }
     return std::nullopt;
@@ -228,7 +228,7 @@ std::optional<THashArray> ReadSheetCode(const TPage& Page, const TCorners& Found
 {
     const TVisual2DCODE& code = *Page.ExampleIdentifier();
     if (!Match.ByCode) {
-        const TCodeCells cells = ReadCodeCells(code, Q, Registration, false, Luma);
+        const TCodeCells cells = ReadCodeCells(code, Q, Registration, Luma);
         if (!IsClearAlone(cells) || !IsQuiet(ReadQuietMargin(code, Q, Registration, Luma), 127.5 + kMargin))
             return std::nullopt;
         return CodeOfCells(cells);
@@ -244,7 +244,7 @@ std::optional<THashArray> ReadSheetCode(const TPage& Page, const TCorners& Found
         const std::optional<TQuorimaMatris3D> m = TransformAt(design, Found, Match.Offsets[i], Match.Order);
         if (!m)
             return std::nullopt;
-        const TCodeCells there = ReadCodeCells(code, Q, *m, false, Luma);
+        const TCodeCells there = ReadCodeCells(code, Q, *m, Luma);
         if (CodeOfCells(there) == *sheet)
             continue;
         const std::optional<TCodeModel> modelThere

@@ -177,16 +177,16 @@ std::optional<THashArray> SheetCode(const TPage& Page, const TCorners& Found, co
                                     const TBrightness& Luma)
 {
     if (OwnIdentifier)
-        return ScanCode(*Page.ExampleIdentifier(), Q, Registration, false, Luma);
+        return ScanCode(*Page.ExampleIdentifier(), Q, Registration, Luma);
     return ReadSheetCode(Page, Found, Match, Registration, Q, Luma);
 }
 
 // Shows in the debug image where the codes were read: the searches, which try many positions,
 // paint nothing, and the samples at the registration are painted once the sheet is known.
-void PaintCodeSamples(const TPage& Page, TQuickPixel& Q, const TQuorimaMatris3D& Registration, const TBrightness& Luma)
+void PaintPageCodeSamples(const TPage& Page, TQuickPixel& Q, const TQuorimaMatris3D& Registration, const TBrightness& Luma)
 {
-    ScanCode(*Page.ProjectPageIdentifier(), Q, Registration, true, Luma);
-    ScanCode(*Page.ExampleIdentifier(), Q, Registration, true, Luma);
+    PaintCodeSamples(*Page.ProjectPageIdentifier(), Q, Registration, Luma);
+    PaintCodeSamples(*Page.ExampleIdentifier(), Q, Registration, Luma);
 }
 
 TEyeOptions EyeOptionsOf(const TPage& Page, const TScanOptions& Options, const TCancellation& Cancel)
@@ -254,7 +254,7 @@ TSheetReading ReadSheet(const TProject& Project, const TScanPage& Scan, const TS
         const TScanLevels levels = MeasureScanLevels(q, *found, PixelsPerMmOf(*found, DesignCentres(*page)),
                                                      {page->MatchPointsRadius(), page->MatchPointsLineWidth()});
         const TBrightness luma(kLumaWeights, levels);
-        const std::optional<TPageMatch> match = MatchPage(*page, *found, q, Options.Accept_Inapt, Options.OwnIdentifier, luma);
+        const std::optional<TPageMatch> match = MatchPage(*page, *found, q, {.Accept_Inapt = Options.Accept_Inapt, .OwnIdentifier = Options.OwnIdentifier}, luma);
         const std::optional<TQuorimaMatris3D> m = match ? Registration(*page, *found, *match) : std::nullopt;
         if (!m)
             continue;
@@ -262,7 +262,7 @@ TSheetReading ReadSheet(const TProject& Project, const TScanPage& Scan, const TS
         if (!sheet || Cancel.Cancelled())
             continue;
         if (Options.Debug)
-            PaintCodeSamples(*page, q, *m, luma);
+            PaintPageCodeSamples(*page, q, *m, luma);
         if (BuildScanDataTable(*page, reading.table, *m, q, Options.Debug, levels) == TJudgement::PaperTooDark) {
             reading.table.Clear(); // set aside rather than read wrong
             break;

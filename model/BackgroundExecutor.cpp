@@ -108,3 +108,19 @@ TBackgroundExecutor& BackgroundExecutor()
     static TBackgroundExecutor executor;
     return executor;
 }
+
+TOwnedTask::TOwnedTask(std::function<void()> Task)
+{
+    BackgroundExecutor().Start([this, Task = std::move(Task)] {
+        Task();
+        const std::lock_guard lock(fMutex);
+        fDone = true;
+        fEnded.notify_all();
+    });
+}
+
+TOwnedTask::~TOwnedTask()
+{
+    std::unique_lock lock(fMutex);
+    fEnded.wait(lock, [this] { return fDone; });
+}

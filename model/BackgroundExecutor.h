@@ -57,3 +57,20 @@ private:
 
 // The program's executor.
 TBackgroundExecutor& BackgroundExecutor();
+
+// A task started at once on the program's executor for an object that needs it to have ended
+// before the object goes: kept as the object's last member, it waits for the task when it goes,
+// after the object's destructor has told the task to end.
+class TOwnedTask {
+public:
+    // Raises as TBackgroundExecutor::Start does.
+    explicit TOwnedTask(std::function<void()> Task);
+    ~TOwnedTask();
+    TOwnedTask(const TOwnedTask&) = delete;
+    TOwnedTask& operator=(const TOwnedTask&) = delete;
+
+private:
+    std::mutex fMutex;
+    std::condition_variable fEnded;
+    bool fDone = false;
+};

@@ -32,10 +32,12 @@ constexpr TFileMasks kAllFileMasks = 0x7F;
 
 enum TDocumentState : uint8_t { dsFolder, dsUnScanned, dsSuccess, dsUnSuccess, dsInapt };
 
-// The state of one scanned file and the key its readings are stored under.
+// The state of one scanned file and the key its readings are stored under; with a note where the
+// state alone would not tell the user why (a picture too large to read).
 struct TDocumentNodeBridge {
     TDocumentState state = dsUnScanned;
     QString identifier;
+    QString note{};
 };
 
 // The settings store lives in the shell; the application object writes through this when its

@@ -1,7 +1,6 @@
 #include "model/ZlibFrame.h"
 
 #include "model/AtomicFile.h"
-#include "model/BackgroundExecutor.h"
 #include "model/Errors.h"
 
 #include <zlib.h>
@@ -180,12 +179,6 @@ TBackgroundInflate::TBackgroundInflate(TZippedInput& Input, qsizetype MaxSize)
     : fStream(std::make_unique<TInflateStream>(Input, MaxSize)),
       fBound(std::min(MaxSize, InflateLimit(qsizetype(std::min<qint64>(Input.Size(), kMaxInflatedSize)))))
 {
-    BackgroundExecutor().Start([this] {
-        Run();
-        const std::lock_guard lock(fMutex);
-        fFinished = true;
-        fChanged.notify_all();
-    });
 }
 
 TBackgroundInflate::~TBackgroundInflate()
@@ -195,8 +188,6 @@ TBackgroundInflate::~TBackgroundInflate()
         fStop = true;
     }
     fChanged.notify_all();
-    std::unique_lock lock(fMutex);
-    fChanged.wait(lock, [this] { return fFinished; });
 }
 
 bool TBackgroundInflate::WaitForRoom(qsizetype Done)

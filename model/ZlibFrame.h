@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 
+#include "model/BackgroundExecutor.h"
+
 // The zlib wrapper (RFC 1950) around project and ZWF files: deflate at level 1, window bits 15,
 // memory level 8, default strategy.
 
@@ -106,7 +108,6 @@ private:
     qsizetype fBound;
     QByteArray fContent;
     bool fStop = false;
-    bool fFinished = false;
     std::mutex fMutex;
     std::condition_variable fChanged;
     // Inflated blocks not yet in the content, and the bytes inflated in all.
@@ -115,4 +116,6 @@ private:
     qsizetype fWanted = 0;
     bool fEnded = false;
     std::exception_ptr fError;
+    // Last: it starts once every member above is there, and ends before any of them goes.
+    TOwnedTask fTask{[this] { Run(); }};
 };

@@ -3,6 +3,7 @@
 #include "model/Project.h"
 #include "model/ScanDataTable.h"
 #include "model/VisualSet.h"
+#include "reading/LocalPaper.h"
 #include "reading/Sampling.h"
 
 namespace {
@@ -54,36 +55,56 @@ void ForEachDiscPoint(float cx, float cy, const TDisc& Disc, F Sample)
     } while (dy < Disc.r);
 }
 
+// Where a cell's paper is measured: around its circle, out to a millimetre beyond its slot, clear
+// of the circle's outline. A student's ink stays mostly inside the circle, and the paper right
+// around it lies under the same light.
+TPaperRegion PaperRegion(const TVisualSet& Set, const TSetCell& Cell)
+{
+    constexpr float kBeyondSlot = 1, kClearOfOutline = 0.3f;
+    const float half = SetCellPitch(Set.CellLayout()) / 2 + kBeyondSlot;
+    const TPointF& c = Cell.Centre;
+    const float radius = std::min(Cell.Figure.Width, Cell.Figure.Height) / 2 + Set.InLineWidth() / 2 + kClearOfOutline;
+    return {{c.X - half, c.Y - half, 2 * half, 2 * half}, c, radius, 0.6};
+}
+
 } // namespace
 
-void ReadVisualSet(const TVisualSet& Set, TScanDataTable& ScanDataTable, const TQuorimaMatris3D& Homogen,
-                   TQuickPixel& QuickPixel, bool debug, const TBrightness& Brightness)
+TJudgement ReadVisualSet(const TVisualSet& Set, TScanDataTable& ScanDataTable, const TQuorimaMatris3D& Homogen,
+                         TQuickPixel& QuickPixel, bool debug, const TBrightness& Brightness)
 {
     if (Set.SetType() != vstCircle)
-        return;
+        return TJudgement::Read;
     const TProject* project = Set.Project();
     const float feeling = project ? project->FeelingOfScan() : 80.0f;
     QString result(Set.Count(), u'0');
+    TJudgement judgement = TJudgement::Read;
     if (const std::optional<TDisc> disc = SamplingDisc(Set)) {
         const std::vector<TSetCell> cells = Set.Cells();
         for (size_t i = 0; i < cells.size(); ++i) {
+            const double paper = PaperAround(Homogen, QuickPixel, Brightness, PaperRegion(Set, cells[i])).value_or(255);
+            if (!(paper >= kLeastPaper)) {
+                judgement = TJudgement::PaperTooDark;
+                continue;
+            }
+            const TPaperScale scale(paper);
             double sum = 0;
             int count = 0;
             ForEachDiscPoint(cells[i].Centre.X, cells[i].Centre.Y, *disc, [&](float x, float y) {
                 const std::optional<QPoint> pixel = PixelOf(Homogen, QuickPixel, x, y);
                 if (!pixel)
                     return;
-                const double brightness = Brightness(QuickPixel.GetPixel(pixel->x(), pixel->y()));
-                sum += brightness;
+                const double value = scale.Value(Brightness(QuickPixel.GetPixel(pixel->x(), pixel->y())));
+                sum += value;
                 ++count;
                 if (debug)
-                    PaintSample(QuickPixel, *pixel, brightness);
+                    PaintSample(QuickPixel, *pixel, value);
             });
             if (IsCellFilled(count, feeling, sum))
                 result[qsizetype(i)] = u'1';
         }
     }
     ScanDataTable.WriteValue(Set.Link(), result);
+    return judgement;
 }
 
 TCalibrationVector GetSetCalibrationValue(const TVisualSet& Set, const TQuorimaMatris3D& Homogen,

@@ -2,17 +2,21 @@
 
 #include "reading/Calibration.h"
 #include "reading/Homography.h"
+#include "reading/LocalPaper.h"
 
 class TQuickPixel;
 class TScanDataTable;
 class TVisualSet;
 
 // Reads the cells of a bubble set of circles: one '1' (filled) or '0' per label, written under the
-// set's link. A cell is filled when the mean brightness of the samples inside its circle (the
-// project's ScanRadiusPercent of it) lies below the project's FeelingOfScan threshold. Sets of
+// set's link. Each sample inside a cell's circle (the project's ScanRadiusPercent of it) counts as
+// ink or paper against the paper around the cell (see TPaperScale), and the cell is filled when
+// their mean lies below the project's FeelingOfScan threshold: at the default 80, when ink covers
+// 60 % of the samples, in pencil, blue or black alike, and whatever shadow lies over the cell.
+// A cell whose paper reads too dark to judge stays '0', and the set is then not judged. Sets of
 // other figures are not read.
-void ReadVisualSet(const TVisualSet& Set, TScanDataTable& ScanDataTable, const TQuorimaMatris3D& Homogen,
-                   TQuickPixel& QuickPixel, bool debug, const TBrightness& Brightness);
+TJudgement ReadVisualSet(const TVisualSet& Set, TScanDataTable& ScanDataTable, const TQuorimaMatris3D& Homogen,
+                         TQuickPixel& QuickPixel, bool debug, const TBrightness& Brightness);
 
 // The mean chroma deviation of the samples inside the cells of a calibration set, which is left
 // unfilled, so that it shows the paper and the print of the sheet (its channels stretched

@@ -9,10 +9,21 @@ TCalibrationVector ChromaDeviation(double r, double g, double b)
     return {kTwoThirds - r / s, kTwoThirds - g / s, kTwoThirds - b / s};
 }
 
-TBrightness::TBrightness(const TCalibrationVector& Vector, const TScanLevels& Levels)
+TBrightness::TBrightness(const TCalibrationVector& Vector, const TScanLevels& Levels) : fTable(Table(Vector, Levels)) {}
+
+TBrightness TBrightness::NoLighterThanLuma(const TCalibrationVector& Vector, const TScanLevels& Levels)
+{
+    TBrightness brightness(Vector, Levels);
+    brightness.fLuma = Table(kLumaWeights, Levels);
+    return brightness;
+}
+
+TBrightness::TTable TBrightness::Table(const TCalibrationVector& Vector, const TScanLevels& Levels)
 {
     const double weights[3] = {Vector._rc, Vector._gc, Vector._bc};
+    TTable table;
     for (int c = 0; c < 3; ++c)
         for (int v = 0; v < 256; ++v)
-            fTable[size_t(c)][size_t(v)] = Levels.Stretched(c, v) * weights[c];
+            table[size_t(c)][size_t(v)] = Levels.Stretched(c, v) * weights[c];
+    return table;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "model/QuickPixel.h"
 #include "reading/ScanLevels.h"
@@ -51,13 +53,26 @@ class TBrightness {
 public:
     // Implicit: a calibration vector alone reads a standard scan.
     TBrightness(const TCalibrationVector& Vector, const TScanLevels& Levels = {});
+    // The same, but never lighter than the pixel's luma. A sheet printed in black calibrates to
+    // equal weights, with which blue ink reads as light as the mean of its channels, much lighter
+    // than it looks; the luma weighs the channels as the eye does. Where the sheet's own print is
+    // coloured, its calibration reads that colour darker than its luma, and stays.
+    static TBrightness NoLighterThanLuma(const TCalibrationVector& Vector, const TScanLevels& Levels = {});
 
     double operator()(uint32_t pixel) const
     {
-        return fTable[0][size_t(PixelRed(pixel))] + fTable[1][size_t(PixelGreen(pixel))]
-            + fTable[2][size_t(PixelBlue(pixel))];
+        const double weighted = Sum(fTable, pixel);
+        return fLuma ? std::min(weighted, Sum(*fLuma, pixel)) : weighted;
     }
 
 private:
-    std::array<std::array<double, 256>, 3> fTable;
+    using TTable = std::array<std::array<double, 256>, 3>;
+    static TTable Table(const TCalibrationVector& Vector, const TScanLevels& Levels);
+    static double Sum(const TTable& Table, uint32_t pixel)
+    {
+        return Table[0][size_t(PixelRed(pixel))] + Table[1][size_t(PixelGreen(pixel))] + Table[2][size_t(PixelBlue(pixel))];
+    }
+
+    TTable fTable;
+    std::optional<TTable> fLuma;
 };

@@ -87,7 +87,6 @@ std::optional<TCodeModel> TCodeModel::Fit(const TCodeCells& Cells, const THashAr
         for (int p = 0; p < parts; ++p) {
             const double r = Cells[size_t(cell)].Parts[size_t(p)] - model.Predict(Known, cell, p);
             squares += r * r;
-            model.fWorst = std::max(model.fWorst, std::abs(r));
         }
     model.fSpread = std::sqrt(squares / (parts * (64 - kTerms)));
     return model;
@@ -136,13 +135,30 @@ THashArray TCodeModel::Decode(const TCodeCells& Cells) const
     return code;
 }
 
-double TCodeModel::WorstResidual(const TCodeCells& Cells, const THashArray& Code) const
+double TCodeModel::WorstResidual(const TCodeCells& Cells, const THashArray& Code, double Speck) const
 {
+    const int parts = fSplit * fSplit;
     double worst = 0;
-    for (int cell = 0; cell < 64; ++cell)
-        for (int p = 0; p < fSplit * fSplit; ++p)
-            worst = std::max(worst, std::abs(Cells[size_t(cell)].Parts[size_t(p)] - Predict(Code, cell, p)));
+    for (int cell = 0; cell < 64; ++cell) {
+        std::array<double, kMostParts> r{};
+        double darker = 0;
+        for (int p = 0; p < parts; ++p) {
+            r[size_t(p)] = Cells[size_t(cell)].Parts[size_t(p)] - Predict(Code, cell, p);
+            darker -= std::min(0.0, r[size_t(p)]);
+        }
+        const bool speck = !IsBlack(Code, cell / 8, cell % 8) && darker / parts <= Speck * Contrast();
+        for (int p = 0; p < parts; ++p)
+            worst = std::max(worst, speck ? r[size_t(p)] : std::abs(r[size_t(p)]));
+    }
     return worst;
+}
+
+double TCodeModel::Paper() const
+{
+    double sum = 0;
+    for (int p = 0; p < fSplit * fSplit; ++p)
+        sum += fWeights[size_t(p)][0];
+    return sum / (fSplit * fSplit);
 }
 
 double TCodeModel::Contrast() const

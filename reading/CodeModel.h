@@ -25,15 +25,18 @@ public:
     // The code that the cells show best: from the code of their means, cells are turned while
     // that brings the model's predictions closer to what they read.
     THashArray Decode(const TCodeCells& Cells) const;
-    // The largest difference between a part and its prediction for Code.
-    double WorstResidual(const TCodeCells& Cells, const THashArray& Code) const;
+    // The largest difference between a part and its prediction for Code. A cell that Code has
+    // white may read darker than predicted, by up to Speck of the contrast over the cell, without
+    // counting: what a speck of dust leaves on it, which cannot make it read black.
+    double WorstResidual(const TCodeCells& Cells, const THashArray& Code, double Speck = 0) const;
 
     // How much darker a part reads when its own cell is black (the least over the parts).
     double Contrast() const;
-    // The root mean square of what the model leaves unexplained on the code it was fitted to, and
-    // the largest of it.
+    // What a part of a white cell with no black neighbour reads, on the mean over the parts: the
+    // paper around the code.
+    double Paper() const;
+    // The root mean square of what the model leaves unexplained on the code it was fitted to.
     double Spread() const { return fSpread; }
-    double Worst() const { return fWorst; }
 
 private:
     static constexpr int kTerms = 5; // base, own cell, cell above or below, beside, across the corner
@@ -46,5 +49,4 @@ private:
     int fSplit = 2;
     std::array<std::array<double, kTerms>, kMostParts> fWeights{};
     double fSpread = 0;
-    double fWorst = 0;
 };

@@ -11,28 +11,49 @@ namespace {
 constexpr uint32_t kWhite = 0x00FFFFFFu;
 constexpr double kMidGrey = 127.5;
 
-// The luma at a mapped page point; white beyond the image.
-double SampleAt(TQuickPixel& Q, const TQuorimaMatris3D& M, float X, float Y, bool Debug, const TBrightness& Luma)
+// The luma of a pixel whose eight neighbours all lie on the other side of mid-grey: their mean;
+// of any other pixel its own, Luma.
+double WithoutLonePixel(const TQuickPixel& Q, QPoint At, const TBrightness& Brightness, double Luma)
+{
+    if (At.x() < 1 || At.y() < 1 || At.x() >= Q.Width() - 1 || At.y() >= Q.Height() - 1)
+        return Luma;
+    const bool dark = Luma < kMidGrey;
+    double sum = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (dx == 0 && dy == 0)
+                continue;
+            const double neighbour = Brightness(Q.GetPixel(At.x() + dx, At.y() + dy));
+            if ((neighbour < kMidGrey) == dark)
+                return Luma;
+            sum += neighbour;
+        }
+    return sum / 8;
+}
+
+// The luma at a mapped page point; white beyond the image. (A template, so that the search for
+// the page code, which reads the most, pays nothing for lone pixels.)
+template <bool IgnoreLone>
+[[gnu::always_inline]] inline double SampleAt(TQuickPixel& Q, const TQuorimaMatris3D& M, float X, float Y, bool Debug,
+                                              const TBrightness& Luma)
 {
     const std::optional<QPoint> at = PixelOf(M, Q, X, Y);
     if (!at)
         return 255;
-    const double luma = Luma(Q.GetPixel(at->x(), at->y()));
+    double luma = Luma(Q.GetPixel(at->x(), at->y()));
+    if constexpr (IgnoreLone)
+        luma = WithoutLonePixel(Q, *at, Luma, luma);
     if (Debug)
         Q.SetPixel(at->x(), at->y(), luma < kMidGrey ? 0u : kWhite);
     return luma;
 }
 
-} // namespace
-
-const TBrightness& StandardLuma()
-{
-    static const TBrightness luma(kLumaWeights);
-    return luma;
-}
-
-TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug,
-                         const TBrightness& Luma, int Grid, int Split)
+// The cells, read as ReadCodeCells says; with Expected, nothing as soon as a cell reads otherwise
+// than Expected has it.
+template <bool IgnoreLone>
+std::optional<TCodeCells> ReadCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
+                                    bool Debug, const TBrightness& Luma, int Grid, int Split,
+                                    const THashArray* Expected = nullptr)
 {
     const TRectF& r = Code.Rect()->RectF();
     const float w = r.Width / 8, h = r.Height / 8;
@@ -51,16 +72,69 @@ TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, con
             double sum = 0;
             for (int k = 0; k < Grid; ++k)
                 for (int m = 0; m < Grid; ++m) {
-                    const double luma = SampleAt(QuickPixel, Homogen, r.X + j * w + (float(m) + 0.5f) * ws,
-                                                 r.Y + i * h + (float(k) + 0.5f) * hs, Debug, Luma);
+                    const double luma = SampleAt<IgnoreLone>(QuickPixel, Homogen, r.X + j * w + (float(m) + 0.5f) * ws,
+                                                             r.Y + i * h + (float(k) + 0.5f) * hs, Debug, Luma);
                     sum += luma;
                     cell.Parts[size_t(k / perSide * Split + m / perSide)] += luma;
                 }
             cell.Mean = sum / (Grid * Grid);
             for (double& part : cell.Parts)
                 part /= perPart;
+            if (Expected && (cell.Mean < kMidGrey) != bool((*Expected)[size_t(i)] & (1u << j)))
+                return std::nullopt;
         }
     return cells;
+}
+
+} // namespace
+
+const TBrightness& StandardLuma()
+{
+    static const TBrightness luma(kLumaWeights);
+    return luma;
+}
+
+TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
+                         const TBrightness& Luma, const TCellCut& Cut)
+{
+    return *(Cut.IgnoreLonePixels ? ReadCells<true>(Code, QuickPixel, Homogen, false, Luma, Cut.Grid, Cut.Split)
+                                  : ReadCells<false>(Code, QuickPixel, Homogen, false, Luma, Cut.Grid, Cut.Split));
+}
+
+void PaintCodeSamples(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
+                      const TBrightness& Luma)
+{
+    ReadCells<false>(Code, QuickPixel, Homogen, true, Luma, 4, 2);
+}
+
+std::optional<TCodeCells> ReadCodeCellsAs(const TVisual2DCODE& Code, TQuickPixel& QuickPixel,
+                                          const TQuorimaMatris3D& Homogen, const TBrightness& Luma,
+                                          const THashArray& Expected)
+{
+    return ReadCells<false>(Code, QuickPixel, Homogen, false, Luma, 4, 2, &Expected);
+}
+
+TQuietMargin ReadQuietMargin(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
+                             const TBrightness& Luma)
+{
+    const TRectF& r = Code.Rect()->RectF();
+    const float w = r.Width / 8, h = r.Height / 8;
+    const auto outwards = [](int Index) { return Index < 0 ? -0.25f : Index > 7 ? 0.25f : 0.0f; };
+    TQuietMargin margin{};
+    size_t next = 0;
+    for (int i = -1; i <= 8; ++i)
+        for (int j = -1; j <= 8; ++j) {
+            if (i >= 0 && i <= 7 && j >= 0 && j <= 7)
+                continue;
+            const float left = r.X + (float(j) + outwards(j)) * w, top = r.Y + (float(i) + outwards(i)) * h;
+            double sum = 0;
+            for (int k = 0; k < 4; ++k)
+                for (int m = 0; m < 4; ++m)
+                    sum += SampleAt<false>(QuickPixel, Homogen, left + (float(m) + 0.5f) * w / 4,
+                                           top + (float(k) + 0.5f) * h / 4, false, Luma);
+            margin[next++] = sum / 16;
+        }
+    return margin;
 }
 
 THashArray CodeOfCells(const TCodeCells& Cells)
@@ -72,10 +146,10 @@ THashArray CodeOfCells(const TCodeCells& Cells)
     return code;
 }
 
-THashArray ScanCode(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug,
+THashArray ScanCode(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
                     const TBrightness& Luma)
 {
-    return CodeOfCells(ReadCodeCells(Code, QuickPixel, Homogen, Debug, Luma));
+    return CodeOfCells(ReadCodeCells(Code, QuickPixel, Homogen, Luma));
 }
 
 bool IsIDEqualence(const TVisual2DCODE& Code, const THashArray& _IdValue, bool OwnIdentifier)

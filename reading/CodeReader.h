@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "model/MiniHash.h"
 #include "reading/Calibration.h"
@@ -20,19 +21,46 @@ struct TCodeCell {
     std::array<double, kMostCellSplit * kMostCellSplit> Parts{};
 };
 
+// How a code's cells are read: on a grid of Grid x Grid samples a cell, cut into Split x Split
+// parts (Grid a multiple of Split). With IgnoreLonePixels a pixel whose eight neighbours all lie
+// on the other side of mid-grey reads as their mean: one pixel of grain is not what was printed,
+// while whatever a mark leaves of a cell spans more than a pixel.
+struct TCellCut {
+    int Grid = 4;
+    int Split = 2;
+    bool IgnoreLonePixels = false;
+};
+
 // The 64 cells of an identifier element's 8 x 8 code, row by row, read from a scanned page
-// through the page transform on a grid of Grid x Grid samples a cell, cut into Split x Split
-// parts (Grid a multiple of Split; the code is read with a grid of 4 in quarters). Points beyond
-// the image read white. With Debug the sampled pixels are painted in their binarised colour.
+// through the page transform (the code is read with a grid of 4 in quarters). Points beyond the
+// image read white.
 using TCodeCells = std::array<TCodeCell, 64>;
-TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug,
-                         const TBrightness& Luma, int Grid = 4, int Split = 2);
+TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
+                         const TBrightness& Luma, const TCellCut& Cut = {});
+
+// For the debug image: paints the pixels ScanCode samples in their binarised colour.
+void PaintCodeSamples(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
+                      const TBrightness& Luma);
+
+// The cells as ReadCodeCells reads them (a grid of 4 in quarters), when every one reads as
+// Expected has it: a cell is black below 127.5. Nothing as soon as one does not, so that the
+// search for a page code pays little for the positions where it is not.
+std::optional<TCodeCells> ReadCodeCellsAs(const TVisual2DCODE& Code, TQuickPixel& QuickPixel,
+                                          const TQuorimaMatris3D& Homogen, const TBrightness& Luma,
+                                          const THashArray& Expected);
+
+// The ring of 36 cells just outside an identifier element's code, each sampled 4 x 4 a quarter
+// of a cell further out than the ring lies (clear of the blur of the code's own edge): their mean
+// luma, row by row. The paper around a code shows here; a stroke across the code crosses it.
+using TQuietMargin = std::array<double, 36>;
+TQuietMargin ReadQuietMargin(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
+                             const TBrightness& Luma);
 
 // The code of the cells: a cell is black below 127.5. Row i is byte i, column j its bit j.
 THashArray CodeOfCells(const TCodeCells& Cells);
 
 // Reads the 8 x 8 code of an identifier element: the code of its cells.
-THashArray ScanCode(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen, bool Debug,
+THashArray ScanCode(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
                     const TBrightness& Luma = StandardLuma());
 
 // Whether a read code is acceptable for the element: all eight bytes equal to its own code, or,

@@ -3,6 +3,7 @@
 #include "model/Project.h"
 #include "model/ScanDataTable.h"
 #include "model/VisualDigit.h"
+#include "reading/LocalPaper.h"
 #include "reading/Sampling.h"
 #include "reading/Spiral.h"
 
@@ -18,6 +19,7 @@ namespace {
 // is the middle line of its square.
 struct TSegmentBand {
     float U0, V0, U1, V1;
+    bool Dot = false;
     bool Horizontal() const { return V0 == V1; }
 };
 constexpr float kBarHalfWidth = 2;
@@ -25,19 +27,37 @@ constexpr float kBarHalfWidth = 2;
 constexpr std::array<TSegmentBand, kDigitSegmentCount> kSegmentBands{{
     {6, 4, 18, 4},    // 1 top bar
     {3, 7, 3, 21},    // 2 upper left bar
-    {10, 14, 14, 14}, // 3 upper colon dot
+    {10, 14, 14, 14, true}, // 3 upper colon dot
     {21, 7, 21, 21},  // 4 upper right bar
     {6, 24, 18, 24},  // 5 middle bar
     {3, 27, 3, 41},   // 6 lower left bar
-    {10, 34, 14, 34}, // 7 lower colon dot
+    {10, 34, 14, 34, true}, // 7 lower colon dot
     {21, 27, 21, 41}, // 8 lower right bar
     {6, 44, 18, 44},  // 9 bottom bar
-    {10, 44, 14, 44}, // 10 decimal point
+    {10, 44, 14, 44, true}, // 10 decimal point
 }};
 
-// How far inside its printed outline a segment is read: half the outline's pen and a pixel and a
-// half for the blur of the scan and the box's whole-pixel registration.
+// How far inside its printed outline a segment is read: half the outline's pen, and a pixel and
+// a half for the blur of the scan and the box's whole-pixel registration, but never less than a
+// tenth of a millimetre, which the print itself blurs at any resolution.
 constexpr double kBlurPixels = 1.5;
+constexpr double kLeastBlurMm = 0.1;
+// A stroke along a bar is at least this wide: a dark run across the bar that is narrower is
+// grain or a speck. (A pixel at least, where a pixel is wider.)
+constexpr double kLeastStrokeWidthMm = 0.2;
+// A dot is marked by ink covering at least this much of it, more than a speck of dust smaller
+// than a quarter of an identifier code's cell covers, or this share of what is read of it where
+// a coarse scan leaves little of it clear of its outline.
+constexpr double kLeastDotInkMm2 = 0.18;
+constexpr double kLeastDotShare = 0.35;
+// The paper of a segment is measured around it, this far beyond its bar each way, over its bar,
+// its neighbours and the paper between them: the brightest fifth of it is paper still.
+constexpr float kSegmentPaperReachMm = 1.5f;
+constexpr double kSegmentPaperRank = 0.8;
+// The corner squares are searched within this reach of where the box is registered (5 pixels at
+// 300 dpi, where the search began), and 5 pixels at least.
+constexpr double kBoxReachMm = 5 * 25.4 / 300;
+constexpr int kLeastBoxReach = 5;
 
 // Samples of one box: page points are mapped once; the offset found by the corner search moves
 // every sampled pixel. A point beyond the image reads black.
@@ -50,25 +70,43 @@ public:
 
     void SetShift(QPoint Shift) { fShift = Shift; }
 
-    double Brightness(TPointF Point)
+    double Brightness(TPointF Point) const
+    {
+        const std::optional<QPoint> pixel = PixelOf(fM, fQ, Point.X, Point.Y, fShift);
+        return pixel ? fBrightness(fQ.GetPixel(pixel->x(), pixel->y())) : 0;
+    }
+
+    // A sample against the paper around the cell: 255 paper, 0 ink (see TPaperScale).
+    double Value(TPointF Point)
     {
         const std::optional<QPoint> pixel = PixelOf(fM, fQ, Point.X, Point.Y, fShift);
         if (!pixel)
             return 0;
-        const double brightness = fBrightness(fQ.GetPixel(pixel->x(), pixel->y()));
+        const double value = fPaper.Value(fBrightness(fQ.GetPixel(pixel->x(), pixel->y())));
         if (fDebug)
-            PaintSample(fQ, *pixel, brightness);
-        return brightness;
+            PaintSample(fQ, *pixel, value);
+        return value;
     }
 
     // The four points at a quarter and a half of the square each way: dark below a mean of 127.5.
-    bool IsCornerMarkDark(const TRectF& Square)
+    bool IsCornerMarkDark(const TRectF& Square) const
     {
         double sum = 0;
         for (int i = 1; i <= 2; ++i)
             for (int j = 1; j <= 2; ++j)
                 sum += Brightness({Square.X + j * Square.Width / 4, Square.Y + i * Square.Height / 4});
         return sum < 510;
+    }
+
+    // Measures the paper over Region, against which the following samples count; false when it
+    // reads too dark to judge them.
+    bool MeasurePaper(const TRectF& Region)
+    {
+        const double paper = PaperAround(fM, fQ, fBrightness, {Region, {}, 0, kSegmentPaperRank}, fShift).value_or(255);
+        if (!(paper >= kLeastPaper))
+            return false;
+        fPaper = TPaperScale(paper);
+        return true;
     }
 
     // The scan's pixels per page millimetre around a page point.
@@ -86,11 +124,12 @@ private:
     bool fDebug;
     const TBrightness& fBrightness;
     QPoint fShift;
+    TPaperScale fPaper{255};
 };
 
 // How many of the points on a 4 x 4 grid centred in each of the four squares read dark (below
 // mid-grey): 64 when the squares lie exactly where they are sampled.
-int DarkCornerPoints(TDigitSampler& Sampler, const std::array<TRectF, 4>& Squares)
+int DarkCornerPoints(const TDigitSampler& Sampler, const std::array<TRectF, 4>& Squares)
 {
     int dark = 0;
     for (const TRectF& square : Squares)
@@ -101,26 +140,40 @@ int DarkCornerPoints(TDigitSampler& Sampler, const std::array<TRectF, 4>& Square
     return dark;
 }
 
-// The offset within 5 pixels at which the box's corner squares lie. The box is found where all
-// four squares first read dark (tested bottom right, top right, bottom left, top left); the last
-// offset of the spiral when they never do. Found, it is centred: the four points that test a
-// square all lie in it over a range of offsets as wide as half a square, so the first of them
-// may sit a third of a millimetre off the box, and a stroke within a segment's printed width is
-// read up to close to its outline. The middle of the offsets at which a grid centred in each
-// square lies in it best is where the box lies.
-QPoint FindBox(TDigitSampler& Sampler, const TRectF& Rect)
+// The offsets within Reach pixels each way, as a square centred on no move.
+std::vector<QPoint> BoxOffsets(int Reach)
 {
-    static const std::vector<QPoint> kOffsets = SquareSpiral(9);
+    std::vector<QPoint> offsets;
+    for (int y = -Reach; y <= Reach; ++y)
+        for (int x = -Reach; x <= Reach; ++x)
+            offsets.emplace_back(x, y);
+    return offsets;
+}
+
+// The offset at which the box's corner squares lie, searched within a reach that is the same in
+// millimetres at every resolution. The box is found where all four squares read dark (tested
+// bottom right, top right, bottom left, top left); when they never do, it is read at the far
+// corner of the search, left and down. Found, it is centred: the four points that test a square
+// all lie in it over a range of offsets as wide as half a square, so the first of them may sit a
+// third of a millimetre off the box, and a stroke within a segment's printed width is read up to
+// close to its outline. The middle of the offsets at which a grid centred in each square lies in
+// it best is where the box lies; the offsets searched are centred on no move, so that when they
+// all lie in it equally well the box stays where it was registered.
+QPoint FindBox(TDigitSampler& Sampler, const TRectF& Rect, double PixelsPerMm)
+{
+    const int reach = std::max(kLeastBoxReach, int(std::nearbyint(kBoxReachMm * PixelsPerMm)));
+    const std::vector<QPoint> offsets = BoxOffsets(reach);
     const std::array<TRectF, 4> squares = DigitCornerSquares(Rect); // top left, top right, bottom left, bottom right
     const auto dark = [&](QPoint offset) {
         Sampler.SetShift(offset);
         return Sampler.IsCornerMarkDark(squares[3]) && Sampler.IsCornerMarkDark(squares[1])
             && Sampler.IsCornerMarkDark(squares[2]) && Sampler.IsCornerMarkDark(squares[0]);
     };
-    if (std::none_of(kOffsets.begin(), kOffsets.end(), dark))
-        return kOffsets.back();
-    int best = -1, sumX = 0, sumY = 0, ties = 0;
-    for (const QPoint& offset : kOffsets) {
+    if (std::none_of(offsets.begin(), offsets.end(), dark))
+        return {-reach, reach};
+    int best = -1;
+    int64_t sumX = 0, sumY = 0, ties = 0;
+    for (const QPoint& offset : offsets) {
         Sampler.SetShift(offset);
         const int points = DarkCornerPoints(Sampler, squares);
         if (points > best) {
@@ -133,7 +186,7 @@ QPoint FindBox(TDigitSampler& Sampler, const TRectF& Rect)
             ++ties;
         }
     }
-    return {int(std::nearbyint(double(sumX) / ties)), int(std::nearbyint(double(sumY) / ties))};
+    return {int(std::nearbyint(double(sumX) / double(ties))), int(std::nearbyint(double(sumY) / double(ties)))};
 }
 
 // Evenly spaced positions from From to To, at most Step apart but never more than kMostPositions
@@ -153,16 +206,18 @@ std::vector<float> Positions(float From, float To, float Step)
 }
 
 // Where the segments of a box's cells are read, in template units: along each bar in steps of
-// at most a unit, across it in steps of at most a pixel, both kept clear of the printed outline.
+// at most a unit, across it and over the dots in steps of at most a pixel, all kept clear of the
+// printed outline.
 struct TSegmentGrid {
     float AlongInsetU, AlongInsetV; // kept off the outline at the ends of a bar
     float ReachU, ReachV;           // reach to either side of the middle line
     float PixelU, PixelV;           // one scan pixel in units
+    double UnitU, UnitV;            // one unit in millimetres
 
     static TSegmentGrid Of(const TRectF& Cell, double PixelsPerMm, float InLineWidth)
     {
         const double uMm = Cell.Width / kDigitTemplateWidth, vMm = Cell.Height / kDigitTemplateHeight;
-        const double inset = InLineWidth / 2.0 + kBlurPixels / PixelsPerMm;
+        const double inset = InLineWidth / 2.0 + std::max(kBlurPixels / PixelsPerMm, kLeastBlurMm);
         TSegmentGrid grid{};
         grid.AlongInsetU = float(inset / uMm);
         grid.AlongInsetV = float(inset / vMm);
@@ -170,15 +225,28 @@ struct TSegmentGrid {
         grid.ReachV = std::max(0.0f, kBarHalfWidth - grid.AlongInsetV);
         grid.PixelU = float(1 / (PixelsPerMm * uMm));
         grid.PixelV = float(1 / (PixelsPerMm * vMm));
+        grid.UnitU = uMm;
+        grid.UnitV = vMm;
         return grid;
     }
 };
 
-// A segment is marked when a stroke runs along it: across at least half of its length some point
-// within its printed width is dark (below the FeelingOfScan threshold), wherever in the width
-// the stroke lies. Points beyond the image count as dark.
-bool IsSegmentMarked(TDigitSampler& Sampler, const TRectF& Cell, const TSegmentBand& Band, const TSegmentGrid& Grid,
-                     float FeelingOfScan)
+// The longest run of consecutive values below Threshold.
+int LongestRunBelow(const std::vector<double>& Values, double Threshold)
+{
+    int longest = 0, run = 0;
+    for (const double v : Values) {
+        run = v < Threshold ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// A bar is marked when a stroke runs along it: across at least half of its length, some run of
+// points within its printed width at least a stroke wide is dark (below the FeelingOfScan
+// threshold), wherever in the width the stroke lies. Points beyond the image count as dark.
+bool IsBarMarked(TDigitSampler& Sampler, const TRectF& Cell, const TSegmentBand& Band, const TSegmentGrid& Grid,
+                 float FeelingOfScan)
 {
     const bool horizontal = Band.Horizontal();
     const float alongInset = horizontal ? Grid.AlongInsetU : Grid.AlongInsetV;
@@ -186,43 +254,92 @@ bool IsSegmentMarked(TDigitSampler& Sampler, const TRectF& Cell, const TSegmentB
                                                 : Positions(Band.V0 + alongInset, Band.V1 - alongInset, 1);
     const float reach = horizontal ? Grid.ReachV : Grid.ReachU;
     const std::vector<float> across = Positions(-reach, reach, horizontal ? Grid.PixelV : Grid.PixelU);
+    const double acrossStepMm
+        = across.size() > 1 ? double(across[1] - across[0]) * (horizontal ? Grid.UnitV : Grid.UnitU) : kLeastStrokeWidthMm;
+    const int leastRun = std::clamp(int(std::ceil(kLeastStrokeWidthMm / acrossStepMm - 1e-9)), 1, int(across.size()));
+    const double threshold = double(FeelingOfScan) * 1.275;
+    std::vector<double> values(across.size());
     int dark = 0;
     for (const float a : along) {
-        double darkest = 255;
-        for (const float c : across) {
-            const TPointF point = horizontal ? DigitTemplatePoint(Cell, a, Band.V0 + c) : DigitTemplatePoint(Cell, Band.U0 + c, a);
-            darkest = std::min(darkest, Sampler.Brightness(point));
-        }
-        dark += IsCellFilled(1, FeelingOfScan, darkest);
+        for (size_t i = 0; i < across.size(); ++i)
+            values[i] = Sampler.Value(horizontal ? DigitTemplatePoint(Cell, a, Band.V0 + across[i])
+                                                 : DigitTemplatePoint(Cell, Band.U0 + across[i], a));
+        dark += LongestRunBelow(values, threshold) >= leastRun;
     }
     return 2 * dark >= int(along.size());
 }
 
-QChar ReadCell(TDigitSampler& Sampler, const TRectF& Cell, const TSegmentGrid& Grid, float FeelingOfScan)
+// A dot is marked when ink covers enough of it: the ink of each point (how far it reads below
+// paper) over the dot's square, within its printed outline, weighed by the area the point
+// stands for, so that a speck of dust counts as little as it covers.
+bool IsDotMarked(TDigitSampler& Sampler, const TRectF& Cell, const TSegmentBand& Band, const TSegmentGrid& Grid)
+{
+    const std::vector<float> us = Positions(Band.U0 + Grid.AlongInsetU, Band.U1 - Grid.AlongInsetU, Grid.PixelU);
+    const std::vector<float> vs = Positions(Band.V0 - Grid.ReachV, Band.V0 + Grid.ReachV, Grid.PixelV);
+    const double widthMm = double(Band.U1 - Band.U0 - 2 * Grid.AlongInsetU) * Grid.UnitU;
+    const double heightMm = 2.0 * Grid.ReachV * Grid.UnitV;
+    const double area = std::max(0.0, widthMm) * heightMm;
+    double ink = 0;
+    for (const float v : vs)
+        for (const float u : us)
+            ink += 1 - Sampler.Value(DigitTemplatePoint(Cell, u, v)) / 255;
+    const double inkArea = ink / double(us.size() * vs.size()) * area;
+    return inkArea > 0 && inkArea >= std::min(kLeastDotInkMm2, kLeastDotShare * area);
+}
+
+bool IsSegmentMarked(TDigitSampler& Sampler, const TRectF& Cell, const TSegmentBand& Band, const TSegmentGrid& Grid,
+                     float FeelingOfScan)
+{
+    return Band.Dot ? IsDotMarked(Sampler, Cell, Band, Grid) : IsBarMarked(Sampler, Cell, Band, Grid, FeelingOfScan);
+}
+
+// The rectangle of a segment's band, out to the paper around it.
+TRectF SegmentSurroundings(const TRectF& Cell, const TSegmentBand& Band)
+{
+    const TPointF a = DigitTemplatePoint(Cell, Band.U0 - kBarHalfWidth, Band.V0 - kBarHalfWidth);
+    const TPointF b = DigitTemplatePoint(Cell, Band.U1 + kBarHalfWidth, Band.V1 + kBarHalfWidth);
+    return {a.X - kSegmentPaperReachMm, a.Y - kSegmentPaperReachMm, b.X - a.X + 2 * kSegmentPaperReachMm,
+            b.Y - a.Y + 2 * kSegmentPaperReachMm};
+}
+
+// The cell's character; nothing when the paper around some segment reads too dark to judge it.
+std::optional<QChar> ReadCell(TDigitSampler& Sampler, const TRectF& Cell, const TSegmentGrid& Grid, float FeelingOfScan)
 {
     char pattern[kDigitSegmentCount + 1] = {};
-    for (int k = 0; k < kDigitSegmentCount; ++k)
-        pattern[k] = IsSegmentMarked(Sampler, Cell, kSegmentBands[size_t(k)], Grid, FeelingOfScan) ? '1' : '0';
+    for (int k = 0; k < kDigitSegmentCount; ++k) {
+        const TSegmentBand& band = kSegmentBands[size_t(k)];
+        if (!Sampler.MeasurePaper(SegmentSurroundings(Cell, band)))
+            return std::nullopt;
+        pattern[k] = IsSegmentMarked(Sampler, Cell, band, Grid, FeelingOfScan) ? '1' : '0';
+    }
     for (int row = 0; row < kDigitPatternRows; ++row)
         if (std::strcmp(pattern, kDigitPatterns[size_t(row)]) == 0)
             return QChar(kDigitPatternChars[row]);
-    return u' ';
+    return QChar(u' ');
 }
 
 } // namespace
 
-void ReadVisualDigit(const TVisualDigit& Digit, TScanDataTable& ScanDataTable, const TQuorimaMatris3D& Homogen,
-                     TQuickPixel& QuickPixel, bool debug, const TBrightness& Brightness)
+TJudgement ReadVisualDigit(const TVisualDigit& Digit, TScanDataTable& ScanDataTable, const TQuorimaMatris3D& Homogen,
+                           TQuickPixel& QuickPixel, bool debug, const TBrightness& Brightness)
 {
     const TProject* project = Digit.Project();
     const float feeling = project ? project->FeelingOfScan() : 80.0f;
     TDigitSampler sampler(Homogen, QuickPixel, debug, Brightness);
     const TRectF& rect = Digit.Rect()->RectF();
-    sampler.SetShift(FindBox(sampler, rect));
-    QString result(Digit.Count(), u' ');
-    const std::vector<TRectF> cells = Digit.Cells();
     const double pixelsPerMm = sampler.PixelsPerMm({rect.X + rect.Width / 2, rect.Y + rect.Height / 2});
-    for (size_t i = 0; i < cells.size(); ++i)
-        result[qsizetype(i)] = ReadCell(sampler, cells[i], TSegmentGrid::Of(cells[i], pixelsPerMm, Digit.InLineWidth()), feeling);
+    sampler.SetShift(FindBox(sampler, rect, pixelsPerMm));
+    QString result(Digit.Count(), u' ');
+    TJudgement judgement = TJudgement::Read;
+    const std::vector<TRectF> cells = Digit.Cells();
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const std::optional<QChar> character
+            = ReadCell(sampler, cells[i], TSegmentGrid::Of(cells[i], pixelsPerMm, Digit.InLineWidth()), feeling);
+        if (character)
+            result[qsizetype(i)] = *character;
+        else
+            judgement = TJudgement::PaperTooDark;
+    }
     ScanDataTable.WriteValue(Digit.Link(), result);
+    return judgement;
 }

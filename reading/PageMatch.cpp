@@ -94,20 +94,37 @@ constexpr double kWorstMargin = 1.25;
 // How the sheet code is checked at the registration: its cells cut into quarters and, where a
 // ninth of a cell spans two pixels or more, into ninths, with sixteen samples a part. Quarters
 // hold steady on coarse scans; ninths see what a round dot leaves uncovered in a cell's corners,
-// which on a finer scan tells a dot that fills most of a cell from a printed cell.
-struct TCellCut {
-    int Grid;
-    int Split;
-};
-constexpr TCellCut kCuts[] = {{8, 2}, {12, 3}};
+// which on a finer scan tells a dot that fills most of a cell from a printed cell. Lone pixels of
+// grain are passed over: a few of them in a ninth of a cell would weigh as much as a dot's corner.
+constexpr TCellCut kCuts[] = {{8, 2, true}, {12, 3, true}};
 constexpr double kLeastPartPixels = 2;
 
+// A speck of dust smaller than a quarter of a cell darkens a white cell by less than a quarter of
+// the contrast; a cell so darkened still reads white beyond doubt.
+constexpr double kSpeck = 0.3;
+// A cell of the quiet margin may read darker than the paper by at most this share of the
+// contrast: a speck darkens it by a quarter at most, a stroke that could turn a cell of the code
+// black by a half and more.
+constexpr double kMarginDarkening = 1.0 / 3;
+
 // Whether the cells show Code clearly: every part within the tolerance of what the model
-// predicts, and the model itself telling black from white far beyond what it leaves unexplained.
-bool IsClear(const TCodeCells& Cells, const THashArray& Code, const TCodeModel& Model)
+// predicts (a white cell but for a speck), and the model itself telling black from white far
+// beyond what it leaves unexplained. How far the page code's own parts stray (but for specks on
+// it) tells how unevenly the scan's pixels and grain cut the cells.
+bool IsClear(const TCodeCells& Cells, const THashArray& Code, const TCodeModel& Model, const TCodeCells& PageCells,
+             const THashArray& PageCode)
 {
-    const double tolerance = std::max(kTolerance * Model.Contrast(), kWorstMargin * Model.Worst());
-    return tolerance > 3 * Model.Spread() && Model.WorstResidual(Cells, Code) <= tolerance;
+    const double tolerance
+        = std::max(kTolerance * Model.Contrast(), kWorstMargin * Model.WorstResidual(PageCells, PageCode, kSpeck));
+    return tolerance > 3 * Model.Spread() && Model.WorstResidual(Cells, Code, kSpeck) <= tolerance;
+}
+
+// Whether the margin reads as paper all round: no cell of it below Least. A stroke laid exactly
+// along a column or a row of the code turns its white cells black as cleanly as print, and it
+// crosses the margin where it enters and leaves the code.
+bool IsQuiet(const TQuietMargin& Margin, double Least)
+{
+    return std::all_of(Margin.begin(), Margin.end(), [&](double cell) { return cell >= Least; });
 }
 
 // The sheet code the cells at the registration show, when they show it clearly in every cut
@@ -121,14 +138,17 @@ std::optional<THashArray> ReadClearly(const TPage& Page, const TQuorimaMatris3D&
     for (const TCellCut& cut : kCuts) {
         if (sheet && CellPixels / cut.Split < kLeastPartPixels)
             break;
-        const TCodeCells cells = ReadCodeCells(code, Q, Registration, false, Luma, cut.Grid, cut.Split);
-        const std::optional<TCodeModel> model = TCodeModel::Fit(
-            ReadCodeCells(pageCode, Q, Registration, false, Luma, cut.Grid, cut.Split), pageCode.IdValue(), cut.Split);
+        const TCodeCells cells = ReadCodeCells(code, Q, Registration, Luma, cut);
+        const TCodeCells pageCells = ReadCodeCells(pageCode, Q, Registration, Luma, cut);
+        const std::optional<TCodeModel> model = TCodeModel::Fit(pageCells, pageCode.IdValue(), cut.Split);
         if (!model)
             return std::nullopt;
-        if (!sheet)
+        if (!sheet) {
             sheet = model->Decode(cells);
-        if (!IsClear(cells, *sheet, *model))
+            if (!IsQuiet(ReadQuietMargin(code, Q, Registration, Luma), model->Paper() - kMarginDarkening * model->Contrast()))
+                return std::nullopt;
+        }
+        if (!IsClear(cells, *sheet, *model, pageCells, pageCode.IdValue()))
             return std::nullopt;
     }
     return sheet;
@@ -138,9 +158,10 @@ std::optional<THashArray> ReadClearly(const TPage& Page, const TQuorimaMatris3D&
 // cell must read a sixth of the full scale from mid-grey. (Its quarters tell nothing: without the
 // page code to place it, the sheet is read at the found marks as they are, which may put every
 // cell a quarter off.)
+constexpr double kMargin = 255.0 / 6;
+
 bool IsClearAlone(const TCodeCells& Cells)
 {
-    constexpr double kMargin = 255.0 / 6;
     return std::all_of(Cells.begin(), Cells.end(), [](const TCodeCell& c) { return std::abs(c.Mean - 127.5) >= kMargin; });
 }
 
@@ -165,8 +186,8 @@ double PixelsPerMmOf(const TCorners& Found, const TCorners& Design)
     return design > 0 ? found / design : 0;
 }
 
-std::optional<TPageMatch> MatchPage(const TPage& Page, const TCorners& Found, TQuickPixel& Q, bool Accept_Inapt,
-                                    bool OwnIdentifier, const TBrightness& Luma)
+std::optional<TPageMatch> MatchPage(const TPage& Page, const TCorners& Found, TQuickPixel& Q,
+                                    const TPageMatchOptions& Options, const TBrightness& Luma)
 {
     const TCorners design = DesignCentres(Page);
     const TVisual2DCODE& code = *Page.ProjectPageIdentifier();
@@ -175,8 +196,10 @@ std::optional<TPageMatch> MatchPage(const TPage& Page, const TCorners& Found, TQ
         const std::optional<TQuorimaMatris3D> m = TransformAt(design, Found, Offset, Order);
         if (!m)
             return std::nullopt;
-        TCodeCells cells = ReadCodeCells(code, Q, *m, false, Luma);
-        if (!IsIDEqualence(code, CodeOfCells(cells), OwnIdentifier))
+        if (!Options.OwnIdentifier)
+            return ReadCodeCellsAs(code, Q, *m, Luma, code.IdValue());
+        TCodeCells cells = ReadCodeCells(code, Q, *m, Luma);
+        if (!IsIDEqualence(code, CodeOfCells(cells), Options.OwnIdentifier))
             return std::nullopt;
         return cells;
     };
@@ -185,11 +208,11 @@ std::optional<TPageMatch> MatchPage(const TPage& Page, const TCorners& Found, TQ
             if (std::optional<TCodeCells> cells = read(offset, order)) {
                 TPageMatch match{order, {offset}, true, {*cells}};
                 // Any code reads as a personal one: a neighbour matching tells nothing more.
-                if (!OwnIdentifier)
+                if (!Options.OwnIdentifier)
                     AddConnectedMatches(match, [&](QPoint p) { return read(p, order); });
                 return match;
             }
-            if (order == 0 && Accept_Inapt && TransformAt(design, Found, offset, 0))
+            if (order == 0 && Options.Accept_Inapt && TransformAt(design, Found, offset, 0))
                 return TPageMatch{0, {offset}, false, {}};
         }
     return std::nullopt;
@@ -205,8 +228,10 @@ std::optional<THashArray> ReadSheetCode(const TPage& Page, const TCorners& Found
 {
     const TVisual2DCODE& code = *Page.ExampleIdentifier();
     if (!Match.ByCode) {
-        const TCodeCells cells = ReadCodeCells(code, Q, Registration, false, Luma);
-        return IsClearAlone(cells) ? std::optional(CodeOfCells(cells)) : std::nullopt;
+        const TCodeCells cells = ReadCodeCells(code, Q, Registration, Luma);
+        if (!IsClearAlone(cells) || !IsQuiet(ReadQuietMargin(code, Q, Registration, Luma), 127.5 + kMargin))
+            return std::nullopt;
+        return CodeOfCells(cells);
     }
     const TCorners design = DesignCentres(Page);
     const double cellPixels = code.Rect()->RectF().Width / 8 * PixelsPerMmOf(Found, design);
@@ -219,7 +244,7 @@ std::optional<THashArray> ReadSheetCode(const TPage& Page, const TCorners& Found
         const std::optional<TQuorimaMatris3D> m = TransformAt(design, Found, Match.Offsets[i], Match.Order);
         if (!m)
             return std::nullopt;
-        const TCodeCells there = ReadCodeCells(code, Q, *m, false, Luma);
+        const TCodeCells there = ReadCodeCells(code, Q, *m, Luma);
         if (CodeOfCells(there) == *sheet)
             continue;
         const std::optional<TCodeModel> modelThere

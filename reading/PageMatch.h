@@ -41,11 +41,15 @@ struct TPageMatch {
 // Searches the moves of the found marks along a square spiral of 241 positions, and in each the
 // four ways the sheet may lie, for the first transform under which the page code reads as this
 // page's; then gathers every position of the spiral reached from it through neighbours where the
-// code reads so as well. With Accept_Inapt the first position upright counts as a match.
-// Accept_Inapt takes an upright sheet whatever its page code says; with OwnIdentifier any code
-// with a black cell reads as a page code (personal identifiers).
-std::optional<TPageMatch> MatchPage(const TPage& Page, const TCorners& Found, TQuickPixel& Q, bool Accept_Inapt,
-                                    bool OwnIdentifier, const TBrightness& Luma);
+// code reads so as well.
+struct TPageMatchOptions {
+    // Takes an upright sheet whatever its page code says: the first position upright matches.
+    bool Accept_Inapt = false;
+    // Any code with a black cell reads as a page code (personal identifiers).
+    bool OwnIdentifier = false;
+};
+std::optional<TPageMatch> MatchPage(const TPage& Page, const TCorners& Found, TQuickPixel& Q,
+                                    const TPageMatchOptions& Options, const TBrightness& Luma);
 
 // The transform the sheet is read through: at the middle of the positions where the page code
 // matched, which is where the page lies best.

@@ -8,17 +8,21 @@
 
 namespace {
 
-void ReadContainer(const TContainer& Container, TScanDataTable& Table, const TQuorimaMatris3D& Homogen,
-                   TQuickPixel& QuickPixel, bool debug, const TBrightness& Brightness)
+TJudgement ReadContainer(const TContainer& Container, TScanDataTable& Table, const TQuorimaMatris3D& Homogen,
+                         TQuickPixel& QuickPixel, bool debug, const TBrightness& Brightness)
 {
+    TJudgement judgement = TJudgement::Read;
     for (const auto& child : Container.list()) {
+        TJudgement element = TJudgement::Read;
         if (auto* group = dynamic_cast<const TContainer*>(child.get()))
-            ReadContainer(*group, Table, Homogen, QuickPixel, debug, Brightness);
+            element = ReadContainer(*group, Table, Homogen, QuickPixel, debug, Brightness);
         else if (auto* set = dynamic_cast<const TVisualSet*>(child.get()))
-            ReadVisualSet(*set, Table, Homogen, QuickPixel, debug, Brightness);
+            element = ReadVisualSet(*set, Table, Homogen, QuickPixel, debug, Brightness);
         else if (auto* digit = dynamic_cast<const TVisualDigit*>(child.get()))
-            ReadVisualDigit(*digit, Table, Homogen, QuickPixel, debug, Brightness);
+            element = ReadVisualDigit(*digit, Table, Homogen, QuickPixel, debug, Brightness);
+        judgement = Worse(judgement, element);
     }
+    return judgement;
 }
 
 } // namespace
@@ -38,12 +42,12 @@ TCalibrationVector GetCalibrationValue(const TContainer& Container, const TQuori
     return kMissingCalibration;
 }
 
-void BuildScanDataTable(const TPage& Page, TScanDataTable& ScanDataTable, const TQuorimaMatris3D& Homogen,
-                        TQuickPixel& QuickPixel, bool debug, const TScanLevels& Levels)
+TJudgement BuildScanDataTable(const TPage& Page, TScanDataTable& ScanDataTable, const TQuorimaMatris3D& Homogen,
+                              TQuickPixel& QuickPixel, bool debug, const TScanLevels& Levels)
 {
     TCalibrationVector vector = GetCalibrationValue(Page, Homogen, QuickPixel, debug, Levels);
     // Without a calibration set every brightness would be negative and every cell filled.
     if (!(vector.GetValue() >= 0))
         vector = kNeutralCalibration;
-    ReadContainer(Page, ScanDataTable, Homogen, QuickPixel, debug, TBrightness(vector, Levels));
+    return ReadContainer(Page, ScanDataTable, Homogen, QuickPixel, debug, TBrightness::NoLighterThanLuma(vector, Levels));
 }

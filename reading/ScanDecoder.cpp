@@ -2,6 +2,7 @@
 
 #include "model/PictureLimit.h"
 #include "reading/ReadingBudget.h"
+#include "reading/ScanPages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -239,16 +240,18 @@ private:
 
 // ---- the decoder -------------------------------------------------------------------------------
 
-TScanDecoder::TScanDecoder(const QString& FileName, const TCancellation& Cancel)
-    : fCancel(Cancel), fFile(std::make_unique<TCancellableFile>(FileName, Cancel))
+TScanDecoder::TScanDecoder(const QString& FileName, const TCancellation& Cancel) : TScanDecoder(TScanFilePage{FileName}, Cancel) {}
+
+TScanDecoder::TScanDecoder(const TScanFilePage& Page, const TCancellation& Cancel)
+    : fCancel(Cancel), fFile(std::make_unique<TCancellableFile>(Page.File, Cancel)), fPage(Page.Number)
 {
     // Opening a pipe or a device would block until somebody writes to it.
-    if (!QFileInfo(FileName).isFile() || !fFile->open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(Page.File).isFile() || !fFile->open(QIODevice::ReadOnly)) {
         fFile.reset();
         return;
     }
     char magic[3];
-    if (fFile->peek(magic, 3) == 3 && uchar(magic[0]) == 0xFF && uchar(magic[1]) == 0xD8 && uchar(magic[2]) == 0xFF) {
+    if (fPage == 0 && fFile->peek(magic, 3) == 3 && uchar(magic[0]) == 0xFF && uchar(magic[1]) == 0xD8 && uchar(magic[2]) == 0xFF) {
         fJpeg = std::make_unique<TJpeg>(*fFile);
         if (fJpeg->ReadHeader()) {
             fReadable = true;
@@ -261,7 +264,7 @@ TScanDecoder::TScanDecoder(const QString& FileName, const TCancellation& Cancel)
         fFile->seek(0);
     }
     QImageReader reader(fFile.get());
-    fReadable = reader.canRead();
+    fReadable = reader.canRead() && JumpToPage(reader);
     fSize = reader.size();
     // Qt's JPEG plugin answers with a format it never set when the header is damaged: only a
     // value of the enumeration is taken.
@@ -293,12 +296,19 @@ bool TScanDecoder::Read(QImage& Picture, QImage& Scratch)
     return read && !fCancel.Cancelled() && Picture.width() >= 2 && Picture.height() >= 2;
 }
 
+bool TScanDecoder::JumpToPage(QImageReader& Reader) const
+{
+    return fPage == 0 || Reader.jumpToImage(fPage - 1);
+}
+
 bool TScanDecoder::ReadWithQt(QImage& Picture, QImage& Scratch)
 {
     // The decoder picks its plugin by the file name's extension first, and by the content when
     // that fails.
     QImageReader reader(fFile.get());
     reader.setAutoTransform(false);
+    if (!JumpToPage(reader))
+        return false;
     QImage& decoded = IsReadersForm(fFormat) ? Picture : Scratch;
     if (!ReadPicture(reader, decoded))
         return false;

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <memory>
 
+class QImageReader;
 class TCancellation;
+struct TScanFilePage;
 
 // Decodes a scanned file into the form the readers take (model/QuickPixel.h): 8-bit grey stays
 // 8-bit grey, a colour JPEG is decoded straight into 32-bit words, any other picture is decoded
@@ -19,6 +21,9 @@ class TScanDecoder {
 public:
     // Cancel abandons the decoding from another thread: Read then fails soon.
     TScanDecoder(const QString& FileName, const TCancellation& Cancel);
+    // One page of a file of several pictures (reading/ScanPages.h); a page the file does not hold
+    // cannot be read.
+    TScanDecoder(const TScanFilePage& Page, const TCancellation& Cancel);
     ~TScanDecoder();
     TScanDecoder(const TScanDecoder&) = delete;
     TScanDecoder& operator=(const TScanDecoder&) = delete;
@@ -40,11 +45,14 @@ public:
 private:
     class TCancellableFile;
     class TJpeg;
+    bool JumpToPage(QImageReader& Reader) const;
     bool ReadWithQt(QImage& Picture, QImage& Scratch);
 
     const TCancellation& fCancel;
     std::unique_ptr<TCancellableFile> fFile;
     std::unique_ptr<TJpeg> fJpeg;
+    // From 1 for a page of a file of several pictures; 0 for a file of one.
+    int fPage = 0;
     bool fReadable = false;
     QSize fSize;
     QImage::Format fFormat = QImage::Format_Invalid;

@@ -9,6 +9,7 @@
 #include "model/PictureLimit.h"
 #include "model/Project.h"
 #include "model/QuickPixel.h"
+#include "model/TextTables.h"
 #include "model/ScanDataTable.h"
 #include "model/Visual2DCODE.h"
 #include "reading/CodeReader.h"
@@ -18,6 +19,7 @@
 #include "reading/PageReader.h"
 #include "reading/ScanDecoder.h"
 #include "reading/ScanLevels.h"
+#include "reading/ScanPages.h"
 #include "reading/ThreadLease.h"
 
 #include <QDir>
@@ -33,6 +35,9 @@
 #include <optional>
 
 namespace {
+
+// "The picture is too large: %s x %s pixels, more than the %s a scan may have!"
+constexpr int kTooLargeMessage = 241;
 
 std::vector<const TPage*> InputPages(const TProject& Project)
 {
@@ -85,6 +90,15 @@ QImage DebugCanvas(const QImage& Picture, TPageRotation Rotation)
     return Rotation == prCW0 ? Picture.copy() : Turned(Picture, Rotation);
 }
 
+// What the reading says of a picture whose header announces more pixels than the picture limit.
+TSheetReading TooLarge(QSize Size)
+{
+    TSheetReading reading;
+    reading.note = FormatText(MessageText(kTooLargeMessage), {QString::number(Size.width()), QString::number(Size.height()),
+                                                              QString::number(kMaxPicturePixels)});
+    return reading;
+}
+
 // The table the sheet's readings go into, stored in the project's set under its key.
 TScanDataTable& SheetTable(TScanDataTables& Tables, TDocumentNodeBridge& Bridge, bool OwnIdentifier)
 {
@@ -107,13 +121,19 @@ bool IsWithin(const QString& Path, const QString& Folder)
 // The debug image of a scanned file: the scanned file's own name, extension included, in the
 // debug folder. Nothing when debugging is off, or when the image would land in the scan folder
 // (it would replace a scan, or be read as one) or on the scanned file itself.
-std::optional<QString> DebugImagePath(const TScanOptions& Options, const QString& FileName)
+std::optional<QString> DebugImagePath(const TScanOptions& Options, const TScanFilePage& Page)
 {
     if (!(Options.Debug || Options.DebugTrace) || Options.DebugFolder.isEmpty() || !QDir().mkpath(Options.DebugFolder))
         return std::nullopt;
+    const QString& FileName = Page.File;
     const QString folder = QFileInfo(Options.DebugFolder).canonicalFilePath();
     const QString scanFolder = Options.ScanFolder.isEmpty() ? QString() : QFileInfo(Options.ScanFolder).canonicalFilePath();
-    const QString target = QDir(folder).filePath(QFileInfo(FileName).fileName());
+    // Page n of a file of several: the file's name with "-n" before its extension.
+    const QFileInfo info(FileName);
+    const QString name = Page.Number > 0
+        ? QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(Page.Number).arg(info.suffix())
+        : info.fileName();
+    const QString target = QDir(folder).filePath(name);
     if (folder.isEmpty() || IsWithin(folder, scanFolder) || QFileInfo(target).canonicalFilePath() == QFileInfo(FileName).canonicalFilePath())
         return std::nullopt;
     return target;
@@ -157,16 +177,16 @@ std::optional<THashArray> SheetCode(const TPage& Page, const TCorners& Found, co
                                     const TBrightness& Luma)
 {
     if (OwnIdentifier)
-        return ScanCode(*Page.ExampleIdentifier(), Q, Registration, false, Luma);
+        return ScanCode(*Page.ExampleIdentifier(), Q, Registration, Luma);
     return ReadSheetCode(Page, Found, Match, Registration, Q, Luma);
 }
 
 // Shows in the debug image where the codes were read: the searches, which try many positions,
 // paint nothing, and the samples at the registration are painted once the sheet is known.
-void PaintCodeSamples(const TPage& Page, TQuickPixel& Q, const TQuorimaMatris3D& Registration, const TBrightness& Luma)
+void PaintPageCodeSamples(const TPage& Page, TQuickPixel& Q, const TQuorimaMatris3D& Registration, const TBrightness& Luma)
 {
-    ScanCode(*Page.ProjectPageIdentifier(), Q, Registration, true, Luma);
-    ScanCode(*Page.ExampleIdentifier(), Q, Registration, true, Luma);
+    PaintCodeSamples(*Page.ProjectPageIdentifier(), Q, Registration, Luma);
+    PaintCodeSamples(*Page.ExampleIdentifier(), Q, Registration, Luma);
 }
 
 TEyeOptions EyeOptionsOf(const TPage& Page, const TScanOptions& Options, const TCancellation& Cancel)
@@ -234,7 +254,7 @@ TSheetReading ReadSheet(const TProject& Project, const TScanPage& Scan, const TS
         const TScanLevels levels = MeasureScanLevels(q, *found, PixelsPerMmOf(*found, DesignCentres(*page)),
                                                      {page->MatchPointsRadius(), page->MatchPointsLineWidth()});
         const TBrightness luma(kLumaWeights, levels);
-        const std::optional<TPageMatch> match = MatchPage(*page, *found, q, Options.Accept_Inapt, Options.OwnIdentifier, luma);
+        const std::optional<TPageMatch> match = MatchPage(*page, *found, q, {.Accept_Inapt = Options.Accept_Inapt, .OwnIdentifier = Options.OwnIdentifier}, luma);
         const std::optional<TQuorimaMatris3D> m = match ? Registration(*page, *found, *match) : std::nullopt;
         if (!m)
             continue;
@@ -242,10 +262,13 @@ TSheetReading ReadSheet(const TProject& Project, const TScanPage& Scan, const TS
         if (!sheet || Cancel.Cancelled())
             continue;
         if (Options.Debug)
-            PaintCodeSamples(*page, q, *m, luma);
+            PaintPageCodeSamples(*page, q, *m, luma);
+        if (BuildScanDataTable(*page, reading.table, *m, q, Options.Debug, levels) == TJudgement::PaperTooDark) {
+            reading.table.Clear(); // set aside rather than read wrong
+            break;
+        }
         reading.state = dsSuccess;
         reading.identifier = QStringLiteral("%1|%2").arg(Project.Name(), TMiniHash::HashArrayToHex(*sheet));
-        BuildScanDataTable(*page, reading.table, *m, q, Options.Debug, levels);
         break;
     }
     return reading;
@@ -266,7 +289,7 @@ void SaveDebugImage(const QString& Path, const QImage& Canvas)
     }
 }
 
-// The memory a reading of the file decoded by Decoder holds: the picture, the corner finder's
+// The memory a reading of the page decoded by Decoder holds: the picture, the corner finder's
 // class maps (a byte a pixel) and the debug image.
 int64_t ReadingBytes(const TScanDecoder& Decoder, bool DebugImage)
 {
@@ -275,13 +298,16 @@ int64_t ReadingBytes(const TScanDecoder& Decoder, bool DebugImage)
     return Decoder.Bytes() + pixels * (1 + (DebugImage ? 4 : 0));
 }
 
-TSheetReading ReadImageFile(const TProject& Project, const QString& _file, const TScanOptions& Options,
+TSheetReading ReadImageFile(const TProject& Project, const TScanFilePage& Page, const TScanOptions& Options,
                             const TCancellation& Cancel)
 {
-    TScanDecoder decoder(_file, Cancel);
+    TScanDecoder decoder(Page, Cancel);
     if (!decoder.CanRead())
         return {};
-    const std::optional<QString> debugImage = DebugImagePath(Options, _file);
+    // Refused before any of its memory is asked for.
+    if (const QSize size = decoder.Size(); size.isValid() && !WithinPictureLimit(size.width(), size.height()))
+        return TooLarge(size);
+    const std::optional<QString> debugImage = DebugImagePath(Options, Page);
     TThreadLease<TScanPictures> pictures;
     pictures->FitFor(decoder.Size());
     const std::optional<TReadingBudget::TShare> share = ReadingBudget().Take(ReadingBytes(decoder, debugImage.has_value()), Cancel);
@@ -311,15 +337,16 @@ TSheetReading ReadScanFile(const TProject& Project, const QString& _file, const 
 {
     if (Cancel.Cancelled())
         return {};
-    if (QFileInfo(_file).suffix().toLower() == u"zwf")
+    const TScanFilePage page = ScanPageOf(_file);
+    if (page.Number == 0 && QFileInfo(_file).suffix().toLower() == u"zwf")
         return ReadZWFFile(Project, _file);
-    return ReadImageFile(Project, _file, Options, Cancel);
+    return ReadImageFile(Project, page, Options, Cancel);
 }
 
 TDocumentNodeBridge StoreSheetReading(TProject& Project, const QString& _file, TSheetReading Reading,
                                       const TScanOptions& Options)
 {
-    TDocumentNodeBridge bridge{Reading.state, Reading.identifier};
+    TDocumentNodeBridge bridge{Reading.state, Reading.identifier, Reading.note};
     if (Reading.state != dsSuccess)
         return bridge;
     TScanDataTable& table = SheetTable(*Project.ScanDataTables(), bridge, Options.OwnIdentifier && !Reading.replaces);
@@ -328,7 +355,8 @@ TDocumentNodeBridge StoreSheetReading(TProject& Project, const QString& _file, T
     const TOrderedDictionary<QString>& values = Reading.table.DataTable();
     for (int i = 0; i < values.Count(); ++i)
         table.WriteValue(values.KeyAt(i), values.ValueAt(i));
-    table.FullFileName = _file;
+    // A page of a file of several is read from the file, which is what a script may open.
+    table.FullFileName = ScanPageOf(_file).File;
     return bridge;
 }
 

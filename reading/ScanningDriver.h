@@ -44,14 +44,18 @@ struct TSheetReading {
     // The corner marks of some page were not found: with EyeMode the corner dialog would have been
     // asked, so the window's thread must read the file again with EyeMode on.
     bool marksMissed = false;
+    // Why the file was not read, where its state alone does not tell.
+    QString note{};
 };
 
-// Reads one scanned file against the project's input pages without changing the project: an
-// image is registered, identified and read, a ZWF file matched by its identifier. Never raises
-// for a bad file, and reads only regular files. The picture's memory is taken from the reading
-// budget (reading/ReadingBudget.h) before it is decoded; debug marks go into a copy of it, saved
-// as the debug image, so that debugging changes no reading. Safe on a worker thread as long as
-// nobody changes the project's pages meanwhile and EyeMode is off. Cancel abandons the reading
+// Reads one scanned file (or one page of a file of several, reading/ScanPages.h) against the
+// project's input pages without changing the project: an image is registered, identified and
+// read, a ZWF file matched by its identifier. Never raises for a bad file, and reads only regular
+// files. The picture's memory is taken from the reading budget (reading/ReadingBudget.h) before
+// it is decoded; a picture whose header announces more pixels than the picture limit is not
+// decoded, and its note names its size and the limit. Debug marks go into a copy of the picture,
+// saved as the debug image, so that debugging changes no reading. Safe on a worker thread as long
+// as nobody changes the project's pages meanwhile and EyeMode is off. Cancel abandons the reading
 // from another thread; what it then returns tells nothing.
 TSheetReading ReadScanFile(const TProject& Project, const QString& _file, const TScanOptions& Options,
                            const TCancellation& Cancel = TCancellation::Never());

@@ -1,16 +1,6 @@
 #include "scripting/ServerThread.h"
 
-#include "model/BackgroundExecutor.h"
-
-TServerThread::TServerThread()
-{
-    BackgroundExecutor().Start([this] {
-        Serve();
-        const std::lock_guard lock(fMutex);
-        fServed = true;
-        fPosted.notify_all();
-    });
-}
+TServerThread::TServerThread() : fTask([this] { Serve(); }) {}
 
 TServerThread::~TServerThread()
 {
@@ -19,8 +9,6 @@ TServerThread::~TServerThread()
         fEnding = true;
     }
     fPosted.notify_all();
-    std::unique_lock lock(fMutex);
-    fPosted.wait(lock, [this] { return fServed; });
 }
 
 void TServerThread::Post(std::function<void()> Task)

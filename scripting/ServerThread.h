@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "model/BackgroundExecutor.h"
+
 // The thread of one database connection, taken from the program's executor for the connection's
 // life. The drivers tie a connection to the thread that opened it, and a statement that runs long
 // must leave the window's thread free, so that the windows stay alive and the user can stop it.
@@ -37,5 +39,6 @@ private:
     std::condition_variable fPosted;
     std::deque<std::function<void()>> fTasks;
     bool fEnding = false;
-    bool fServed = false;
+    // Last: it starts once every member above is there, and ends before any of them goes.
+    TOwnedTask fTask;
 };

@@ -9,6 +9,7 @@
 #include "model/TextTables.h"
 #include "model/WaitCursor.h"
 #include "reading/ReadingPipeline.h"
+#include "reading/ScanPages.h"
 #include "reading/ScanningDriver.h"
 #include "shell/FailureReport.h"
 #include "shell/FormEditExamNameAndDateTime.h"
@@ -44,6 +45,9 @@ constexpr int kStateIconSize = ProgramIconSide;
 enum : int { kResetAllTip = 479, kResetSuccessTip = 480, kResetFailureTip = 481, kResetInaptTip = 482,
              kRotationTip = 358, kExamTip = 321, kScanFolderTip = 451 };
 constexpr int kEyeTips[] = {483, 484};
+// "Page %s": a page of a file of several.
+constexpr int kPageCaption = 430;
+
 // Fewer reading threads than wanted could start.
 constexpr int kFewerThreadsRow = 225;
 
@@ -73,15 +77,18 @@ TDocumentNodeItem::TDocumentNodeItem(TDocumentNode Node, const TImageList& Image
 QVariant TDocumentNodeItem::data(int Column, int Role) const
 {
     if (Column == 0 && Role == Qt::DisplayRole)
-        return fNode.name;
+        return fNode.note.isEmpty() ? fNode.name : fNode.name + QStringLiteral(" \u2014 ") + fNode.note;
+    if (Column == 0 && Role == Qt::ToolTipRole && !fNode.note.isEmpty())
+        return fNode.note;
     if (Column == 0 && Role == Qt::DecorationRole)
         return fImages.Icon(int(fNode.state));
     return QTreeWidgetItem::data(Column, Role);
 }
 
-void TDocumentNodeItem::SetState(TDocumentState State)
+void TDocumentNodeItem::SetState(TDocumentState State, const QString& Note)
 {
     fNode.state = State;
+    fNode.note = Note;
     emitDataChanged();
 }
 
@@ -294,22 +301,30 @@ void TFormScan::BuildFilesTree()
     // Without a trailing delimiter the folder of a file directly inside equals the scan folder.
     fScanFolder = QDir::cleanPath(fQuorima.ScanFolderLocation());
     ShowScanFolder();
-    const QStringList files = GetFiles(fScanFolder, FileMasksToMasksString(fQuorima.FileMasks()),
-                                       fQuorima.AnalyzeSubFoders() ? TFolders::WithSubfolders : TFolders::Top);
-    SetFilesCount(int(files.size()));
+    // Each page of a file of several is read as a sheet of its own, shown below its file.
+    QStringList pages;
+    for (const QString& file : GetFiles(fScanFolder, FileMasksToMasksString(fQuorima.FileMasks()),
+                                        fQuorima.AnalyzeSubFoders() ? TFolders::WithSubfolders : TFolders::Top))
+        pages << ScanPagesOf(file);
+    SetFilesCount(int(pages.size()));
     SetSuccessCount(0);
     SetUnSuccessCount(0);
     SetInapt(0);
-    for (const QString& file : files) {
-        TDocumentNodeItem* folder = AddFolderNodes(file);
-        if (fNodes.contains(file))
+    for (const QString& path : pages) {
+        TDocumentNodeItem* folder = AddFolderNodes(path);
+        if (fNodes.contains(path))
             continue;
-        TDocumentNode node{file, QFileInfo(file).fileName(), dsUnScanned};
-        if (const TDocumentNodeBridge* stored = fProject.ScanDocumentsStates.Find(file)) {
+        const TScanFilePage page = ScanPageOf(path);
+        TDocumentNode node{path,
+                           page.Number > 0 ? FormatText(CaptionText(kPageCaption), {QString::number(page.Number)})
+                                           : QFileInfo(path).fileName(),
+                           dsUnScanned};
+        if (const TDocumentNodeBridge* stored = fProject.ScanDocumentsStates.Find(path)) {
             node.state = stored->state;
+            node.note = stored->note;
             CountOutcome(node.state, 1);
         } else {
-            fProject.ScanDocumentsStates.AddOrSetValue(file, {dsUnScanned, {}});
+            fProject.ScanDocumentsStates.AddOrSetValue(path, {dsUnScanned, {}});
         }
         AddNode(std::move(node), folder);
     }
@@ -465,7 +480,7 @@ void TFormScan::ResetStates(int Mask)
     for (int i = 0; i < fProject.ScanDocumentsStates.Count(); ++i) {
         TDocumentNodeBridge& stored = fProject.ScanDocumentsStates.ValueAt(i);
         if (inMask(stored.state))
-            stored.state = dsUnScanned;
+            stored = {dsUnScanned, stored.identifier};
     }
     FormShow();
 }
@@ -574,7 +589,7 @@ void TFormScan::ScanNode(const QString& Path, TSheetReading Reading, const TScan
     CountOutcome(outcome.state, 1);
     fProject.ScanDocumentsStates.AddOrSetValue(Path, outcome);
     if (TDocumentNodeItem* shown = GetNodeForData(Path))
-        shown->SetState(outcome.state);
+        shown->SetState(outcome.state, outcome.note);
     SetProgress(cxProgressBar->value() + 1);
 }
 
@@ -612,7 +627,8 @@ void TFormScan::FilesStructureNodeDblClick(QTreeWidgetItem* Item)
     const TDocumentNode node = static_cast<TDocumentNodeItem*>(Item)->Node();
     if (!TQuorimaDialogs::Confirm(MessageText(54)) || node.state == dsFolder)
         return;
-    TQuorimaOS::OpenPicture(node.path);
+    // A page of a file of several opens its file.
+    TQuorimaOS::OpenPicture(ScanPageOf(node.path).File);
     const TDocumentNodeBridge* stored = fProject.ScanDocumentsStates.Find(node.path);
     if (stored && stored->state == dsSuccess)
         ResetSheet(stored->identifier);
@@ -637,6 +653,7 @@ void TFormScan::ResetFile(const QString& Path)
     TDocumentNodeBridge* found = fProject.ScanDocumentsStates.Find(Path);
     TDocumentNodeBridge& stored = found ? *found : fProject.ScanDocumentsStates.AddOrSetValue(Path, {dsUnScanned, {}});
     const TDocumentState before = std::exchange(stored.state, dsUnScanned);
+    stored.note.clear();
     // The node is looked up again: the tree may have been rebuilt while the file was open.
     if (TDocumentNodeItem* shown = GetNodeForData(Path)) {
         if (before == dsSuccess || before == dsUnSuccess || before == dsInapt) {

@@ -28,15 +28,18 @@ struct TDocumentNode {
     QString path;
     QString name;
     TDocumentState state = dsFolder;
+    // Why the file was not read, where the state alone does not tell.
+    QString note{};
 };
 
-// A node of the file tree: shows the node's name, and its state as the picture of that index.
+// A node of the file tree: shows the node's name, and its state as the picture of that index;
+// the note after the name.
 class TDocumentNodeItem : public QTreeWidgetItem {
 public:
     TDocumentNodeItem(TDocumentNode Node, const TImageList& Images);
     QVariant data(int Column, int Role) const override;
     const TDocumentNode& Node() const { return fNode; }
-    void SetState(TDocumentState State);
+    void SetState(TDocumentState State, const QString& Note = {});
 
 private:
     TDocumentNode fNode;

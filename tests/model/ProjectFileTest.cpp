@@ -241,12 +241,16 @@ TEST_F(ProjectFile, ContentAsCompressibleAsTheProgramWritesLoads)
 TEST_F(ProjectFile, FilesThatInflateFarBeyondAProjectAreRefusedEarly)
 {
     // 64 MiB of zeros in 64 KB: without a project's header, after another maker's header, and
-    // after a header and the start of a record whose first text claims them all.
+    // after a header and the start of a record whose first text claims them all. The inflating
+    // may run its lead of 4 MiB and a step of 1 MiB ahead of a reading that a busy machine holds
+    // back, and what it made is copied once on its way to the reading: a refusal at the first
+    // bytes costs up to about three times that.
     const qsizetype zeros = qsizetype(64) << 20;
+    const double leadMB = 5;
     const struct { const char* what; QByteArray file; const char* error; double costMB; } cases[] = {
-        {"zeros", DeflatedZeros(zeros), "Invalid property value", 8},
+        {"zeros", DeflatedZeros(zeros), "Invalid property value", 3 * leadMB},
         {"not our maker", DeflatedZeros(zeros, HexBytes(kHeader20).replace("Norlevanta", "Norlevantx")),
-         "Project identification error!", 8},
+         "Project identification error!", 3 * leadMB},
         {"a text of zeros", DeflatedZeros(zeros, ProjectStartClaimingText(uint32_t(zeros))),
          "The compressed data is too large to be read!", 40},
     };

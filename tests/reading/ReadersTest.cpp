@@ -215,14 +215,14 @@ TEST_F(Readers, CodeCellsAreRowsOfBytesAndColumnsOfBits)
     code.Rect()->Assign({0, 0, 8, 8});
     Paint(5, 2, 1, 0); // row 2, column 5
     TQuickPixel q(Image);
-    const THashArray read = ScanCode(code, q, kTenPerMm, false);
+    const THashArray read = ScanCode(code, q, kTenPerMm);
     EXPECT_EQ(read, (THashArray{0, 0, 32, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(IsIDEqualence(code, read, true));
     EXPECT_FALSE(IsIDEqualence(code, read, false));
     EXPECT_FALSE(IsIDEqualence(code, THashArray{}, true)); // all white is no code
 
     code.Rect()->Assign({-500, -500, 8, 8});
-    EXPECT_EQ(ScanCode(code, q, kTenPerMm, false), THashArray{});
+    EXPECT_EQ(ScanCode(code, q, kTenPerMm), THashArray{});
     code.Setidentifier("Exam|Page1");
     EXPECT_TRUE(IsIDEqualence(code, code.IdValue(), false));
 }

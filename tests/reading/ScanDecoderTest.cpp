@@ -1,6 +1,8 @@
 #include "model/QuickPixel.h"
 #include "reading/ReadingBudget.h"
 #include "reading/ScanDecoder.h"
+#include "reading/ScanPages.h"
+#include "support/Pictures.h"
 #include "support/QtApplication.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +233,32 @@ TEST_F(ScanDecoder, ACancelledDecodingGivesNothing)
         cancel.Cancel();
         QImage picture, scratch;
         EXPECT_FALSE(decoder.Read(picture, scratch));
+    }
+}
+
+// Each page of a batch scanned into one file is a picture of its own, its size told by its own
+// header before any of it is decoded; a page the file does not hold is no picture.
+TEST_F(ScanDecoder, EachPageOfAFileOfSeveralIsAPictureOfItsOwn)
+{
+    const QImage grey = Detailed(QImage::Format_Grayscale8);
+    const std::vector<QImage> pages = {grey, grey.scaled(500, 310), grey.mirrored(true, true)};
+    QFile batch(File("batch.tif"));
+    ASSERT_TRUE(batch.open(QIODevice::WriteOnly));
+    batch.write(MultiPageTiffBytes(pages));
+    batch.close();
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        TScanDecoder decoder(TScanFilePage{batch.fileName(), n}, TCancellation::Never());
+        EXPECT_EQ(decoder.Size(), pages[size_t(n - 1)].size());
+        QImage picture, scratch;
+        ASSERT_TRUE(decoder.Read(picture, scratch));
+        EXPECT_EQ(picture.format(), QImage::Format_Grayscale8);
+        EXPECT_TRUE(picture == pages[size_t(n - 1)]);
+    }
+    for (const int n : {4, 1000}) {
+        TScanDecoder decoder(TScanFilePage{batch.fileName(), n}, TCancellation::Never());
+        QImage picture, scratch;
+        EXPECT_FALSE(decoder.Read(picture, scratch)) << n;
     }
 }
 

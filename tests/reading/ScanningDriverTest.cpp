@@ -1,9 +1,12 @@
 #include "model/MiniHash.h"
 #include "model/Page.h"
 #include "model/ScanDataTable.h"
+#include "model/PictureLimit.h"
+#include "model/TextTables.h"
 #include "model/Visual2DCODE.h"
 #include "model/WindowThread.h"
 #include "reading/CornerMarkFinder.h"
+#include "reading/ScanPages.h"
 #include "reading/ScanningDriver.h"
 #include "support/AnswerSheet.h"
 #include "support/FakeDialogs.h"
@@ -115,6 +118,70 @@ TEST_F(ScanningDriver, FilesThatAreNoSheetEndInTheirStates)
     EXPECT_EQ(Scan(other).state, dsInapt);
     const TDocumentNodeBridge accepted = Scan(other, prCW0, true);
     EXPECT_EQ(accepted.state, dsSuccess);
+}
+
+TEST_F(ScanningDriver, APictureOverTheLimitSaysItsSizeAndTheLimit)
+{
+    const QString huge = Dir.filePath("huge.png");
+    QFile hugeFile(huge);
+    ASSERT_TRUE(hugeFile.open(QIODevice::WriteOnly));
+    hugeFile.write(OneBitPngBytes(16400, 16400));
+    hugeFile.close();
+    const TDocumentNodeBridge refused = Scan(huge);
+    EXPECT_EQ(refused.state, dsUnSuccess);
+    EXPECT_EQ(refused.note, FormatText(MessageText(241), {"16400", "16400", QString::number(kMaxPicturePixels)}));
+    // A sheet without marks says nothing more than its state.
+    QImage blank(1240, 1754, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_EQ(Scan(Write(blank, "blank.png")).note, QString());
+}
+
+TEST_F(ScanningDriver, EveryPageOfAMultiPageTiffIsASheetOfItsOwn)
+{
+    // Three sheets of one page, and a blank page between them that fails on its own.
+    std::vector<QImage> pages;
+    std::vector<QString> keys;
+    for (int i = 0; i < 3; ++i) {
+        Page->ExampleIdentifier()->Setidentifier(QStringLiteral("A1B2C3D4E5F6|sheet %1 ı İ ə").arg(i));
+        keys.push_back("Exam|" + TMiniHash::HashArrayToHex(Page->ExampleIdentifier()->IdValue()));
+        pages.push_back(RenderSheet(*Page, 100));
+        if (i == 0) {
+            pages.push_back(QImage(pages.back().size(), QImage::Format_RGB32));
+            pages.back().fill(Qt::white);
+            keys.emplace_back();
+        }
+    }
+    const QString file = Dir.filePath("toplu ıə.tif");
+    QFile tiff(file);
+    ASSERT_TRUE(tiff.open(QIODevice::WriteOnly));
+    tiff.write(MultiPageTiffBytes(pages));
+    tiff.close();
+
+    const QStringList paths = ScanPagesOf(file);
+    ASSERT_EQ(paths.size(), 4);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ScanPageOf(paths[i]).File, file);
+        EXPECT_EQ(ScanPageOf(paths[i]).Number, i + 1);
+        const TDocumentNodeBridge bridge = Scan(paths[i]);
+        EXPECT_EQ(bridge.state, keys[size_t(i)].isEmpty() ? dsUnSuccess : dsSuccess);
+        EXPECT_EQ(bridge.identifier, keys[size_t(i)]);
+        if (const TScanDataTable* table = Project->ScanDataTables()->ReadValue(keys[size_t(i)])) {
+            EXPECT_EQ(table->FullFileName, file); // what a script opens
+        }
+    }
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 3);
+    // A file of one picture is its own only page; a real file named by a number is no page.
+    const QString single = Write(pages[0], "one.tif");
+    EXPECT_EQ(ScanPagesOf(single), QStringList{single});
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("folder"));
+    const QString numbered = Dir.filePath("folder/2");
+    QFile numberedFile(numbered);
+    ASSERT_TRUE(numberedFile.open(QIODevice::WriteOnly));
+    numberedFile.write(PngOf(pages[0]));
+    numberedFile.close();
+    EXPECT_EQ(ScanPageOf(numbered).File, numbered);
+    EXPECT_EQ(ScanPageOf(numbered).Number, 0);
 }
 
 TEST_F(ScanningDriver, SheetsShareATableUnlessPersonal)

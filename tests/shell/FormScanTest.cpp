@@ -33,10 +33,12 @@
 #include "model/ModalWindows.h"
 #include "model/Page.h"
 #include "model/PageExport.h"
+#include "model/PictureLimit.h"
 #include "model/ScanDataTable.h"
 #include "model/TextTables.h"
 #include "model/WindowThread.h"
 #include "model/Visual2DCODE.h"
+#include "reading/ScanPages.h"
 #include "shell/FormScan.h"
 #include "shell/FormZWF_Editor.h"
 #include "shell/QuorimaOS.h"
@@ -46,6 +48,7 @@
 #include "support/FakeDialogs.h"
 #include "support/LanguageScope.h"
 #include "support/ModelFixture.h"
+#include "support/Pictures.h"
 #include "support/QtApplication.h"
 #include "support/Sanitizers.h"
 #include "tools/sample/SheetBuilding.h"
@@ -276,6 +279,66 @@ TEST_F(ScanWindow, StartReadsEveryFileAndCountsTheOutcomes)
     EXPECT_EQ(Project->ScanDataTables()->Count(), 2);
     EXPECT_EQ(form->SuccessCount(), 2);
     EXPECT_EQ(form->UnSuccessCount(), 1);
+}
+
+TEST_F(ScanWindow, EveryPageOfAMultiPageTiffIsReadAndShownUnderItsFile)
+{
+    // A batch of three pages, the middle one blank, beside a single sheet and a picture too large.
+    std::vector<QImage> pages;
+    QStringList keys;
+    for (int i = 0; i < 3; ++i) {
+        Page->ExampleIdentifier()->Setidentifier(TMiniHash::GetExample() + QString::number(i));
+        keys << "Exam|" + TMiniHash::HashArrayToHex(Page->ExampleIdentifier()->IdValue());
+        pages.push_back(RenderSheet(*Page, 100));
+    }
+    pages[1].fill(Qt::white);
+    const QString batch = Path("partiya ıə.tif");
+    QFile tiff(batch);
+    ASSERT_TRUE(tiff.open(QIODevice::WriteOnly));
+    tiff.write(MultiPageTiffBytes(pages));
+    tiff.close();
+    KeyA = WriteSheet("a.png");
+    QFile huge(Path("huge.png"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write(OneBitPngBytes(16400, 16400));
+    huge.close();
+
+    auto form = Open();
+    const auto pageNodes = [&] {
+        std::vector<const TDocumentNodeItem*> nodes;
+        if (const TDocumentNodeItem* file = form->GetNodeForData(batch))
+            for (int i = 0; i < file->childCount(); ++i)
+                nodes.push_back(static_cast<const TDocumentNodeItem*>(file->child(i)));
+        return nodes;
+    };
+    ASSERT_EQ(pageNodes().size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pageNodes()[size_t(i)]->text(0), QStringLiteral("Page %1").arg(i + 1));
+    EXPECT_EQ(form->LabelCount->text(), "Count of files: 5");
+    Click(form->ButtonStartStopResume);
+
+    EXPECT_EQ(Project->ScanDocumentsStates.Find(ScanPagePath(batch, 1))->identifier, keys[0]);
+    EXPECT_EQ(Project->ScanDocumentsStates.Find(ScanPagePath(batch, 2))->state, dsUnSuccess);
+    EXPECT_EQ(Project->ScanDocumentsStates.Find(ScanPagePath(batch, 3))->identifier, keys[2]);
+    ASSERT_EQ(pageNodes().size(), 3u);
+    EXPECT_EQ(pageNodes()[0]->Node().state, dsSuccess);
+    EXPECT_EQ(pageNodes()[1]->Node().state, dsUnSuccess);
+    EXPECT_EQ(pageNodes()[2]->Node().state, dsSuccess);
+    EXPECT_EQ(StateOf("a.png"), dsSuccess);
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 3);
+    EXPECT_EQ(form->LabelSuccessfullyScaned->text(), "Successfully scanned: 3");
+    EXPECT_EQ(form->LabelUnSuccessfullyScaned->text(), "Unsuccessfully scanned: 2");
+    // The picture too large says so, with its size and the limit, beside its name.
+    const QString tooLarge = FormatText(MessageText(241), {"16400", "16400", QString::number(kMaxPicturePixels)});
+    EXPECT_EQ(form->GetNodeForData(Path("huge.png"))->text(0), QStringLiteral("huge.png \u2014 ") + tooLarge);
+    EXPECT_EQ(form->GetNodeForData(Path("huge.png"))->toolTip(0), tooLarge);
+
+    // Opening a page opens its file; the page alone is read again.
+    DoubleClick(*form, ScanPagePath(batch, 3));
+    ASSERT_EQ(Opened.size(), 1);
+    EXPECT_EQ(Opened[0].toLocalFile(), batch);
+    EXPECT_EQ(Project->ScanDocumentsStates.Find(ScanPagePath(batch, 3))->state, dsUnScanned);
+    EXPECT_EQ(Project->ScanDocumentsStates.Find(ScanPagePath(batch, 1))->state, dsSuccess);
 }
 
 TEST_F(ScanWindow, StopEndsTheReadingAfterTheFileInHandAndResumeReadsTheRest)

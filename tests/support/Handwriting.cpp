@@ -7,7 +7,10 @@
 #include "tools/sample/SheetBuilding.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
+#include <functional>
+#include <numbers>
 #include <random>
 
 namespace {
@@ -25,11 +28,11 @@ constexpr TBarLine kBarLines[kDigitSegmentCount] = {
 // A student's hand on a picture of the page.
 class THand {
 public:
-    THand(QImage& Picture, const TPage& Page, const TWriter& Writer, unsigned Seed)
+    THand(QImage& Picture, const QTransform& PageToPicture, const TWriter& Writer, unsigned Seed)
         : fPainter(&Picture), fWriter(Writer), fRandom(Seed)
     {
         fPainter.setRenderHint(QPainter::Antialiasing);
-        fPainter.setTransform(PageToPicture(Page));
+        fPainter.setTransform(PageToPicture);
     }
 
     // Blackens a bubble almost to its outline, a little off its middle.
@@ -40,6 +43,62 @@ public:
         fPainter.setPen(Qt::NoPen);
         fPainter.setBrush(fWriter.Ink);
         fPainter.drawEllipse(c, d / 2, d / 2);
+    }
+
+    // Blackens Share of a bubble's circle: all of it but a segment cut off by a chord at a random
+    // angle, as a student who stops short of one side.
+    void FillShare(const TRectF& Figure, double Share)
+    {
+        const double r = std::min(Figure.Width, Figure.Height) / 2;
+        const QPointF c(Figure.X + Figure.Width / 2, Figure.Y + Figure.Height / 2);
+        QPainterPath circle;
+        circle.addEllipse(c, r, r);
+        // The chord's distance from the middle that cuts off 1 - Share of the circle's area: the
+        // segment of half-angle t has the share (2t - sin 2t) / (2 pi).
+        double lo = 0, hi = std::numbers::pi / 2;
+        for (int i = 0; i < 60; ++i) {
+            const double t = (lo + hi) / 2;
+            ((2 * t - std::sin(2 * t)) / (2 * std::numbers::pi) < 1 - Share ? lo : hi) = t;
+        }
+        const double d = r * std::cos(lo);
+        QPainterPath kept;
+        kept.addRect(QRectF(-2 * r, -2 * r, 2 * r + d, 4 * r));
+        const double angle = std::uniform_real_distribution<double>(0, 360)(fRandom);
+        fPainter.setPen(Qt::NoPen);
+        fPainter.setBrush(fWriter.Ink);
+        fPainter.drawPath(circle.intersected(QTransform().translate(c.x(), c.y()).rotate(angle).map(kept)));
+    }
+
+    // A mark in an empty bubble that is no answer.
+    void Stray(const TRectF& Figure, TStray Kind)
+    {
+        const double r = std::min(Figure.Width, Figure.Height) / 2;
+        const QPointF c(Figure.X + Figure.Width / 2 + Off(0.15 * r), Figure.Y + Figure.Height / 2 + Off(0.15 * r));
+        switch (Kind) {
+        case TStray::Line: {
+            const double angle = std::uniform_real_distribution<double>(0, std::numbers::pi)(fRandom);
+            const QPointF reach(1.2 * r * std::cos(angle), 1.2 * r * std::sin(angle));
+            fPainter.setPen(QPen(fWriter.Ink, fWriter.StrokeWidth, Qt::SolidLine, Qt::RoundCap));
+            fPainter.drawLine(c - reach, c + reach);
+            break;
+        }
+        case TStray::Dot:
+            fPainter.setPen(Qt::NoPen);
+            fPainter.setBrush(fWriter.Ink);
+            fPainter.drawEllipse(c, 0.5, 0.5);
+            break;
+        case TStray::Erasure: {
+            // What a rubber leaves of a full fill: a fifth of the ink, smeared a little wider.
+            QColor faint = fWriter.Ink;
+            faint.setAlphaF(0.2f);
+            fPainter.setPen(Qt::NoPen);
+            fPainter.setBrush(faint);
+            fPainter.drawEllipse(c, 1.05 * r, 1.05 * r);
+            break;
+        }
+        case TStray::None:
+            break;
+        }
     }
 
     // One stroke along the bar of segment k (0-based) of a cell, off its middle line by up to
@@ -77,19 +136,26 @@ private:
     std::mt19937 fRandom;
 };
 
-} // namespace
-
-TWriter Pen(double Wander)
+// Each character of Value in its cell, one stroke along every segment of its pattern.
+void WriteDigitsBy(THand& Hand, const TVisualDigit& Digit, const QString& Value)
 {
-    return {QColor(25, 45, 150), 0.8, Wander};
+    const std::vector<TRectF> cells = Digit.Cells();
+    for (size_t i = 0; i < cells.size() && qsizetype(i) < Value.size(); ++i) {
+        const char* pattern = kDigitPatterns[size_t(DigitPatternRow(Value[qsizetype(i)]))];
+        for (int k = 0; k < kDigitSegmentCount; ++k)
+            // The point lies inside the bottom bar: a stroke along the bar covers it.
+            if (pattern[k] == '1' && !(k == 9 && pattern[8] == '1'))
+                Hand.Stroke(cells[i], k);
+    }
 }
 
-TWriter Pencil(double Wander)
-{
-    return {QColor(95, 95, 100), 0.9, Wander};
-}
+// What a hand does to one bubble, given its figure.
+using TBubbleHand = std::function<void(THand&, const TRectF&)>;
 
-QImage FillInByHand(TAnswerSheet& Sheet, double Dpi, const TWriter& Writer, unsigned Seed)
+// The sheet printed with its form only at Dpi, then filled in: Answer on every bubble the
+// sheet's answers fill, Empty (when given) on every other, and the digits written.
+QImage FillIn(TAnswerSheet& Sheet, double Dpi, const TWriter& Writer, unsigned Seed, const TBubbleHand& Answer,
+              const TBubbleHand& Empty = {})
 {
     // The program draws no answers: the form is printed empty and the student fills it in.
     std::vector<QString> answers;
@@ -104,22 +170,54 @@ QImage FillInByHand(TAnswerSheet& Sheet, double Dpi, const TWriter& Writer, unsi
         Sheet.Sets[i]->CharSet().SetFilledCells(answers[i]);
     Sheet.Digit->SetFillingValue(digits);
 
-    THand hand(picture, *Sheet.Page, Writer, Seed);
+    THand hand(picture, PageToPicture(*Sheet.Page), Writer, Seed);
     for (size_t i = 0; i < answers.size(); ++i) {
         const std::vector<TSetCell> cells = Sheet.Sets[i]->Cells();
-        for (size_t j = 0; j < cells.size(); ++j)
+        for (size_t j = 0; j < cells.size(); ++j) {
             if (Sheet.Sets[i]->CharSet().IsFilled(int(j)))
-                hand.FillBubble(cells[j].Figure);
+                Answer(hand, cells[j].Figure);
+            else if (Empty)
+                Empty(hand, cells[j].Figure);
+        }
     }
-    const std::vector<TRectF> cells = Sheet.Digit->Cells();
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const char* pattern = kDigitPatterns[size_t(DigitPatternRow(digits[qsizetype(i)]))];
-        for (int k = 0; k < kDigitSegmentCount; ++k)
-            // The point lies inside the bottom bar: a stroke along the bar covers it.
-            if (pattern[k] == '1' && !(k == 9 && pattern[8] == '1'))
-                hand.Stroke(cells[i], k);
-    }
+    WriteDigitsBy(hand, *Sheet.Digit, digits);
     return picture;
+}
+
+} // namespace
+
+TWriter Pen(double Wander)
+{
+    return {QColor(25, 45, 150), 0.8, Wander};
+}
+
+TWriter BlackPen(double Wander)
+{
+    return {QColor(20, 20, 30), 0.7, Wander};
+}
+
+TWriter Pencil(double Wander)
+{
+    return {QColor(95, 95, 100), 0.9, Wander};
+}
+
+QImage FillInByHand(TAnswerSheet& Sheet, double Dpi, const TWriter& Writer, unsigned Seed)
+{
+    return FillIn(Sheet, Dpi, Writer, Seed, [](THand& Hand, const TRectF& Figure) { Hand.FillBubble(Figure); });
+}
+
+QImage FillInPartly(TAnswerSheet& Sheet, double Dpi, const TWriter& Writer, const TPartialFill& Fill, unsigned Seed)
+{
+    return FillIn(
+        Sheet, Dpi, Writer, Seed, [&](THand& Hand, const TRectF& Figure) { Hand.FillShare(Figure, Fill.Share); },
+        [&](THand& Hand, const TRectF& Figure) { Hand.Stray(Figure, Fill.Stray); });
+}
+
+void WriteDigits(QImage& Picture, const QTransform& PageToPicture, const TVisualDigit& Digit, const QString& Value,
+                 const TWriter& Writer, unsigned Seed)
+{
+    THand hand(Picture, PageToPicture, Writer, Seed);
+    WriteDigitsBy(hand, Digit, Value);
 }
 
 void DrawDot(QImage& Picture, const TPage& Page, TPointF Centre, double Diameter, QColor Ink)

@@ -4,6 +4,7 @@
 #include <QRgb>
 #include <QSize>
 #include <cstdint>
+#include <vector>
 
 class QImage;
 
@@ -20,3 +21,7 @@ QByteArray OneBitPngBytes(uint32_t Width, uint32_t Height);
 // The same of Size, white, with the four default corner marks of an A4 page of its height: pictures
 // at the program's size limit whose marks are found as on any scan.
 QByteArray MarkedOneBitPngBytes(QSize Size);
+
+// The bytes of a TIFF file holding Pages, one picture each in 8-bit grey and in their order, as a
+// scanner writes a batch of sheets into one file.
+QByteArray MultiPageTiffBytes(const std::vector<QImage>& Pages);

@@ -2,7 +2,10 @@
 
 #include <QPainter>
 #include <QTransform>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -40,25 +43,83 @@ int Clamped(double Value)
     return std::clamp(int(std::lround(Value)), 0, 255);
 }
 
-// One pass of a separable blur along the rows (Rows) or the columns of Source.
-QImage BlurPass(const QImage& Source, const std::vector<double>& Kernel, bool Rows)
+// The red, green and blue channels of a picture, each row by row.
+struct TChannels {
+    int Width = 0;
+    int Height = 0;
+    std::array<std::vector<uint8_t>, 3> Planes;
+
+    explicit TChannels(QSize Size) : Width(Size.width()), Height(Size.height())
+    {
+        for (std::vector<uint8_t>& plane : Planes)
+            plane.resize(size_t(Width) * size_t(Height));
+    }
+};
+
+// One pass of a separable blur along the rows (Rows) or the columns; beyond the edge the edge
+// pixel repeats. Each sum runs over the kernel in order, whichever way the pass goes.
+TChannels BlurPass(const TChannels& Source, const std::vector<double>& Kernel, bool Rows)
 {
-    QImage out(Source.size(), QImage::Format_RGB32);
-    const int radius = int(Kernel.size() / 2), w = Source.width(), h = Source.height();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            double r = 0, g = 0, b = 0;
-            for (int k = -radius; k <= radius; ++k) {
-                const int sx = Rows ? std::clamp(x + k, 0, w - 1) : x, sy = Rows ? y : std::clamp(y + k, 0, h - 1);
-                const QRgb p = reinterpret_cast<const QRgb*>(Source.constScanLine(sy))[sx];
-                const double weight = Kernel[size_t(k + radius)];
-                r += weight * qRed(p);
-                g += weight * qGreen(p);
-                b += weight * qBlue(p);
+    TChannels out(QSize(Source.Width, Source.Height));
+    const int radius = int(Kernel.size() / 2), w = Source.Width, h = Source.Height;
+    std::vector<double> sum(static_cast<size_t>(w));
+    std::vector<double> padded(static_cast<size_t>(w + 2 * radius));
+    for (size_t c = 0; c < 3; ++c) {
+        const uint8_t* in = Source.Planes[c].data();
+        for (int y = 0; y < h; ++y) {
+            std::fill(sum.begin(), sum.end(), 0.0);
+            if (Rows) {
+                const uint8_t* row = in + size_t(y) * size_t(w);
+                for (int x = -radius; x < w + radius; ++x)
+                    padded[size_t(x + radius)] = row[std::clamp(x, 0, w - 1)];
             }
-            reinterpret_cast<QRgb*>(out.scanLine(y))[x] = qRgb(Clamped(r), Clamped(g), Clamped(b));
+            for (int k = -radius; k <= radius; ++k) {
+                const double weight = Kernel[size_t(k + radius)];
+                if (Rows) {
+                    const double* row = padded.data() + (k + radius);
+                    for (int x = 0; x < w; ++x)
+                        sum[size_t(x)] += weight * row[x];
+                } else {
+                    const uint8_t* row = in + size_t(std::clamp(y + k, 0, h - 1)) * size_t(w);
+                    for (int x = 0; x < w; ++x)
+                        sum[size_t(x)] += weight * row[x];
+                }
+            }
+            uint8_t* target = out.Planes[c].data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x)
+                target[x] = uint8_t(Clamped(sum[size_t(x)]));
         }
+    }
     return out;
+}
+
+TChannels ChannelsOf(const QImage& Picture)
+{
+    const QImage rgb = Picture.convertToFormat(QImage::Format_RGB32);
+    TChannels channels(rgb.size());
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const size_t at = size_t(y) * size_t(rgb.width()) + size_t(x);
+            channels.Planes[0][at] = uint8_t(qRed(row[x]));
+            channels.Planes[1][at] = uint8_t(qGreen(row[x]));
+            channels.Planes[2][at] = uint8_t(qBlue(row[x]));
+        }
+    }
+    return channels;
+}
+
+QImage PictureOf(const TChannels& Channels)
+{
+    QImage picture(Channels.Width, Channels.Height, QImage::Format_RGB32);
+    for (int y = 0; y < Channels.Height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < Channels.Width; ++x) {
+            const size_t at = size_t(y) * size_t(Channels.Width) + size_t(x);
+            row[x] = qRgb(Channels.Planes[0][at], Channels.Planes[1][at], Channels.Planes[2][at]);
+        }
+    }
+    return picture;
 }
 
 } // namespace
@@ -98,7 +159,7 @@ QImage Blurred(const QImage& Sheet, double Sigma)
         total += kernel[size_t(k + radius)] = std::exp(-k * k / (2 * Sigma * Sigma));
     for (double& weight : kernel)
         weight /= total;
-    return BlurPass(BlurPass(Sheet.convertToFormat(QImage::Format_RGB32), kernel, true), kernel, false);
+    return PictureOf(BlurPass(BlurPass(ChannelsOf(Sheet), kernel, true), kernel, false));
 }
 
 QImage Darkened(const QImage& Sheet, double Factor)
@@ -115,4 +176,64 @@ QImage OnTintedPaper(const QImage& Sheet, QColor Paper)
 {
     const int tint[3] = {Paper.red(), Paper.green(), Paper.blue()};
     return MapChannels(Sheet, [&](int c, int v) { return Clamped(v * tint[c] / 255.0); });
+}
+
+QImage Shadowed(const QImage& Sheet, const TShadowBand& Band)
+{
+    QImage shadowed = Sheet.convertToFormat(QImage::Format_RGB32);
+    const int across = Band.Vertical ? shadowed.width() : shadowed.height();
+    std::vector<double> factor(static_cast<size_t>(across));
+    for (int i = 0; i < across; ++i) {
+        const double off = std::abs((i + 0.5) / across - Band.Middle) - Band.HalfWidth;
+        const double depth = off <= 0 ? Band.Depth
+            : off >= Band.Fade       ? 0
+                                     : Band.Depth * (1 + std::cos(std::numbers::pi * off / Band.Fade)) / 2;
+        factor[size_t(i)] = 1 - depth;
+    }
+    for (int y = 0; y < shadowed.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(shadowed.scanLine(y));
+        for (int x = 0; x < shadowed.width(); ++x) {
+            const double f = factor[size_t(Band.Vertical ? x : y)];
+            row[x] = qRgb(Clamped(qRed(row[x]) * f), Clamped(qGreen(row[x]) * f), Clamped(qBlue(row[x]) * f));
+        }
+    }
+    return shadowed;
+}
+
+QImage SaltAndPepper(const QImage& Sheet, double Share, unsigned Seed)
+{
+    QImage spotted = Sheet.convertToFormat(QImage::Format_RGB32);
+    std::mt19937 random(Seed);
+    std::uniform_real_distribution<double> chance(0, 1);
+    for (int y = 0; y < spotted.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(spotted.scanLine(y));
+        for (int x = 0; x < spotted.width(); ++x) {
+            const double c = chance(random);
+            if (c < Share)
+                row[x] = qRgb(0, 0, 0);
+            else if (c < 2 * Share)
+                row[x] = qRgb(255, 255, 255);
+        }
+    }
+    return spotted;
+}
+
+QImage Dusty(const QImage& Sheet, double Share, double Dpi, unsigned Seed)
+{
+    QImage dusty = Sheet.convertToFormat(QImage::Format_RGB32);
+    std::mt19937 random(Seed);
+    std::uniform_real_distribution<double> x(0, dusty.width()), y(0, dusty.height()), diameter(0.1, 0.4);
+    const double perMm = Dpi / 25.4;
+    QPainter p(&dusty);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    // The mean speck covers pi / 4 times the mean square of its diameter, 0.07 mm^2.
+    const double area = double(dusty.width()) * dusty.height() / (perMm * perMm);
+    const int specks = int(Share * area / (std::numbers::pi / 4 * 0.07));
+    for (int i = 0; i < specks; ++i) {
+        const double r = diameter(random) * perMm / 2;
+        p.drawEllipse(QPointF(x(random), y(random)), r, r);
+    }
+    return dusty;
 }

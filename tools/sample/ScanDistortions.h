@@ -21,3 +21,20 @@ QImage Darkened(const QImage& Sheet, double Factor);
 QImage WithContrast(const QImage& Sheet, int Paper, int Ink);
 // Printed on paper of the given colour: every channel scaled by the paper's.
 QImage OnTintedPaper(const QImage& Sheet, QColor Paper);
+
+// A soft shadow band across the sheet, as where a crease lifts the paper off the glass: every
+// channel darkened by Depth (0.6: to 40 % of its brightness) where the band lies fully, fading
+// out over Fade on either side. Middle, HalfWidth and Fade are shares of the sheet's height (of
+// its width for a band running down the sheet, Vertical).
+struct TShadowBand {
+    double Middle = 0.5;
+    double HalfWidth = 0.05;
+    double Fade = 0.05;
+    double Depth = 0.6;
+    bool Vertical = false;
+};
+QImage Shadowed(const QImage& Sheet, const TShadowBand& Band);
+// Specks of dust from 0.1 to 0.4 mm across, black, scattered over Share of a scan at Dpi.
+QImage Dusty(const QImage& Sheet, double Share, double Dpi, unsigned Seed = 1);
+// Isolated pixels turned black or white at random, Share of them each.
+QImage SaltAndPepper(const QImage& Sheet, double Share, unsigned Seed = 1);

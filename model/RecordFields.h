@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -11,7 +10,6 @@
 #include "model/ModelTypes.h"
 #include "model/QuorimaComponent.h"
 #include "model/StringColumn.h"
-#include "model/TextConvert.h"
 #include "model/ValueStream.h"
 
 // A stored class names its members once, in the order of its record:

@@ -306,24 +306,23 @@ auto TDatabaseConnection::Await(F&& Work, TServerWait* Wait)
     fStopped = false;
     auto result = fThread->Run(std::forward<F>(Work));
     if (Wait) {
-        bool stopped = false;
-        bool cancelling = false;
-        std::chrono::steady_clock::time_point cancelled;
+        using TClock = std::chrono::steady_clock;
+        auto nextCancel = TClock::time_point::max();
         while (result.wait_for(kWaitStep) != std::future_status::ready) {
-            const bool cancelDue = cancelling && std::chrono::steady_clock::now() - cancelled >= kCancelAgain;
-            if (!stopped && Wait->StopRequested()) {
-                stopped = true;
+            if (!fStopped && Wait->StopRequested()) {
                 fStopped = true;
-                cancelling = true;
-            } else if (!cancelDue) {
-                continue;
+                nextCancel = TClock::now();
             }
-            cancelled = std::chrono::steady_clock::now();
-            cancelling = CancelOnServer();
-            if (!cancelling)
+            if (TClock::now() < nextCancel)
+                continue;
+            if (CancelOnServer()) {
+                nextCancel = TClock::now() + kCancelAgain;
+            } else {
+                nextCancel = TClock::time_point::max();
                 Wait->WaitingForServer();
+            }
         }
-        if (stopped)
+        if (fStopped)
             throw TStopped();
     }
     return result.get();

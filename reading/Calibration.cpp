@@ -9,13 +9,23 @@ TCalibrationVector ChromaDeviation(double r, double g, double b)
     return {kTwoThirds - r / s, kTwoThirds - g / s, kTwoThirds - b / s};
 }
 
-TBrightness::TBrightness(const TCalibrationVector& Vector, const TScanLevels& Levels) : fTable(Table(Vector, Levels)) {}
+TBrightness::TBrightness(const TCalibrationVector& Vector, const TScanLevels& Levels) : fTable(Table(Vector, Levels))
+{
+    TabulateGrey();
+}
 
 TBrightness TBrightness::NoLighterThanLuma(const TCalibrationVector& Vector, const TScanLevels& Levels)
 {
     TBrightness brightness(Vector, Levels);
     brightness.fLuma = Table(kLumaWeights, Levels);
+    brightness.TabulateGrey();
     return brightness;
+}
+
+void TBrightness::TabulateGrey()
+{
+    for (uint32_t grey = 0; grey < 256; ++grey)
+        fGrey[grey] = (*this)(0xFF000000u | grey * 0x010101u);
 }
 
 TBrightness::TTable TBrightness::Table(const TCalibrationVector& Vector, const TScanLevels& Levels)

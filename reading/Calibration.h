@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -64,6 +65,12 @@ public:
         const double weighted = Sum(fTable, pixel);
         return fLuma ? std::min(weighted, Sum(*fLuma, pixel)) : weighted;
     }
+    // The brightness of the pixel at (X, Y) of Q; of a grey picture's pixel, looked up whole.
+    double At(const TQuickPixel& Q, int X, int Y) const
+    {
+        const uchar* pixel = Q.Address(X, Y);
+        return Q.IsGrey() ? fGrey[*pixel] : (*this)(Q.Word(pixel));
+    }
 
 private:
     using TTable = std::array<std::array<double, 256>, 3>;
@@ -73,6 +80,10 @@ private:
         return Table[0][size_t(PixelRed(pixel))] + Table[1][size_t(PixelGreen(pixel))] + Table[2][size_t(PixelBlue(pixel))];
     }
 
+    void TabulateGrey();
+
     TTable fTable;
     std::optional<TTable> fLuma;
+    // The brightness of each grey, as operator() gives it for that grey's word.
+    std::array<double, 256> fGrey;
 };

@@ -23,7 +23,7 @@ double WithoutLonePixel(const TQuickPixel& Q, QPoint At, const TBrightness& Brig
         for (int dx = -1; dx <= 1; ++dx) {
             if (dx == 0 && dy == 0)
                 continue;
-            const double neighbour = Brightness(Q.GetPixel(At.x() + dx, At.y() + dy));
+            const double neighbour = Brightness.At(Q, At.x() + dx, At.y() + dy);
             if ((neighbour < kMidGrey) == dark)
                 return Luma;
             sum += neighbour;
@@ -40,7 +40,7 @@ template <bool IgnoreLone>
     const std::optional<QPoint> at = PixelOf(M, Q, X, Y);
     if (!at)
         return 255;
-    double luma = Luma(Q.GetPixel(at->x(), at->y()));
+    double luma = Luma.At(Q, at->x(), at->y());
     if constexpr (IgnoreLone)
         luma = WithoutLonePixel(Q, *at, Luma, luma);
     if (Debug)
@@ -70,13 +70,23 @@ std::optional<TCodeCells> ReadCells(const TVisual2DCODE& Code, TQuickPixel& Quic
         for (int j = 0; j < 8; ++j) {
             TCodeCell& cell = cells[size_t(8 * i + j)];
             double sum = 0;
-            for (int k = 0; k < Grid; ++k)
-                for (int m = 0; m < Grid; ++m) {
+            // The parts the samples fall in, counted along rather than divided out.
+            for (int k = 0, partRow = 0, rowLeft = perSide; k < Grid; ++k) {
+                for (int m = 0, part = partRow, columnLeft = perSide; m < Grid; ++m) {
                     const double luma = SampleAt<IgnoreLone>(QuickPixel, Homogen, r.X + j * w + (float(m) + 0.5f) * ws,
                                                              r.Y + i * h + (float(k) + 0.5f) * hs, Debug, Luma);
                     sum += luma;
-                    cell.Parts[size_t(k / perSide * Split + m / perSide)] += luma;
+                    cell.Parts[size_t(part)] += luma;
+                    if (--columnLeft == 0) {
+                        ++part;
+                        columnLeft = perSide;
+                    }
                 }
+                if (--rowLeft == 0) {
+                    partRow += Split;
+                    rowLeft = perSide;
+                }
+            }
             cell.Mean = sum / (Grid * Grid);
             for (double& part : cell.Parts)
                 part /= perPart;

@@ -51,9 +51,7 @@ std::optional<std::array<double, kTermCount>> Solve(TNormalEquations a)
 std::array<double, TCodeModel::kTerms> TCodeModel::Terms(const THashArray& Code, int Cell, int Part) const
 {
     const int row = Cell / 8, column = Cell % 8;
-    const int a = Part / fSplit, b = Part % fSplit;
-    // The side a part borders: the cell above (-1), below (+1) or none (0); likewise left or right.
-    const int dr = a == 0 ? -1 : a == fSplit - 1 ? 1 : 0, dc = b == 0 ? -1 : b == fSplit - 1 ? 1 : 0;
+    const int dr = fSides[size_t(Part)].Row, dc = fSides[size_t(Part)].Column;
     return {1.0, double(IsBlack(Code, row, column)), double(dr && IsBlack(Code, row + dr, column)),
             double(dc && IsBlack(Code, row, column + dc)), double(dr && dc && IsBlack(Code, row + dr, column + dc))};
 }
@@ -65,6 +63,10 @@ std::optional<TCodeModel> TCodeModel::Fit(const TCodeCells& Cells, const THashAr
     TCodeModel model;
     model.fSplit = Split;
     const int parts = Split * Split;
+    // The side a part borders: the cell above (-1), below (+1) or none (0); likewise left or right.
+    const auto side = [Split](int Index) { return Index == 0 ? -1 : Index == Split - 1 ? 1 : 0; };
+    for (int p = 0; p < parts; ++p)
+        model.fSides[size_t(p)] = {side(p / Split), side(p % Split)};
     for (int p = 0; p < parts; ++p) {
         TNormalEquations normal{};
         for (size_t t = 0; t < kTerms; ++t)

@@ -47,6 +47,12 @@ private:
     double LocalSquares(const TCodeCells& Cells, const THashArray& Code, int Cell) const;
 
     int fSplit = 2;
+    // The sides of its cell each part borders (-1 above or left, 1 below or right, 0 none).
+    struct TSides {
+        int Row = 0;
+        int Column = 0;
+    };
+    std::array<TSides, kMostParts> fSides{};
     std::array<std::array<double, kTerms>, kMostParts> fWeights{};
     double fSpread = 0;
 };

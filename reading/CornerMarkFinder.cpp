@@ -17,9 +17,14 @@ constexpr double kTwoSqrt2 = 2.8284271247461903;
 constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double kTwoPi = 6.283185307179586;
 
+// Rounded half to even, as std::nearbyint rounds by default, without a call into the library:
+// adding and taking away 1.5 x 2^52 leaves the nearest integer of any value below 2^51.
 int Nearest(double Value)
 {
-    return int(std::nearbyint(Value));
+    constexpr double kShift = 6755399441055744.0;
+    if (!(std::fabs(Value) < 0x1p51))
+        return int(std::nearbyint(Value));
+    return int((Value + kShift) - kShift);
 }
 
 // A straight walk over the map with a fixed step, measuring runs of one class.
@@ -65,7 +70,9 @@ private:
 // The points of an ellipse of semi-axes rx and ry around the origin, N + 1 of them for N = 6 times
 // the larger axis (the last repeats the first). Computed once for the many centres a search
 // tries with the same ellipse: the sines and cosines were most of the time a scan took to find
-// its marks.
+// its marks. Around a centre of whole pixels a point falls on its own pixel moved by the centre,
+// unless it lies so near half a pixel that the sum's rounding could tip it: such an ellipse is
+// rounded afresh around every centre.
 class TEllipse {
 public:
     TEllipse(int rx, int ry) : fN(6 * std::max(rx, ry))
@@ -74,8 +81,12 @@ public:
             return;
         const double step = kTwoPi / fN;
         double angle = 0;
-        for (int i = 0; i <= fN; ++i, angle += step)
-            fPoints.push_back({std::cos(angle) * rx, std::sin(angle) * ry});
+        for (int i = 0; i <= fN; ++i, angle += step) {
+            const TNV_FloatPoint2D p{std::cos(angle) * rx, std::sin(angle) * ry};
+            fPoints.push_back(p);
+            fPixels.push_back({Nearest(p.X), Nearest(p.Y)});
+            fMoveWhole = fMoveWhole && !NearHalf(p.X) && !NearHalf(p.Y);
+        }
     }
 
     // The fraction of the points around (cx, cy) whose class is Class. Points beyond the edge of
@@ -87,9 +98,9 @@ public:
     {
         int count = 0;
         int inside = 0;
-        for (const TNV_FloatPoint2D& p : fPoints) {
-            const int px = Nearest(p.X + cx);
-            const int py = Nearest(p.Y + cy);
+        for (size_t i = 0; i < fPoints.size(); ++i) {
+            const int px = fMoveWhole ? fPixels[i].x() + cx : Nearest(fPoints[i].X + cx);
+            const int py = fMoveWhole ? fPixels[i].y() + cy : Nearest(fPoints[i].Y + cy);
             if (px >= 0 && px < Map.Width() && py >= 0 && py < Map.Height()) {
                 ++inside;
                 if (Map.GetPixelT(px, py) == Class)
@@ -100,8 +111,18 @@ public:
     }
 
 private:
+    // Whether a coordinate lies within what adding a centre's whole pixels could move it of half
+    // a pixel.
+    static bool NearHalf(double Value)
+    {
+        const double fraction = Value - std::floor(Value);
+        return std::fabs(fraction - 0.5) < 1e-6;
+    }
+
     int fN;
     std::vector<TNV_FloatPoint2D> fPoints;
+    std::vector<QPoint> fPixels;
+    bool fMoveWhole = true;
 };
 
 // Five runs from the centre outwards: disc half, gap, inner ring, gap, outer ring.

@@ -71,7 +71,7 @@ private:
     int fHeight;
     std::unique_ptr<TNV_PixelType[]> fOwnMap;
     TNV_PixelType* Map;
-    std::vector<bool> fClassified;
+    std::vector<uint8_t> fClassified; // bytes: read for every pixel visited
     QPoint fOffset;
     int fThreshold;
 };

@@ -163,6 +163,26 @@ TEST(PixelClasses, LumaThresholdIsExact)
     EXPECT_EQ(TNV_BitMap::GetPixelType(0xFF039B89u), ptBlack);
 }
 
+// A grey picture's rows are classified many pixels at a time: every grey, at every width and
+// every threshold, as the pixel's own word classifies.
+TEST(PixelClasses, GreyRowsClassifyAsTheirWordsAtEveryThreshold)
+{
+    for (const int width : {1, 15, 16, 17, 31, 256, 259}) {
+        QImage grey(width, 2, QImage::Format_Grayscale8);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < width; ++x)
+                grey.scanLine(y)[x] = uchar((x * 7 + y * 129) % 256);
+        for (const int threshold : {0, 500, 107500, 127499, 127500, 200000, 254500, 255000, 255500, 300000}) {
+            TQuickPixel q(grey, 0, nullptr);
+            TNV_BitMap map(q, QRect(0, 0, width, 2), {true, nullptr, threshold});
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(map.GetPixelT(x, y), TNV_BitMap::GetPixelType(q.GetPixel(x, y), threshold))
+                        << "width " << width << ", threshold " << threshold << ", pixel " << x << "," << y;
+        }
+    }
+}
+
 TEST(PixelClasses, DebugReadsPaintTheBinarisedColour)
 {
     QImage image(3, 2, QImage::Format_RGB32);

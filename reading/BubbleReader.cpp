@@ -93,7 +93,7 @@ TJudgement ReadVisualSet(const TVisualSet& Set, TScanDataTable& ScanDataTable, c
                 const std::optional<QPoint> pixel = PixelOf(Homogen, QuickPixel, x, y);
                 if (!pixel)
                     return;
-                const double value = scale.Value(Brightness(QuickPixel.GetPixel(pixel->x(), pixel->y())));
+                const double value = scale.Value(Brightness.At(QuickPixel, pixel->x(), pixel->y()));
                 sum += value;
                 ++count;
                 if (debug)

@@ -70,10 +70,13 @@ public:
 
     void SetShift(QPoint Shift) { fShift = Shift; }
 
-    double Brightness(TPointF Point) const
+    // A page point mapped once, to be read at every shift the box search tries.
+    std::optional<QPoint> Mapped(TPointF Point) const { return MappedPixel(fM, Point.X, Point.Y); }
+
+    double Brightness(const std::optional<QPoint>& Mapped) const
     {
-        const std::optional<QPoint> pixel = PixelOf(fM, fQ, Point.X, Point.Y, fShift);
-        return pixel ? fBrightness(fQ.GetPixel(pixel->x(), pixel->y())) : 0;
+        const std::optional<QPoint> pixel = OnImage(fQ, Mapped, fShift);
+        return pixel ? fBrightness.At(fQ, pixel->x(), pixel->y()) : 0;
     }
 
     // A sample against the paper around the cell: 255 paper, 0 ink (see TPaperScale).
@@ -82,21 +85,12 @@ public:
         const std::optional<QPoint> pixel = PixelOf(fM, fQ, Point.X, Point.Y, fShift);
         if (!pixel)
             return 0;
-        const double value = fPaper.Value(fBrightness(fQ.GetPixel(pixel->x(), pixel->y())));
+        const double value = fPaper.Value(fBrightness.At(fQ, pixel->x(), pixel->y()));
         if (fDebug)
             PaintSample(fQ, *pixel, value);
         return value;
     }
 
-    // The four points at a quarter and a half of the square each way: dark below a mean of 127.5.
-    bool IsCornerMarkDark(const TRectF& Square) const
-    {
-        double sum = 0;
-        for (int i = 1; i <= 2; ++i)
-            for (int j = 1; j <= 2; ++j)
-                sum += Brightness({Square.X + j * Square.Width / 4, Square.Y + i * Square.Height / 4});
-        return sum < 510;
-    }
 
     // Measures the paper over Region, against which the following samples count; false when it
     // reads too dark to judge them.
@@ -127,16 +121,48 @@ private:
     TPaperScale fPaper{255};
 };
 
+// The points that test a corner square, mapped once for every offset the search tries.
+using TSquarePoints = std::array<std::optional<QPoint>, 4>;
+using TSquareGrid = std::array<std::optional<QPoint>, 16>;
+
+// The four points at a quarter and a half of the square each way.
+TSquarePoints SquarePoints(const TDigitSampler& Sampler, const TRectF& Square)
+{
+    TSquarePoints points;
+    for (int i = 1; i <= 2; ++i)
+        for (int j = 1; j <= 2; ++j)
+            points[size_t(2 * (i - 1) + j - 1)] = Sampler.Mapped({Square.X + j * Square.Width / 4, Square.Y + i * Square.Height / 4});
+    return points;
+}
+
+// The points of a 4 x 4 grid centred in the square.
+TSquareGrid SquareGrid(const TDigitSampler& Sampler, const TRectF& Square)
+{
+    TSquareGrid points;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            points[size_t(4 * i + j)]
+                = Sampler.Mapped({Square.X + (j + 0.5f) * Square.Width / 4, Square.Y + (i + 0.5f) * Square.Height / 4});
+    return points;
+}
+
+// Whether the four points of a square read dark: below a mean of 127.5.
+bool IsCornerMarkDark(const TDigitSampler& Sampler, const TSquarePoints& Points)
+{
+    double sum = 0;
+    for (const std::optional<QPoint>& point : Points)
+        sum += Sampler.Brightness(point);
+    return sum < 510;
+}
+
 // How many of the points on a 4 x 4 grid centred in each of the four squares read dark (below
 // mid-grey): 64 when the squares lie exactly where they are sampled.
-int DarkCornerPoints(const TDigitSampler& Sampler, const std::array<TRectF, 4>& Squares)
+int DarkCornerPoints(const TDigitSampler& Sampler, const std::array<TSquareGrid, 4>& Grids)
 {
     int dark = 0;
-    for (const TRectF& square : Squares)
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j)
-                dark += Sampler.Brightness({square.X + (j + 0.5f) * square.Width / 4, square.Y + (i + 0.5f) * square.Height / 4})
-                    < 127.5;
+    for (const TSquareGrid& grid : Grids)
+        for (const std::optional<QPoint>& point : grid)
+            dark += Sampler.Brightness(point) < 127.5;
     return dark;
 }
 
@@ -164,10 +190,16 @@ QPoint FindBox(TDigitSampler& Sampler, const TRectF& Rect, double PixelsPerMm)
     const int reach = std::max(kLeastBoxReach, int(std::nearbyint(kBoxReachMm * PixelsPerMm)));
     const std::vector<QPoint> offsets = BoxOffsets(reach);
     const std::array<TRectF, 4> squares = DigitCornerSquares(Rect); // top left, top right, bottom left, bottom right
+    std::array<TSquarePoints, 4> tests;
+    std::array<TSquareGrid, 4> grids;
+    for (size_t i = 0; i < 4; ++i) {
+        tests[i] = SquarePoints(Sampler, squares[i]);
+        grids[i] = SquareGrid(Sampler, squares[i]);
+    }
     const auto dark = [&](QPoint offset) {
         Sampler.SetShift(offset);
-        return Sampler.IsCornerMarkDark(squares[3]) && Sampler.IsCornerMarkDark(squares[1])
-            && Sampler.IsCornerMarkDark(squares[2]) && Sampler.IsCornerMarkDark(squares[0]);
+        return IsCornerMarkDark(Sampler, tests[3]) && IsCornerMarkDark(Sampler, tests[1])
+            && IsCornerMarkDark(Sampler, tests[2]) && IsCornerMarkDark(Sampler, tests[0]);
     };
     if (std::none_of(offsets.begin(), offsets.end(), dark))
         return {-reach, reach};
@@ -175,7 +207,7 @@ QPoint FindBox(TDigitSampler& Sampler, const TRectF& Rect, double PixelsPerMm)
     int64_t sumX = 0, sumY = 0, ties = 0;
     for (const QPoint& offset : offsets) {
         Sampler.SetShift(offset);
-        const int points = DarkCornerPoints(Sampler, squares);
+        const int points = DarkCornerPoints(Sampler, grids);
         if (points > best) {
             best = points;
             sumX = sumY = ties = 0;

@@ -31,7 +31,7 @@ std::optional<double> PaperAround(const TQuorimaMatris3D& M, const TQuickPixel& 
             if (dx * dx + dy * dy < Where.HoleRadius * Where.HoleRadius)
                 continue;
             if (const std::optional<QPoint> pixel = PixelOf(M, Q, x, y, Shift))
-                samples[count++] = Brightness(Q.GetPixel(pixel->x(), pixel->y()));
+                samples[count++] = Brightness.At(Q, pixel->x(), pixel->y());
         }
     if (count == 0)
         return std::nullopt;

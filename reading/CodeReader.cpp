@@ -70,21 +70,20 @@ std::optional<TCodeCells> ReadCells(const TVisual2DCODE& Code, TQuickPixel& Quic
         for (int j = 0; j < 8; ++j) {
             TCodeCell& cell = cells[size_t(8 * i + j)];
             double sum = 0;
-            // The parts the samples fall in, counted along rather than divided out.
-            for (int k = 0, partRow = 0, rowLeft = perSide; k < Grid; ++k) {
-                for (int m = 0, part = partRow, columnLeft = perSide; m < Grid; ++m) {
-                    const double luma = SampleAt<IgnoreLone>(QuickPixel, Homogen, r.X + j * w + (float(m) + 0.5f) * ws,
-                                                             r.Y + i * h + (float(k) + 0.5f) * hs, Debug, Luma);
-                    sum += luma;
-                    cell.Parts[size_t(part)] += luma;
-                    if (--columnLeft == 0) {
-                        ++part;
-                        columnLeft = perSide;
+            // A row of samples crosses Split parts, perSide samples each; a part's sum is carried
+            // along its samples rather than through memory.
+            for (int k = 0; k < Grid; ++k) {
+                const float y = r.Y + i * h + (float(k) + 0.5f) * hs;
+                size_t part = size_t(k / perSide * Split);
+                for (int first = 0; first < Grid; first += perSide, ++part) {
+                    double partSum = cell.Parts[part];
+                    for (int m = first; m < first + perSide; ++m) {
+                        const double luma
+                            = SampleAt<IgnoreLone>(QuickPixel, Homogen, r.X + j * w + (float(m) + 0.5f) * ws, y, Debug, Luma);
+                        sum += luma;
+                        partSum += luma;
                     }
-                }
-                if (--rowLeft == 0) {
-                    partRow += Split;
-                    rowLeft = perSide;
+                    cell.Parts[part] = partSum;
                 }
             }
             cell.Mean = sum / (Grid * Grid);

@@ -72,6 +72,9 @@ TImageList EyeImages()
 TDocumentNodeItem::TDocumentNodeItem(TDocumentNode Node, const TImageList& Images)
     : fNode(std::move(Node)), fImages(Images)
 {
+    // The item's one column, which data() shows: an item of no columns tells the tree that all
+    // of it changed whenever its state does, and the whole tree was painted again for every file.
+    QTreeWidgetItem::setData(0, Qt::UserRole, QVariant());
 }
 
 QVariant TDocumentNodeItem::data(int Column, int Role) const

@@ -752,6 +752,51 @@ TEST_F(ScanWindow, AFolderHoldingPipesDevicesLoopsAndFoldersIsWalkedToTheEnd)
     EXPECT_EQ(StateOf("a.png"), dsSuccess);
 }
 
+// Where a widget is painted: the region of the paint events it gets.
+class TPaintedRegion : public QObject {
+public:
+    explicit TPaintedRegion(QWidget& Widget) { Widget.installEventFilter(this); }
+    QRegion Region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint)
+            Region += static_cast<QPaintEvent*>(Event)->region();
+        return false;
+    }
+};
+
+// A file's new state repaints its own row, and nothing while the row is out of view: the tree
+// was told all of it had changed, and painted whole for every file read.
+TEST_F(ScanWindow, AFilesNewStateRepaintsItsOwnRowOnly)
+{
+    QImage tiny(2, 2, QImage::Format_RGB32);
+    tiny.fill(Qt::white);
+    for (int i = 0; i < 60; ++i)
+        SaveImage(tiny, Path(QStringLiteral("f%1.png").arg(i, 2, 10, QChar(u'0'))));
+    auto form = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::processEvents();
+    QTreeWidget& tree = *form->FilesStructure;
+    TDocumentNodeItem* shown = nullptr;
+    TDocumentNodeItem* hidden = nullptr;
+    for (int i = 0; i < 60; ++i) {
+        TDocumentNodeItem* item = form->GetNodeForData(Path(QStringLiteral("f%1.png").arg(i, 2, 10, QChar(u'0'))));
+        ASSERT_NE(item, nullptr);
+        (tree.viewport()->rect().contains(tree.visualItemRect(item)) ? shown : hidden) = item;
+    }
+    ASSERT_TRUE(shown && hidden);
+
+    TPaintedRegion painted(*tree.viewport());
+    hidden->SetState(dsSuccess);
+    QApplication::processEvents();
+    EXPECT_TRUE(painted.Region.isEmpty()) << painted.Region.boundingRect().height();
+    shown->SetState(dsInapt, "note");
+    QApplication::processEvents();
+    EXPECT_EQ(painted.Region.boundingRect(), tree.visualItemRect(shown));
+}
+
 TEST_F(ScanWindow, StopAndClosingEndTheWalkWithTheFilesInHand)
 {
     KeyA = WriteSheet("a.png");

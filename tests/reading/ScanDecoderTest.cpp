@@ -60,7 +60,7 @@ QImage AsDecodedByQt(const QString& File)
 }
 
 // A JPEG written by the library itself, in a form Qt does not write: sampling factors of the first
-// component and the colour space of the file.
+// component and the colour space of the file (grey from the red channel).
 void WriteJpeg(const QImage& Picture, const QString& File, int Sampling, J_COLOR_SPACE Space)
 {
     const QImage rgb = Picture.convertToFormat(QImage::Format_RGB888);
@@ -73,8 +73,8 @@ void WriteJpeg(const QImage& Picture, const QString& File, int Sampling, J_COLOR
     jpeg_stdio_dest(&info, out);
     info.image_width = JDIMENSION(rgb.width());
     info.image_height = JDIMENSION(rgb.height());
-    info.input_components = Space == JCS_CMYK ? 4 : 3;
-    info.in_color_space = Space == JCS_CMYK ? JCS_CMYK : JCS_RGB;
+    info.input_components = Space == JCS_CMYK ? 4 : Space == JCS_GRAYSCALE ? 1 : 3;
+    info.in_color_space = Space == JCS_CMYK ? JCS_CMYK : Space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_colorspace(&info, Space);
     info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = Sampling;
@@ -151,6 +151,13 @@ TEST_F(ScanDecoder, GivesTheWordsOfQtsDecodingInTheReadersForm)
         {"cmyk.jpg", [&](const QString& f) { WriteJpeg(colour, f, 1, JCS_CMYK); }, QImage::Format_RGB32},
         {"cut.jpg", [&](const QString& f) { Save(colour, f, "JPEG"); Cut(f, 0.6); }, QImage::Format_RGB32},
         {"cut-grey.jpg", [&](const QString& f) { Save(grey, f, "JPEG"); Cut(f, 0.5); }, QImage::Format_Grayscale8},
+        // Grey comes straight from the inverse transform, which writes whole blocks: lines too
+        // short for a row of blocks, blocks of two rows, progressive files.
+        {"narrow-grey.jpg", [&](const QString& f) { Save(grey.copy(0, 0, 329, 250), f, "JPEG"); }, QImage::Format_Grayscale8},
+        {"tiny-grey.jpg", [&](const QString& f) { Save(grey.copy(0, 0, 3, 2), f, "JPEG"); }, QImage::Format_Grayscale8},
+        {"grey-22.jpg", [&](const QString& f) { WriteJpeg(grey, f, 2, JCS_GRAYSCALE); }, QImage::Format_Grayscale8},
+        {"progressive-grey.jpg", [&](const QString& f) { Save(grey, f, "JPEG", [](QImageWriter& w) { w.setProgressiveScanWrite(true); }); },
+         QImage::Format_Grayscale8},
         {"damaged.jpg", [&](const QString& f) { Save(colour, f, "JPEG"); Damage(f); }, QImage::Format_RGB32},
         {"jpeg-named.png", [&](const QString& f) { Save(colour, f, "JPEG"); }, QImage::Format_RGB32},
         {"png-named.jpg", [&](const QString& f) { Save(colour, f, "PNG"); }, QImage::Format_RGB32},

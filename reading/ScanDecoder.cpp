@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
-#include <vector>
 
 extern "C" {
 #include <jpeglib.h>
@@ -185,52 +183,6 @@ bool ReadJpegRows(jpeg_decompress_struct& Info, TJpegError& Error, uchar* Bits, 
     return true;
 }
 
-// The rows of one call for raw grey data: a row of blocks (or two or more, as the file samples).
-struct TGreyRows {
-    JDIMENSION Count;    // picture rows a call gives
-    qsizetype BlockWidth; // bytes the inverse transform writes into each row
-};
-
-TGreyRows GreyRowsOf(const jpeg_decompress_struct& Info)
-{
-    return {JDIMENSION(Info.max_v_samp_factor * Info.min_DCT_scaled_size),
-            qsizetype(Info.comp_info[0].width_in_blocks) * Info.comp_info[0].DCT_scaled_size};
-}
-
-// A grey picture straight from the inverse transform into its rows: for grey the colour
-// conversion is a copy of every row and nothing else, and raw data skips it. The transform writes
-// whole blocks, each row on to the next multiple of 8 and every row of the last row of blocks;
-// rows that cannot take that (lines shorter than that, rows below the picture) go through Spare
-// (SpareBytes, at least Rows.Count x Rows.BlockWidth) and are copied.
-bool ReadGreyRows(jpeg_decompress_struct& Info, TJpegError& Error, uchar* Bits, qsizetype Line, uchar* Spare,
-                  qsizetype SpareBytes, const TCancellation& Cancel)
-{
-    if (setjmp(Error.Jump))
-        return false;
-    jpeg_start_decompress(&Info);
-    const TGreyRows rows = GreyRowsOf(Info);
-    if (rows.Count > MAX_SAMP_FACTOR * DCTSIZE || qsizetype(rows.Count) * rows.BlockWidth > SpareBytes)
-        return false;
-    const bool direct = Line >= rows.BlockWidth;
-    JSAMPROW pointers[MAX_SAMP_FACTOR * DCTSIZE];
-    JSAMPARRAY planes[1] = {pointers};
-    while (Info.output_scanline < Info.output_height) {
-        if (Cancel.Cancelled())
-            return false;
-        const JDIMENSION first = Info.output_scanline;
-        const JDIMENSION count = std::min(rows.Count, Info.output_height - first);
-        for (JDIMENSION i = 0; i < rows.Count; ++i)
-            pointers[i] = direct && i < count ? Bits + qsizetype(first + i) * Line : Spare + qsizetype(i) * rows.BlockWidth;
-        if (jpeg_read_raw_data(&Info, planes, rows.Count) == 0)
-            return false;
-        if (!direct)
-            for (JDIMENSION i = 0; i < count; ++i)
-                std::memcpy(Bits + qsizetype(first + i) * Line, pointers[i], size_t(Info.output_width));
-    }
-    jpeg_finish_decompress(&Info);
-    return true;
-}
-
 } // namespace
 
 class TScanDecoder::TJpeg {
@@ -259,7 +211,6 @@ public:
         if (!ReadJpegHeader(Info, Error) || (Info.num_components != 1 && Info.num_components != 3))
             return false;
         Info.out_color_space = Info.num_components == 1 ? JCS_GRAYSCALE : JCS_EXT_BGRA;
-        Info.raw_data_out = Info.num_components == 1;
         return true;
     }
     QSize Size() const { return QSize(int(Info.image_width), int(Info.image_height)); }
@@ -278,13 +229,7 @@ public:
     {
         if (Picture.size() != Size() || Picture.format() != Format())
             Picture = QImage(Size(), Format());
-        if (Picture.isNull())
-            return false;
-        if (!Info.raw_data_out)
-            return ReadJpegRows(Info, Error, Picture.bits(), Picture.bytesPerLine(), Cancel);
-        // The sizes raw data comes in are known once decompression starts; these are its largest.
-        std::vector<uchar> spare(size_t(MAX_SAMP_FACTOR * DCTSIZE) * size_t(Info.comp_info[0].width_in_blocks) * DCTSIZE);
-        return ReadGreyRows(Info, Error, Picture.bits(), Picture.bytesPerLine(), spare.data(), qsizetype(spare.size()), Cancel);
+        return !Picture.isNull() && ReadJpegRows(Info, Error, Picture.bits(), Picture.bytesPerLine(), Cancel);
     }
 
 private:

@@ -151,8 +151,8 @@ TEST_F(ScanDecoder, GivesTheWordsOfQtsDecodingInTheReadersForm)
         {"cmyk.jpg", [&](const QString& f) { WriteJpeg(colour, f, 1, JCS_CMYK); }, QImage::Format_RGB32},
         {"cut.jpg", [&](const QString& f) { Save(colour, f, "JPEG"); Cut(f, 0.6); }, QImage::Format_RGB32},
         {"cut-grey.jpg", [&](const QString& f) { Save(grey, f, "JPEG"); Cut(f, 0.5); }, QImage::Format_Grayscale8},
-        // Grey comes straight from the inverse transform, which writes whole blocks: lines too
-        // short for a row of blocks, blocks of two rows, progressive files.
+        // Grey in the forms a file may hold it: rows no multiple of the blocks, blocks of two
+        // rows, a progressive file.
         {"narrow-grey.jpg", [&](const QString& f) { Save(grey.copy(0, 0, 329, 250), f, "JPEG"); }, QImage::Format_Grayscale8},
         {"tiny-grey.jpg", [&](const QString& f) { Save(grey.copy(0, 0, 3, 2), f, "JPEG"); }, QImage::Format_Grayscale8},
         {"grey-22.jpg", [&](const QString& f) { WriteJpeg(grey, f, 2, JCS_GRAYSCALE); }, QImage::Format_Grayscale8},

@@ -48,12 +48,18 @@ std::optional<std::array<double, kTermCount>> Solve(TNormalEquations a)
 
 } // namespace
 
-std::array<double, TCodeModel::kTerms> TCodeModel::Terms(const THashArray& Code, int Cell, int Part) const
+int TCodeModel::Neighbourhood(const THashArray& Code, int Cell, int Part) const
 {
     const int row = Cell / 8, column = Cell % 8;
     const int dr = fSides[size_t(Part)].Row, dc = fSides[size_t(Part)].Column;
-    return {1.0, double(IsBlack(Code, row, column)), double(dr && IsBlack(Code, row + dr, column)),
-            double(dc && IsBlack(Code, row, column + dc)), double(dr && dc && IsBlack(Code, row + dr, column + dc))};
+    return int(IsBlack(Code, row, column)) | int(dr && IsBlack(Code, row + dr, column)) << 1
+        | int(dc && IsBlack(Code, row, column + dc)) << 2 | int(dr && dc && IsBlack(Code, row + dr, column + dc)) << 3;
+}
+
+std::array<double, TCodeModel::kTerms> TCodeModel::Terms(int Neighbourhood)
+{
+    return {1.0, double(Neighbourhood & 1), double(Neighbourhood >> 1 & 1), double(Neighbourhood >> 2 & 1),
+            double(Neighbourhood >> 3 & 1)};
 }
 
 std::optional<TCodeModel> TCodeModel::Fit(const TCodeCells& Cells, const THashArray& Known, int Split)
@@ -72,7 +78,7 @@ std::optional<TCodeModel> TCodeModel::Fit(const TCodeCells& Cells, const THashAr
         for (size_t t = 0; t < kTerms; ++t)
             normal[t][t] = kRidge;
         for (int cell = 0; cell < 64; ++cell) {
-            const std::array<double, kTerms> x = model.Terms(Known, cell, p);
+            const std::array<double, kTerms> x = Terms(model.Neighbourhood(Known, cell, p));
             for (size_t r = 0; r < kTerms; ++r) {
                 for (size_t c = 0; c < kTerms; ++c)
                     normal[r][c] += x[r] * x[c];
@@ -83,6 +89,13 @@ std::optional<TCodeModel> TCodeModel::Fit(const TCodeCells& Cells, const THashAr
         if (!weights)
             return std::nullopt;
         model.fWeights[size_t(p)] = *weights;
+        for (int n = 0; n < kNeighbourhoods; ++n) {
+            const std::array<double, kTerms> x = Terms(n);
+            double y = 0;
+            for (size_t t = 0; t < kTerms; ++t)
+                y += (*weights)[t] * x[t];
+            model.fPredictions[size_t(p)][size_t(n)] = y;
+        }
     }
     double squares = 0;
     for (int cell = 0; cell < 64; ++cell)
@@ -96,12 +109,7 @@ std::optional<TCodeModel> TCodeModel::Fit(const TCodeCells& Cells, const THashAr
 
 double TCodeModel::Predict(const THashArray& Code, int Cell, int Part) const
 {
-    const std::array<double, kTerms> x = Terms(Code, Cell, Part);
-    const std::array<double, kTerms>& w = fWeights[size_t(Part)];
-    double y = 0;
-    for (size_t t = 0; t < kTerms; ++t)
-        y += w[t] * x[t];
-    return y;
+    return fPredictions[size_t(Part)][size_t(Neighbourhood(Code, Cell, Part))];
 }
 
 double TCodeModel::LocalSquares(const TCodeCells& Cells, const THashArray& Code, int Cell) const

@@ -42,7 +42,11 @@ private:
     static constexpr int kTerms = 5; // base, own cell, cell above or below, beside, across the corner
     static constexpr int kMostParts = kMostCellSplit * kMostCellSplit;
 
-    std::array<double, kTerms> Terms(const THashArray& Code, int Cell, int Part) const;
+    // The cells a part's terms look at (its own, above or below, beside, across the corner): the
+    // bits 0 to 3 of a neighbourhood, set where the cell is black.
+    static constexpr int kNeighbourhoods = 16;
+    int Neighbourhood(const THashArray& Code, int Cell, int Part) const;
+    static std::array<double, kTerms> Terms(int Neighbourhood);
     // The squared residuals of the parts of the cells around Cell (itself included).
     double LocalSquares(const TCodeCells& Cells, const THashArray& Code, int Cell) const;
 
@@ -54,5 +58,7 @@ private:
     };
     std::array<TSides, kMostParts> fSides{};
     std::array<std::array<double, kTerms>, kMostParts> fWeights{};
+    // What each part reads in each neighbourhood, as the weights give it.
+    std::array<std::array<double, kNeighbourhoods>, kMostParts> fPredictions{};
     double fSpread = 0;
 };

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -125,6 +126,18 @@ private:
     bool fMoveWhole = true;
 };
 
+// The ellipse of semi-axes rx and ry, made once on each thread: every candidate mark asks for six,
+// of the few sizes the marks of a resolution have. (Kept to a few hundred, for scans of many
+// resolutions.)
+const TEllipse& EllipseOf(int rx, int ry)
+{
+    constexpr size_t kMostKept = 256;
+    thread_local std::map<std::pair<int, int>, TEllipse> ellipses;
+    if (ellipses.size() >= kMostKept)
+        ellipses.clear();
+    return ellipses.try_emplace({rx, ry}, rx, ry).first->second;
+}
+
 // Five runs from the centre outwards: disc half, gap, inner ring, gap, outer ring.
 using THalfLine = std::array<int, 5>;
 
@@ -206,7 +219,7 @@ std::optional<TCandidate> VerifyCandidate(TNV_BitMap& Map, int Xc, int Yw, int s
 // than a pixel at 150 dpi. When no offset sees black the centre stays.
 void RefineCentre(TNV_BitMap& Map, TCandidate& C)
 {
-    const TEllipse disc(C.RadiusX, C.RadiusY);
+    const TEllipse& disc = EllipseOf(C.RadiusX, C.RadiusY);
     double best = 0.0;
     int sumDx = 0, sumDy = 0, ties = 0;
     for (int dx = -5; dx <= 5; ++dx)
@@ -232,7 +245,7 @@ void RefineCentre(TNV_BitMap& Map, TCandidate& C)
 bool HasQuietZone(TNV_BitMap& Map, const TCandidate& C)
 {
     for (int k = 5; k <= 9; ++k)
-        if (TEllipse(C.QuietRadius + k, C.QuietRadius + k).Fraction(Map, C.Xc, C.Yc, ptWhite) <= 0.9)
+        if (EllipseOf(C.QuietRadius + k, C.QuietRadius + k).Fraction(Map, C.Xc, C.Yc, ptWhite) <= 0.9)
             return false;
     return true;
 }

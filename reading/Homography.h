@@ -19,5 +19,8 @@ inline TNV_FloatPoint2D MapPoint(const TQuorimaMatris3D& M, const TNV_FloatPoint
     const double X = M[0][0] * P.X + M[0][1] * P.Y + M[0][2];
     const double Y = M[1][0] * P.X + M[1][1] * P.Y + M[1][2];
     const double W = M[2][0] * P.X + M[2][1] * P.Y + M[2][2];
-    return {X / W, Y / W};
+    // Both quotients in one division, each rounded as it would be alone.
+    using TPair = double __attribute__((vector_size(16)));
+    const TPair q = TPair{X, Y} / TPair{W, W};
+    return {q[0], q[1]};
 }

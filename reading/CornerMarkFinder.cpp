@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
@@ -72,8 +73,8 @@ private:
 // the larger axis (the last repeats the first). Computed once for the many centres a search
 // tries with the same ellipse: the sines and cosines were most of the time a scan took to find
 // its marks. Around a centre of whole pixels a point falls on its own pixel moved by the centre,
-// unless it lies so near half a pixel that the sum's rounding could tip it: such an ellipse is
-// rounded afresh around every centre.
+// unless it lies so near half a pixel that the sum's rounding could tip it (as the points at 30
+// and 60 degrees do): such a point is rounded afresh around every centre.
 class TEllipse {
 public:
     TEllipse(int rx, int ry) : fN(6 * std::max(rx, ry))
@@ -84,9 +85,7 @@ public:
         double angle = 0;
         for (int i = 0; i <= fN; ++i, angle += step) {
             const TNV_FloatPoint2D p{std::cos(angle) * rx, std::sin(angle) * ry};
-            fPoints.push_back(p);
-            fPixels.push_back({Nearest(p.X), Nearest(p.Y)});
-            fMoveWhole = fMoveWhole && !NearHalf(p.X) && !NearHalf(p.Y);
+            fPoints.push_back({p, {Nearest(p.X), Nearest(p.Y)}, !NearHalf(p.X) && !NearHalf(p.Y)});
         }
     }
 
@@ -99,9 +98,9 @@ public:
     {
         int count = 0;
         int inside = 0;
-        for (size_t i = 0; i < fPoints.size(); ++i) {
-            const int px = fMoveWhole ? fPixels[i].x() + cx : Nearest(fPoints[i].X + cx);
-            const int py = fMoveWhole ? fPixels[i].y() + cy : Nearest(fPoints[i].Y + cy);
+        for (const TPoint& point : fPoints) {
+            const int px = point.MovesWhole ? point.Pixel.x() + cx : Nearest(point.At.X + cx);
+            const int py = point.MovesWhole ? point.Pixel.y() + cy : Nearest(point.At.Y + cy);
             if (px >= 0 && px < Map.Width() && py >= 0 && py < Map.Height()) {
                 ++inside;
                 if (Map.GetPixelT(px, py) == Class)
@@ -112,6 +111,12 @@ public:
     }
 
 private:
+    struct TPoint {
+        TNV_FloatPoint2D At;
+        QPoint Pixel;    // the pixel At rounds to
+        bool MovesWhole; // whether At + (cx, cy) rounds to Pixel + (cx, cy)
+    };
+
     // Whether a coordinate lies within what adding a centre's whole pixels could move it of half
     // a pixel.
     static bool NearHalf(double Value)
@@ -121,9 +126,7 @@ private:
     }
 
     int fN;
-    std::vector<TNV_FloatPoint2D> fPoints;
-    std::vector<QPoint> fPixels;
-    bool fMoveWhole = true;
+    std::vector<TPoint> fPoints;
 };
 
 // The ellipse of semi-axes rx and ry, made once on each thread: every candidate mark asks for six,
@@ -275,6 +278,22 @@ public:
         return (fsy > 0 ? Y >= fMap.Height() - 1 : Y <= 0) ? aEnd : aNextRow;
     }
 
+    // Moves on along the row (whose classes Row holds) to its next pixel of class Class, or to the
+    // last pixel of the row the scan visits: a scan waiting for that class passes the others by.
+    void SkipTo(const TNV_PixelType* Row, TNV_PixelType Class)
+    {
+        if (fsx > 0) {
+            const int last = fMap.Width() - 2;
+            if (X >= last)
+                return;
+            const void* found = std::memchr(Row + X, Class, size_t(last - X));
+            X = found ? int(static_cast<const TNV_PixelType*>(found) - Row) : last;
+        } else {
+            const void* found = X > 1 ? memrchr(Row + 1, Class, size_t(X)) : nullptr;
+            X = found ? int(static_cast<const TNV_PixelType*>(found) - Row) : std::min(X, 1);
+        }
+    }
+
     int sx() const { return fsx; }
     int sy() const { return fsy; }
 
@@ -398,6 +417,8 @@ std::optional<TNV_FloatPoint2D> FindEye(TNV_BitMap& Map, TNV_LocationPointOrient
     enum { sWaitWhite, sWaitBlack, sMeasure } state = sWaitWhite;
     int n = 0;
     for (;;) {
+        if (state != sMeasure)
+            scan.SkipTo(Map.Row(scan.Y), state == sWaitWhite ? ptWhite : ptBlack);
         const TNV_PixelType p = Map.GetPixelT(scan.X, scan.Y);
         if (p == ptNone)
             state = sWaitWhite;

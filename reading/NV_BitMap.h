@@ -52,6 +52,13 @@ public:
             Paint(X, Y, type);
         return type;
     }
+    // The classes of row Y, for a scan along it; nothing is painted.
+    const TNV_PixelType* Row(int Y)
+    {
+        if (!fClassified[size_t(Y)])
+            ClassifyRow(Y);
+        return Map + Index(0, Y);
+    }
     void SetPixelT(int X, int Y, TNV_PixelType Value)
     {
         if (!fClassified[size_t(Y)])

@@ -6,6 +6,8 @@
 #include "model/Project.h"
 #include "model/Quorima.h"
 #include "model/ScanDataTable.h"
+#include "model/Visual2DCODE.h"
+#include "model/Page.h"
 #include "reading/ScanningDriver.h"
 #include "reading/ThreadLease.h"
 #include "support/AnswerSheet.h"
@@ -34,6 +36,8 @@ struct TScene {
         Quorima.SetProject(std::make_unique<TProject>(&Quorima));
         Quorima.Project()->AssignName("Exam");
         const TAnswerSheet sheet = TAnswerSheet::Build(*Quorima.Project());
+        // One sheet identifier for every run: how much its code costs to read depends on it.
+        sheet.Page->ExampleIdentifier()->Setidentifier(QStringLiteral("0A1B2C3D4E5F|00000192F3A4B5C6"));
         const QImage image = RenderSheet(*sheet.Page, 300);
         Jpeg = Dir.filePath("sheet.jpg");
         Png = Dir.filePath("sheet.png");

@@ -31,28 +31,32 @@ double WithoutLonePixel(const TQuickPixel& Q, QPoint At, const TBrightness& Brig
     return sum / 8;
 }
 
-// The luma at a mapped page point; white beyond the image. (A template, so that the search for
-// the page code, which reads the most, pays nothing for lone pixels.)
-template <bool IgnoreLone>
-[[gnu::always_inline]] inline double SampleAt(TQuickPixel& Q, const TQuorimaMatris3D& M, float X, float Y, bool Debug,
+// How the samples of a code are taken: as they read, with lone pixels passed over, or painted into
+// the debug image as well. (A template, so that the search for the page code, which reads the
+// most, pays for neither.)
+enum class TSampling { Plain, WithoutLonePixels, Painting };
+
+// The luma at a mapped page point; white beyond the image.
+template <TSampling Sampling>
+[[gnu::always_inline]] inline double SampleAt(TQuickPixel& Q, const TQuorimaMatris3D& M, float X, float Y,
                                               const TBrightness& Luma)
 {
     const std::optional<QPoint> at = PixelOf(M, Q, X, Y);
     if (!at)
         return 255;
     double luma = Luma.At(Q, at->x(), at->y());
-    if constexpr (IgnoreLone)
+    if constexpr (Sampling == TSampling::WithoutLonePixels)
         luma = WithoutLonePixel(Q, *at, Luma, luma);
-    if (Debug)
+    if constexpr (Sampling == TSampling::Painting)
         Q.SetPixel(at->x(), at->y(), luma < kMidGrey ? 0u : kWhite);
     return luma;
 }
 
 // The cells, read as ReadCodeCells says; with Expected, nothing as soon as a cell reads otherwise
 // than Expected has it.
-template <bool IgnoreLone>
+template <TSampling Sampling>
 std::optional<TCodeCells> ReadCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
-                                    bool Debug, const TBrightness& Luma, int Grid, int Split,
+                                    const TBrightness& Luma, int Grid, int Split,
                                     const THashArray* Expected = nullptr)
 {
     const TRectF& r = Code.Rect()->RectF();
@@ -79,7 +83,7 @@ std::optional<TCodeCells> ReadCells(const TVisual2DCODE& Code, TQuickPixel& Quic
                     double partSum = cell.Parts[part];
                     for (int m = first; m < first + perSide; ++m) {
                         const double luma
-                            = SampleAt<IgnoreLone>(QuickPixel, Homogen, r.X + j * w + (float(m) + 0.5f) * ws, y, Debug, Luma);
+                            = SampleAt<Sampling>(QuickPixel, Homogen, r.X + j * w + (float(m) + 0.5f) * ws, y, Luma);
                         sum += luma;
                         partSum += luma;
                     }
@@ -106,21 +110,21 @@ const TBrightness& StandardLuma()
 TCodeCells ReadCodeCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
                          const TBrightness& Luma, const TCellCut& Cut)
 {
-    return *(Cut.IgnoreLonePixels ? ReadCells<true>(Code, QuickPixel, Homogen, false, Luma, Cut.Grid, Cut.Split)
-                                  : ReadCells<false>(Code, QuickPixel, Homogen, false, Luma, Cut.Grid, Cut.Split));
+    return *(Cut.IgnoreLonePixels ? ReadCells<TSampling::WithoutLonePixels>(Code, QuickPixel, Homogen, Luma, Cut.Grid, Cut.Split)
+                                  : ReadCells<TSampling::Plain>(Code, QuickPixel, Homogen, Luma, Cut.Grid, Cut.Split));
 }
 
 void PaintCodeSamples(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
                       const TBrightness& Luma)
 {
-    ReadCells<false>(Code, QuickPixel, Homogen, true, Luma, 4, 2);
+    ReadCells<TSampling::Painting>(Code, QuickPixel, Homogen, Luma, 4, 2);
 }
 
 std::optional<TCodeCells> ReadCodeCellsAs(const TVisual2DCODE& Code, TQuickPixel& QuickPixel,
                                           const TQuorimaMatris3D& Homogen, const TBrightness& Luma,
                                           const THashArray& Expected)
 {
-    return ReadCells<false>(Code, QuickPixel, Homogen, false, Luma, 4, 2, &Expected);
+    return ReadCells<TSampling::Plain>(Code, QuickPixel, Homogen, Luma, 4, 2, &Expected);
 }
 
 TQuietMargin ReadQuietMargin(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
@@ -139,8 +143,8 @@ TQuietMargin ReadQuietMargin(const TVisual2DCODE& Code, TQuickPixel& QuickPixel,
             double sum = 0;
             for (int k = 0; k < 4; ++k)
                 for (int m = 0; m < 4; ++m)
-                    sum += SampleAt<false>(QuickPixel, Homogen, left + (float(m) + 0.5f) * w / 4,
-                                           top + (float(k) + 0.5f) * h / 4, false, Luma);
+                    sum += SampleAt<TSampling::Plain>(QuickPixel, Homogen, left + (float(m) + 0.5f) * w / 4,
+                                                   top + (float(k) + 0.5f) * h / 4, Luma);
             margin[next++] = sum / 16;
         }
     return margin;

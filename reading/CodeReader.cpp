@@ -5,6 +5,7 @@
 #include "reading/Sampling.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -38,7 +39,7 @@ enum class TSampling { Plain, WithoutLonePixels, Painting };
 
 // The luma at a mapped page point; white beyond the image.
 template <TSampling Sampling>
-[[gnu::always_inline]] inline double SampleAt(TQuickPixel& Q, const TQuorimaMatris3D& M, float X, float Y,
+[[gnu::always_inline]] inline double SampleAt(TQuickPixel& Q, const TQuorimaMatris3D& M, double X, double Y,
                                               const TBrightness& Luma)
 {
     const std::optional<QPoint> at = PixelOf(M, Q, X, Y);
@@ -69,6 +70,11 @@ std::optional<TCodeCells> ReadCells(const TVisual2DCODE& Code, TQuickPixel& Quic
     const float ws = w / float(Grid), hs = h / float(Grid);
     const int perSide = Grid / Split;
     const double perPart = perSide * perSide;
+    // The samples' page abscissas, the same in every row of cells.
+    std::vector<double> xs(size_t(8 * Grid));
+    for (int j = 0; j < 8; ++j)
+        for (int m = 0; m < Grid; ++m)
+            xs[size_t(j * Grid + m)] = r.X + j * w + (float(m) + 0.5f) * ws;
     TCodeCells cells{};
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j) {
@@ -82,8 +88,7 @@ std::optional<TCodeCells> ReadCells(const TVisual2DCODE& Code, TQuickPixel& Quic
                 for (int first = 0; first < Grid; first += perSide, ++part) {
                     double partSum = cell.Parts[part];
                     for (int m = first; m < first + perSide; ++m) {
-                        const double luma
-                            = SampleAt<Sampling>(QuickPixel, Homogen, r.X + j * w + (float(m) + 0.5f) * ws, y, Luma);
+                        const double luma = SampleAt<Sampling>(QuickPixel, Homogen, xs[size_t(j * Grid + m)], y, Luma);
                         sum += luma;
                         partSum += luma;
                     }
@@ -91,8 +96,8 @@ std::optional<TCodeCells> ReadCells(const TVisual2DCODE& Code, TQuickPixel& Quic
                 }
             }
             cell.Mean = sum / (Grid * Grid);
-            for (double& part : cell.Parts)
-                part /= perPart;
+            for (int part = 0; part < Split * Split; ++part)
+                cell.Parts[size_t(part)] /= perPart;
             if (Expected && (cell.Mean < kMidGrey) != bool((*Expected)[size_t(i)] & (1u << j)))
                 return std::nullopt;
         }

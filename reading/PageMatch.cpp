@@ -207,6 +207,10 @@ std::optional<TPageMatch> MatchPage(const TPage& Page, const TCorners& Found, TQ
         for (size_t order = 0; order < 4; ++order) {
             if (std::optional<TCodeCells> cells = read(offset, order)) {
                 TPageMatch match{order, {offset}, true, {*cells}};
+                // Room for every position of the spiral: grown as they match, the cells were
+                // copied again and again.
+                match.Offsets.reserve(MatchOffsets().size());
+                match.PageCells.reserve(MatchOffsets().size());
                 // Any code reads as a personal one: a neighbour matching tells nothing more.
                 if (!Options.OwnIdentifier)
                     AddConnectedMatches(match, [&](QPoint p) { return read(p, order); });

@@ -30,6 +30,8 @@ public:
     // The pixels of a row from (X, Y) on are at Address(X, Y) + i * StepX(); Word reads one.
     const uchar* Address(int X, int Y) const { return fOrigin + std::ptrdiff_t(X) * fStepX + std::ptrdiff_t(Y) * fStepY; }
     std::ptrdiff_t StepX() const { return fStepX; }
+    // The step from a pixel to the one below it.
+    std::ptrdiff_t StepY() const { return fStepY; }
     uint32_t Word(const uchar* Pixel) const
     {
         return fGrey ? 0xFF000000u | uint32_t(*Pixel) * 0x010101u : *reinterpret_cast<const uint32_t*>(Pixel);

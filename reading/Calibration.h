@@ -66,11 +66,9 @@ public:
         return fLuma ? std::min(weighted, Sum(*fLuma, pixel)) : weighted;
     }
     // The brightness of the pixel at (X, Y) of Q; of a grey picture's pixel, looked up whole.
-    double At(const TQuickPixel& Q, int X, int Y) const
-    {
-        const uchar* pixel = Q.Address(X, Y);
-        return Q.IsGrey() ? fGrey[*pixel] : (*this)(Q.Word(pixel));
-    }
+    double At(const TQuickPixel& Q, int X, int Y) const { return Of(Q, Q.Address(X, Y)); }
+    // The brightness of Q's pixel at Pixel.
+    double Of(const TQuickPixel& Q, const uchar* Pixel) const { return Q.IsGrey() ? fGrey[*Pixel] : (*this)(Q.Word(Pixel)); }
 
 private:
     using TTable = std::array<std::array<double, 256>, 3>;

@@ -5,6 +5,7 @@
 #include "reading/Sampling.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -53,12 +54,12 @@ template <TSampling Sampling>
     return luma;
 }
 
-// The cells, read as ReadCodeCells says; with Expected, nothing as soon as a cell reads otherwise
-// than Expected has it.
-template <TSampling Sampling>
-std::optional<TCodeCells> ReadCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
-                                    const TBrightness& Luma, int Grid, int Split,
-                                    const THashArray* Expected = nullptr)
+// The cells of a code on a grid of Grid x Grid samples a cell, cut into Split x Split parts, as
+// Sample(Index, X, Y) reads the Index-th sample, at page point (X, Y); with Expected, nothing as
+// soon as a cell reads otherwise than Expected has it.
+template <typename TSample>
+std::optional<TCodeCells> GatherCells(const TVisual2DCODE& Code, int Grid, int Split, const THashArray* Expected,
+                                      TSample Sample)
 {
     const TRectF& r = Code.Rect()->RectF();
     const float w = r.Width / 8, h = r.Height / 8;
@@ -76,6 +77,7 @@ std::optional<TCodeCells> ReadCells(const TVisual2DCODE& Code, TQuickPixel& Quic
         for (int m = 0; m < Grid; ++m)
             xs[size_t(j * Grid + m)] = r.X + j * w + (float(m) + 0.5f) * ws;
     TCodeCells cells{};
+    size_t index = 0;
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j) {
             TCodeCell& cell = cells[size_t(8 * i + j)];
@@ -88,7 +90,7 @@ std::optional<TCodeCells> ReadCells(const TVisual2DCODE& Code, TQuickPixel& Quic
                 for (int first = 0; first < Grid; first += perSide, ++part) {
                     double partSum = cell.Parts[part];
                     for (int m = first; m < first + perSide; ++m) {
-                        const double luma = SampleAt<Sampling>(QuickPixel, Homogen, xs[size_t(j * Grid + m)], y, Luma);
+                        const double luma = Sample(index++, xs[size_t(j * Grid + m)], y);
                         sum += luma;
                         partSum += luma;
                     }
@@ -102,6 +104,28 @@ std::optional<TCodeCells> ReadCells(const TVisual2DCODE& Code, TQuickPixel& Quic
                 return std::nullopt;
         }
     return cells;
+}
+
+// The cells, read as ReadCodeCells says; with Expected, nothing as soon as a cell reads otherwise
+// than Expected has it.
+template <TSampling Sampling>
+std::optional<TCodeCells> ReadCells(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
+                                    const TBrightness& Luma, int Grid, int Split,
+                                    const THashArray* Expected = nullptr)
+{
+    return GatherCells(Code, Grid, Split, Expected, [&](size_t, double X, double Y) {
+        return SampleAt<Sampling>(QuickPixel, Homogen, X, Y, Luma);
+    });
+}
+
+// How near a pixel's edge a mapped sample may lie and still be moved by whole pixels: far beyond
+// what rounding leaves between two computations of one transform.
+constexpr double kHair = 1e-4;
+
+bool WellInside(double Coordinate, int Reach)
+{
+    const double fraction = Coordinate - std::floor(Coordinate);
+    return Coordinate - Reach >= 1 && Coordinate < 1e8 && fraction > kHair && fraction < 1 - kHair;
 }
 
 } // namespace
@@ -153,6 +177,44 @@ TQuietMargin ReadQuietMargin(const TVisual2DCODE& Code, TQuickPixel& QuickPixel,
             margin[next++] = sum / 16;
         }
     return margin;
+}
+
+TCodeAtOffsets::TCodeAtOffsets(const TVisual2DCODE& Code, TQuickPixel& QuickPixel,
+                               const std::optional<TQuorimaMatris3D>& AtNoMove, const TBrightness& Luma, int Reach)
+    : fCode(Code), fQuickPixel(QuickPixel), fLuma(Luma), fReach(Reach)
+{
+    GatherCells(Code, 4, 2, nullptr, [&](size_t, double X, double Y) {
+        TSample sample{0, 0, false, false, 0};
+        if (AtNoMove) {
+            const TNV_FloatPoint2D p = MapPoint(*AtNoMove, {X, Y});
+            sample.MovesWhole = WellInside(p.X, Reach) && WellInside(p.Y, Reach);
+        }
+        if (sample.MovesWhole) {
+            const TNV_FloatPoint2D p = MapPoint(*AtNoMove, {X, Y});
+            sample.Column = int(p.X);
+            sample.Row = int(p.Y);
+            sample.StaysOnImage = sample.Column + Reach < QuickPixel.Width() && sample.Row + Reach < QuickPixel.Height();
+            sample.Address = std::ptrdiff_t(sample.Column) * QuickPixel.StepX() + std::ptrdiff_t(sample.Row) * QuickPixel.StepY();
+        }
+        fSamples.push_back(sample);
+        return 0.0;
+    });
+}
+
+std::optional<TCodeCells> TCodeAtOffsets::Read(QPoint Offset, const TQuorimaMatris3D& Moved, const THashArray* Expected) const
+{
+    const bool withinReach = std::abs(Offset.x()) <= fReach && std::abs(Offset.y()) <= fReach;
+    const uchar* const origin = fQuickPixel.Address(0, 0);
+    const std::ptrdiff_t move = std::ptrdiff_t(Offset.x()) * fQuickPixel.StepX() + std::ptrdiff_t(Offset.y()) * fQuickPixel.StepY();
+    return GatherCells(fCode, 4, 2, Expected, [&](size_t Index, double X, double Y) {
+        const TSample& sample = fSamples[Index];
+        if (!sample.MovesWhole || !withinReach)
+            return SampleAt<TSampling::Plain>(fQuickPixel, Moved, X, Y, fLuma);
+        if (sample.StaysOnImage)
+            return fLuma.Of(fQuickPixel, origin + (sample.Address + move));
+        const std::optional<QPoint> at = OnImage(fQuickPixel, QPoint(sample.Column, sample.Row), Offset);
+        return at ? fLuma.At(fQuickPixel, at->x(), at->y()) : 255.0;
+    });
 }
 
 THashArray CodeOfCells(const TCodeCells& Cells)

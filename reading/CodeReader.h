@@ -2,6 +2,9 @@
 
 #include <array>
 #include <optional>
+#include <vector>
+
+#include <QPoint>
 
 #include "model/MiniHash.h"
 #include "reading/Calibration.h"
@@ -55,6 +58,40 @@ std::optional<TCodeCells> ReadCodeCellsAs(const TVisual2DCODE& Code, TQuickPixel
 using TQuietMargin = std::array<double, 36>;
 TQuietMargin ReadQuietMargin(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const TQuorimaMatris3D& Homogen,
                              const TBrightness& Luma);
+
+// A code read again and again through the transform moved by whole pixels, as the searches
+// around the found marks read it (a grid of 4 in quarters, nothing painted). The pixel of each
+// sample is worked out once, through the transform at no move, and moved by the offset: the
+// transform moved by an offset puts every point that much further. A sample within a hair of a
+// pixel's edge, where the two computations could round apart, or near the image's top or left
+// edge, is mapped afresh through the moved transform, so the cells are those ReadCodeCells reads
+// through it.
+class TCodeAtOffsets {
+public:
+    // AtNoMove: the transform at no move (without it every sample is mapped afresh); Reach: the
+    // farthest offset read, each way.
+    TCodeAtOffsets(const TVisual2DCODE& Code, TQuickPixel& QuickPixel, const std::optional<TQuorimaMatris3D>& AtNoMove,
+                   const TBrightness& Luma, int Reach);
+
+    // The cells at Offset, Moved being the transform there; with Expected, nothing as soon as a
+    // cell reads otherwise than Expected has it (as ReadCodeCellsAs).
+    std::optional<TCodeCells> Read(QPoint Offset, const TQuorimaMatris3D& Moved, const THashArray* Expected = nullptr) const;
+
+private:
+    struct TSample {
+        int Column; // its pixel at no move, when it moves whole
+        int Row;
+        bool MovesWhole;
+        bool StaysOnImage;        // at every offset within reach
+        std::ptrdiff_t Address;   // of its pixel at no move, from the image's origin
+    };
+
+    const TVisual2DCODE& fCode;
+    TQuickPixel& fQuickPixel;
+    const TBrightness& fLuma;
+    std::vector<TSample> fSamples; // in the order ReadCodeCells takes them
+    int fReach;
+};
 
 // The code of the cells: a cell is black below 127.5. Row i is byte i, column j its bit j.
 THashArray CodeOfCells(const TCodeCells& Cells);

@@ -212,8 +212,13 @@ std::optional<TPageMatch> MatchPage(const TPage& Page, const TCorners& Found, TQ
                 match.Offsets.reserve(MatchOffsets().size());
                 match.PageCells.reserve(MatchOffsets().size());
                 // Any code reads as a personal one: a neighbour matching tells nothing more.
-                if (!Options.OwnIdentifier)
-                    AddConnectedMatches(match, [&](QPoint p) { return read(p, order); });
+                if (!Options.OwnIdentifier) {
+                    const TCodeAtOffsets moved(code, Q, TransformAt(design, Found, QPoint(), order), Luma, kSpiralReach);
+                    AddConnectedMatches(match, [&](QPoint p) -> std::optional<TCodeCells> {
+                        const std::optional<TQuorimaMatris3D> m = TransformAt(design, Found, p, order);
+                        return m ? moved.Read(p, *m, &code.IdValue()) : std::nullopt;
+                    });
+                }
                 return match;
             }
             if (order == 0 && Options.Accept_Inapt && TransformAt(design, Found, offset, 0))
@@ -244,11 +249,12 @@ std::optional<THashArray> ReadSheetCode(const TPage& Page, const TCorners& Found
         return std::nullopt;
     // And the same code at every position where the page code matched: as its cells' means
     // show it, or else as the model of the page code there reads them.
+    const TCodeAtOffsets moved(code, Q, TransformAt(design, Found, QPoint(), Match.Order), Luma, kSpiralReach);
     for (size_t i = 0; i < Match.Offsets.size(); ++i) {
         const std::optional<TQuorimaMatris3D> m = TransformAt(design, Found, Match.Offsets[i], Match.Order);
         if (!m)
             return std::nullopt;
-        const TCodeCells there = ReadCodeCells(code, Q, *m, Luma);
+        const TCodeCells there = *moved.Read(Match.Offsets[i], *m);
         if (CodeOfCells(there) == *sheet)
             continue;
         const std::optional<TCodeModel> modelThere

@@ -8,11 +8,16 @@
 #include "reading/Calibration.h"
 #include "reading/CodeReader.h"
 #include "reading/DigitReader.h"
+#include "reading/Homography.h"
 #include "reading/PageReader.h"
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
 
 #include <QPainter>
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -225,4 +230,62 @@ TEST_F(Readers, CodeCellsAreRowsOfBytesAndColumnsOfBits)
     EXPECT_EQ(ScanCode(code, q, kTenPerMm), THashArray{});
     code.Setidentifier("Exam|Page1");
     EXPECT_TRUE(IsIDEqualence(code, code.IdValue(), false));
+}
+
+// The searches around the found marks read a code through the transform moved by whole pixels,
+// moving each sample's pixel instead of mapping it again: the cells must be those ReadCodeCells
+// reads through each moved transform, bit for bit. Swept over scales of 6 to 47 pixels a
+// millimetre, turns, skews and perspective, codes lying across every edge of the image, offsets
+// within the search's reach and beyond, grey and colour scans of noise (so every sample counts).
+TEST_F(Readers, ACodeReadAtMovedTransformsReadsAsThroughEachTransform)
+{
+    constexpr int kReach = 8;
+    TVisual2DCODE code(&Quorima, Page);
+    code.Rect()->Assign({0, 0, 8, 8});
+    code.Setidentifier("Exam|Page1");
+    const std::array<TNV_FloatPoint2D, 4> corners{{{0, 0}, {8, 0}, {8, 8}, {0, 8}}};
+    QRandomGenerator random(11);
+    for (const QImage::Format format : {QImage::Format_Grayscale8, QImage::Format_RGB32}) {
+        QImage noise(420, 380, format);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, format == QImage::Format_RGB32 ? random.generate() | 0xFF000000u : random.bounded(256));
+        TQuickPixel q(noise, 0, nullptr);
+        for (int sweep = 0; sweep < 24; ++sweep) {
+            const double scale = 6 + 41 * random.generateDouble(), turn = (random.generateDouble() - 0.5) * 0.4;
+            // From well inside to across each edge of the image.
+            const double x0 = -60 + random.generateDouble() * 480, y0 = -60 + random.generateDouble() * 440;
+            std::array<TNV_FloatPoint2D, 4> image;
+            for (size_t i = 0; i < 4; ++i) {
+                const double u = corners[i].X * scale, v = corners[i].Y * scale;
+                image[i] = {x0 + u * std::cos(turn) - v * std::sin(turn) + 3 * random.generateDouble(),
+                            y0 + u * std::sin(turn) + v * std::cos(turn) + 3 * random.generateDouble()};
+            }
+            const auto movedBy = [&](QPoint Offset) {
+                std::array<TNV_FloatPoint2D, 4> moved = image;
+                for (TNV_FloatPoint2D& p : moved) {
+                    p.X += Offset.x();
+                    p.Y += Offset.y();
+                }
+                return ComputeHomography(corners, moved);
+            };
+            const TCodeAtOffsets reader(code, q, movedBy({}), StandardLuma(), kReach);
+            for (int dy = -kReach - 2; dy <= kReach + 2; ++dy)
+                for (int dx = -kReach - 2; dx <= kReach + 2; ++dx) {
+                    SCOPED_TRACE(testing::Message() << "format " << format << ", sweep " << sweep << ", offset " << dx << "," << dy);
+                    const std::optional<TQuorimaMatris3D> m = movedBy({dx, dy});
+                    ASSERT_TRUE(m);
+                    const TCodeCells expected = ReadCodeCells(code, q, *m, StandardLuma());
+                    const std::optional<TCodeCells> read = reader.Read({dx, dy}, *m);
+                    ASSERT_TRUE(read);
+                    ASSERT_EQ(std::memcmp(read->data(), expected.data(), sizeof expected), 0);
+                    const THashArray wanted = CodeOfCells(expected);
+                    ASSERT_TRUE(reader.Read({dx, dy}, *m, &wanted));
+                    THashArray other = wanted;
+                    other[7] ^= 0x80;
+                    EXPECT_EQ(reader.Read({dx, dy}, *m, &other).has_value(),
+                              ReadCodeCellsAs(code, q, *m, StandardLuma(), other).has_value());
+                }
+        }
+    }
 }

@@ -184,19 +184,14 @@ TCodeAtOffsets::TCodeAtOffsets(const TVisual2DCODE& Code, TQuickPixel& QuickPixe
     : fCode(Code), fQuickPixel(QuickPixel), fLuma(Luma), fReach(Reach)
 {
     GatherCells(Code, 4, 2, nullptr, [&](size_t, double X, double Y) {
-        TSample sample{0, 0, false, false, 0};
+        std::ptrdiff_t address = kMappedAfresh;
         if (AtNoMove) {
             const TNV_FloatPoint2D p = MapPoint(*AtNoMove, {X, Y});
-            sample.MovesWhole = WellInside(p.X, Reach) && WellInside(p.Y, Reach);
+            if (WellInside(p.X, Reach) && WellInside(p.Y, Reach) && int(p.X) + Reach < QuickPixel.Width()
+                && int(p.Y) + Reach < QuickPixel.Height())
+                address = std::ptrdiff_t(int(p.X)) * QuickPixel.StepX() + std::ptrdiff_t(int(p.Y)) * QuickPixel.StepY();
         }
-        if (sample.MovesWhole) {
-            const TNV_FloatPoint2D p = MapPoint(*AtNoMove, {X, Y});
-            sample.Column = int(p.X);
-            sample.Row = int(p.Y);
-            sample.StaysOnImage = sample.Column + Reach < QuickPixel.Width() && sample.Row + Reach < QuickPixel.Height();
-            sample.Address = std::ptrdiff_t(sample.Column) * QuickPixel.StepX() + std::ptrdiff_t(sample.Row) * QuickPixel.StepY();
-        }
-        fSamples.push_back(sample);
+        fAddresses.push_back(address);
         return 0.0;
     });
 }
@@ -207,13 +202,10 @@ std::optional<TCodeCells> TCodeAtOffsets::Read(QPoint Offset, const TQuorimaMatr
     const uchar* const origin = fQuickPixel.Address(0, 0);
     const std::ptrdiff_t move = std::ptrdiff_t(Offset.x()) * fQuickPixel.StepX() + std::ptrdiff_t(Offset.y()) * fQuickPixel.StepY();
     return GatherCells(fCode, 4, 2, Expected, [&](size_t Index, double X, double Y) {
-        const TSample& sample = fSamples[Index];
-        if (!sample.MovesWhole || !withinReach)
+        const std::ptrdiff_t address = fAddresses[Index];
+        if (address == kMappedAfresh || !withinReach)
             return SampleAt<TSampling::Plain>(fQuickPixel, Moved, X, Y, fLuma);
-        if (sample.StaysOnImage)
-            return fLuma.Of(fQuickPixel, origin + (sample.Address + move));
-        const std::optional<QPoint> at = OnImage(fQuickPixel, QPoint(sample.Column, sample.Row), Offset);
-        return at ? fLuma.At(fQuickPixel, at->x(), at->y()) : 255.0;
+        return fLuma.Of(fQuickPixel, origin + (address + move));
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -78,19 +79,17 @@ public:
     std::optional<TCodeCells> Read(QPoint Offset, const TQuorimaMatris3D& Moved, const THashArray* Expected = nullptr) const;
 
 private:
-    struct TSample {
-        int Column; // its pixel at no move, when it moves whole
-        int Row;
-        bool MovesWhole;
-        bool StaysOnImage;        // at every offset within reach
-        std::ptrdiff_t Address;   // of its pixel at no move, from the image's origin
-    };
+    // A sample mapped afresh at every offset.
+    static constexpr std::ptrdiff_t kMappedAfresh = PTRDIFF_MIN;
 
     const TVisual2DCODE& fCode;
     TQuickPixel& fQuickPixel;
     const TBrightness& fLuma;
-    std::vector<TSample> fSamples; // in the order ReadCodeCells takes them
     int fReach;
+    // Of each sample, in the order ReadCodeCells takes them: its pixel's address at no move from
+    // the image's origin, when it moves whole and stays on the image at every offset within
+    // reach; else kMappedAfresh.
+    std::vector<std::ptrdiff_t> fAddresses;
 };
 
 // The code of the cells: a cell is black below 127.5. Row i is byte i, column j its bit j.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -18,6 +19,30 @@ void Flip(THashArray& Code, int Cell)
 {
     Code[size_t(Cell / 8)] ^= uint8_t(1u << (Cell % 8));
 }
+
+// A code's cells on a grid with a white border, so that the cells a part looks at are read
+// without a test of the code's bounds.
+class TCodeGrid {
+public:
+    explicit TCodeGrid(const THashArray& Code)
+    {
+        for (int cell = 0; cell < 64; ++cell)
+            fBlack[size_t(Index(cell))] = IsBlack(Code, cell / 8, cell % 8);
+    }
+    void Flip(int Cell) { fBlack[size_t(Index(Cell))] ^= 1; }
+    // As TCodeModel::Neighbourhood, for a part that borders the sides dr and dc.
+    int Neighbourhood(int Cell, int dr, int dc) const
+    {
+        const int at = Index(Cell);
+        return fBlack[size_t(at)] | (fBlack[size_t(at + dr * kSide)] & int(dr != 0)) << 1
+            | (fBlack[size_t(at + dc)] & int(dc != 0)) << 2 | (fBlack[size_t(at + dr * kSide + dc)] & int(dr != 0 && dc != 0)) << 3;
+    }
+
+private:
+    static constexpr int kSide = 10;
+    static int Index(int Cell) { return (Cell / 8 + 1) * kSide + Cell % 8 + 1; }
+    std::array<uint8_t, kSide * kSide> fBlack{};
+};
 
 // Gauss-Jordan elimination with partial pivoting; nothing for a singular system. (A term that
 // never occurs, such as a neighbour of a middle part, is held at zero by the ridge added to the
@@ -112,32 +137,45 @@ double TCodeModel::Predict(const THashArray& Code, int Cell, int Part) const
     return fPredictions[size_t(Part)][size_t(Neighbourhood(Code, Cell, Part))];
 }
 
-double TCodeModel::LocalSquares(const TCodeCells& Cells, const THashArray& Code, int Cell) const
-{
-    double squares = 0;
-    const int row = Cell / 8, column = Cell % 8;
-    for (int r = std::max(0, row - 1); r <= std::min(7, row + 1); ++r)
-        for (int c = std::max(0, column - 1); c <= std::min(7, column + 1); ++c)
-            for (int p = 0; p < fSplit * fSplit; ++p) {
-                const double d = Cells[size_t(8 * r + c)].Parts[size_t(p)] - Predict(Code, 8 * r + c, p);
-                squares += d * d;
-            }
-    return squares;
-}
-
 THashArray TCodeModel::Decode(const TCodeCells& Cells) const
 {
     THashArray code = CodeOfCells(Cells);
+    TCodeGrid black(code);
+    const int parts = fSplit * fSplit;
+    // What each part of each cell leaves unexplained, squared, in each of its neighbourhoods.
+    std::vector<double> squares(size_t(64 * parts * kNeighbourhoods));
+    for (int cell = 0; cell < 64; ++cell)
+        for (int p = 0; p < parts; ++p)
+            for (int n = 0; n < kNeighbourhoods; ++n) {
+                const double d = Cells[size_t(cell)].Parts[size_t(p)] - fPredictions[size_t(p)][size_t(n)];
+                squares[size_t((cell * parts + p) * kNeighbourhoods + n)] = d * d;
+            }
+    // The squares of the parts of the cells around Cell (itself included), as the code stands.
+    const auto localSquares = [&](int Cell) {
+        double sum = 0;
+        const int row = Cell / 8, column = Cell % 8;
+        for (int r = std::max(0, row - 1); r <= std::min(7, row + 1); ++r)
+            for (int c = std::max(0, column - 1); c <= std::min(7, column + 1); ++c)
+                for (int p = 0; p < parts; ++p) {
+                    const int n = black.Neighbourhood(8 * r + c, fSides[size_t(p)].Row, fSides[size_t(p)].Column);
+                    sum += squares[size_t(((8 * r + c) * parts + p) * kNeighbourhoods + n)];
+                }
+        return sum;
+    };
+    const auto flip = [&](int Cell) {
+        Flip(code, Cell);
+        black.Flip(Cell);
+    };
     // Each turn can only lower the sum of squares, so the passes end; a few always suffice.
     for (int pass = 0; pass < 8; ++pass) {
         bool turned = false;
         for (int cell = 0; cell < 64; ++cell) {
-            const double before = LocalSquares(Cells, code, cell);
-            Flip(code, cell);
-            if (LocalSquares(Cells, code, cell) < before)
+            const double before = localSquares(cell);
+            flip(cell);
+            if (localSquares(cell) < before)
                 turned = true;
             else
-                Flip(code, cell);
+                flip(cell);
         }
         if (!turned)
             break;

@@ -47,8 +47,6 @@ private:
     static constexpr int kNeighbourhoods = 16;
     int Neighbourhood(const THashArray& Code, int Cell, int Part) const;
     static std::array<double, kTerms> Terms(int Neighbourhood);
-    // The squared residuals of the parts of the cells around Cell (itself included).
-    double LocalSquares(const TCodeCells& Cells, const THashArray& Code, int Cell) const;
 
     int fSplit = 2;
     // The sides of its cell each part borders (-1 above or left, 1 below or right, 0 none).

@@ -6,6 +6,7 @@
 #include "model/VisualSet.h"
 #include "reading/BubbleReader.h"
 #include "reading/Calibration.h"
+#include "reading/CodeModel.h"
 #include "reading/CodeReader.h"
 #include "reading/DigitReader.h"
 #include "reading/Homography.h"
@@ -288,4 +289,82 @@ TEST_F(Readers, ACodeReadAtMovedTransformsReadsAsThroughEachTransform)
                 }
         }
     }
+}
+
+namespace {
+
+// The decoding as the model's description has it, step by step through Predict: from the code of
+// the cells' means, a cell is turned while that lowers the squares of what the model leaves
+// unexplained in the cells around it, pass after pass until no cell turns.
+THashArray DecodedStepByStep(const TCodeModel& Model, const TCodeCells& Cells, int Split)
+{
+    THashArray code = CodeOfCells(Cells);
+    const auto local = [&](int Cell) {
+        double squares = 0;
+        for (int r = std::max(0, Cell / 8 - 1); r <= std::min(7, Cell / 8 + 1); ++r)
+            for (int c = std::max(0, Cell % 8 - 1); c <= std::min(7, Cell % 8 + 1); ++c)
+                for (int p = 0; p < Split * Split; ++p) {
+                    const double d = Cells[size_t(8 * r + c)].Parts[size_t(p)] - Model.Predict(code, 8 * r + c, p);
+                    squares += d * d;
+                }
+        return squares;
+    };
+    for (int pass = 0; pass < 8; ++pass) {
+        bool turned = false;
+        for (int cell = 0; cell < 64; ++cell) {
+            const double before = local(cell);
+            code[size_t(cell / 8)] ^= uint8_t(1u << (cell % 8));
+            if (local(cell) < before)
+                turned = true;
+            else
+                code[size_t(cell / 8)] ^= uint8_t(1u << (cell % 8));
+        }
+        if (!turned)
+            break;
+    }
+    return code;
+}
+
+// Cells of Code as a blurred print reads them: a black cell darkens its own parts and, less, the
+// parts of its neighbours that border it; Noise at most either way.
+TCodeCells PrintedCells(const THashArray& Code, int Split, double Noise, QRandomGenerator& Random)
+{
+    const auto black = [&](int r, int c) { return r >= 0 && r < 8 && c >= 0 && c < 8 && (Code[size_t(r)] >> c & 1); };
+    TCodeCells cells{};
+    for (int cell = 0; cell < 64; ++cell)
+        for (int p = 0; p < Split * Split; ++p) {
+            const int r = cell / 8, c = cell % 8, a = p / Split, b = p % Split;
+            const int dr = a == 0 ? -1 : a == Split - 1 ? 1 : 0, dc = b == 0 ? -1 : b == Split - 1 ? 1 : 0;
+            double luma = 230 - 170 * black(r, c) - 25 * (dr && black(r + dr, c)) - 25 * (dc && black(r, c + dc));
+            luma += (Random.generateDouble() * 2 - 1) * Noise;
+            cells[size_t(cell)].Parts[size_t(p)] = luma;
+            cells[size_t(cell)].Mean += luma / (Split * Split);
+        }
+    return cells;
+}
+
+THashArray RandomCode(QRandomGenerator& Random)
+{
+    THashArray code;
+    for (uint8_t& row : code)
+        row = uint8_t(Random.bounded(256));
+    return code;
+}
+
+} // namespace
+
+// The model decodes a code exactly as its description has it, step by step, for cells cut in
+// quarters and in ninths, read cleanly or through noise that sends many a cell's mean across.
+TEST(CodeModel, DecodesAsTurningCellsStepByStep)
+{
+    QRandomGenerator random(5);
+    for (const int split : {2, 3})
+        for (int sweep = 0; sweep < 150; ++sweep) {
+            SCOPED_TRACE(testing::Message() << "split " << split << ", sweep " << sweep);
+            const THashArray known = RandomCode(random);
+            const std::optional<TCodeModel> model = TCodeModel::Fit(PrintedCells(known, split, 10, random), known, split);
+            ASSERT_TRUE(model);
+            const TCodeCells cells = PrintedCells(RandomCode(random), split, 20 + sweep % 5 * 30, random);
+            ASSERT_EQ(model->Decode(cells), DecodedStepByStep(*model, cells, split));
+        }
 }

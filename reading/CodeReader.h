@@ -64,8 +64,8 @@ TQuietMargin ReadQuietMargin(const TVisual2DCODE& Code, TQuickPixel& QuickPixel,
 // around the found marks read it (a grid of 4 in quarters, nothing painted). The pixel of each
 // sample is worked out once, through the transform at no move, and moved by the offset: the
 // transform moved by an offset puts every point that much further. A sample within a hair of a
-// pixel's edge, where the two computations could round apart, or near the image's top or left
-// edge, is mapped afresh through the moved transform, so the cells are those ReadCodeCells reads
+// pixel's edge, where the two computations could round apart, or one that could leave the image,
+// is mapped afresh through the moved transform, so the cells are those ReadCodeCells reads
 // through it.
 class TCodeAtOffsets {
 public:

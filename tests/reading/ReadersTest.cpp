@@ -237,7 +237,8 @@ TEST_F(Readers, CodeCellsAreRowsOfBytesAndColumnsOfBits)
 // moving each sample's pixel instead of mapping it again: the cells must be those ReadCodeCells
 // reads through each moved transform, bit for bit. Swept over scales of 6 to 47 pixels a
 // millimetre, turns, skews and perspective, codes lying across every edge of the image, offsets
-// within the search's reach and beyond, grey and colour scans of noise (so every sample counts).
+// within the search's reach and beyond, grey and colour scans of noise (so every sample counts),
+// read as they lie and turned.
 TEST_F(Readers, ACodeReadAtMovedTransformsReadsAsThroughEachTransform)
 {
     constexpr int kReach = 8;
@@ -251,8 +252,8 @@ TEST_F(Readers, ACodeReadAtMovedTransformsReadsAsThroughEachTransform)
         for (int y = 0; y < noise.height(); ++y)
             for (int x = 0; x < noise.width(); ++x)
                 noise.setPixel(x, y, format == QImage::Format_RGB32 ? random.generate() | 0xFF000000u : random.bounded(256));
-        TQuickPixel q(noise, 0, nullptr);
         for (int sweep = 0; sweep < 24; ++sweep) {
+            TQuickPixel q(noise, sweep % 4, nullptr);
             const double scale = 6 + 41 * random.generateDouble(), turn = (random.generateDouble() - 0.5) * 0.4;
             // From well inside to across each edge of the image.
             const double x0 = -60 + random.generateDouble() * 480, y0 = -60 + random.generateDouble() * 440;
@@ -273,7 +274,8 @@ TEST_F(Readers, ACodeReadAtMovedTransformsReadsAsThroughEachTransform)
             const TCodeAtOffsets reader(code, q, movedBy({}), StandardLuma(), kReach);
             for (int dy = -kReach - 2; dy <= kReach + 2; ++dy)
                 for (int dx = -kReach - 2; dx <= kReach + 2; ++dx) {
-                    SCOPED_TRACE(testing::Message() << "format " << format << ", sweep " << sweep << ", offset " << dx << "," << dy);
+                    SCOPED_TRACE(testing::Message() << "format " << format << ", sweep " << sweep << " (turns " << sweep % 4
+                                                    << "), offset " << dx << "," << dy);
                     const std::optional<TQuorimaMatris3D> m = movedBy({dx, dy});
                     ASSERT_TRUE(m);
                     const TCodeCells expected = ReadCodeCells(code, q, *m, StandardLuma());

@@ -353,7 +353,10 @@ int OtsuSplit(const std::array<int64_t, 256>& Histogram, int64_t Total)
 int MarkThreshold(const TQuickPixel& Picture)
 {
     constexpr int kStep = 3;
-    std::array<int64_t, 256> histogram{};
+    // Counted into four histograms in turn and added up: paper is mostly one grey, and counting
+    // it into one bin made every count wait for the one before.
+    constexpr size_t kWays = 4;
+    std::array<std::array<int64_t, 256>, kWays> ways{};
     int64_t total = 0;
     const int w = Picture.Width(), h = Picture.Height(), cw = w / 5, ch = h / 7;
     for (const QRect corner : {QRect(0, 0, cw, ch), QRect(w - cw, 0, cw, ch), QRect(w - cw, h - ch, cw, ch), QRect(0, h - ch, cw, ch)})
@@ -365,11 +368,15 @@ int MarkThreshold(const TQuickPixel& Picture)
             // The luma of grey g is g itself.
             if (Picture.IsGrey())
                 for (int i = 0; i < count; ++i, pixel += step)
-                    ++histogram[*pixel];
+                    ++ways[size_t(i) % kWays][*pixel];
             else
                 for (int i = 0; i < count; ++i, pixel += step)
-                    ++histogram[size_t(TNV_BitMap::Luma1000(Picture.Word(pixel)) / 1000)];
+                    ++ways[size_t(i) % kWays][size_t(TNV_BitMap::Luma1000(Picture.Word(pixel)) / 1000)];
         }
+    std::array<int64_t, 256> histogram{};
+    for (const std::array<int64_t, 256>& way : ways)
+        for (size_t v = 0; v < 256; ++v)
+            histogram[v] += way[v];
     if (total == 0)
         return TNV_BitMap::kStandardThreshold;
     const double ink = Percentile(histogram, total, 0.01), paper = Percentile(histogram, total, 0.5);

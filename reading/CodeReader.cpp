@@ -41,7 +41,7 @@ enum class TSampling { Plain, WithoutLonePixels, Painting };
 
 // The luma at a mapped page point; white beyond the image.
 template <TSampling Sampling>
-[[gnu::always_inline]] inline double SampleAt(TQuickPixel& Q, const TQuorimaMatris3D& M, double X, double Y,
+[[gnu::always_inline]] inline double SampleAt(TQuickPixel& Q, const TQuorimaMatris3D& M, float X, float Y,
                                               const TBrightness& Luma)
 {
     const std::optional<QPoint> at = PixelOf(M, Q, X, Y);
@@ -73,7 +73,7 @@ std::optional<TCodeCells> GatherCells(const TVisual2DCODE& Code, int Grid, int S
     const int perSide = Grid / Split;
     const double perPart = perSide * perSide;
     // The samples' page abscissas, the same in every row of cells.
-    std::vector<double> xs(size_t(8 * Grid));
+    std::vector<float> xs(size_t(8 * Grid));
     for (int j = 0; j < 8; ++j)
         for (int m = 0; m < Grid; ++m)
             xs[size_t(j * Grid + m)] = r.X + j * w + (float(m) + 0.5f) * ws;
@@ -114,7 +114,7 @@ std::optional<TCodeCells> ReadCells(const TVisual2DCODE& Code, TQuickPixel& Quic
                                     const TBrightness& Luma, int Grid, int Split,
                                     const THashArray* Expected = nullptr)
 {
-    return GatherCells(Code, Grid, Split, Expected, [&](size_t, double X, double Y) {
+    return GatherCells(Code, Grid, Split, Expected, [&](size_t, float X, float Y) {
         return SampleAt<Sampling>(QuickPixel, Homogen, X, Y, Luma);
     });
 }
@@ -184,7 +184,7 @@ TCodeAtOffsets::TCodeAtOffsets(const TVisual2DCODE& Code, TQuickPixel& QuickPixe
                                const std::optional<TQuorimaMatris3D>& AtNoMove, const TBrightness& Luma, int Reach)
     : fCode(Code), fQuickPixel(QuickPixel), fLuma(Luma), fReach(Reach)
 {
-    GatherCells(Code, 4, 2, nullptr, [&](size_t, double X, double Y) {
+    GatherCells(Code, 4, 2, nullptr, [&](size_t, float X, float Y) {
         std::ptrdiff_t address = kMappedAfresh;
         if (AtNoMove) {
             const TNV_FloatPoint2D p = MapPoint(*AtNoMove, {X, Y});
@@ -202,7 +202,7 @@ std::optional<TCodeCells> TCodeAtOffsets::Read(QPoint Offset, const TQuorimaMatr
     const bool withinReach = std::abs(Offset.x()) <= fReach && std::abs(Offset.y()) <= fReach;
     const uchar* const origin = fQuickPixel.Address(0, 0);
     const std::ptrdiff_t move = std::ptrdiff_t(Offset.x()) * fQuickPixel.StepX() + std::ptrdiff_t(Offset.y()) * fQuickPixel.StepY();
-    return GatherCells(fCode, 4, 2, Expected, [&](size_t Index, double X, double Y) {
+    return GatherCells(fCode, 4, 2, Expected, [&](size_t Index, float X, float Y) {
         const std::ptrdiff_t address = fAddresses[Index];
         if (address == kMappedAfresh || !withinReach)
             return SampleAt<TSampling::Plain>(fQuickPixel, Moved, X, Y, fLuma);

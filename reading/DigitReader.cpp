@@ -91,7 +91,6 @@ public:
         return value;
     }
 
-
     // Measures the paper over Region, against which the following samples count; false when it
     // reads too dark to judge them.
     bool MeasurePaper(const TRectF& Region)
@@ -121,30 +120,23 @@ private:
     TPaperScale fPaper{255};
 };
 
-// The points that test a corner square, mapped once for every offset the search tries.
+// The points that test a corner square, mapped once for every offset the search tries: those at
+// the given quarters of the square each way, row by row.
+template <size_t N>
+std::array<std::optional<QPoint>, N * N> SquarePoints(const TDigitSampler& Sampler, const TRectF& Square,
+                                                      const std::array<float, N>& Quarters)
+{
+    std::array<std::optional<QPoint>, N * N> points;
+    for (size_t i = 0; i < N; ++i)
+        for (size_t j = 0; j < N; ++j)
+            points[N * i + j] = Sampler.Mapped({Square.X + Quarters[j] * Square.Width / 4, Square.Y + Quarters[i] * Square.Height / 4});
+    return points;
+}
+// The four points at a quarter and a half of the square each way, and a 4 x 4 grid centred in it.
+constexpr std::array<float, 2> kTestQuarters{1, 2};
+constexpr std::array<float, 4> kGridQuarters{0.5f, 1.5f, 2.5f, 3.5f};
 using TSquarePoints = std::array<std::optional<QPoint>, 4>;
 using TSquareGrid = std::array<std::optional<QPoint>, 16>;
-
-// The four points at a quarter and a half of the square each way.
-TSquarePoints SquarePoints(const TDigitSampler& Sampler, const TRectF& Square)
-{
-    TSquarePoints points;
-    for (int i = 1; i <= 2; ++i)
-        for (int j = 1; j <= 2; ++j)
-            points[size_t(2 * (i - 1) + j - 1)] = Sampler.Mapped({Square.X + j * Square.Width / 4, Square.Y + i * Square.Height / 4});
-    return points;
-}
-
-// The points of a 4 x 4 grid centred in the square.
-TSquareGrid SquareGrid(const TDigitSampler& Sampler, const TRectF& Square)
-{
-    TSquareGrid points;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            points[size_t(4 * i + j)]
-                = Sampler.Mapped({Square.X + (j + 0.5f) * Square.Width / 4, Square.Y + (i + 0.5f) * Square.Height / 4});
-    return points;
-}
 
 // Whether the four points of a square read dark: below a mean of 127.5.
 bool IsCornerMarkDark(const TDigitSampler& Sampler, const TSquarePoints& Points)
@@ -193,8 +185,8 @@ QPoint FindBox(TDigitSampler& Sampler, const TRectF& Rect, double PixelsPerMm)
     std::array<TSquarePoints, 4> tests;
     std::array<TSquareGrid, 4> grids;
     for (size_t i = 0; i < 4; ++i) {
-        tests[i] = SquarePoints(Sampler, squares[i]);
-        grids[i] = SquareGrid(Sampler, squares[i]);
+        tests[i] = SquarePoints(Sampler, squares[i], kTestQuarters);
+        grids[i] = SquarePoints(Sampler, squares[i], kGridQuarters);
     }
     const auto dark = [&](QPoint offset) {
         Sampler.SetShift(offset);

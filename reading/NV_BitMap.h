@@ -78,7 +78,7 @@ private:
     int fHeight;
     std::unique_ptr<TNV_PixelType[]> fOwnMap;
     TNV_PixelType* Map;
-    std::vector<uint8_t> fClassified; // bytes: read for every pixel visited
+    std::vector<uint8_t> fClassified; // a byte a row: looked at for every pixel read
     QPoint fOffset;
     int fThreshold;
 };

@@ -13,6 +13,7 @@ struct sqlite3;
 int sqlite3_auto_extension(void (*EntryPoint)(void));
 int sqlite3_set_authorizer(sqlite3* Db, int (*Authorizer)(void*, int, const char*, const char*, const char*, const char*),
                            void* Data);
+int sqlite3_db_config(sqlite3* Db, int Option, ...);
 void sqlite3_interrupt(sqlite3* Db);
 long long sqlite3_hard_heap_limit64(long long Limit);
 long long sqlite3_memory_used(void);

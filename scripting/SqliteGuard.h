@@ -8,7 +8,8 @@ struct sqlite3;
 // What every SQLite connection of the process gets as it opens, through Qt's driver or SQLite's
 // ODBC driver alike (both run on the system's one SQLite library): statements may not call
 // load_extension(), which SQLite's ODBC driver switches on for every connection it opens, so that
-// a script's statement could load any library. Installed once, before the first script
+// a script's statement could load any library, nor the functions that give or take an address in
+// memory (a call through an address of the script's choice). Installed once, before the first script
 // connection; safe on any thread.
 void GuardSqliteConnections();
 

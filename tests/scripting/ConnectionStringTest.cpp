@@ -152,3 +152,67 @@ TEST_F(ConnectionStrings, NoStatementLoadsAnExtension)
         }
     }
 }
+
+namespace {
+
+struct TPointerCase {
+    QString Statements;
+    QString Refused; // the function that SQLite names when it refuses the statement; empty: it succeeds
+};
+
+} // namespace
+
+// SQLite's FTS3 tokenizer function gives an address in SQLite's memory and, given a blob, takes an
+// address that the next full-text table calls through; fts5() hands out a pointer too. A statement
+// that calls one, in any spelling or place, is refused through Qt's driver and SQLite's ODBC
+// driver, naming the function. The scripts run in a child process, so that a call through the
+// script's address fails the test instead of ending the test program. Full-text tables with the
+// tokenizers that SQLite brings keep working.
+TEST_F(ConnectionStrings, NoStatementReachesAPointer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto execute = [](const QString& Statement) { return "project.db_query_execute(" + Lua(Statement) + ")\n"; };
+    const QString address = "x'4141414141414141'";
+    const std::vector<TPointerCase> cases{
+        {execute("SELECT hex(fts3_tokenizer('simple'))"), "fts3_tokenizer"},
+        {execute("SELECT fts3_tokenizer('simple', " + address + ")") +
+             execute("CREATE VIRTUAL TABLE temp.v USING fts3(a, tokenize=simple)") + execute("INSERT INTO v VALUES ('ışıq')"),
+         "fts3_tokenizer"},
+        {execute("SELECT FTS3_Tokenizer('porter', " + address + ")"), "fts3_tokenizer"},
+        {execute("SELECT \"fts3_tokenizer\"('unicode61')"), "fts3_tokenizer"},
+        {execute("SELECT * FROM (SELECT fts3_tokenizer('simple') AS p) WHERE p IS NOT NULL"), "fts3_tokenizer"},
+        {execute("CREATE TEMP VIEW p AS SELECT fts3_tokenizer('simple', " + address + ")") + execute("SELECT * FROM p"),
+         "fts3_tokenizer"},
+        {execute("CREATE TEMP TABLE t(x)") +
+             execute("CREATE TEMP TRIGGER g AFTER INSERT ON t BEGIN SELECT fts3_tokenizer('simple', " + address + "); END") +
+             execute("INSERT INTO t VALUES (1)"),
+         "fts3_tokenizer"},
+        {execute("SELECT hex(fts5(NULL))"), "fts5"},
+        {execute("CREATE VIRTUAL TABLE temp.w USING fts3(a, tokenize=porter)") + execute("INSERT INTO w VALUES ('Bakı şəhəri')") +
+             execute("CREATE VIRTUAL TABLE temp.f USING fts5(a)") + execute("INSERT INTO f VALUES ('Москва')") +
+             "project.db_query_select('@Tables:T', " + Lua("SELECT count(*) FROM w, f WHERE w MATCH 'şəhəri' AND f MATCH 'Москва'") +
+             ")\n",
+         {}},
+    };
+    const auto runsEveryCase = [&] {
+        const TTable* table = AddTable("T", {"x"});
+        int failed = 0;
+        for (const QString& connection : QStringList{"Provider Name=SQLite;Database=:memory:", ::Odbc(Sqlite)}) {
+            for (const TPointerCase& c : cases) {
+                const QString failure = Failure("project.db_connect(" + Lua(connection) + ")\n" + c.Statements);
+                // The full-text tables work: one row of each matches.
+                const bool expected = c.Refused.isEmpty()
+                                          ? failure.isEmpty() && table->GetFieldByIndex(0)->Data().size() == 1 &&
+                                                table->GetFieldByIndex(0)->Data().value(0) == u"1"
+                                          : failure.contains("not authorized to use function: " + c.Refused, Qt::CaseInsensitive);
+                if (!expected) {
+                    std::fprintf(stderr, "%s\n%s\ngave: %s\n", qPrintable(connection), qPrintable(c.Statements), qPrintable(failure));
+                    ++failed;
+                }
+            }
+        }
+        std::fflush(stderr);
+        std::_Exit(failed ? 1 : 0);
+    };
+    EXPECT_EXIT(runsEveryCase(), ::testing::ExitedWithCode(0), "");
+}

@@ -1,23 +1,23 @@
 #pragma once
 
 #include <QImage>
-#include <QList>
 #include <QRgb>
 #include <QSize>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
 class QIODevice;
 class TCancellation;
 
-// Reads the PNG pictures scanners write straight into the readers' form (model/QuickPixel.h),
-// as the scan decoder's own JPEG reading does: grey of 1 to 8 bits and grey palettes as 8-bit
-// grey, colour and colour palettes as opaque 32-bit words, grey or colour with an alpha channel
-// as 32-bit words with alpha, the very words Qt's decoding and conversion give. Interlaced
-// pictures, 16-bit samples and transparency chunks are left to Qt. A damaged file, or a reading
-// cancelled or cut off mid-picture, ends the decoding quietly (Qt's decoder reports it on the
-// standard error).
+// Reads PNG scans with libpng straight into the readers' form (model/QuickPixel.h), row by row, as
+// the scan decoder's JPEG reading does: the very words Qt's decoding and the conversion to that
+// form gave, without ever holding a picture of more than 8 bits a sample. Grey, and palettes of
+// opaque greys, become 8-bit grey; colour and colour palettes opaque 32-bit words; alpha and
+// transparency 32-bit words with alpha. Which files are read, refused or read despite a fault is
+// libpng's decision, taken with the options Qt's decoder sets. A damaged file, or a reading
+// cancelled or cut off mid-picture, ends the decoding quietly: nothing reaches the standard error.
 class TPngReader {
 public:
     explicit TPngReader(QIODevice& Device);
@@ -28,12 +28,11 @@ public:
     // Whether the bytes at the device's position start a PNG file.
     static bool IsPng(QIODevice& Device);
 
-    // Reads the header chunks up to the picture's data: true for a picture of a form this reader
-    // takes. The device is then left where the data starts.
+    // Reads the chunks up to the picture's data: false for a file libpng refuses there.
     bool ReadHeader();
-    QSize Size() const { return QSize(int(fWidth), int(fHeight)); }
+    QSize Size() const { return fSize; }
     QImage::Format Format() const { return fFormat; }
-    // The memory the decoding holds besides the picture: the inflating state and two rows.
+    // The memory the decoding holds besides the picture: libpng's rows and the inflating state.
     int64_t DecoderBytes() const;
 
     // Decodes into Picture, whose memory is used again when its size and form fit; false for a
@@ -41,17 +40,15 @@ public:
     bool Read(QImage& Picture, const TCancellation& Cancel);
 
 private:
-    class TData;
-    // Writes one unfiltered row of the file's samples as a row of the picture.
-    void PutRow(const uchar* Row, uchar* Out) const;
+    struct TLibrary;
+    // The words (or greys) of the samples of a file whose samples are looked up in a table of
+    // colours, as Qt looks them up: palettes, grey of fewer than 8 bits, grey with a transparent
+    // value. Nothing for the files whose samples libpng's own transformations turn into pixels.
+    bool TakeColourTable();
 
-    QIODevice& fDevice;
-    uint32_t fWidth = 0;
-    uint32_t fHeight = 0;
-    int fDepth = 0;
-    int fColourType = 0;
-    QList<QRgb> fPalette;
+    std::unique_ptr<TLibrary> fLibrary;
+    QSize fSize;
     QImage::Format fFormat = QImage::Format_Invalid;
-    // The chunk of picture data the header reading stopped at.
-    uint32_t fFirstDataLength = 0;
+    bool fLookedUp = false;
+    std::array<uint32_t, 256> fWords{};
 };

@@ -289,8 +289,14 @@ TScanDecoder::TScanDecoder(const TScanFilePage& Page, const TCancellation& Cance
     }
     char magic[3];
     const bool jpeg = fFile->peek(magic, 3) == 3 && uchar(magic[0]) == 0xFF && uchar(magic[1]) == 0xD8 && uchar(magic[2]) == 0xFF;
-    if ((jpeg && TakeHeader(fJpeg)) || (TPngReader::IsPng(*fFile) && TakeHeader(fPng)))
+    if (jpeg && TakeHeader(fJpeg))
         return;
+    // Every PNG is libpng's: a file it refuses is refused, as Qt's decoding (the same library)
+    // refused it, without a word on the standard error.
+    if (TPngReader::IsPng(*fFile)) {
+        TakeHeader(fPng);
+        return;
+    }
     // Qt's decoders report a read that fails on the standard error: a decoding cancelled meanwhile
     // runs to its end, and is dropped then.
     fFile->ReadOnWhenCancelled();

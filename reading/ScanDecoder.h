@@ -12,8 +12,8 @@ class TPngReader;
 struct TScanFilePage;
 
 // Decodes a scanned file into the form the readers take (model/QuickPixel.h): 8-bit grey stays
-// 8-bit grey, a JPEG and the PNG forms scanners write are decoded straight into that form
-// (reading/PngReader.h), any other picture is decoded by Qt and, unless it is grey or 32-bit
+// 8-bit grey, a JPEG and a PNG are decoded straight into that form (reading/PngReader.h), any
+// other picture is decoded by Qt and, unless it is grey or 32-bit
 // already, converted to 32 bits (a grey palette to 8-bit grey). The pixels are those Qt's decoding
 // and conversion to 32 bits give. The header is read when the decoder is made, so that the memory
 // a picture takes is known before any of it is decoded.

@@ -111,19 +111,6 @@ void Damage(const QString& File)
     file.write(bytes);
 }
 
-// The words of Picture as the readers see them, against those of Expected (32-bit words).
-int DifferingPixels(const QImage& Picture, const QImage& Expected)
-{
-    const TQuickPixel q(Picture, 0, nullptr);
-    if (QSize(q.Width(), q.Height()) != Expected.size())
-        return -1;
-    int differ = 0;
-    for (int y = 0; y < Expected.height(); ++y)
-        for (int x = 0; x < Expected.width(); ++x)
-            differ += q.GetPixel(x, y) != reinterpret_cast<const uint32_t*>(Expected.constScanLine(y))[x];
-    return differ;
-}
-
 class ScanDecoder : public testing::Test {
 protected:
     void SetUp() override { EnsureQtApplication(); }
@@ -168,7 +155,9 @@ TEST_F(ScanDecoder, GivesTheWordsOfQtsDecodingInTheReadersForm)
         {"colour.png", [&](const QString& f) { Save(colour, f, "PNG"); }, QImage::Format_RGB32},
         {"alpha.png", [&](const QString& f) { Save(Detailed(QImage::Format_ARGB32), f, "PNG"); }, QImage::Format_ARGB32},
         {"grey.png", [&](const QString& f) { Save(grey, f, "PNG"); }, QImage::Format_Grayscale8},
-        {"grey16.png", [&](const QString& f) { Save(Detailed(QImage::Format_Grayscale16), f, "PNG"); }, QImage::Format_RGB32},
+        {"grey16.png", [&](const QString& f) { Save(Detailed(QImage::Format_Grayscale16), f, "PNG"); }, QImage::Format_Grayscale8},
+        {"colour16.png", [&](const QString& f) { Save(Detailed(QImage::Format_RGBX64), f, "PNG"); }, QImage::Format_RGB32},
+        {"alpha16.png", [&](const QString& f) { Save(Detailed(QImage::Format_RGBA64), f, "PNG"); }, QImage::Format_ARGB32},
         {"palette.png", [&](const QString& f) { Save(colourPalette, f, "PNG"); }, QImage::Format_RGB32},
         {"grey-palette.png", [&](const QString& f) { Save(greyPalette, f, "PNG"); }, QImage::Format_Grayscale8},
         {"bilevel.tif", [&](const QString& f) { Save(grey.convertToFormat(QImage::Format_Mono), f, "TIFF"); },
@@ -215,7 +204,7 @@ TEST_F(ScanDecoder, ReadsWhatDecodesWhateverTheHeaderAnnounced)
         {"alpha.png", detailed(QImage::Format_ARGB32), "PNG", true},
         {"grey-palette.png", grey.convertToFormat(QImage::Format_Indexed8), "PNG", true},
         {"palette.png", colour.convertToFormat(QImage::Format_Indexed8), "PNG", true},
-        {"grey16.png", detailed(QImage::Format_Grayscale16), "PNG", false},
+        {"grey16.png", detailed(QImage::Format_Grayscale16), "PNG", true},
         {"bilevel.tif", grey.convertToFormat(QImage::Format_Mono), "TIFF", false},
         {"premultiplied.tif", detailed(QImage::Format_ARGB32_Premultiplied), "TIFF", false},
         {"colour.bmp", colour, "BMP", false},
@@ -304,9 +293,11 @@ TEST_F(ScanDecoder, TheMemoryAPictureTakesIsKnownFromItsHeader)
     EXPECT_EQ(TScanDecoder(File("grey.jpg"), TCancellation::Never()).Bytes(), 336 * 257); // rows of whole words
     // A progressive picture is held as coefficients too, 2 bytes for each of its samples.
     EXPECT_GE(TScanDecoder(File("progressive.jpg"), TCancellation::Never()).Bytes(), 4 * pixels + 2 * pixels);
-    // Decoded by Qt as 16 bits a pixel, then converted to 32 bits.
-    EXPECT_EQ(TScanDecoder(File("grey16.png"), TCancellation::Never()).Bytes(), 668 * 257 + 4 * pixels);
-    // Decoded straight into 32 bits, with two rows of indexes and the inflating's buffers besides.
+    // Decoded straight into 8-bit grey and 32 bits, with libpng's rows and the inflating's buffers
+    // besides: never the 16-bit picture.
+    const int64_t grey16 = TScanDecoder(File("grey16.png"), TCancellation::Never()).Bytes();
+    EXPECT_GE(grey16, 336 * 257 + 2 * 668);
+    EXPECT_LT(grey16, 336 * 257 + (int64_t(1) << 18));
     const int64_t palette = TScanDecoder(File("palette.png"), TCancellation::Never()).Bytes();
     EXPECT_GE(palette, 4 * pixels + 2 * 334);
     EXPECT_LT(palette, 4 * pixels + (int64_t(1) << 18));

@@ -1,5 +1,7 @@
 #include "support/Pictures.h"
 
+#include "model/QuickPixel.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
@@ -20,6 +22,18 @@ QImage AsTheReadersGotIt(const QImage& Decoded)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, Decoded);
     return opaque;
+}
+
+int DifferingPixels(const QImage& Picture, const QImage& Expected)
+{
+    const TQuickPixel q(Picture, 0, nullptr);
+    if (QSize(q.Width(), q.Height()) != Expected.size())
+        return -1;
+    int differ = 0;
+    for (int y = 0; y < Expected.height(); ++y)
+        for (int x = 0; x < Expected.width(); ++x)
+            differ += q.GetPixel(x, y) != reinterpret_cast<const uint32_t*>(Expected.constScanLine(y))[x];
+    return differ;
 }
 
 QByteArray PngChunk(const char* Type, const QByteArray& Data)

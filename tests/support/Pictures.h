@@ -12,6 +12,10 @@ class QImage;
 // gave it when in 32 bits, converted to 32 bits otherwise (with alpha when it has any).
 QImage AsTheReadersGotIt(const QImage& Decoded);
 
+// How many pixels of Picture, as the readers see it (model/QuickPixel.h), differ from the 32-bit
+// words of Expected; -1 when the sizes differ.
+int DifferingPixels(const QImage& Picture, const QImage& Expected);
+
 // A PNG chunk: length, type, data and the CRC of type and data.
 QByteArray PngChunk(const char* Type, const QByteArray& Data);
 

@@ -24,8 +24,8 @@ class TDatabaseSession;
 // string (in quotes); the user and password are added to it. For SQLite, Database is a file
 // that must exist (or ":memory:"): a mistyped path must not quietly make an empty database. A
 // relative path is taken in the folder given to Connect (the project's), never in whatever folder
-// the program was started from. Items that would make a driver load a library are refused
-// (ReadConnectionString).
+// the program was started from. Any other item, and in an ODBC text any item that its driver
+// does not need for a connection, is refused (ReadConnectionString).
 // A server that does not answer the connect is given up after ServerTimeoutSeconds().
 //
 // The connection lives on a thread of its own (TServerThread). With a TServerWait the caller's

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -13,6 +14,7 @@
 #include <QUrl>
 
 #include <climits>
+#include <optional>
 #include <odbcinst.h>
 #include <vector>
 
@@ -54,12 +56,14 @@ QString CanonicalKey(QStringView Key)
     return key;
 }
 
-// The keys that make a driver, or the ODBC driver manager, load a library or read a file that can
-// name one, in the drivers a script can reach: the driver manager's file data sources (and their
-// writing), attributes it sets on the handles (a translation library among them) and translation
-// libraries; SQLite's extensions (its ODBC driver's and Qt's option); PostgreSQL's libpq options
-// and service files (which hold any option, an SSL engine library among them); MySQL's and
-// MariaDB's plugin folders, plugins and option files (which name both), and Qt's options for them.
+// The entries of a data source of the ODBC configuration that make a driver, or the driver
+// manager, load a library or read a file that can name one (the drivers read a data source's
+// entries by their full names only; the keys of a connection string pass by the allow-lists
+// below): the driver manager's file data sources (and their writing), attributes it sets on the
+// handles (a translation library among them) and translation libraries; SQLite's extensions (its
+// ODBC driver's and Qt's option); PostgreSQL's libpq options and service files (which hold any
+// option, an SSL engine library among them); MySQL's and MariaDB's plugin folders, plugins and
+// option files (which name both), and Qt's options for them.
 const QSet<QString>& LoadingKeys()
 {
     static const QSet<QString> keys{
@@ -75,13 +79,73 @@ const QSet<QString>& LoadingKeys()
 // plugin) when their options value has this bit.
 constexpr qlonglong kReadOptionFiles = 65536;
 
-void RefuseLoadingItem(const TItem& Item)
+void RefuseLoadingEntry(const TItem& Item)
 {
     const QString key = CanonicalKey(Item.Key);
     bool isNumber = false;
     const qlonglong options = Item.Value.trimmed().toLongLong(&isNumber);
     if (LoadingKeys().contains(key) || ((key == u"option" || key == u"options") && isNumber && (options & kReadOptionFiles)))
         throw EQuorimaError::FromMessageRow(kLoadsCode, {Item.Key.trimmed()});
+}
+
+// Refuses, naming it, the first item whose key is none of Allowed (canonical keys).
+void RefuseKeysBeyond(const TItems& Items, const QSet<QString>& Allowed)
+{
+    for (const TItem& item : Items)
+        if (!Allowed.contains(CanonicalKey(item.Key)))
+            throw EQuorimaError::FromMessageRow(kLoadsCode, {item.Key.trimmed()});
+}
+
+// The keys of our own connection string: what a connection needs and nothing that reaches a
+// driver's options. SQLite's provider also creates a database that does not exist when asked to.
+QSet<QString> OwnKeys(const QString& Driver)
+{
+    QSet<QString> keys{"providername", "provider", "server", "host",     "port",     "database", "datasource",
+                       "userid",       "username", "user",   "uid",      "password", "pwd"};
+    if (Driver == u"QSQLITE")
+        keys.insert(QStringLiteral("forcecreatedatabase"));
+    return keys;
+}
+
+// The ODBC drivers that the program knows, by the library the system registers them with.
+enum class TOdbcDriverKind { Unknown, PostgreSql, Sqlite, MariaDb, MySql };
+
+TOdbcDriverKind KindOf(const QString& Library)
+{
+    const QString file = QFileInfo(Library).fileName().toLower();
+    if (file.startsWith(u"psqlodbc"))
+        return TOdbcDriverKind::PostgreSql;
+    if (file.startsWith(u"libsqlite") && file.contains(u"odbc"))
+        return TOdbcDriverKind::Sqlite;
+    if (file.startsWith(u"libmaodbc"))
+        return TOdbcDriverKind::MariaDb;
+    if (file.startsWith(u"libmyodbc"))
+        return TOdbcDriverKind::MySql;
+    return TOdbcDriverKind::Unknown;
+}
+
+// The keys of an ODBC text that a driver may read (canonical keys; the drivers and the driver
+// manager compare keys letter case aside, so these cover every spelling they take): the driver or
+// data source, the server, port, database, user and password, and the TLS mode, each under every
+// name the driver gives it. A driver reads many more: options of its client library (among them
+// libraries to load), trace and log files to write, and short names for them all (PostgreSQL's
+// driver takes "D5" for its libpq options, and has such names from "A0" to "D9"); a list of
+// refused keys would miss the next one.
+QSet<QString> OdbcKeys(TOdbcDriverKind Kind)
+{
+    switch (Kind) {
+    case TOdbcDriverKind::PostgreSql: // "CA" is its short name of the TLS mode
+        return {"driver", "dsn", "server", "servername", "port", "database", "uid", "username", "pwd", "password", "sslmode", "ca"};
+    case TOdbcDriverKind::Sqlite: // it passes over the user and password that the program adds
+        return {"driver", "dsn", "database", "uid", "pwd"};
+    case TOdbcDriverKind::MariaDb:
+        return {"driver", "dsn", "server", "port", "database", "db", "uid", "user", "pwd", "password", "forcetls"};
+    case TOdbcDriverKind::MySql:
+        return {"driver", "dsn", "server", "port", "database", "db", "uid", "user", "pwd", "password", "sslmode"};
+    case TOdbcDriverKind::Unknown:
+        break;
+    }
+    return {"driver", "dsn", "server", "port", "database", "uid", "user", "username", "pwd", "password"};
 }
 
 // One value of our connection string from At: quoted ("..." or '...', the quote doubled
@@ -338,56 +402,68 @@ QString SystemDriverLibrary(const QString& Name)
     return driver64.isEmpty() ? driver : driver64;
 }
 
-// Name is a driver that the system registers, and the driver manager takes it by that name: not a
-// path, not a name that only the user's own configuration knows.
-bool IsRegisteredDriver(const QString& Name, TBytes Bytes)
+// The library of Name, a driver that the system registers and that the driver manager takes by
+// that name: not a path, not a name that only the user's own configuration knows. Empty for any
+// other name.
+QString RegisteredDriverLibrary(const QString& Name, TBytes Bytes)
 {
     if (Name.isEmpty() || Name.contains(u'/'))
-        return false;
+        return {};
     const QString library = SystemDriverLibrary(Name);
-    return !library.isEmpty() && ManagerDriverLibrary(Bytes(Name)) == library;
+    return !library.isEmpty() && ManagerDriverLibrary(Bytes(Name)) == library ? library : QString();
 }
 
 // A data source of the user's or the system's configuration that a text names: its driver must be
 // registered, and none of its entries may load code (a driver reads the entries that the text
-// leaves out, LoadExt among them).
-void CheckDataSource(const QString& Name, TBytes Bytes)
+// leaves out, LoadExt among them). Gives the library of its driver; empty when there is no such
+// data source.
+QString CheckDataSource(const QString& Name, TBytes Bytes)
 {
     const QByteArray section = Bytes(Name);
     const QString entries = ProfileValue(section, nullptr, "ODBC.INI");
     if (entries.isEmpty())
-        return; // no such data source: nothing is read from it
-    bool safe = IsRegisteredDriver(ProfileValue(section, "Driver", "ODBC.INI"), Utf8);
+        return {}; // no such data source: nothing is read from it
+    const QString library = RegisteredDriverLibrary(ProfileValue(section, "Driver", "ODBC.INI"), Utf8);
+    bool safe = !library.isEmpty();
     for (const QString& entry : entries.split(u'\n', Qt::SkipEmptyParts)) {
         try {
-            RefuseLoadingItem({entry, ProfileValue(section, entry.toUtf8().constData(), "ODBC.INI")});
+            RefuseLoadingEntry({entry, ProfileValue(section, entry.toUtf8().constData(), "ODBC.INI")});
         } catch (const EQuorimaError&) {
             safe = false;
         }
     }
     if (!safe)
         throw EQuorimaError::FromMessageRow(kDataSourceNotSafe, {Name});
+    return library;
 }
 
-// One reading of the text that the ODBC driver manager and the driver get: the items of the
-// manager's reading and of a driver's that knows no braces refused when they load code; each
-// DRIVER the manager may take (it takes the last of several) registered; every data source either
-// reading names checked.
-void CheckOdbcReading(const QString& Text, TBytes Bytes)
+// One reading of the text that the ODBC driver manager and the driver get: the manager's reading
+// and that of a driver that knows no braces.
+struct TOdbcReading {
+    TItems Manager;
+    TItems Plain;
+    TBytes Bytes;
+};
+
+// The drivers that a reading names: each DRIVER the manager may take (it takes the last of
+// several) registered, every data source either reading names checked. Gives their libraries.
+QStringList NamedDriverLibraries(const TOdbcReading& Reading)
 {
-    const TItems managerItems = ManagerItems(Text);
-    const TItems plainItems = PlainItems(Text);
-    for (const TItems* items : {&managerItems, &plainItems})
-        for (const TItem& item : *items)
-            RefuseLoadingItem(item);
-    for (const TItem& item : managerItems)
-        if (CanonicalKey(item.Key) == u"driver" && !IsRegisteredDriver(item.Value, Bytes))
+    QStringList libraries;
+    for (const TItem& item : Reading.Manager) {
+        if (CanonicalKey(item.Key) != u"driver")
+            continue;
+        libraries << RegisteredDriverLibrary(item.Value, Reading.Bytes);
+        if (libraries.last().isEmpty())
             throw EQuorimaError::FromMessageRow(kDriverNotRegistered, {item.Value});
-    for (const TItems* items : {&managerItems, &plainItems})
+    }
+    for (const TItems* items : {&Reading.Manager, &Reading.Plain})
         for (const TItem& item : *items)
             if (CanonicalKey(item.Key) == u"dsn")
                 for (const QString& name : {item.Value, item.Value.trimmed()})
-                    CheckDataSource(name, Bytes);
+                    if (const QString library = CheckDataSource(name, Reading.Bytes); !library.isEmpty())
+                        libraries << library;
+    return libraries;
 }
 
 // The text as unixODBC's driver manager reads it and passes it on: each UTF-16 unit cut to its low
@@ -407,12 +483,29 @@ QString Narrowed(const QString& Text)
 // The longest data source name that unixODBC's driver manager takes (SQL_MAX_DSN_LENGTH).
 constexpr qsizetype kLongestDataSourceName = 32;
 
+// The text as the driver manager and the drivers read it, written and narrowed: the drivers it
+// names registered, its data sources safe, and every key one that each driver it may reach needs
+// (or, naming no driver the program knows, one that any connection needs).
 void CheckOdbcText(const QString& Text)
 {
     if (Text.size() > kOdbcTextLimit)
         throw EQuorimaError::FromMessageRow(kOdbcTextTooLong, {QString::number(kOdbcTextLimit)});
-    CheckOdbcReading(Text, Utf8);
-    CheckOdbcReading(Narrowed(Text), Latin1);
+    const QString narrowed = Narrowed(Text);
+    const TOdbcReading readings[] = {{ManagerItems(Text), PlainItems(Text), Utf8},
+                                     {ManagerItems(narrowed), PlainItems(narrowed), Latin1}};
+    std::optional<QSet<QString>> allowed;
+    for (const TOdbcReading& reading : readings) {
+        for (const QString& library : NamedDriverLibraries(reading)) {
+            const QSet<QString> keys = OdbcKeys(KindOf(library));
+            allowed = allowed ? allowed->intersect(keys) : keys;
+        }
+    }
+    if (!allowed)
+        allowed = OdbcKeys(TOdbcDriverKind::Unknown);
+    for (const TOdbcReading& reading : readings) {
+        RefuseKeysBeyond(reading.Manager, *allowed);
+        RefuseKeysBeyond(reading.Plain, *allowed);
+    }
 }
 
 } // namespace
@@ -420,10 +513,9 @@ void CheckOdbcText(const QString& Text)
 TDatabaseSettings ReadConnectionString(const QString& ConnectionString, const QString& Folder)
 {
     const TItems items = ConnectionItems(ConnectionString);
-    for (const TItem& item : items)
-        RefuseLoadingItem(item);
     TDatabaseSettings settings;
     settings.Driver = DriverOf(FirstOf(items, {"providername", "provider"}));
+    RefuseKeysBeyond(items, OwnKeys(settings.Driver));
     settings.Host = FirstOf(items, {"server", "host"});
     bool portOk = false;
     const int port = FirstOf(items, {"port"}).toInt(&portOk);

@@ -17,13 +17,15 @@ struct TDatabaseSettings {
 
 // Reads a connection string (its form is described at TDatabaseConnection); Folder is the
 // project's. A received project must not make the program run code of its own choice, and drivers
-// load libraries on the strength of a few connection-string items. Raises EQuorimaError, before
-// anything is loaded or connected, when the string (and for ODBC, the text that the driver
-// manager and the driver will read) holds an item that loads extensions, plugins, translation
-// libraries or files that may name any of them, under any spelling of its key; for ODBC also when
-// a driver is named by anything but the name the system's ODBC configuration registers it under,
-// or a data source names one so or holds such an item, and when the ODBC text is too long to
-// reach the driver manager whole.
+// load libraries, write files and pass options to their client libraries on the strength of
+// connection-string items. Raises EQuorimaError, before anything is loaded or connected, when the
+// string holds a key that is not one of ours (message 430 names it), and for ODBC when the text
+// that the driver manager and the driver will read holds a key that the drivers it names do not
+// need for a connection (the driver or data source, server, port, database, user, password and
+// TLS mode, under each name the driver takes; a driver the program does not know takes no TLS
+// mode), when a driver is named by anything but the name the system's ODBC configuration
+// registers it under, or a data source names one so or holds an entry that loads code, and when
+// the text is too long to reach the driver manager whole.
 TDatabaseSettings ReadConnectionString(const QString& ConnectionString, const QString& Folder);
 
 // Whether the ODBC driver manager takes the settings to a driver at all: where the text names no

@@ -2,10 +2,14 @@
 #include "support/OdbcSetup.h"
 #include "support/PlantedLibrary.h"
 #include "support/QtApplication.h"
+#include "support/TlsListener.h"
+#include "scripting/ServerTimeout.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace {
 
@@ -215,4 +219,162 @@ TEST_F(ConnectionStrings, NoStatementReachesAPointer)
         std::_Exit(failed ? 1 : 0);
     };
     EXPECT_EXIT(runsEveryCase(), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// A driver and every key that it, or the driver manager on its way, reads from a connection
+// string, under each of its names; Allowed are those that a connection needs.
+struct TDriverKeys {
+    QString Provider;   // the start of the connection string: the provider, the driver, a database
+    QString DriverName; // the driver's registered name, for its key
+    QStringList Keys;
+    QStringList Allowed;
+};
+
+// The keys that unixODBC's driver manager reads itself.
+const QStringList kManagerKeys{"DRIVER", "DSN", "FILEDSN", "SAVEFILE", "DMEnvAttr", "DMConnAttr", "DMStmtAttr", "UID", "PWD"};
+
+// PostgreSQL's ODBC driver: its keys by their full names and the short names "A0" to "D9".
+QStringList PostgresOdbcKeys()
+{
+    QStringList keys = kManagerKeys +
+        QStringList{"Description", "Servername", "Server", "Port", "Database", "Username", "Password", "CX", "Debug", "Fetch",
+                    "ReadOnly", "CommLog", "Protocol", "ConnSettings", "Optimizer", "UniqueIndex", "UnknownSizes",
+                    "CancelAsFreeStmt", "UseDeclareFetch", "TextAsLongVarchar", "UnknownsAsLongVarchar", "BoolsAsChar",
+                    "MaxVarcharSize", "MaxLongVarcharSize", "FakeOidIndex", "ShowOidColumn", "RowVersioning",
+                    "ShowSystemTables", "Lie", "Parse", "ExtraSysTablePrefixes", "TranslationName", "TranslationDLL",
+                    "TranslationOption", "DisallowPremature", "UpdatableCursors", "LFConversion", "TrueIsMinus1", "BI",
+                    "ByteaAsLongVarBinary", "UseServerSidePrepare", "LowerCaseIdentifier", "SSLmode", "CA", "AB", "Logdir",
+                    "GssAuthUseGSS", "KeepaliveTime", "KeepaliveInterval", "Dtclog", "PreferLibpq", "XaOpt", "pqopt",
+                    "OptionalErrors", "BatchSize", "IgnoreTimeout", "FetchRefcursors"};
+    for (const char letter : {'A', 'B', 'C', 'D'})
+        for (int digit = 0; digit < 10; ++digit)
+            keys << QString(QChar(letter)) + QString::number(digit);
+    return keys;
+}
+
+std::vector<TDriverKeys> EveryDriversKeys(const QString& SqliteFile)
+{
+    const QStringList postgresAllowed{"DRIVER", "DSN", "UID", "PWD", "Servername", "Server", "Port",
+                                      "Database", "Username", "Password", "SSLmode", "CA"};
+    const QStringList own{"Provider Name", "Provider", "Server", "Host", "Port", "Database", "Data Source",
+                          "User ID", "Username", "User", "UID", "Password", "PWD"};
+    const QStringList qtOptions{"Connect Options", "ConnectOptions", "Options", "ForceCreateDatabase"};
+    return {
+        {::Odbc("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=postgres"), "PostgreSQL Unicode",
+         PostgresOdbcKeys(), postgresAllowed},
+        {::Odbc("Driver={PostgreSQL ANSI};Server=127.0.0.1;Port=1;Database=postgres"), "PostgreSQL ANSI", PostgresOdbcKeys(),
+         postgresAllowed},
+        {::Odbc("Driver={SQLite3};Database=" + SqliteFile), "SQLite3",
+         kManagerKeys + QStringList{"Database", "Description", "Timeout", "StepAPI", "SyncPragma", "NoTXN", "ShortNames",
+                                    "LongNames", "NoCreat", "NoWCHAR", "FKSupport", "LoadExt", "JournalMode", "JDConv",
+                                    "BigInt", "Tracefile", "OEMCP"},
+         {"DRIVER", "DSN", "UID", "PWD", "Database"}},
+        {::Odbc(QString("Driver={") + TOdbcSetup::kUnknownDriver + "};Server=127.0.0.1;Port=1"),
+         TOdbcSetup::kUnknownDriver,
+         kManagerKeys + QStringList{"Server", "Port", "Database", "User", "Username", "Password", "SSLmode", "Option",
+                                    "Description", "Charset", "TraceFile"},
+         {"DRIVER", "DSN", "UID", "PWD", "Server", "Port", "Database", "User", "Username", "Password"}},
+        // Our own connection string, with the options of Qt's drivers and their client libraries.
+        {"Provider Name=SQLite;Database=:memory:", {},
+         own + qtOptions + QStringList{"QSQLITE_BUSY_TIMEOUT", "QSQLITE_OPEN_READONLY", "QSQLITE_OPEN_URI", "VFS", "Mode"},
+         own + QStringList{"ForceCreateDatabase"}},
+        {"Provider Name=PostgreSQL;Server=127.0.0.1;Port=1;Database=postgres", {},
+         own + qtOptions + QStringList{"sslmode", "sslkey", "sslcert", "connect_timeout", "application_name", "hostaddr"}, own},
+        {"Provider Name=MySQL;Server=127.0.0.1;Port=1;Database=exams", {},
+         own + qtOptions + QStringList{"MYSQL_OPT_READ_TIMEOUT", "UNIX_SOCKET", "SSL_KEY", "CLIENT_COMPRESS", "ssl-mode"}, own},
+    };
+}
+
+// A key as scripts may write it: as the driver names it, in capitals, in small letters, with
+// blanks around it.
+QStringList Spellings(const QString& Key)
+{
+    return {Key, Key.toUpper(), Key.toLower(), " " + Key + " "};
+}
+
+} // namespace
+
+// Every key of every driver that the program knows, and of one that it does not, in several
+// spellings and with plain and braced values: the connect is refused naming the key unless it is
+// one that a connection needs, and those reach the driver (the connect is tried, and fails or
+// succeeds as the driver finds it).
+TEST_F(ConnectionStrings, OnlyTheKeysAConnectionNeedsReachADriver)
+{
+    for (const TDriverKeys& driver : EveryDriversKeys(Odbc.SqliteFile())) {
+        SCOPED_TRACE(driver.Provider.toStdString());
+        const bool odbc = driver.Provider.startsWith("Provider Name=ODBC");
+        for (const QString& key : driver.Keys) {
+            bool braced = false;
+            for (const QString& spelling : Spellings(key)) {
+                // The driver's key names the driver again; a data source of that name is none.
+                QString value = key.compare("DRIVER", Qt::CaseInsensitive) == 0 ? driver.DriverName
+                                : key.compare("DSN", Qt::CaseInsensitive) == 0 ? QString("Yoxdur")
+                                                                                : QString("127.0.0.1");
+                if ((braced = !braced))
+                    value = "{" + value + "}";
+                const QString item = spelling + "=" + value;
+                const QString connection = odbc ? driver.Provider.chopped(1) + ";" + item + "\"" : driver.Provider + ";" + item;
+                SCOPED_TRACE(connection.toStdString());
+                const QString failure = Failure("project.db_connect(" + Lua(connection) + ")");
+                if (driver.Allowed.contains(key))
+                    EXPECT_EQ(failure, QString());
+                else
+                    EXPECT_EQ(failure, Refused(430, spelling.trimmed()));
+            }
+        }
+    }
+}
+
+namespace {
+
+// A self-signed certificate, which libpq takes as the client's before it sets up the client's key.
+const char kCertificate[] =
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBcDCCARWgAwIBAgIUWC5cG2ZAYEwAsrgaQ9DcBOKiVaQwCgYIKoZIzj0EAwIw\n"
+    "DDEKMAgGA1UEAwwBeDAgFw0yNjEyMTMyMDMyNDJaGA8yMTI2MTExOTIwMzI0Mlow\n"
+    "DDEKMAgGA1UEAwwBeDBZMBMGByqGSM49AgEGCCqGSM49AwEHA0IABOw5TOuzu1XP\n"
+    "ZHo5j847Hg+26XI29iXLoR3iuNnneQYDl0tPLsqpmPXsL/7GOXUdDr8mKSYm4VZr\n"
+    "C4WGZcn/UQujUzBRMB0GA1UdDgQWBBQUdWqLqEgqL9r5zou9pz8tAo8PHzAfBgNV\n"
+    "HSMEGDAWgBQUdWqLqEgqL9r5zou9pz8tAo8PHzAPBgNVHRMBAf8EBTADAQH/MAoG\n"
+    "CCqGSM49BAMCA0kAMEYCIQC4NMrsuf9Iurfc+nQj0N8z4jEyXXt8ooq8dGIMo1rg\n"
+    "IAIhAPX+MQ25VzkeeUpxV9M5P04X9hblW/0592nsA+acybr/\n"
+    "-----END CERTIFICATE-----\n";
+
+} // namespace
+
+// A received project's script hands PostgreSQL's client library, through a short key of the ODBC
+// driver, a client key that names the planted library as OpenSSL's engine: libpq would load it
+// once a server agrees to TLS. Every name of the key is refused, the server hears of no
+// connection, and the library stays unloaded; without the key the same connection reaches the
+// server and asks for TLS.
+TEST_F(ConnectionStrings, NoShortKeyHandsTheClientLibraryALibrary)
+{
+    const TTlsListener listener;
+    ASSERT_NE(listener.Port(), 0);
+    QTemporaryDir folder;
+    const QString certificate = folder.filePath("sertifikat-ğış.pem");
+    QFile file(certificate);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kCertificate);
+    file.close();
+    int asked = 0;
+    for (const QString driver : {"PostgreSQL Unicode", "PostgreSQL ANSI"}) {
+        const QString connection = "Driver={" + driver + "};Server=127.0.0.1;Port=" + QString::number(listener.Port()) +
+                                   ";Database=x;SSLmode=require";
+        for (const QString key : {"D5", "d5", " D5 ", "pqopt", "PQOpt"}) {
+            const QString options = key + "={sslcert=" + certificate + " sslkey=" + Planted.Path() + ":k}";
+            SCOPED_TRACE((connection + ";" + options).toStdString());
+            EXPECT_EQ(Failure("project.db_connect(" + Lua(::Odbc(connection + ";" + options)) + ")"), Refused(430, key.trimmed()));
+            EXPECT_FALSE(Planted.Loaded());
+        }
+        EXPECT_EQ(listener.TlsRequests(), asked);
+        SetServerTimeoutSeconds(1);
+        EXPECT_EQ(Printed("print(project.db_connect(" + Lua(::Odbc(connection)) + "))"), QStringList{"false"});
+        SetServerTimeoutSeconds(0);
+        EXPECT_GT(listener.TlsRequests(), asked);
+        asked = listener.TlsRequests();
+        Console.clear();
+    }
 }

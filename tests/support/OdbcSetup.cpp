@@ -36,12 +36,16 @@ TOdbcSetup& TOdbcSetup::Shared(uint16_t PostgresPort)
 TOdbcSetup::TOdbcSetup(uint16_t PostgresPort)
 {
     const QString postgres = DriverLibrary(QStringLiteral("psqlodbcw.so"));
+    const QString postgresAnsi = DriverLibrary(QStringLiteral("psqlodbca.so"));
     const QString sqlite = DriverLibrary(QStringLiteral("libsqlite3odbc.so"));
-    if (postgres.isEmpty() || sqlite.isEmpty()) {
+    if (postgres.isEmpty() || postgresAnsi.isEmpty() || sqlite.isEmpty()) {
         fFailure = QStringLiteral("The ODBC drivers of odbc-postgresql and libsqliteodbc are not installed");
         return;
     }
-    const QString drivers = QStringLiteral("[PostgreSQL Unicode]\nDriver=%1\n\n[SQLite3]\nDriver=%2\n").arg(postgres, sqlite);
+    const QString drivers = QStringLiteral("[PostgreSQL Unicode]\nDriver=%1\n\n[PostgreSQL ANSI]\nDriver=%2\n\n"
+                                           "[SQLite3]\nDriver=%3\n\n[%4]\nDriver=%5\n")
+                                .arg(postgres, postgresAnsi, sqlite, QString::fromUtf8(kUnknownDriver),
+                                     fDir.filePath(QStringLiteral("libunknownodbc.so")));
     const QString planted = TPlantedLibrary::Shared().Path();
     const QString sources =
         QStringLiteral("[%1]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%2\nDatabase=postgres\n\n"

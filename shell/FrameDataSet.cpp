@@ -526,7 +526,9 @@ std::vector<int> TFrameDataSet::CheckedRecords() const
 
 void TFrameDataSet::DeleteIdentifierFromAllTables()
 {
-    const int record = CurrentRecord();
+    // A group row or a group's footer stands for no record of its own: deleting there would take
+    // a record the user never chose.
+    const int record = FocusedRecord();
     if (!CanDelete() || record < 0 || !TQuorimaDialogs::Confirm(MessageText(62)))
         return;
     // The record the table's cursor stands on, by its stored text: the view shows "007" as 7.

@@ -164,10 +164,10 @@ public:
     // records printed.
     std::vector<int> CheckedRecords() const;
 
-    // After a confirmation, the identifier of the current record, or those of every record shown,
-    // are deleted from every table whose first primary field holds them exactly as the shown
-    // table stores them. Only while the view is visible and bound to a table with an identifying
-    // field.
+    // After a confirmation, the identifier of the focused record (none on a group row or a
+    // group's footer), or those of every record shown, are deleted from every table whose first
+    // primary field holds them exactly as the shown table stores them. Only while the view is
+    // visible and bound to a table with an identifying field.
     void DeleteIdentifierFromAllTables();
     void DeleteIdentifiersFromAllTables();
     // Runs after a deletion changed the project's tables (the main window rebuilds its own view).

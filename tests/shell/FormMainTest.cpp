@@ -375,6 +375,57 @@ TEST_F(MainWindow, EditInDatabaseModeRunsTheBeginAndEndScripts)
     EXPECT_EQ(Dialogs.Asked[0].Msg, FormatText(MessageText(47), {begin->Name()}));
 }
 
+// Grouped by a column, the database view shows group rows and group footers between the records:
+// neither is a record, so Delete there asks nothing and deletes nothing; on a record it deletes
+// that record's identifier from every table. The rows are reached with the keys, as a user does.
+TEST_F(MainWindow, DeleteOnAGroupRowDeletesNothing)
+{
+    const QStringList keys = {QStringLiteral("Əli"), QStringLiteral("Işıl"), QStringLiteral("Пётр"), QStringLiteral("İrem")};
+    TFormMain main(nullptr, Registry);
+    main.show();
+    main.FileOpen(ProjectFile("exam.zentavio", true));
+    TTable* results = main.FrameGridQuorimar->Table();
+    auto* others = dynamic_cast<TTable*>(main.Quorima()->Project()->TablesContainer()->GetComponentByName("results"));
+    ASSERT_NE(others, nullptr);
+    results->GetFieldByIndex(0)->Data() = keys;
+    results->GetFieldByIndex(0)->FieldVisualParams()->FooterSummary()->Setkind(fskCount);
+    TField* group = results->AddField();
+    group->SetName("Class");
+    group->SetFieldType(cftString);
+    group->Data() = QStringList({"9a", "9b", "9a", "9b"});
+    others->GetFieldByIndex(0)->Data() = QStringList({keys[1], keys[0], keys[3]});
+    main.ButtonDatabase->click();
+    TFrameDataSet& frame = *main.FrameDataSetQuorimar;
+    frame.GroupPanel->AddGroupColumn(1);
+    TDataSetGridView& view = *frame.cxGridDBTableView;
+    // Shown: 9a, Əli, Пётр, 9a's footer, 9b, Işıl, İrem, 9b's footer.
+    const auto goTo = [&view](int Downs) {
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_Home);
+        for (int i = 0; i < Downs; ++i)
+            QTest::keyClick(&view, Qt::Key_Down);
+    };
+    for (int downs : {0, 3, 4, 7}) {
+        SCOPED_TRACE(downs);
+        goTo(downs);
+        ASSERT_EQ(frame.FocusedRecord(), -1);
+        Dialogs.Answers = {TModalWindows::mrYes};
+        QTest::mouseClick(main.ButtonDelete, Qt::LeftButton);
+        EXPECT_TRUE(Dialogs.Asked.empty());
+        EXPECT_EQ(results->GetFieldByIndex(0)->Data(), keys);
+        EXPECT_EQ(others->RowsCount(), 3);
+        EXPECT_FALSE(main.Quorima()->Changed());
+    }
+    goTo(5);
+    ASSERT_EQ(frame.FocusedRecord(), 1);
+    Dialogs.Answers = {TModalWindows::mrYes};
+    QTest::mouseClick(main.ButtonDelete, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Asked.size(), 1u);
+    EXPECT_EQ(Dialogs.Asked[0].Msg, MessageText(62));
+    EXPECT_EQ(results->GetFieldByIndex(0)->Data(), QStringList({keys[0], keys[2], keys[3]}));
+    EXPECT_EQ(others->GetFieldByIndex(0)->Data(), QStringList({keys[0], keys[3]}));
+}
+
 TEST_F(MainWindow, ScriptsShowTablesAndPagesOnlyOnTheViewerCard)
 {
     TFormMain main(nullptr, Registry);

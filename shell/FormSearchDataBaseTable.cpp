@@ -77,11 +77,25 @@ void TCheckComboBox::paintEvent(QPaintEvent*)
 
 bool TCheckComboBox::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == view()->viewport() && Event->type() == QEvent::MouseButtonRelease) {
-        const QModelIndex index = view()->indexAt(static_cast<QMouseEvent*>(Event)->position().toPoint());
-        if (index.isValid())
+    if (Watched != view()->viewport())
+        return QComboBox::eventFilter(Watched, Event);
+    const auto itemAt = [this, Event] { return view()->indexAt(static_cast<QMouseEvent*>(Event)->position().toPoint()); };
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        fPressedItem = itemAt();
+        break;
+    case QEvent::MouseButtonRelease: {
+        // The press that opened the list came on the box: its release over the list, wherever it
+        // lands, is no click on an item.
+        const QModelIndex index = itemAt();
+        if (index.isValid() && index == fPressedItem)
             SetChecked(index.row(), !IsChecked(index.row()));
+        fPressedItem = QPersistentModelIndex();
         return true; // the list stays open for the next tick
+    }
+    default:
+        break;
     }
     return QComboBox::eventFilter(Watched, Event);
 }

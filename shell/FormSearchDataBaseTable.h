@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QPersistentModelIndex>
 #include <QPointer>
 
 class QLineEdit;
@@ -11,7 +12,7 @@ class TTable;
 
 // A drop-down list of items with a check mark each: the box shows the ticked items' texts, or
 // its placeholder while none is ticked. A click on an item ticks or unticks it and keeps the list
-// open.
+// open; the click that opens the list ticks nothing.
 class TCheckComboBox : public QComboBox {
     Q_OBJECT
 
@@ -31,6 +32,8 @@ protected:
 
 private:
     QStandardItemModel* fItems;
+    // The item under the last press in the list: a click ticks the item it began and ended on.
+    QPersistentModelIndex fPressedItem;
 };
 
 // The search bar over a data-set view: what the user types filters the view to the records in

@@ -14,8 +14,11 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -143,6 +146,69 @@ TEST_F(TableWindow, ManyColumnsShowSixteenRowsOfTheList)
     TFormSearchDataBaseTable form;
     form.SetTable(table);
     EXPECT_EQ(form.cxCheckComboBox->maxVisibleItems(), 16);
+}
+
+// The pointer's button pressed and released over the widgets given, as the system hands the
+// events to the windows: an open list takes the events of every window while it is shown.
+void PressOver(QWidget& Widget, QPoint At)
+{
+    QTest::mousePress(Widget.window()->windowHandle(), Qt::LeftButton, {}, Widget.mapTo(Widget.window(), At));
+}
+
+void ReleaseOver(QWidget& Widget, QPoint At)
+{
+    QTest::mouseRelease(Widget.window()->windowHandle(), Qt::LeftButton, {}, Widget.mapTo(Widget.window(), At));
+}
+
+// The press on the column list opens it; wherever its button comes up, on the box or over an item
+// of the list just opened, no column is ticked or unticked, so the search covers the columns the
+// user chose. A click on an item of the open list ticks it, and the list stays open for the next.
+TEST_F(TableWindow, OpeningTheColumnListTicksNoColumn)
+{
+    TTable* table = TableOf({"Sheet", "Ad", QStringLiteral("Şəhər")},
+                            {{"1", QStringLiteral("Işıl"), QStringLiteral("Bakı")},
+                             {"2", QStringLiteral("Пётр"), QStringLiteral("İzmir")}});
+    table->GetFieldByIndex(2)->FieldVisualParams()->SetSearched(true);
+    TFrameDataSet view;
+    view.SetTable(table);
+    const QPointer<TFormSearchDataBaseTable> form = TFormSearchDataBaseTable::Execute(&view, table);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    TCheckComboBox& box = *form->cxCheckComboBox;
+    QWidget& list = *box.view()->viewport();
+    const auto item = [&box](int Row) { return box.view()->visualRect(box.model()->index(Row, 0)).center(); };
+    const QString chosen = QStringLiteral("Şəhər");
+
+    for (int releasedOver : {-1, 0, 1, 2}) { // -1: the box itself
+        SCOPED_TRACE(releasedOver);
+        PressOver(box, box.rect().center());
+        ASSERT_TRUE(list.isVisible());
+        if (releasedOver < 0)
+            ReleaseOver(box, box.rect().center());
+        else
+            ReleaseOver(list, item(releasedOver));
+        EXPECT_EQ(box.CheckedText(), chosen);
+        box.hidePopup();
+    }
+    form->SearchBoxKodAndStok->setText("1");
+    EXPECT_EQ(view.Filter->rowCount(), 0); // the sheet column is not searched
+    form->SearchBoxKodAndStok->setText(QStringLiteral("izmir"));
+    EXPECT_EQ(view.Filter->rowCount(), 1);
+
+    PressOver(box, box.rect().center());
+    ReleaseOver(box, box.rect().center());
+    ASSERT_TRUE(list.isVisible());
+    for (const char* expected : {"Sheet; Şəhər", "Şəhər"}) {
+        PressOver(list, item(0));
+        ReleaseOver(list, item(0));
+        EXPECT_EQ(box.CheckedText(), QString::fromUtf8(expected));
+        EXPECT_TRUE(list.isVisible());
+    }
+    PressOver(list, item(0)); // pressed on one item, released on another: no click
+    ReleaseOver(list, item(1));
+    EXPECT_EQ(box.CheckedText(), chosen);
+    box.hidePopup();
+    ASSERT_FALSE(form.isNull());
+    form->close();
 }
 
 TEST_F(TableWindow, SwitchesBetweenGridAndDatabaseAndReportsOkOrCancel)

@@ -10,7 +10,8 @@
 
 // ErrorCode values besides 0 (success).
 constexpr int HostMacNoProvider = 1; // nothing installed, as in headless use
-constexpr int HostMacNoAdapter = 2;  // no network interface qualifies
+constexpr int HostMacNoAdapter = 2;  // no network interface or neighbour answers for the address
+constexpr int HostMacBadAddress = 3; // the address asked for is no IPv4 address
 
 // Returns the address as 12 upper-case hexadecimal digits and sets ErrorCode to 0, or returns
 // the empty string and sets ErrorCode to a non-zero value.

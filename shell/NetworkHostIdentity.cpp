@@ -2,6 +2,8 @@
 
 #include "model/HostIdentity.h"
 
+#include <QFile>
+#include <QHostAddress>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -22,39 +24,88 @@ QString MacDigits(const QString& hardwareAddress)
     return allZero ? QString() : digits;
 }
 
+bool IsUpAndNotLoopback(const TNetworkInterfaceInfo& Interface)
+{
+    return Interface.flags.testFlag(QNetworkInterface::IsUp) && !Interface.flags.testFlag(QNetworkInterface::IsLoopBack);
+}
+
+// The hardware address of a complete entry for Address in the kernel's neighbour table, whose
+// lines after the heading read: address, hardware type, flags, hardware address, mask, device.
+QString NeighbourMac(const QHostAddress& Address, const QString& NeighbourTable)
+{
+    constexpr unsigned kComplete = 0x2; // ATF_COM: the neighbour answered
+    const QStringList lines = NeighbourTable.split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList columns = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool flagsRead = false;
+        const unsigned flags = columns.value(2).toUInt(&flagsRead, 0);
+        if (columns.size() >= 4 && flagsRead && (flags & kComplete) && QHostAddress(columns[0]).isEqual(Address))
+            return MacDigits(columns[3]);
+    }
+    return {};
+}
+
 } // namespace
 
 QList<TNetworkInterfaceInfo> SystemNetworkInterfaces()
 {
     QList<TNetworkInterfaceInfo> result;
     for (const QNetworkInterface& system : QNetworkInterface::allInterfaces()) {
-        const auto entries = system.addressEntries();
-        const bool hasIPv4 = std::any_of(entries.cbegin(), entries.cend(), [](const QNetworkAddressEntry& entry) {
-            return entry.ip().protocol() == QAbstractSocket::IPv4Protocol;
-        });
-        result.append({system.name(), system.flags(), system.hardwareAddress(), hasIPv4});
+        QStringList ipv4;
+        for (const QNetworkAddressEntry& entry : system.addressEntries())
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                ipv4 << entry.ip().toString();
+        result.append({system.name(), system.flags(), system.hardwareAddress(), ipv4});
     }
     return result;
 }
 
-QString HostMacOf(const QList<TNetworkInterfaceInfo>& interfaces, int& ErrorCode)
+QString SystemNeighbourTable()
 {
-    for (const auto& candidate : interfaces) {
-        const bool usable = candidate.flags.testFlag(QNetworkInterface::IsUp)
-                            && !candidate.flags.testFlag(QNetworkInterface::IsLoopBack) && candidate.hasIPv4;
-        if (!usable)
-            continue;
-        const QString digits = MacDigits(candidate.hardwareAddress);
-        if (!digits.isEmpty()) {
-            ErrorCode = 0;
-            return digits;
-        }
+    QFile table(QStringLiteral("/proc/net/arp"));
+    return table.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromLatin1(table.readAll()) : QString();
+}
+
+QString LocalIPOf(const QList<TNetworkInterfaceInfo>& Interfaces)
+{
+    for (const auto& candidate : Interfaces)
+        if (IsUpAndNotLoopback(candidate) && !candidate.ipv4.isEmpty())
+            return candidate.ipv4.first();
+    return NoIPAddress;
+}
+
+QString MacAddressOf(const QString& IP, const QList<TNetworkInterfaceInfo>& Interfaces,
+                     const std::function<QString()>& NeighbourTable, int& ErrorCode)
+{
+    const QHostAddress address(IP);
+    if (address.protocol() != QAbstractSocket::IPv4Protocol) {
+        ErrorCode = HostMacBadAddress;
+        return {};
     }
-    ErrorCode = HostMacNoAdapter;
-    return {};
+    QString digits;
+    const auto holder = std::find_if(Interfaces.cbegin(), Interfaces.cend(), [&address](const TNetworkInterfaceInfo& Interface) {
+        return std::any_of(Interface.ipv4.cbegin(), Interface.ipv4.cend(),
+                           [&address](const QString& Own) { return QHostAddress(Own).isEqual(address); });
+    });
+    if (holder != Interfaces.cend())
+        digits = holder->flags.testFlag(QNetworkInterface::IsUp) ? MacDigits(holder->hardwareAddress) : QString();
+    else
+        digits = NeighbourMac(address, NeighbourTable());
+    ErrorCode = digits.isEmpty() ? HostMacNoAdapter : 0;
+    return digits;
+}
+
+QString GetLocalIP()
+{
+    return LocalIPOf(SystemNetworkInterfaces());
+}
+
+QString GetMacAddress(const QString& IP, int& ErrorCode)
+{
+    return MacAddressOf(IP, SystemNetworkInterfaces(), SystemNeighbourTable, ErrorCode);
 }
 
 void InstallNetworkHostIdentity()
 {
-    SetHostMacProvider([](int& ErrorCode) { return HostMacOf(SystemNetworkInterfaces(), ErrorCode); });
+    SetHostMacProvider([](int& ErrorCode) { return GetMacAddress(GetLocalIP(), ErrorCode); });
 }

@@ -1,9 +1,11 @@
 #include "shell/QuorimaOS.h"
 
+#include "shell/DesktopHandler.h"
 #include "shell/FormZWF_Editor.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 #include <QUrl>
 
 namespace {
@@ -38,11 +40,18 @@ bool TQuorimaOS::OpenPicture(const QString& FileName)
     return OpenUrl(QUrl::fromLocalFile(FileName));
 }
 
-void TQuorimaOS::ShellOpen(const QString& Url)
+void TQuorimaOS::ShellOpen(const QString& Url, const QStringList& Params)
 {
     const QUrl url = QUrl::fromUserInput(Url);
-    if (url.isValid())
-        OpenUrl(url);
+    if (!url.isValid())
+        return;
+    if (!Params.isEmpty()) {
+        if (const TDesktopCommand command = DesktopHandlerCommand(url); !command.Program.isEmpty()) {
+            QProcess::startDetached(command.Program, command.Arguments + Params);
+            return;
+        }
+    }
+    OpenUrl(url);
 }
 
 void TQuorimaOS::SetUrlOpener(TUrlOpener Opener)

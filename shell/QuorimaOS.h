@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -15,7 +16,9 @@ public:
     // raises.
     static bool OpenPicture(const QString& FileName);
     // Hands an address, or the path of a document, to the desktop; the outcome is not reported.
-    static void ShellOpen(const QString& Url);
+    // Params go to the program that opens it, as arguments after the address (the desktop's own
+    // opener takes none: the program its lists name is started directly, without a shell).
+    static void ShellOpen(const QString& Url, const QStringList& Params = {});
 
     // How the desktop is reached: QDesktopServices unless replaced (tests record the addresses
     // instead of starting programs). Nil restores the desktop.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,6 +12,7 @@
 
 #include "model/Errors.h"
 #include "model/ScanDataTable.h"
+#include "shell/DesktopHandler.h"
 #include "shell/FormZWF_Editor.h"
 #include "shell/QuorimaOS.h"
 #include "shell/ShellModalWindows.h"
@@ -207,4 +209,129 @@ TEST_F(OpeningFiles, AddressesAndDocumentsGoToTheDesktop)
     EXPECT_EQ(Opened[0], QUrl("https://example.com/exam?id=7"));
     EXPECT_EQ(Opened[1].toLocalFile(), "/tmp/results file.pdf");
     EXPECT_TRUE(windows.OpenPicture(Dir.filePath("scan.jpg")));
+}
+
+namespace {
+
+// Sets environment variables for its lifetime and puts back what was there.
+class TEnvironmentScope {
+public:
+    void Set(const char* Name, const QString& Value)
+    {
+        fFormer.emplace_back(Name, qEnvironmentVariableIsSet(Name) ? qgetenv(Name) : QByteArray());
+        qputenv(Name, QFile::encodeName(Value));
+    }
+    ~TEnvironmentScope()
+    {
+        for (auto it = fFormer.rbegin(); it != fFormer.rend(); ++it)
+            it->second.isNull() ? qunsetenv(it->first) : qputenv(it->first, it->second);
+    }
+
+private:
+    std::vector<std::pair<const char*, QByteArray>> fFormer;
+};
+
+// A desktop whose lists name a program that writes the arguments it gets into a file, one a line.
+class DesktopHandlers : public OpeningFiles {
+protected:
+    void SetUp() override
+    {
+        OpeningFiles::SetUp();
+        const QDir root(Desktop.path());
+        for (const char* folder : {"config", "data/applications", "Açıcı İşlər"})
+            ASSERT_TRUE(root.mkpath(QString::fromUtf8(folder)));
+        // The system's MIME database tells the types; its applications stay out of the test.
+        const QString types = QStandardPaths::locate(QStandardPaths::GenericDataLocation, "mime", QStandardPaths::LocateDirectory);
+        ASSERT_FALSE(types.isEmpty());
+        ASSERT_TRUE(root.mkpath("shared"));
+        ASSERT_TRUE(QFile::link(types, root.filePath("shared/mime")));
+        Environment.Set("XDG_CONFIG_HOME", root.filePath("config"));
+        Environment.Set("XDG_CONFIG_DIRS", root.filePath("none"));
+        Environment.Set("XDG_DATA_HOME", root.filePath("data"));
+        Environment.Set("XDG_DATA_DIRS", root.filePath("shared"));
+        Record = root.filePath(QStringLiteral("arguments.txt"));
+        const QString program = root.filePath(QStringLiteral("Açıcı İşlər/yazıcı \"запись\".sh"));
+        Write(program, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.part'\nmv '%1.part' '%1'\n")
+                           .arg(Record));
+        QFile(program).setPermissions(QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+        QString quoted = program;
+        quoted.replace(u'\\', QStringLiteral("\\\\\\\\")).replace(u'"', QStringLiteral("\\\\\""));
+        Write(root.filePath("data/applications/yazici.desktop"),
+              QStringLiteral("[Desktop Entry]\nType=Application\nName=Yazıcı\nIcon=yazici\nExec=\"%1\" --aç %i %u\n").arg(quoted));
+        Write(root.filePath("config/mimeapps.list"),
+              QStringLiteral("[Added Associations]\ntext/plain=other.desktop;\n[Default Applications]\n"
+                             "text/plain=missing.desktop;yazici.desktop;\nx-scheme-handler/https=yazici.desktop\n"));
+    }
+
+    static void Write(const QString& FileName, const QString& Text)
+    {
+        QFile file(FileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Text.toUtf8());
+    }
+
+    // The arguments the program got, once it has written them.
+    QStringList Recorded()
+    {
+        QFile file(Record);
+        if (!QTest::qWaitFor([this] { return QFile::exists(Record); }, 20000) || !file.open(QIODevice::ReadOnly))
+            return {QStringLiteral("(the program did not run)")};
+        QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        lines.removeLast();
+        file.close();
+        file.remove();
+        return lines;
+    }
+
+    QTemporaryDir Desktop;
+    TEnvironmentScope Environment;
+    QString Record;
+};
+
+} // namespace
+
+// With parameters, the program that the desktop opens the document or the address with is
+// started with the document or address and then the parameters, each one argument as it is.
+// Without parameters, or when the desktop names no program, the desktop's opener takes it.
+TEST_F(DesktopHandlers, ShellOpenHandsTheParametersToTheProgramThatOpens)
+{
+    const QString document = Dir.filePath(QStringLiteral("Sınaq nəticələri Результаты 'İ'.txt"));
+    Write(document, QStringLiteral("Işıl 97\n"));
+    const QString address = QStringLiteral("https://zentavio.example/imtahan?ad=%C4%B0rem&id=7");
+    const QStringList params = {QStringLiteral("--səhifə"), QStringLiteral("3"), QStringLiteral("iki söz; $HOME \"və\"")};
+
+    TQuorimaOS::ShellOpen(document, params);
+    EXPECT_EQ(Recorded(), QStringList({QStringLiteral("--aç"), document}) + params);
+    TQuorimaOS::ShellOpen(address, {QStringLiteral("--yeni")});
+    EXPECT_EQ(Recorded(), QStringList({QStringLiteral("--aç"), address, QStringLiteral("--yeni")}));
+    EXPECT_TRUE(Opened.isEmpty());
+
+    TQuorimaOS::ShellOpen(document);
+    const QString image = Dir.filePath(QStringLiteral("şəkil.png"));
+    TQuorimaOS::ShellOpen(image, params); // no program named for pictures
+    ASSERT_EQ(Opened.size(), 2);
+    EXPECT_EQ(Opened[0].toLocalFile(), document);
+    EXPECT_EQ(Opened[1].toLocalFile(), image);
+    EXPECT_FALSE(QFile::exists(Record));
+}
+
+TEST(DesktopExec, TheLineSplitsIntoArgumentsAsTheDesktopEntryRulesSay)
+{
+    const QString target = QStringLiteral("/home/İlkin/Sınaq nəticələri.txt");
+    const struct {
+        const char* exec;
+        QStringList arguments;
+    } cases[] = {
+        {"viewer %f", {"viewer", target}},
+        {"viewer --new-window %U", {"viewer", "--new-window", target}},
+        {"\"/opt/Açıcı İş/viewer\" %u", {QStringLiteral("/opt/Açıcı İş/viewer"), target}},
+        {"\"/opt/a \\\\\"b\\\\\"/viewer\" %u", {"/opt/a \"b\"/viewer", target}},
+        {"viewer\\s--flag %u", {"viewer", "--flag", target}},
+        {"viewer %i %c %k %u", {"viewer", target}},
+        {"viewer 100%% --at=%u", {"viewer", "100%", "--at=" + target}},
+        {"viewer   ", {"viewer"}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DesktopExecArguments(QString::fromUtf8(c.exec), target), c.arguments) << c.exec;
 }

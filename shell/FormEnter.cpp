@@ -7,13 +7,13 @@
 #include "shell/FormMain.h"
 #include "shell/ProgramIcons.h"
 #include "shell/QtTranslation.h"
+#include "shell/QuorimaOS.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/TranslateForm.h"
 #include "shell/WindowParts.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -108,13 +107,7 @@ TFormEnter::TFormEnter(const QStringList& Arguments) : fArguments(Arguments)
     ComboBoxExLanguage->setCurrentIndex(stored >= 0 && stored < LanguageCount ? stored : lgEnglish);
     ComboBoxExLanguageSelect();
     fQuorimaRegistry->SetInstallPath(QDir::toNativeSeparators(QApplication::applicationDirPath()) + QDir::separator());
-    Beacon.OnActivate = [this] {
-        QWidget* window = fFormMain ? static_cast<QWidget*>(fFormMain.get()) : this;
-        if (window->isMinimized())
-            window->showNormal();
-        window->raise();
-        window->activateWindow();
-    };
+    Beacon.OnActivate = [this] { ComeToFront(); };
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -134,13 +127,36 @@ bool TFormEnter::IsProjectPath(const QString& Path)
     return extension == u".zentavio" || extension == u".ZENTAVIO";
 }
 
+QString TFormEnter::AbsolutePath(const QString& Path)
+{
+    return QDir::cleanPath(QFileInfo(Path).absoluteFilePath());
+}
+
+uint32_t TFormEnter::GetVersion()
+{
+    return uint32_t(ZENTAVIO_VERSION_MAJOR) << 16 | uint32_t(ZENTAVIO_VERSION_MINOR);
+}
+
+void TFormEnter::ComeToFront()
+{
+    QWidget* front = fFormMain ? static_cast<QWidget*>(fFormMain.get()) : this;
+    // Minimising one window took both down. A window keeps its maximised state while minimised:
+    // dropping the minimised state alone brings it back at its earlier size.
+    for (QWidget* window : {static_cast<QWidget*>(this), front})
+        if (window->isMinimized())
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    front->raise();
+    front->activateWindow();
+}
+
 void TFormEnter::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);
     if (fArguments.isEmpty())
         return;
     const QString path = JoinArguments(fArguments);
-    fShellStr = IsProjectPath(path) ? path : QString();
+    // Absolute, so that another copy that has it open finds it under its caption.
+    fShellStr = IsProjectPath(path) ? AbsolutePath(path) : QString();
     RunReported([&] { fQuorimaRegistry->SetExecuteParam(path); });
 }
 
@@ -157,6 +173,11 @@ void TFormEnter::ButtonOkClick()
     setEnabled(false);
     fFormMain = std::make_unique<TFormMain>(this, *fQuorimaRegistry);
     TranslateForm(fFormMain.get());
+    // The copy that has the project open takes over: this one ends with no window left showing.
+    if (fFormMain->HandOverToOtherCopy()) {
+        hide();
+        return;
+    }
     fFormMain->showMaximized();
 }
 
@@ -167,7 +188,7 @@ void TFormEnter::ButtonCancelClick()
 
 void TFormEnter::LabelSiteClick()
 {
-    QDesktopServices::openUrl(QUrl(LabelSite->text()));
+    TQuorimaOS::ShellOpen(LabelSite->text());
 }
 
 void TFormEnter::keyPressEvent(QKeyEvent* Event)

@@ -48,11 +48,20 @@ public:
     // ".ZENTAVIO" exactly.
     static QString JoinArguments(const QStringList& Arguments);
     static bool IsProjectPath(const QString& Path);
+    // Path as it names a file from the current folder, absolute and without "." or "..".
+    static QString AbsolutePath(const QString& Path);
+
+    // The program's version: the major number in the high 16 bits, the minor in the low ones.
+    static uint32_t GetVersion();
 
     void ComboBoxExLanguageSelect();
     void ButtonOkClick();
     void ButtonCancelClick();
     void LabelSiteClick();
+
+    // Another copy was started with the project that this one has open: the program's windows
+    // come back as they were before they were minimised, the main window in front.
+    void ComeToFront();
 
 protected:
     void showEvent(QShowEvent* Event) override;

@@ -217,15 +217,19 @@ void TFormMain::showEvent(QShowEvent* Event)
     UpdateCaption();
     if (fQuorima->Project())
         CardPanel->setCurrentWidget(CardQuorimar);
-    const QString path = fEnter ? fEnter->TakeShellStr() : QString();
-    if (path.isEmpty())
-        return;
-    if (TInstanceBeacon::ActivateWindow(MakeCaption(path))) {
-        fLeftForOtherCopy = true;
-        QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
-        return;
-    }
-    FileOpen(path);
+    if (const QString path = fEnter ? fEnter->TakeShellStr() : QString(); !path.isEmpty())
+        FileOpen(path);
+}
+
+bool TFormMain::HandOverToOtherCopy()
+{
+    const QString path = fEnter ? fEnter->ShellStr() : QString();
+    if (path.isEmpty() || !TInstanceBeacon::ActivateWindow(MakeCaption(path)))
+        return false;
+    fEnter->TakeShellStr();
+    fLeftForOtherCopy = true;
+    QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
+    return true;
 }
 
 void TFormMain::closeEvent(QCloseEvent* Event)
@@ -280,7 +284,8 @@ void TFormMain::FileOpen(const QString& FileName, const QByteArray* Stream)
     if (replaced)
         CloseStructure();
     replaced.reset();
-    fQuorima->SetFullFileName(FileName);
+    // Dialogs start beside the project, and other copies find it, whatever the current folder.
+    fQuorima->SetFullFileName(Stream ? QString() : TFormEnter::AbsolutePath(FileName));
     fQuorima->Project()->Translate();
     BuildStructure();
     fQuorima->SetChanged(false);

@@ -37,11 +37,16 @@ public:
 
     TQuorima* Quorima() const { return fQuorima.get(); }
 
-    // Opens a project file, or compressed project bytes held in memory (with no file path). A
+    // Opens a project file, or compressed project bytes held in memory (with no file path); a
+    // relative path is taken from the current folder and kept absolute. A
     // project that cannot be opened (missing, damaged, of another version) is reported, and the
     // open project stays with its view and the captions. Opening runs none of the project's code.
     void FileOpen(const QString& FileName);
     void FileOpen(const QByteArray& Stream);
+
+    // When the start window's command-line project is open in another copy, asks that copy to
+    // come to the front and ends this run: true then, and this window is not to be shown.
+    bool HandOverToOtherCopy();
 
     // Format("Zentavio { %s }", Path): the caption under which other copies find this one.
     static QString MakeCaption(const QString& Path);

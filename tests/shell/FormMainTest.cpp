@@ -11,6 +11,7 @@
 #include "shell/DataSetFilter.h"
 #include "shell/DataSetModel.h"
 #include "shell/FormEnter.h"
+#include "shell/FormFilterBuilder.h"
 #include "shell/FormMain.h"
 #include "shell/FrameDataSet.h"
 #include "shell/FrameGrid.h"
@@ -24,6 +25,7 @@
 #include "support/NonRegularFiles.h"
 #include "support/QtApplication.h"
 #include "support/QtPrinters.h"
+#include "support/WhenShown.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -38,6 +41,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVersionNumber>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -597,6 +601,93 @@ TEST_F(MainWindow, OkOpensTheCommandLinesProjectAndBothWindowsShareItsCaption)
     EXPECT_TRUE(TInstanceBeacon::FindOpenWindow(TFormMain::MakeCaption(path.toUpper())));
     enter.FormMain()->DropFiles({path}); // this window has it open: nothing happens
     EXPECT_EQ(enter.FormMain()->FrameGridQuorimar->Table()->Name(), "Results");
+}
+
+// The start window tells the version the program is built as: major number in the high word.
+TEST_F(MainWindow, TheStartWindowTellsTheProgramsVersion)
+{
+    const QVersionNumber built = QVersionNumber::fromString(QStringLiteral(ZENTAVIO_VERSION));
+    EXPECT_EQ(TFormEnter::GetVersion(), uint32_t(built.majorVersion()) << 16 | uint32_t(built.minorVersion()));
+    EXPECT_EQ(TFormEnter::GetVersion(), 0x00020000u); // 2.0
+}
+
+// The first copy was minimised, which takes both its windows down. A second start with its
+// project brings the first copy's windows back as they were: the main window maximised at its
+// earlier size, in front of its start window; the second copy shows no window and ends.
+TEST_F(MainWindow, ASecondStartRestoresAMinimisedFirstCopyAsItWas)
+{
+    TLanguageScope language(lgEnglish);
+    const QString path = ProjectFile(QStringLiteral("Sınaq İmtahanı Пробный.zentavio"), true);
+    TFormEnter first({path});
+    first.show();
+    first.ButtonOkClick();
+    TFormMain& main = *first.FormMain();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(main.isMaximized());
+    const QRect before = main.geometry();
+    main.showMinimized();
+    ASSERT_TRUE(first.isMinimized());
+
+    TFormEnter second({path});
+    second.show();
+    second.ButtonOkClick();
+    EXPECT_EQ(second.FormMain()->Quorima()->Project(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!main.isMinimized(), 2000);
+    EXPECT_TRUE(main.isMaximized());
+    EXPECT_EQ(main.geometry(), before);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(first.isMinimized());
+    EXPECT_FALSE(second.isVisible());
+    EXPECT_FALSE(second.FormMain()->isVisible());
+    int startWindowsShown = 0;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        startWindowsShown += qobject_cast<const TFormEnter*>(window) && window->isVisible();
+    EXPECT_EQ(startWindowsShown, 1);
+    EXPECT_EQ(QApplication::activeWindow(), &main);
+}
+
+// A project named by a path relative to the current folder is kept under its absolute path: the
+// captions show it, another copy started in that folder finds it, and the dialogs start beside
+// the project after the current folder has changed.
+TEST_F(MainWindow, AProjectOpenedByARelativePathKeepsItsAbsolutePath)
+{
+    TLanguageScope language(lgEnglish);
+    const QString folder = fFolder.filePath(QStringLiteral("Qızıl İmtahan Экзамен"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = ProjectFile(QStringLiteral("Qızıl İmtahan Экзамен/Sınaq.zentavio"), true);
+    const QString elsewhere = QDir::currentPath();
+    struct TBack {
+        QString Folder;
+        ~TBack() { QDir::setCurrent(Folder); }
+    } back{elsewhere};
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    const QStringList relatives = {QStringLiteral("Sınaq.zentavio"), QStringLiteral("./../Qızıl İmtahan Экзамен/Sınaq.zentavio")};
+    for (const QString& relative : relatives) {
+        SCOPED_TRACE(relative.toStdString());
+        ASSERT_TRUE(QDir::setCurrent(folder));
+        TFormEnter enter({relative});
+        enter.show();
+        enter.ButtonOkClick();
+        TFormMain& main = *enter.FormMain();
+        EXPECT_EQ(main.Quorima()->FullFileName(), path);
+        EXPECT_EQ(main.windowTitle(), TFormMain::MakeCaption(path));
+        EXPECT_TRUE(TInstanceBeacon::FindOpenWindow(TFormMain::MakeCaption(path)));
+
+        ASSERT_TRUE(QDir::setCurrent(elsewhere));
+        main.ButtonDatabaseClick();
+        TFrameDataSet& frame = *main.FrameDataSetQuorimar;
+        QString started;
+        WhenShown<TFormFilterBuilder>([&started](TFormFilterBuilder& builder) {
+            WhenShown<QFileDialog>([&started](QFileDialog& dialog) {
+                started = dialog.directory().absolutePath();
+                dialog.reject();
+            });
+            builder.ButtonOpen->click();
+            builder.reject();
+        });
+        TFormFilterBuilder::Execute(*frame.Filter, *frame.ClientDataSet, &frame);
+        EXPECT_EQ(started, folder);
+    }
 }
 
 TEST_F(MainWindow, ASecondCopyWithTheSameProjectBringsTheFirstToTheFront)

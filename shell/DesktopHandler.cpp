@@ -1,7 +1,8 @@
 #include "shell/DesktopHandler.h"
 
+#include "model/AtomicFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QStandardPaths>
@@ -9,16 +10,21 @@
 
 namespace {
 
-// The value of Key in the group Group of a desktop-style key file, or a null string. Such files
-// are small; one that cannot be read names nothing.
+// The value of Key in the group Group of a desktop-style key file, or a null string. One that
+// is missing or cannot be read (a pipe under the name, say) names nothing.
 QString KeyFileValue(const QString& FileName, QStringView Group, QStringView Key)
 {
-    QFile file(FileName);
-    if (!QFileInfo(FileName).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!QFileInfo::exists(FileName))
         return {};
+    QByteArray bytes;
+    try {
+        bytes = ReadWholeFile(FileName);
+    } catch (const EFileError&) {
+        return {};
+    }
     bool inGroup = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    for (const QString& read : QString::fromUtf8(bytes).split(u'\n')) {
+        const QString line = read.trimmed();
         if (line.startsWith(u'[')) {
             inGroup = line == u'[' + Group.toString() + u']';
             continue;

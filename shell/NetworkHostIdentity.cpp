@@ -1,8 +1,8 @@
 #include "shell/NetworkHostIdentity.h"
 
+#include "model/AtomicFile.h"
 #include "model/HostIdentity.h"
 
-#include <QFile>
 #include <QHostAddress>
 #include <QRegularExpression>
 
@@ -62,8 +62,11 @@ QList<TNetworkInterfaceInfo> SystemNetworkInterfaces()
 
 QString SystemNeighbourTable()
 {
-    QFile table(QStringLiteral("/proc/net/arp"));
-    return table.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromLatin1(table.readAll()) : QString();
+    try {
+        return QString::fromLatin1(ReadWholeFile(QStringLiteral("/proc/net/arp")));
+    } catch (const EFileError&) {
+        return {}; // a system without one: no neighbour answers
+    }
 }
 
 QString LocalIPOf(const QList<TNetworkInterfaceInfo>& Interfaces)

@@ -17,6 +17,15 @@ namespace {
 constexpr char kKey[9] = "7hQ#pM2x";
 constexpr uint8_t kStart = 0xA5;
 
+// The fewest cells of either colour in the code of an identifier that GetExample makes. Byte k of
+// a code is the sum of the characters at k, k + 8, ... of the extended text plus the sum of all of
+// them; in an identifier every such sum holds a hexadecimal digit of the address or the time at
+// least. Worked out over every address of twelve upper-case hexadecimal digits and every time of
+// sixteen, from the values each of the eight sums can take: three cells of either colour at the
+// least, as in the codes of A00A0560A09C|40E68FF0F35D33F7 (three black) and
+// 10052006F00F|40E603FFB0FF2FFF (three white).
+constexpr int kLeastExampleCells = 3;
+
 uint8_t LowByte(QChar c)
 {
     return uint8_t(c.unicode() & 0xFF);
@@ -78,6 +87,14 @@ QString TMiniHash::HashArrayToHex(const THashArray& Value)
     for (const uint8_t b : Value)
         hex += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0'));
     return hex.toUpper();
+}
+
+bool TMiniHash::MayBeExampleCode(const THashArray& Value)
+{
+    int black = 0;
+    for (const uint8_t b : Value)
+        black += std::popcount(b);
+    return black >= kLeastExampleCells && black <= int(Value.size()) * 8 - kLeastExampleCells;
 }
 
 QString TMiniHash::GetExample()

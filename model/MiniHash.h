@@ -21,4 +21,9 @@ public:
     // A new sheet identifier: the host's hardware address, "|", and the current time as the 16
     // hexadecimal digits of its stored bits. Identifiers made in one run are all different.
     static QString GetExample();
+    // Whether Value may be the code of an identifier that GetExample makes. The code of every
+    // such identifier, whatever the hardware address and the time, has at least three black cells
+    // and three white ones; a code read with fewer shows no print that tells one sheet from
+    // another (a wiped or covered code reads all white).
+    static bool MayBeExampleCode(const THashArray& Value);
 };

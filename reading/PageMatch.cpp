@@ -281,8 +281,12 @@ std::optional<TQuorimaMatris3D> Registration(const TPage& Page, const TCorners& 
     return TransformAt(DesignCentres(Page), Found, MiddleOf(Match.Offsets), Match.Order);
 }
 
-std::optional<THashArray> ReadSheetCode(const TPage& Page, const TCorners& Found, const TPageMatch& Match,
-                                        const TQuorimaMatris3D& Registration, TQuickPixel& Q, const TBrightness& Luma)
+namespace {
+
+// The sheet's code read with confidence as ReadSheetCode says, whatever code it is.
+std::optional<THashArray> ReadSheetCodeConfidently(const TPage& Page, const TCorners& Found,
+                                                   const TPageMatch& Match, const TQuorimaMatris3D& Registration,
+                                                   TQuickPixel& Q, const TBrightness& Luma)
 {
     const TVisual2DCODE& code = *Page.ExampleIdentifier();
     if (!Match.ByCode) {
@@ -311,5 +315,19 @@ std::optional<THashArray> ReadSheetCode(const TPage& Page, const TCorners& Found
         if (!modelThere || modelThere->Decode(there) != *sheet)
             return std::nullopt;
     }
+    return sheet;
+}
+
+} // namespace
+
+std::optional<THashArray> ReadSheetCode(const TPage& Page, const TCorners& Found, const TPageMatch& Match,
+                                        const TQuorimaMatris3D& Registration, TQuickPixel& Q, const TBrightness& Luma)
+{
+    // A code wiped by a void in the toner, thresholded away or covered by a label reads blank as
+    // cleanly as print (one inked over reads full): every such sheet would be filed under the one
+    // key of that code, and all but the first lose their answers.
+    std::optional<THashArray> sheet = ReadSheetCodeConfidently(Page, Found, Match, Registration, Q, Luma);
+    if (sheet && !TMiniHash::MayBeExampleCode(*sheet))
+        return std::nullopt;
     return sheet;
 }

@@ -61,6 +61,7 @@ std::optional<TQuorimaMatris3D> Registration(const TPage& Page, const TCorners& 
 // grey between print and paper, as where a band of the printer's drum gave too little toner; and
 // the code reads the same at every position where the page code matched. Nothing otherwise: a sheet must never be filed under
 // another sheet's key. Read without the page code (Accept_Inapt), every cell must be far from
-// mid-grey.
+// mid-grey. Nor when the code has too few cells of either colour for any sheet identifier's code
+// (TMiniHash::MayBeExampleCode): a code that shows no print tells no sheet from another.
 std::optional<THashArray> ReadSheetCode(const TPage& Page, const TCorners& Found, const TPageMatch& Match,
                                         const TQuorimaMatris3D& Registration, TQuickPixel& Q, const TBrightness& Luma);

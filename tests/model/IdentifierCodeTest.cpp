@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <random>
 
 // Codes printed on sheets are recomputed from their texts when the sheets are read, so these
 // values must never change. They were computed apart from the program.
@@ -78,6 +80,86 @@ TEST(MiniHash, SheetIdentifiersStartWithTheHostAddressOrZeros)
     EXPECT_TRUE(TMiniHash::GetExample().startsWith(QStringLiteral("000000000000|")));
     SetHostMacProvider({});
     EXPECT_TRUE(TMiniHash::GetExample().startsWith(QStringLiteral("000000000000|")));
+}
+
+namespace {
+
+int BlackCells(const THashArray& Code)
+{
+    int black = 0;
+    for (const uint8_t b : Code)
+        black += std::popcount(b);
+    return black;
+}
+
+} // namespace
+
+// A sheet whose code reads with too few cells of either colour is set aside, so every code a
+// sheet identifier can have must keep clear of that bound: those of every form of address (none
+// found, repeated digits, any other) and of times from 1990 to 2200 at any time of day, and the
+// sparsest and fullest codes of any identifier.
+TEST(MiniHash, TheCodeOfEverySheetIdentifierShowsPrint)
+{
+    QStringList addresses{QStringLiteral("000000000000")};
+    for (const QChar digit : QStringLiteral("0123456789ABCDEF"))
+        addresses << QString(12, digit);
+    std::mt19937_64 random(36);
+    for (int i = 0; i < 64; ++i)
+        addresses << QString::number(random() >> 16, 16).toUpper().rightJustified(12, u'0');
+    const QDateTime first(QDate(1990, 1, 1), QTime(0, 0)), last(QDate(2200, 1, 1), QTime(0, 0));
+    std::vector<double> times{DateTimeToDays(first), DateTimeToDays(last), NowDays()};
+    std::uniform_int_distribution<qint64> instant(0, first.secsTo(last));
+    for (int i = 0; i < 2000; ++i)
+        times.push_back(DateTimeToDays(first.addMSecs(instant(random) * 1000 + qint64(random() % 1000))));
+    int fewest = 64, most = 0;
+    for (const QString& address : addresses)
+        for (const double time : times) {
+            const QString id = address + u'|'
+                + QString::number(std::bit_cast<uint64_t>(time), 16).toUpper().rightJustified(16, u'0');
+            const THashArray code = TMiniHash::GetHashArray(id);
+            ASSERT_TRUE(TMiniHash::MayBeExampleCode(code)) << id.toStdString();
+            fewest = std::min(fewest, BlackCells(code));
+            most = std::max(most, BlackCells(code));
+        }
+    std::printf("[codes] %lld identifiers: %d to %d black cells\n", qint64(addresses.size()) * qint64(times.size()),
+                fewest, most);
+    // And those the program makes, on hosts of many addresses.
+    for (int i = 0; i < 1000; ++i) {
+        SetHostMacProvider([&](int& ErrorCode) {
+            ErrorCode = 0;
+            return addresses[i % addresses.size()];
+        });
+        const QString id = TMiniHash::GetExample();
+        ASSERT_TRUE(TMiniHash::MayBeExampleCode(TMiniHash::GetHashArray(id))) << id.toStdString();
+    }
+    SetHostMacProvider({});
+
+    const struct { const char* Identifier; int Black; } extremes[] = {
+        {"A00A0560A09C|40E68FF0F35D33F7", 3},
+        {"10052006F00F|40E603FFB0FF2FFF", 61},
+    };
+    for (const auto& e : extremes) {
+        const THashArray code = TMiniHash::GetHashArray(e.Identifier);
+        EXPECT_EQ(BlackCells(code), e.Black) << e.Identifier;
+        EXPECT_TRUE(TMiniHash::MayBeExampleCode(code)) << e.Identifier;
+    }
+}
+
+TEST(MiniHash, ANearlyBlankOrNearlyFullCodeIsNoSheetIdentifiersCode)
+{
+    const struct { THashArray Code; bool Taken; } cases[] = {
+        {{0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {{0, 0, 0, 0x80, 0, 0, 0, 0}, false},
+        {{0x01, 0, 0, 0, 0, 0, 0, 0x80}, false},
+        {{0x01, 0, 0, 0, 0x10, 0, 0, 0x80}, true},
+        {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, false},
+        {{0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF}, false},
+        {{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, false},
+        {{0xFE, 0xFF, 0xFF, 0xFF, 0xEF, 0xFF, 0xFF, 0x7F}, true},
+        {{0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TMiniHash::MayBeExampleCode(c.Code), c.Taken) << TMiniHash::HashArrayToHex(c.Code).toStdString();
 }
 
 namespace {

@@ -292,8 +292,17 @@ TEST_F(ScanWindow, TheFolderScanStoresWhatTheWindowStores)
     ASSERT_TRUE(QDir(ScanDir.path()).mkdir(QString::fromUtf8("altı")));
     WriteSheet(QString::fromUtf8("altı/c.jpg"));
     Quorima.SetSettingsWriter(&Registry);
-    const struct { TPageRotation rotation; bool acceptInapt; bool ownIdentifier; bool subfolders; } choices[] = {
-        {prCW0, false, false, false}, {prCW180, true, false, true}, {prCW0, false, true, true}};
+    // Turned the wrong way and taken whatever their page codes say, the sheets are read upright,
+    // where blank paper lies in place of their codes: none shows a sheet's code, and none is kept.
+    const struct {
+        TPageRotation rotation;
+        bool acceptInapt;
+        bool ownIdentifier;
+        bool subfolders;
+        bool readsSheets;
+    } choices[] = {
+        {prCW0, false, false, false, true}, {prCW180, false, false, true, true}, {prCW0, true, false, true, true},
+        {prCW180, true, false, true, false}, {prCW0, false, true, true, true}};
     for (const auto& c : choices) {
         SCOPED_TRACE(testing::Message() << int(c.rotation) << c.acceptInapt << c.ownIdentifier << c.subfolders);
         Quorima.SetAnalyzeSubFoders(c.subfolders);
@@ -313,7 +322,10 @@ TEST_F(ScanWindow, TheFolderScanStoresWhatTheWindowStores)
         Scan(Quorima, ScanDir.path(), c.rotation, c.subfolders ? TFolders::WithSubfolders : TFolders::Top, false,
              c.acceptInapt, c.ownIdentifier);
         EXPECT_EQ(Outcome(*Open()), byWindow);
-        EXPECT_GE(Project->ScanDataTables()->Count(), 1);
+        if (c.readsSheets)
+            EXPECT_GE(Project->ScanDataTables()->Count(), 1);
+        else
+            EXPECT_EQ(Project->ScanDataTables()->Count(), 0);
     }
     Quorima.SetSettingsWriter(nullptr);
 }
@@ -388,6 +400,43 @@ TEST_F(ScanWindow, ASecondFileOfASheetIsShownApartFromAPlainSuccess)
     }
     Click(form->ButtonStartStopResume);
     expectShownApart(later, earlier, QFileInfo(earlier).fileName());
+}
+
+// Sheets whose code an off-white label covers, while the page code and the marks read: three
+// students' such sheets and their clean copies. The covered ones are counted and shown inapt, the
+// clean ones are three sheets of their own; no file is shown as a second file of another's sheet.
+TEST_F(ScanWindow, SheetsWhoseCodeIsCoveredAreInaptAndNoneIsTakenForAnothersSheet)
+{
+    QStringList keys;
+    for (const QString student : {"Əli", "Иван", "Işıl"}) {
+        Page->ExampleIdentifier()->Setidentifier(TMiniHash::GetExample());
+        QImage sheet = RenderSheet(*Page, 150);
+        SaveImage(sheet, Path(student + ".png"));
+        const TRectF code = Page->ExampleIdentifier()->Rect()->RectF();
+        const QRectF label(code.X - 2, code.Y - 2, code.Width + 4, code.Height + 4);
+        QPainter(&sheet).fillRect(PageToPicture(*Page).mapRect(label), QColor(0xF3, 0xEF, 0xE2));
+        SaveImage(sheet, Path(student + " etiket.png"));
+        keys << "Exam|" + TMiniHash::HashArrayToHex(Page->ExampleIdentifier()->IdValue());
+    }
+    auto form = Open();
+    Click(form->ButtonStartStopResume);
+
+    EXPECT_EQ(form->LabelSuccessfullyScaned->text(), "Successfully scanned: 3");
+    EXPECT_EQ(form->LabelInapt->text(), "Inapt: 3");
+    const QStringList students{"Əli", "Иван", "Işıl"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(students[i].toStdString());
+        const TDocumentNodeBridge* clean = Project->ScanDocumentsStates.Find(Path(students[i] + ".png"));
+        ASSERT_NE(clean, nullptr);
+        EXPECT_EQ(clean->state, dsSuccess);
+        EXPECT_EQ(clean->identifier, keys[i]);
+        EXPECT_TRUE(clean->sameSheetAs.isEmpty());
+        EXPECT_TRUE(clean->note.isEmpty());
+        EXPECT_EQ(Project->ScanDataTables()->ReadValue(keys[i])->FullFileName, Path(students[i] + ".png"));
+        EXPECT_EQ(StateOf(students[i] + " etiket.png"), dsInapt);
+        EXPECT_EQ(form->GetNodeForData(Path(students[i] + " etiket.png"))->Node().state, dsInapt);
+    }
+    EXPECT_EQ(Project->ScanDataTables()->Count(), 3);
 }
 
 TEST_F(ScanWindow, EveryPageOfAMultiPageTiffIsReadAndShownUnderItsFile)

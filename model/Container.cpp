@@ -282,32 +282,23 @@ QString TContainer::GetGlobalName(const TQuorimaComponent* c) const
 
 TQuorimaComponent* TContainer::GetComponentFromLink(QStringView Path) const
 {
-    // The path as it reads when no name holds ":": its first step, then the rest below that child.
-    const qsizetype colon = Path.indexOf(u':');
-    if (TQuorimaComponent* found = FollowLink(GetComponentByName(Path.first(colon < 0 ? Path.size() : colon).toString()), Path))
-        return found;
-    if (colon < 0)
-        return nullptr;
-    // A name may hold ":" itself: a child whose name is a longer part of the path, up to a ":" or
-    // to its end. Every child is entered on one path alone, so no path costs more than the names.
-    for (const auto& child : fList) {
-        const qsizetype length = child->Name().size();
-        if (length > colon && Path.startsWith(child->Name()) && (length == Path.size() || Path[length] == u':'))
-            if (TQuorimaComponent* found = FollowLink(child.get(), Path))
-                return found;
+    // One name per step, up to the next ":". Only pages and groups hold what a further step can
+    // name: below anything else the rest of the link is ignored, as the link of a table's field
+    // ("@Tables:Results:Field") still names the table. A name holding ":" is cut there like any
+    // other step.
+    const TContainer* container = this;
+    for (;;) {
+        if (Path.isEmpty())
+            return nullptr;
+        const qsizetype colon = Path.indexOf(u':');
+        TQuorimaComponent* found = container->GetComponentByName(Path.first(colon < 0 ? Path.size() : colon).toString());
+        const QStringView rest = colon < 0 ? QStringView() : Path.sliced(colon + 1);
+        auto* inner = dynamic_cast<const TContainer*>(found);
+        if (!inner || rest.isEmpty())
+            return found;
+        container = inner;
+        Path = rest;
     }
-    return nullptr;
-}
-
-TQuorimaComponent* TContainer::FollowLink(TQuorimaComponent* Child, QStringView Path)
-{
-    if (!Child)
-        return nullptr;
-    const qsizetype length = Child->Name().size();
-    if (length == Path.size())
-        return Child;
-    auto* inner = dynamic_cast<TContainer*>(Child);
-    return inner && inner->IsElementContainer() ? inner->GetComponentFromLink(Path.sliced(length + 1)) : nullptr;
 }
 
 TPage* TContainer::GetPageComponent() const

@@ -83,9 +83,9 @@ public:
     QString GetNewName(const TQuorimaComponent* c) const { return GetNewName(c->GetDefaultName()); }
     QString GetGlobalName(const TQuorimaComponent* c) const;
     TQuorimaComponent* GetComponentByName(const QString& _name) const;
-    // The component whose link, below this container, is Path exactly (names joined by ":"); nil
-    // when none is. Names may hold ":", so two components can share a link: then the link reads
-    // as if no name held one, wherever that finds a component.
+    // The component that Path (names joined by ":") names below this container: each step is the
+    // first child bearing the text up to the next ":"; the rest is followed into a page or a group
+    // and ignored below anything else. Nil for an empty path or a step that names no child.
     TQuorimaComponent* GetComponentFromLink(QStringView Path) const;
     TPage* GetPageComponent() const;
 
@@ -208,9 +208,6 @@ private:
     void IndexName(TQuorimaComponent* Child, const QString& Name);
     void UnindexName(const TQuorimaComponent* Child, const QString& Name);
     void ChildRenamed(TQuorimaComponent* Child, const QString& NewName);
-    // Child when Path, which begins with its name, is that name; the component below it that the
-    // rest of Path names, when Child is a page or a group; nil otherwise.
-    static TQuorimaComponent* FollowLink(TQuorimaComponent* Child, QStringView Path);
     // Room for this many children in the list and the name index.
     void Reserve(int Children);
 

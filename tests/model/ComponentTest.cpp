@@ -93,7 +93,7 @@ TEST_F(Components, LinksResolveBackToTheirComponents)
         {"@Pages:", nullptr},
         {"@pages:Page1", nullptr},
         {"@Layers:Layer1", layer},
-        {"@Layers:Layer1:Rest", nullptr}, // a layer holds nothing
+        {"@Layers:Layer1:Rest", layer}, // a layer holds nothing: the rest is ignored
         {"@Pages:Page1:Container1", Group},
         {"@Pages:Page1:Nothing", nullptr},
         {"@Unknown:Page1", nullptr},
@@ -103,9 +103,10 @@ TEST_F(Components, LinksResolveBackToTheirComponents)
         EXPECT_EQ(Project->GetComponentFromLink_Global(c.link), c.expected) << c.link;
 }
 
-// A link finds the component whose link it is, and nothing else: no part more or less, letter
-// case, spaces and empty names counting, and names that hold ":" found by their whole name.
-TEST_F(Components, LinksNameTheirComponentsExactly)
+// A link is read one name at a time, each up to the next ":", exactly and case by case. Pages and
+// groups are entered; below anything else the rest of the link is ignored, so a name that holds
+// ":" is cut there like any other step.
+TEST_F(Components, LinksAreReadOneNameAtATime)
 {
     const auto page = [this](const QString& Name) {
         auto* page = Project->PageContainer()->NewChild<TPage>(nullptr, Project->DefaultLayer());
@@ -122,64 +123,67 @@ TEST_F(Components, LinksNameTheirComponentsExactly)
         group->SetName(Name);
         return group;
     };
+    const auto table = [this](const QString& Name) {
+        auto* table = Project->TablesContainer()->NewChild<TTable>(nullptr);
+        table->SetName(Name);
+        return table;
+    };
     TPage* sheet = page(QStringLiteral("Səhifə 1"));
     TContainer* plain = group(sheet, QStringLiteral("Qrup"));
     TVisualElement* light = element(plain, QStringLiteral("Işıq"));
     TContainer* colon = group(sheet, QStringLiteral("Qrup:İ"));
-    TVisualElement* report = element(colon, QStringLiteral("Отчёт"));
-    TVisualElement* inner = element(sheet, QStringLiteral("ı:ə"));
+    element(colon, QStringLiteral("Отчёт"));
+    element(sheet, QStringLiteral("ı:ə"));
     TVisualElement* unnamed = element(sheet, QString());
     TPage* joined = page(QStringLiteral("Page:2"));
-    TVisualElement* set = element(joined, QStringLiteral("Set1"));
+    element(joined, QStringLiteral("Set1"));
     TPage* parted = page(QStringLiteral("Page"));
     TVisualElement* two = element(parted, QStringLiteral("2")); // its link is also that of the page Page:2
-    auto* table = Project->TablesContainer()->NewChild<TTable>(nullptr);
-    table->SetName(QStringLiteral("Nəticələr"));
-    auto* joinedTable = Project->TablesContainer()->NewChild<TTable>(nullptr);
-    joinedTable->SetName(QStringLiteral("A:B"));
+    TTable* results = table(QStringLiteral("Nəticələr"));
+    table(QStringLiteral("A:B"));
 
-    for (TQuorimaComponent* c : std::initializer_list<TQuorimaComponent*>{
-             sheet, plain, light, colon, report, inner, unnamed, set, parted, two, table, joinedTable})
+    for (TQuorimaComponent* c : std::initializer_list<TQuorimaComponent*>{sheet, plain, light, parted, two, results})
         EXPECT_EQ(Project->GetComponentFromLink_Global(c->Link()), c) << c->Link().toStdString();
     const struct {
         QString Link;
         TQuorimaComponent* Expected;
     } cases[] = {
-        {QStringLiteral("@Pages:Səhifə 1:Qrup:İ:Отчёт"), report},
-        {QStringLiteral("@Pages:Səhifə 1:Qrup:İ"), colon},
-        {QStringLiteral("@Pages:Səhifə 1:Qrup:Işıq:X"), nullptr},
-        {QStringLiteral("@Pages:Səhifə 1:Qrup:Işıq:"), nullptr},
-        {QStringLiteral("@Pages:Səhifə 1:Qrup:İ:Отчёт:Отчёт"), nullptr},
-        {QStringLiteral("@Pages:Səhifə 1:Qrup:"), nullptr},
+        {QStringLiteral("@Pages:Səhifə 1:Qrup:Işıq:X"), light},
+        {QStringLiteral("@Pages:Səhifə 1:Qrup:Işıq:X:Y"), light},
+        {QStringLiteral("@Pages:Səhifə 1:Qrup:Işıq:"), light},
+        {QStringLiteral("@Pages:Səhifə 1:Qrup:"), plain},
+        {QStringLiteral("@Pages:Səhifə 1:"), sheet},
+        {QStringLiteral("@Pages:Səhifə 1::"), unnamed},
         {QStringLiteral("@Pages:Səhifə 1:Qrup:işıq"), nullptr},
         {QStringLiteral("@Pages:Səhifə 1:Qrup:IŞIQ"), nullptr},
-        {QStringLiteral("@Pages:Səhifə 1:Qrup:i:Отчёт"), nullptr},
-        {QStringLiteral("@Pages:Səhifə 1:ı:ə"), inner},
-        {QStringLiteral("@Pages:Səhifə 1:ı"), nullptr},
-        {QStringLiteral("@Pages:Səhifə 1:ı:ə:"), nullptr},
-        {QStringLiteral("@Pages:Səhifə 1:"), unnamed},
-        {QStringLiteral("@Pages:Səhifə 1::"), nullptr},
+        {QStringLiteral("@Pages:Səhifə 1:Qrup:İ"), nullptr}, // the group Qrup holds no İ
+        {QStringLiteral("@Pages:Səhifə 1:Qrup:İ:Отчёт"), nullptr},
+        {QStringLiteral("@Pages:Səhifə 1:ı:ə"), nullptr},
         {QStringLiteral("@Pages::Səhifə 1"), nullptr},
         {QStringLiteral("@Pages:Səhifə 1 "), nullptr},
         {QStringLiteral("@Pages:Səhifə"), nullptr},
-        {QStringLiteral("@Pages:"), nullptr},
         {QStringLiteral("@Pages:Page:2"), two},
-        {QStringLiteral("@Pages:Page:2:Set1"), set},
-        {QStringLiteral("@Pages:Page:2:Set1:"), nullptr},
-        {QStringLiteral("@Tables:Nəticələr:Field"), nullptr},
-        {QStringLiteral("@Tables:Nəticələr:"), nullptr},
+        {QStringLiteral("@Pages:Page:2:Set1"), two},
+        {QStringLiteral("@Tables:Nəticələr:Field"), results},
+        {QStringLiteral("@Tables:Nəticələr:"), results},
+        {QStringLiteral("@Tables:nəticələr"), nullptr},
         {QStringLiteral("@Tables:A"), nullptr},
-        {QStringLiteral("@Tables:A:B"), joinedTable},
+        {QStringLiteral("@Tables:A:B"), nullptr},
         {QStringLiteral("@Tables:A:B:C"), nullptr},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Project->GetComponentFromLink_Global(c.Link), c.Expected) << c.Link.toStdString();
 
-    // A table A beside A:B changes nothing: each link still finds its own table.
-    auto* a = Project->TablesContainer()->NewChild<TTable>(nullptr);
-    a->SetName("A");
+    // The container's own resolver takes the path below it, by the same rule.
+    EXPECT_EQ(sheet->GetComponentFromLink(u"Qrup:Işıq"), light);
+    EXPECT_EQ(sheet->GetComponentFromLink(u"Qrup:Işıq:Other"), light);
+    EXPECT_EQ(sheet->GetComponentFromLink(u""), nullptr);
+
+    // A table A beside A:B is what the links A:B and A:B:C name.
+    TTable* a = table(QStringLiteral("A"));
     EXPECT_EQ(Project->GetComponentFromLink_Global("@Tables:A"), a);
-    EXPECT_EQ(Project->GetComponentFromLink_Global("@Tables:A:B"), joinedTable);
+    EXPECT_EQ(Project->GetComponentFromLink_Global("@Tables:A:B"), a);
+    EXPECT_EQ(Project->GetComponentFromLink_Global("@Tables:A:B:C"), a);
 }
 
 TEST_F(Components, IndexLinksAreStrictDecimalPositions)

@@ -1,6 +1,7 @@
 #include "model/Container.h"
 #include "model/Page.h"
 #include "model/TextTables.h"
+#include "model/VisualElement.h"
 #include "scripting/PackageCall.h"
 #include "scripting/ProjectPackage.h"
 #include "scripting/QuorimaLua.h"
@@ -154,6 +155,50 @@ TEST_F(Frame, LinksFindComponentsOfTheRequiredClass)
     }
     Quorima.SetProject(nullptr);
     EXPECT_THROW(call.Component(3), EQuorimaError);
+}
+
+// Every function reads its links through the project's one resolver: name by name up to each
+// ":", into pages and groups, the rest ignored below anything else.
+TEST_F(Frame, LinksOfScriptsAreReadOneNameAtATime)
+{
+    TPage* page = Project->PageContainer()->NewChild<TPage>(nullptr);
+    page->SetName(QStringLiteral("Səhifə"));
+    auto* group = page->NewChild<TContainer>(page, nullptr, ectContainer, ctElements);
+    group->SetName(QStringLiteral("Qrup"));
+    group->NewChild<TVisualElement>(page, nullptr, veElement)->SetName(QStringLiteral("Text2"));
+    AddTable(QStringLiteral("Nəticələr"), {QStringLiteral("Field")}, {{QStringLiteral("İ")}, {QStringLiteral("ı")}});
+    AddTable(QStringLiteral("A:B"), {QStringLiteral("X")});
+    const struct {
+        const char* Link;
+        const char* Name; // nil: "Invalid link!"
+    } cases[] = {
+        {"@Tables:Nəticələr:Field", "Nəticələr"},
+        {"@Tables:Nəticələr:", "Nəticələr"},
+        {"@Pages:Səhifə:Qrup:Text2:Other", "Text2"},
+        {"@Pages:Səhifə:Qrup:Text2", "Text2"},
+        {"@Pages:Səhifə:Qrup:", "Qrup"},
+        {"@Pages:Səhifə:Qrup:Другой", nullptr},
+        {"@Pages:Səhifə:qrup", nullptr},
+        {"@Tables:A:B", nullptr},
+        {"@Tables:A", nullptr},
+        {"@Tables:", nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString get = QStringLiteral("print(project.getValue('%1', 'Name'))").arg(QString::fromUtf8(c.Link));
+        if (c.Name)
+            EXPECT_EQ(Printed(get).value(0), QString::fromUtf8(c.Name)) << c.Link;
+        else
+            EXPECT_EQ(Failure(get), "Invalid link!") << c.Link;
+        Console.clear();
+    }
+    // A table's functions take the link of one of its fields as the table's.
+    EXPECT_EQ(Printed("print(project.rowsCount('@Tables:Nəticələr:Field'))"), QStringList{"2"});
+
+    // With a table A beside A:B, the link A:B names A.
+    AddTable(QStringLiteral("A"), {QStringLiteral("Y")}, {{QStringLiteral("ə")}});
+    Console.clear();
+    EXPECT_EQ(Printed("print(project.getValue('@Tables:A:B', 'Name'), project.rowsCount('@Tables:A:B'))"),
+              QStringList{"A\t1"});
 }
 
 TEST_F(Frame, FunctionsCheckTheirCountFirstInTheInterfaceLanguage)

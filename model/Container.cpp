@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -533,25 +534,32 @@ void TContainer::ReadContainerData(bool ReadHeaderToo, TValueReader& Reader, TFi
         Copy->Reserve(Copy->Count() + count);
     }
     for (int i = 0; i < count; ++i) {
-        ReadChild(Reader, Version);
-        if (Copy)
-            fList.back()->CloneInto(Copy);
+        const TQuorimaComponent* child = ReadChild(Reader, Version);
+        if (Copy && child)
+            child->CloneInto(Copy);
     }
 }
 
 int TContainer::NestingDepth() const
 {
-    int depth = 0;
+    const TProject* project = Project();
+    int depth = project ? project->RecordDepth() : 0;
     for (const TContainer* c = Container(); c; c = c->Container())
         ++depth;
     return depth;
 }
 
-void TContainer::ReadChild(TValueReader& Reader, TFileVersion Version)
+TQuorimaComponent* TContainer::ReadChild(TValueReader& Reader, TFileVersion Version)
 {
     const TComponentTags tags = ReadTypeGroup(Reader);
+    if (tags.ComponentType == ectProject && tags.StyleType == stNone && tags.VisualElementType == veElement) {
+        ReadDiscardedProject(Reader, Version);
+        return nullptr;
+    }
     std::unique_ptr<TQuorimaComponent> made = MakeChildForTags(tags);
-    if (!made || made->StyleType() != tags.StyleType || made->VisualElementType() != tags.VisualElementType)
+    // A style of a type no class has is a plain style; every other kind has its tags exactly.
+    if (!made || (made->StyleType() != tags.StyleType && tags.ComponentType != ectStyle)
+        || made->VisualElementType() != tags.VisualElementType)
         throw EReadError::InvalidPropertyValue();
     // The record brings the child's name: no default name is looked for, and the child joins the
     // list (and its name index) once the record is read. A new child counts as a change, whoever
@@ -560,15 +568,31 @@ void TContainer::ReadChild(TValueReader& Reader, TFileVersion Version)
     auto* page = dynamic_cast<TPage*>(made.get());
     if (!page || !project || project->PageContainer() != this) {
         made->ReadDataFromStream(false, Reader, Version);
+        TQuorimaComponent* child = made.get();
         AppendChild(std::move(made));
         MarkChanged();
-        return;
+        return child;
     }
     // A page read into the open project's pages root gets its undo manager with one snapshot.
     std::unique_ptr<TPage> snapshot = page->ReadDataFromStreamWithCopy(Reader, Version);
     AppendChild(std::move(made));
     MarkChanged();
     AdoptReadPage(*project, *this, *page, std::move(snapshot));
+    return page;
+}
+
+void TContainer::ReadDiscardedProject(TValueReader& Reader, TFileVersion Version) const
+{
+    // A project among the children is read whole, as a project of its own outside the model, and
+    // let go: nothing of it joins this container or the open project. Its record resolves its
+    // references in itself, and its containers count their depth on from here, so that projects
+    // inside projects stop at the same nesting limit as groups do.
+    TProject discarded(Quorima());
+    discarded.SetRecordDepth(NestingDepth() + 1);
+    std::optional<TQuorima::TReadingIntoScope> reading;
+    if (Quorima())
+        reading.emplace(*Quorima(), &discarded);
+    discarded.ReadDataFromStream(false, Reader, Version);
 }
 
 TQuorimaComponent* TContainer::NewChildForTags(const TComponentTags& Tags)
@@ -601,7 +625,12 @@ std::unique_ptr<TQuorimaComponent> TContainer::MakeChildForTags(const TComponent
         case stFont: return in(ctFontStyles) ? MakeChild<TFontStyle>(nullptr) : nullptr;
         case stString: return in(ctStringStyles) ? MakeChild<TStringStyle>(nullptr) : nullptr;
         case stImage: return in(ctImageStyles) ? MakeChild<TImageStyle>(nullptr) : nullptr;
-        default: return nullptr;
+        default:
+            // A style of no known type (or of none) is the plain style, a name alone, in any
+            // container of styles.
+            return in(ctColorStyles) || in(ctFontStyles) || in(ctStringStyles) || in(ctImageStyles)
+                ? MakeChild<TStyle>(nullptr, stNone)
+                : nullptr;
         }
     case ectVisualElement:
         if (!in(ctElements))

@@ -219,7 +219,10 @@ private:
     {
         return std::make_unique<T>(Quorima(), Page, this, std::forward<A>(Args)...);
     }
-    void ReadChild(TValueReader& Reader, TFileVersion Version);
+    // The child read, appended; nil for a record read and let go.
+    TQuorimaComponent* ReadChild(TValueReader& Reader, TFileVersion Version);
+    void ReadDiscardedProject(TValueReader& Reader, TFileVersion Version) const;
+    // The containers above this one, and those of the records this project's record lies in.
     int NestingDepth() const;
     // Running bounds over the elements below; Width/Height undefined when nothing counted.
     struct TBounds {

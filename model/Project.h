@@ -225,6 +225,11 @@ public:
     std::unique_ptr<TProject> Clone(TQuorima* Quorima) const;
     void CopyTo(TProject* Target) const;
 
+    // How many containers lie above this project's record: 0 but for a project stored among a
+    // container's children, whose own containers count their nesting on from there.
+    int RecordDepth() const { return fRecordDepth; }
+    void SetRecordDepth(int Value) { fRecordDepth = Value; }
+
     void WriteDataToStream(TValueWriter& Writer, TFileVersion Version) const override;
     void ReadDataFromStream(bool ReadHeader, TValueReader& Reader, TFileVersion Version) override;
 
@@ -278,4 +283,5 @@ private:
     std::unique_ptr<TScanDataTables> fScanDataTables;
     QPointer<TStructureTree> fVST_Structure;
     TOrderedDictionary<std::unique_ptr<TPageActionManager>> fActionManager;
+    int fRecordDepth = 0;
 };

@@ -2,9 +2,12 @@
 
 #include "fuzz/FuzzTarget.h"
 
+#include "model/Container.h"
 #include "model/Errors.h"
+#include "model/Page.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
+#include "model/Style.h"
 #include "model/ValueStream.h"
 #include "support/SampleProject.h"
 
@@ -43,5 +46,14 @@ std::vector<QByteArray> FuzzSeeds()
         seeds.push_back(writer.Data());
     }
     seeds.push_back(quorima.SaveToStreamZip(2, 0));
+    // Records read otherwise than by their own class: a style of no type, kept as a plain style,
+    // and a project among a root's children, read whole and let go.
+    quorima.Project()->ColorStylesContainer()->NewChild<TStyle>(nullptr, stNone);
+    auto stored = std::make_unique<TProject>(&quorima);
+    stored->PageContainer()->NewChild<TPage>(nullptr);
+    quorima.Project()->FontStylesContainer()->AppendChild(std::move(stored));
+    TValueWriter records;
+    quorima.WriteToStream(2, 0, records);
+    seeds.push_back(records.Data());
     return seeds;
 }

@@ -2,6 +2,8 @@
 #include "model/Errors.h"
 #include "model/Layer.h"
 #include "model/Page.h"
+#include "model/PageActionManager.h"
+#include "model/Table.h"
 #include "model/TextTables.h"
 #include "model/VisualPanel.h"
 #include "model/Style.h"
@@ -276,4 +278,159 @@ TEST_F(Records, GroupsTooDeepToBeReadBackAreNotSaved)
     QFile kept(file);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), old);
+}
+
+namespace {
+
+// The record of a root container of Type holding the given child records.
+QByteArray RootRecord(TContainerType Type, const QList<QByteArray>& Children)
+{
+    TValueWriter writer;
+    writer.WriteListBegin();
+    writer.WriteEnum(ectContainer);
+    writer.WriteEnum(stNone);
+    writer.WriteEnum(veElement);
+    writer.WriteListEnd();
+    writer.WriteListBegin();
+    writer.WriteString(QStringLiteral("Üslublar"));
+    writer.WriteBoolean(true);
+    writer.WriteListEnd();
+    writer.WriteListBegin();
+    writer.WriteEnum(Type);
+    writer.WriteBoolean(false);
+    writer.WriteBoolean(true);
+    writer.WriteString(QString());
+    writer.WriteInteger(int32_t(Children.size()));
+    writer.WriteListEnd();
+    QByteArray record = writer.TakeData();
+    for (const QByteArray& child : Children)
+        record += child;
+    return record;
+}
+
+} // namespace
+
+// A style of no known type is kept as a plain style, a name alone; a project among the children
+// is read whole and let go, touching neither the container nor the open project.
+TEST_F(Records, PlainStylesAreKeptAndStoredProjectsDiscarded)
+{
+    TQuorima other;
+    other.SetProject(std::make_unique<TProject>(&other));
+    TProject& stored = *other.Project();
+    stored.SetName(QStringLiteral("Başqa"));
+    stored.PageContainer()->NewChild<TPage>(nullptr); // Page1, as the open project's page below
+    stored.TablesContainer()->NewChild<TTable>(nullptr);
+    stored.ColorStylesContainer()->NewChild<TColorStyle>(nullptr)->SetColor(0xFF102030u);
+    const QByteArray project = RecordOf(stored);
+
+    TColorStyle ink(&Quorima, nullptr, nullptr, 0xFFABCDEFu);
+    ink.AssignName(QStringLiteral("Mürəkkəb"));
+    TStyle none(&Quorima, nullptr, nullptr, stNone);
+    none.AssignName(QStringLiteral("Üslub"));
+    TStyle unknown(&Quorima, nullptr, nullptr, TStyleType(9));
+    unknown.AssignName(QStringLiteral("Стиль"));
+
+    auto* page = Project->PageContainer()->NewChild<TPage>(nullptr);
+    Project->RegisterPageActionManager(page);
+    const TPageActionManager* manager = Project->PageActionManager(page->Name());
+    const struct {
+        TContainerType Type;
+        TContainer* Root;
+    } roots[] = {{ctColorStyles, Project->ColorStylesContainer()}, {ctFontStyles, Project->FontStylesContainer()},
+                 {ctStringStyles, Project->StringStylesContainer()}, {ctImageStyles, Project->ImageStylesContainer()}};
+    for (const auto& root : roots) {
+        SCOPED_TRACE(int(root.Type));
+        QList<QByteArray> children{RecordOf(none), project, RecordOf(unknown)};
+        if (root.Type == ctColorStyles)
+            children.append(RecordOf(ink));
+        ReadInto(*root.Root, RootRecord(root.Type, children));
+        ASSERT_EQ(root.Root->Count(), children.size() - 1);
+        for (int i : {0, 1}) {
+            const TQuorimaComponent* plain = root.Root->GetItem(i);
+            EXPECT_EQ(typeid(*plain), typeid(TStyle));
+            EXPECT_EQ(plain->ComponentType(), ectStyle);
+            EXPECT_EQ(plain->StyleType(), stNone);
+            EXPECT_EQ(plain->Name(), i == 0 ? none.Name() : unknown.Name());
+            EXPECT_EQ(Project->GetComponentFromLink_Global(plain->Link()), plain);
+        }
+        // Written back as the plain style it is: its header alone, of no style type.
+        TStyle expected(&Quorima, nullptr, nullptr, stNone);
+        expected.AssignName(unknown.Name());
+        EXPECT_EQ(ToHex(RecordOf(*root.Root->GetItem(1))), ToHex(RecordOf(expected)));
+    }
+    auto* read = dynamic_cast<TColorStyle*>(Project->ColorStylesContainer()->GetItem(2));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Color(), ink.Color());
+    // Nothing of the stored project joined the open one.
+    EXPECT_EQ(Quorima.Project(), Project);
+    EXPECT_EQ(Project->PageContainer()->Count(), 1);
+    EXPECT_EQ(Project->TablesContainer()->Count(), 0);
+    EXPECT_EQ(Project->Name(), "");
+    EXPECT_EQ(Project->ActionManager().Count(), 1);
+    EXPECT_EQ(Project->PageActionManager(page->Name()), manager);
+
+    // A plain style where no style belongs is damage, as any other kind there.
+    const QByteArray misplaced = RootRecord(ctLayers, {RecordOf(none)});
+    TValueReader reader(misplaced);
+    EXPECT_THROW(Project->LayersContainer()->ReadDataFromStream(true, reader, TFileVersion::v2_0), EReadError);
+}
+
+// Projects stored inside projects count towards the nesting limit as groups do: the deepest chain
+// within it opens, one level more fails with the limit's message and leaves the open project.
+TEST_F(Records, ProjectsInsideProjectsStopAtTheNestingLimit)
+{
+    const auto chain = [](int Projects) {
+        TQuorima holder;
+        auto inner = std::make_unique<TProject>(&holder);
+        for (int i = 1; i < Projects; ++i) {
+            auto outer = std::make_unique<TProject>(&holder);
+            outer->ColorStylesContainer()->AppendChild(std::move(inner));
+            inner = std::move(outer);
+        }
+        holder.SetProject(std::move(inner));
+        TValueWriter writer;
+        holder.WriteToStream(2, 0, writer);
+        return writer.TakeData();
+    };
+    Quorima.ReadFromStream(chain(TContainer::kMaxNestingDepth + 1));
+    TProject* open = Quorima.Project();
+    ASSERT_NE(open, Project);
+    EXPECT_EQ(open->ColorStylesContainer()->Count(), 0);
+
+    TLanguageScope language(lgTurkish);
+    try {
+        Quorima.ReadFromStream(chain(TContainer::kMaxNestingDepth + 2));
+        ADD_FAILURE() << "read";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), FormatText(MessageText(211), {QString::number(TContainer::kMaxNestingDepth)}));
+    }
+    EXPECT_EQ(Quorima.Project(), open);
+}
+
+// A project stored among a page's elements is let go there too: the page and the snapshot its
+// undo manager starts with hold the elements alone, in their order.
+TEST_F(Records, StoredProjectsAmongElementsAreLetGo)
+{
+    TQuorima holder;
+    holder.SetProject(std::make_unique<TProject>(&holder));
+    auto* page = holder.Project()->PageContainer()->NewChild<TPage>(nullptr);
+    page->SetName(QStringLiteral("Səhifə"));
+    page->AppendChild(std::make_unique<TProject>(&holder));
+    page->NewChild<TVisualPanel>(page, nullptr)->SetName(QStringLiteral("Çərçivə"));
+    page->AppendChild(std::make_unique<TProject>(&holder));
+    page->NewChild<TVisualPanel>(page, nullptr)->SetName(QStringLiteral("Рамка"));
+    TValueWriter file;
+    holder.WriteToStream(2, 0, file);
+
+    Quorima.ReadFromStream(file.Data());
+    auto* read = dynamic_cast<TPage*>(Quorima.Project()->PageContainer()->GetItem(0));
+    ASSERT_NE(read, nullptr);
+    const TPageActionManager* manager = Quorima.Project()->PageActionManager(read->Name());
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->Count(), 1);
+    for (const TContainer* c : {static_cast<const TContainer*>(read), static_cast<const TContainer*>(manager->Snapshot(0))}) {
+        ASSERT_EQ(c->Count(), 2);
+        EXPECT_EQ(c->GetItem(0)->Name(), "Çərçivə");
+        EXPECT_EQ(c->GetItem(1)->Name(), "Рамка");
+    }
 }

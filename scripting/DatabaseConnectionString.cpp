@@ -266,7 +266,8 @@ QString SqliteDatabaseName(const QString& Database, const QString& Folder)
     return QString::fromLatin1(QUrl::fromLocalFile(file).toEncoded()) + QStringLiteral("?mode=rw");
 }
 
-// The driver's options: a server's connect that gets no answer gives up after the server timeout;
+// The driver's options: a server's connect that gets no answer gives up after the server timeout,
+// and MariaDB's client, which has them, reads and writes within the answer timeout;
 // SQLite reads its database name as a URI, for the "mode=rw" of SqliteDatabaseName.
 QString ConnectOptionsOf(const QString& Driver)
 {
@@ -274,7 +275,9 @@ QString ConnectOptionsOf(const QString& Driver)
     if (Driver == u"QPSQL")
         return QStringLiteral("connect_timeout=%1").arg(seconds);
     if (Driver == u"QMYSQL")
-        return QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(seconds);
+        return QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%2")
+            .arg(seconds)
+            .arg(ServerAnswerSeconds());
     if (Driver == u"QODBC")
         return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(seconds);
     return QStringLiteral("QSQLITE_OPEN_URI");

@@ -1,5 +1,6 @@
 #include "scripting/ServerThread.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -57,6 +58,17 @@ void EndLeftWork()
     TLeftWork& left = LeftWork();
     std::unique_lock lock(left.Mutex);
     left.Ended.wait(lock, [&left] { return left.InHand == 0; });
+}
+
+void QuitAfterLeftWork(int Result)
+{
+    constexpr std::chrono::milliseconds kLongestWait{500};
+    TLeftWork& left = LeftWork();
+    std::unique_lock lock(left.Mutex);
+    if (left.Ended.wait_for(lock, kLongestWait, [&left] { return left.InHand == 0; }))
+        return;
+    std::fflush(nullptr);
+    std::_Exit(Result);
 }
 
 TServerThread::TServerThread() : fTask([this] { Serve(); }) {}

@@ -35,10 +35,16 @@ struct TServerOutOfMemory {};
 // wait for it (EndLeftWork), and each piece ends within its server's timeout. Raises
 // std::system_error, with Work never run, as TBackgroundExecutor::Start does.
 void LeaveToEnd(std::function<void()> Work);
-// Waits until no work left to end is in hand. The program calls it before its application object
-// goes; a process that ends otherwise (std::exit, an application object that is never destroyed)
-// calls it from its exit handlers before any static object built before the work was left goes.
+// Waits until no work left to end is in hand. A process that ends otherwise than by
+// QuitAfterLeftWork (std::exit, an application object that is never destroyed) calls it from its
+// exit handlers before any static object built before the work was left goes.
 void EndLeftWork();
+// The program's end, before its application object goes: waits for the work left to end, half a
+// second at most, and returns once none is in hand. Work that a server still holds then (a connect or a
+// cancel to a server that stopped answering, which ends only with its server's timeout) is not
+// waited for: the process ends at once with Result, leaving the application object and the static
+// objects, which that work still uses, to the system.
+void QuitAfterLeftWork(int Result);
 
 // The thread of one database connection or FTP client, taken from the program's executor for the
 // connection's life. The drivers tie a connection to the thread that opened it, and a statement or

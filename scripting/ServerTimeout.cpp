@@ -16,3 +16,9 @@ void SetServerTimeoutSeconds(int Seconds)
 {
     gSeconds = Seconds > 0 ? Seconds : kDefaultSeconds;
 }
+
+int ServerAnswerSeconds()
+{
+    constexpr int kAnswerFactor = 4;
+    return kAnswerFactor * gSeconds;
+}

@@ -50,14 +50,18 @@ int main(int argc, char* argv[])
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
-    TFormEnter enter(arguments);
-    TShellModalWindows windows(&enter.QuorimaRegistry());
-    SetModalWindows(&windows);
-    enter.show();
-    const int result = app.exec();
-    SetModalWindows(nullptr);
+    int result = 0;
+    {
+        TFormEnter enter(arguments);
+        TShellModalWindows windows(&enter.QuorimaRegistry());
+        SetModalWindows(&windows);
+        enter.show();
+        result = app.exec();
+        SetModalWindows(nullptr);
+    }
     // A connect that the user stopped may still be under way: it ends, and closes what it opened,
-    // while Qt's SQL connections and the drivers are still there.
-    EndLeftWork();
+    // while Qt's SQL connections and the drivers are still there. One that a server holds past a
+    // second is not waited for: the windows are gone, and the program ends.
+    QuitAfterLeftWork(result);
     return result;
 }

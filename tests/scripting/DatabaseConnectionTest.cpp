@@ -9,6 +9,7 @@
 #include "support/QtApplication.h"
 #include "support/Sanitizers.h"
 #include "support/SilentServer.h"
+#include "support/StallingMariaDbServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -261,5 +262,70 @@ TEST(ProgramEnd, EndsCleanlyWhileStoppedConnectsAreUnderWay)
     // The child starts the test program anew; its end waits for the connects' timeout at most.
     if (!UnderSanitizer) {
         EXPECT_LT(timer.elapsed(), (kConnectTimeoutSeconds + 3) * 1000);
+    }
+}
+
+namespace {
+
+// Where the child process of the test below notes when the user stopped its connect: the time of
+// the system's monotonic clock, which both processes read alike.
+constexpr const char* kStoppedAtFile = "ZENTAVIO_TEST_STOPPED_AT_FILE";
+
+qint64 MonotonicMs()
+{
+    QElapsedTimer now;
+    now.start();
+    return now.msecsSinceReference();
+}
+
+// Stops a connect that a MariaDB server holds in the prepare that Qt's driver makes while it opens
+// the connection (the driver's thread waits for an answer that never comes), notes when, and ends
+// as the program ends.
+[[noreturn]] void QuitWhileAServerHoldsAConnect()
+{
+    EnsureQtApplication();
+    const TStallingMariaDbServer server;
+    TDatabaseConnection db;
+    struct TStopOncePrepareIsHeld : TServerWait {
+        explicit TStopOncePrepareIsHeld(const TStallingMariaDbServer& Server) : fServer(Server) {}
+        bool StopRequested() override { return fServer.PreparesHeld() > 0; }
+        void WaitingForServer() override {}
+        const TStallingMariaDbServer& fServer;
+    } wait(server);
+    try {
+        db.Connect(server.ConnectionString(), {}, &wait);
+        std::_Exit(3); // the stop was not heard
+    } catch (const TDatabaseConnection::TStopped&) {
+    }
+    QFile stoppedAt(qEnvironmentVariable(kStoppedAtFile));
+    if (!stoppedAt.open(QIODevice::WriteOnly) || stoppedAt.write(QByteArray::number(MonotonicMs())) <= 0)
+        std::_Exit(4);
+    stoppedAt.close();
+    QuitAfterLeftWork(0);
+    std::exit(0);
+}
+
+} // namespace
+
+// The program quits within a second after the user stopped a connect that a MariaDB server holds
+// in a prepare it never answers: the end does not wait for the driver's thread, which waits for the
+// server up to its answer timeout (a minute), and the program's exit code is the one it was given.
+TEST(ProgramEnd, QuitsWithinASecondWhileAServerHoldsADriversThread)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir folder;
+    const QString file = folder.filePath("dayandırıldı");
+    // The child process runs this test anew and inherits the parent's file.
+    if (qEnvironmentVariableIsEmpty(kStoppedAtFile))
+        qputenv(kStoppedAtFile, QFile::encodeName(file));
+    EXPECT_EXIT(QuitWhileAServerHoldsAConnect(), ::testing::ExitedWithCode(0), "");
+    const qint64 ended = MonotonicMs();
+    QFile stoppedAt(qEnvironmentVariable(kStoppedAtFile));
+    ASSERT_TRUE(stoppedAt.open(QIODevice::ReadOnly));
+    const qint64 stopped = stoppedAt.readAll().toLongLong();
+    qunsetenv(kStoppedAtFile);
+    EXPECT_GT(stopped, 0);
+    if (!UnderSanitizer) {
+        EXPECT_LT(ended - stopped, 1000);
     }
 }

@@ -8,6 +8,7 @@
 #include "support/Sanitizers.h"
 #include "support/ShellScriptFixture.h"
 #include "support/SilentServer.h"
+#include "support/StallingMariaDbServer.h"
 #include "support/WhenShown.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ struct THostileScript {
     QString Code;
 };
 
-std::vector<THostileScript> HostileScripts(const QString& Folder, uint16_t SilentPort)
+std::vector<THostileScript> HostileScripts(const QString& Folder, uint16_t SilentPort, const QString& Stalling)
 {
     const TPostgresServer& postgres = TPostgresServer::Shared();
     const TMariaDbServer& mariaDb = TMariaDbServer::Shared();
@@ -62,6 +63,7 @@ std::vector<THostileScript> HostileScripts(const QString& Folder, uint16_t Silen
                                              ";Database=postgres;User ID=a;Password=b")},
         {"MariaDB never answers", Connect("Provider Name=MySQL;Server=127.0.0.1;Port=" + silent +
                                           ";Database=exams;User ID=a;Password=b")},
+        {"MariaDB never answers a prepared statement", Connect(Stalling)},
         {"PostgreSQL through ODBC never answers",
          Connect("Provider Name=ODBC;Database=\"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + silent +
                  ";Database=postgres\";UID=a;PWD=b")},
@@ -105,7 +107,8 @@ TEST_F(DatabaseStopWindow, EscapeEndsEveryHostileDatabaseScriptWithinASecond)
     QTemporaryDir folder;
     QFile(folder.filePath("count.db")).open(QIODevice::WriteOnly);
     const TSilentServer silent;
-    for (const THostileScript& script : HostileScripts(folder.path(), silent.Port())) {
+    const TStallingMariaDbServer stalling;
+    for (const THostileScript& script : HostileScripts(folder.path(), silent.Port(), stalling.ConnectionString())) {
         SCOPED_TRACE(script.Name);
         QElapsedTimer sinceEscape;
         WhenOpened<TFormScriptStop>([&sinceEscape](TFormScriptStop& Window) {

@@ -190,6 +190,11 @@ auto TDatabaseConnection::Await(F&& Work, TServerWait* Wait)
     const auto request = std::make_shared<TCancelRequest>();
     auto result = fThread->Await(std::forward<F>(Work), Wait, [this, request] {
         fStopped = true;
+        // A cancel still on its way at the next round went to a server that answers nothing: the
+        // statement's connection is cut where its client library can, so that the stop ends the
+        // wait for the server rather than its answer timeout.
+        if (request->Busy && fSession->Cut())
+            return true;
         SendCancel(fSession, request);
         return !request->Refused;
     });

@@ -34,7 +34,8 @@ class TDatabaseSession;
 // server, and the connection it may still open is closed there; the program's end waits for it,
 // see LeaveToEnd), and a statement is interrupted
 // (TDatabaseSession::Cancel), from a thread of its own, and waited for; a statement that nothing
-// can interrupt runs to its end while the user is told so.
+// can interrupt runs to its end while the user is told so, and one whose server answers neither
+// the statement nor the cancel has its connection cut where the driver can (TDatabaseSession::Cut).
 class TDatabaseConnection {
 public:
     TDatabaseConnection();

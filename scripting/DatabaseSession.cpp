@@ -62,7 +62,8 @@ void TDatabaseSession::Opened(const QSqlDatabase& Database)
         // it stays valid, and harmless, once the connection is gone.
         fPostgres.reset(PQgetCancel(static_cast<pg_conn*>(handle)), PQfreeCancel);
     } else if (fSettings.Driver == u"QMYSQL") {
-        fMySql = mysql_thread_id(static_cast<st_mysql*>(handle));
+        fMySqlHandle = static_cast<st_mysql*>(handle);
+        fMySql = mysql_thread_id(fMySqlHandle);
     }
 }
 
@@ -85,6 +86,7 @@ void TDatabaseSession::Closing()
     fSqlite = nullptr;
     fPostgres.reset();
     fMySql = 0;
+    fMySqlHandle = nullptr;
     fOdbcStatement = nullptr;
 }
 
@@ -114,6 +116,14 @@ bool TDatabaseSession::Cancel() noexcept
     } catch (...) {
     }
     return false;
+}
+
+bool TDatabaseSession::Cut() noexcept
+{
+    // The handle lives while the lock is held (Closing takes it first); cutting shuts the
+    // connection's socket down, which wakes the statement's thread from its wait for the server.
+    const std::lock_guard lock(fMutex);
+    return fMySqlHandle && mariadb_cancel(fMySqlHandle) == 0;
 }
 
 // MariaDB stops a statement only when another connection of the account asks: the connection's

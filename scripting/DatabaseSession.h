@@ -10,6 +10,7 @@
 class QSqlDatabase;
 struct sqlite3;
 struct pg_cancel;
+struct st_mysql;
 
 // The client library's handle of an open Qt connection (a SQLHDBC, PGconn*, MYSQL*), which the
 // driver keeps in a pointer; null when it has none.
@@ -47,6 +48,10 @@ public:
     // it. The cancels reach the server, which may not answer: never call this on the window's
     // thread. Raises nothing.
     bool Cancel() noexcept;
+    // Cuts the connection of the statement at work where its client library can (MariaDB's), so
+    // that a statement whose server no longer answers, nor takes a cancel, fails at once; the
+    // connection serves nothing more. False when it cannot. Raises nothing, waits for no server.
+    bool Cut() noexcept;
 
     // Whether a SQLite connection serves the session; whether SQLite refused the last statement
     // memory; and the memory SQLite has taken since the session's connection opened.
@@ -64,5 +69,6 @@ private:
     long long fSqliteBase = 0;
     std::shared_ptr<pg_cancel> fPostgres;
     unsigned long fMySql = 0; // the server's number of the connection; 0 for none
+    st_mysql* fMySqlHandle = nullptr;
     void* fOdbcStatement = nullptr;
 };

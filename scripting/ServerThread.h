@@ -75,7 +75,7 @@ public:
 
     // Runs Work and waits for its end; the future, ready, gives its result or the exception it
     // raised, and the thread holds nothing of the work any more. With a Wait the caller's windows stay alive meanwhile, and once the user asks to
-    // stop, Cancel() is asked to end the work in hand, again every second while it goes on (a
+    // stop, Cancel() is asked to end the work in hand, again every half second while it goes on (a
     // cancel that comes before the work is lost); when it returns false, nothing can end the work,
     // and the user is told that the program waits for the server.
     template <typename F, typename C>
@@ -125,7 +125,7 @@ public:
 private:
     // How often the caller's thread looks at the user while it waits.
     static constexpr std::chrono::milliseconds kWaitStep{10};
-    static constexpr std::chrono::seconds kCancelAgain{1};
+    static constexpr std::chrono::milliseconds kCancelAgain{500};
 
     void Post(std::function<void()> Task);
     void Serve();

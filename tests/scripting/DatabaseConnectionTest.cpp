@@ -288,7 +288,7 @@ qint64 MonotonicMs()
     TDatabaseConnection db;
     struct TStopOncePrepareIsHeld : TServerWait {
         explicit TStopOncePrepareIsHeld(const TStallingMariaDbServer& Server) : fServer(Server) {}
-        bool StopRequested() override { return fServer.PreparesHeld() > 0; }
+        bool StopRequested() override { return fServer.Held() > 0; }
         void WaitingForServer() override {}
         const TStallingMariaDbServer& fServer;
     } wait(server);

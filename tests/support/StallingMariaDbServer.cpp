@@ -17,7 +17,9 @@ constexpr int kLookMs = 50;
 // exchange, several statements and results, and named authentication methods. No TLS.
 constexpr uint32_t kCapabilities = 0x1 | 0x2 | 0x4 | 0x8 | 0x200 | 0x2000 | 0x8000 | 0x10000 | 0x20000 | 0x40000 | 0x80000;
 constexpr unsigned char kQuit = 0x01;
+constexpr unsigned char kQuery = 0x03;
 constexpr unsigned char kPrepare = 0x16;
+constexpr unsigned char kCloseStatement = 0x19; // answered by nothing
 
 // Waits up to the next look for something to read; false when the server ends first.
 bool Readable(int Socket, const std::atomic<bool>& Ending)
@@ -90,10 +92,12 @@ std::string Greeting()
 }
 
 const std::string kOk{'\0', '\0', '\0', '\x02', '\0', '\0', '\0'};
+// ER_UNSUPPORTED_PS (1295)
+const std::string kNoPrepares = std::string("\xff\x0f\x05#HY000", 9) + "This command is not supported in the prepared statement protocol yet";
 
 } // namespace
 
-TStallingMariaDbServer::TStallingMariaDbServer()
+TStallingMariaDbServer::TStallingMariaDbServer(THolds Holds) : fHolds(Holds)
 {
     fSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -143,13 +147,21 @@ void TStallingMariaDbServer::Talk(int Client)
     if (!ReadPacket(Client, payload, fEnding))
         return;
     SendPacket(Client, kOk, 2);
+    // Qt's driver opens a connection with statements of its own (the character set), and tries a
+    // prepare last.
+    bool opened = false;
     while (ReadPacket(Client, payload, fEnding)) {
-        if (!payload.empty() && uint8_t(payload[0]) == kPrepare) {
-            ++fPreparesHeld;
+        const uint8_t command = payload.empty() ? 0 : uint8_t(payload[0]);
+        if ((command == kPrepare && fHolds == shPrepares) || (command == kQuery && opened && fHolds == shStatements)) {
+            ++fHeld;
             return;
         }
-        if (!payload.empty() && uint8_t(payload[0]) == kQuit)
+        if (command == kQuit)
             return;
-        SendPacket(Client, kOk, 1);
+        opened = opened || command == kPrepare;
+        if (command == kPrepare)
+            SendPacket(Client, kNoPrepares, 1);
+        else if (command != kCloseStatement)
+            SendPacket(Client, kOk, 1);
     }
 }

@@ -7,32 +7,38 @@
 #include <thread>
 #include <vector>
 
-// A MariaDB server on 127.0.0.1 as its clients see it until they prepare a statement: it greets
-// each connection, takes any account and password, and answers every command with "OK"; a request
-// to prepare a statement it never answers, and the connection stays open and silent. Qt's driver
-// prepares a statement while it opens a connection, so a connect to it waits for ever unless the
-// client gives up. It counts the prepares it holds.
+// A MariaDB server on 127.0.0.1 as its clients see it until it stops answering: it greets each
+// connection, takes any account and password, and answers commands with "OK". Holding prepares,
+// it never answers a request to prepare a statement, which Qt's driver makes while it opens a
+// connection: a connect waits for ever unless the client gives up. Holding statements, it refuses
+// to prepare (the driver then opens the connection) and never answers a statement after that
+// prepare: the script's
+// statement and the cancel that another connection sends both wait for ever. The connection it
+// stops answering stays open and silent until the server ends. It counts what it holds.
 class TStallingMariaDbServer {
 public:
-    TStallingMariaDbServer();
+    enum THolds { shPrepares, shStatements };
+
+    explicit TStallingMariaDbServer(THolds Holds = shPrepares);
     ~TStallingMariaDbServer();
     TStallingMariaDbServer(const TStallingMariaDbServer&) = delete;
     TStallingMariaDbServer& operator=(const TStallingMariaDbServer&) = delete;
 
     uint16_t Port() const { return fPort; }
-    int PreparesHeld() const { return fPreparesHeld; }
+    int Held() const { return fHeld; }
     // "Provider Name=MySQL;Server=127.0.0.1;Port=...;Database=...;User ID=...;Password=..."
     QString ConnectionString() const;
 
 private:
     void Serve();
-    // Talks with one client until it prepares a statement, quits or goes.
+    // Talks with one client until the server stops answering it, or it quits or goes.
     void Talk(int Client);
 
+    const THolds fHolds;
     int fSocket = -1;
     uint16_t fPort = 0;
     std::atomic<bool> fEnding{false};
-    std::atomic<int> fPreparesHeld{0};
+    std::atomic<int> fHeld{0};
     // The connections taken, open until the server ends; only its thread touches them.
     std::vector<int> fClients;
     std::thread fThread;

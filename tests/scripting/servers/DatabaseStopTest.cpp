@@ -40,7 +40,8 @@ struct THostileScript {
     QString Code;
 };
 
-std::vector<THostileScript> HostileScripts(const QString& Folder, uint16_t SilentPort, const QString& Stalling)
+std::vector<THostileScript> HostileScripts(const QString& Folder, uint16_t SilentPort, const QString& HoldsPrepares,
+                                           const QString& HoldsStatements)
 {
     const TPostgresServer& postgres = TPostgresServer::Shared();
     const TMariaDbServer& mariaDb = TMariaDbServer::Shared();
@@ -63,7 +64,8 @@ std::vector<THostileScript> HostileScripts(const QString& Folder, uint16_t Silen
                                              ";Database=postgres;User ID=a;Password=b")},
         {"MariaDB never answers", Connect("Provider Name=MySQL;Server=127.0.0.1;Port=" + silent +
                                           ";Database=exams;User ID=a;Password=b")},
-        {"MariaDB never answers a prepared statement", Connect(Stalling)},
+        {"MariaDB never answers a prepared statement", Connect(HoldsPrepares)},
+        {"MariaDB never answers a statement, nor its cancel", Connect(HoldsStatements) + execute("SELECT 1")},
         {"PostgreSQL through ODBC never answers",
          Connect("Provider Name=ODBC;Database=\"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + silent +
                  ";Database=postgres\";UID=a;PWD=b")},
@@ -107,8 +109,9 @@ TEST_F(DatabaseStopWindow, EscapeEndsEveryHostileDatabaseScriptWithinASecond)
     QTemporaryDir folder;
     QFile(folder.filePath("count.db")).open(QIODevice::WriteOnly);
     const TSilentServer silent;
-    const TStallingMariaDbServer stalling;
-    for (const THostileScript& script : HostileScripts(folder.path(), silent.Port(), stalling.ConnectionString())) {
+    const TStallingMariaDbServer holdsPrepares, holdsStatements(TStallingMariaDbServer::shStatements);
+    for (const THostileScript& script : HostileScripts(folder.path(), silent.Port(), holdsPrepares.ConnectionString(),
+                                                       holdsStatements.ConnectionString())) {
         SCOPED_TRACE(script.Name);
         QElapsedTimer sinceEscape;
         WhenOpened<TFormScriptStop>([&sinceEscape](TFormScriptStop& Window) {

@@ -1,16 +1,10 @@
 #include "support/StallingMariaDbServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 
 namespace {
-
-constexpr int kLookMs = 50;
 
 // The client and server abilities of MariaDB's protocol that the greeting offers: long
 // passwords and flags, a database at connect, protocol 4.1, transactions, the secure password
@@ -21,22 +15,11 @@ constexpr unsigned char kQuery = 0x03;
 constexpr unsigned char kPrepare = 0x16;
 constexpr unsigned char kCloseStatement = 0x19; // answered by nothing
 
-// Waits up to the next look for something to read; false when the server ends first.
-bool Readable(int Socket, const std::atomic<bool>& Ending)
-{
-    while (!Ending) {
-        pollfd ready{Socket, POLLIN, 0};
-        if (poll(&ready, 1, kLookMs) > 0)
-            return true;
-    }
-    return false;
-}
-
 // Reads exactly Size bytes; false when the client goes or the server ends.
 bool ReadExactly(int Socket, char* Buffer, size_t Size, const std::atomic<bool>& Ending)
 {
     for (size_t got = 0; got < Size;) {
-        if (!Readable(Socket, Ending))
+        if (!WaitReadable(Socket, Ending))
             return false;
         const ssize_t read = recv(Socket, Buffer + got, Size - got, 0);
         if (read <= 0)
@@ -97,60 +80,29 @@ const std::string kNoPrepares = std::string("\xff\x0f\x05#HY000", 9) + "This com
 
 } // namespace
 
-TStallingMariaDbServer::TStallingMariaDbServer(THolds Holds) : fHolds(Holds)
+TStallingMariaDbServer::TStallingMariaDbServer(THolds Holds)
+    : fHolds(Holds), fServer([this](int Client, const std::atomic<bool>& Ending) { Talk(Client, Ending); })
 {
-    fSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    if (fSocket < 0 || bind(fSocket, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(fSocket, 16) != 0
-        || getsockname(fSocket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        return;
-    fPort = ntohs(address.sin_port);
-    fThread = std::thread([this] { Serve(); });
-}
-
-TStallingMariaDbServer::~TStallingMariaDbServer()
-{
-    fEnding = true;
-    if (fThread.joinable())
-        fThread.join();
-    for (const int client : fClients)
-        close(client);
-    if (fSocket >= 0)
-        close(fSocket);
 }
 
 QString TStallingMariaDbServer::ConnectionString() const
 {
     return QStringLiteral("Provider Name=MySQL;Server=127.0.0.1;Port=%1;Database=imtahanlar;User ID=müəllim;Password=Şifrə-1")
-        .arg(fPort);
+        .arg(Port());
 }
 
-void TStallingMariaDbServer::Serve()
-{
-    while (Readable(fSocket, fEnding)) {
-        const int client = accept4(fSocket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            continue;
-        fClients.push_back(client);
-        Talk(client);
-    }
-}
-
-void TStallingMariaDbServer::Talk(int Client)
+void TStallingMariaDbServer::Talk(int Client, const std::atomic<bool>& Ending)
 {
     SendPacket(Client, Greeting(), 0);
     std::string payload;
     // The client's answer, with its account and password: taken.
-    if (!ReadPacket(Client, payload, fEnding))
+    if (!ReadPacket(Client, payload, Ending))
         return;
     SendPacket(Client, kOk, 2);
     // Qt's driver opens a connection with statements of its own (the character set), and tries a
     // prepare last.
     bool opened = false;
-    while (ReadPacket(Client, payload, fEnding)) {
+    while (ReadPacket(Client, payload, Ending)) {
         const uint8_t command = payload.empty() ? 0 : uint8_t(payload[0]);
         if ((command == kPrepare && fHolds == shPrepares) || (command == kQuery && opened && fHolds == shStatements)) {
             ++fHeld;

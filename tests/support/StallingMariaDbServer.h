@@ -1,11 +1,11 @@
 #pragma once
 
+#include "support/LoopbackServer.h"
+
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
-#include <thread>
-#include <vector>
 
 // A MariaDB server on 127.0.0.1 as its clients see it until it stops answering: it greets each
 // connection, takes any account and password, and answers commands with "OK". Holding prepares,
@@ -20,26 +20,18 @@ public:
     enum THolds { shPrepares, shStatements };
 
     explicit TStallingMariaDbServer(THolds Holds = shPrepares);
-    ~TStallingMariaDbServer();
-    TStallingMariaDbServer(const TStallingMariaDbServer&) = delete;
-    TStallingMariaDbServer& operator=(const TStallingMariaDbServer&) = delete;
 
-    uint16_t Port() const { return fPort; }
+    uint16_t Port() const { return fServer.Port(); }
     int Held() const { return fHeld; }
     // "Provider Name=MySQL;Server=127.0.0.1;Port=...;Database=...;User ID=...;Password=..."
     QString ConnectionString() const;
 
 private:
-    void Serve();
     // Talks with one client until the server stops answering it, or it quits or goes.
-    void Talk(int Client);
+    void Talk(int Client, const std::atomic<bool>& Ending);
 
     const THolds fHolds;
-    int fSocket = -1;
-    uint16_t fPort = 0;
-    std::atomic<bool> fEnding{false};
     std::atomic<int> fHeld{0};
-    // The connections taken, open until the server ends; only its thread touches them.
-    std::vector<int> fClients;
-    std::thread fThread;
+    // Last: it serves once the rest is there, and ends before it goes.
+    TLoopbackServer fServer;
 };

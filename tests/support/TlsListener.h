@@ -1,9 +1,9 @@
 #pragma once
 
+#include "support/LoopbackServer.h"
+
 #include <atomic>
 #include <cstdint>
-#include <thread>
-#include <vector>
 
 // A PostgreSQL server on 127.0.0.1 as far as a client that asks for TLS sees it: it takes every
 // connection, answers the client's request for TLS with yes, and then says nothing more. The
@@ -12,21 +12,12 @@
 class TTlsListener {
 public:
     TTlsListener();
-    ~TTlsListener();
-    TTlsListener(const TTlsListener&) = delete;
-    TTlsListener& operator=(const TTlsListener&) = delete;
 
-    uint16_t Port() const { return fPort; }
+    uint16_t Port() const { return fServer.Port(); }
     int TlsRequests() const { return fTlsRequests; }
 
 private:
-    void Serve();
-
-    int fSocket = -1;
-    uint16_t fPort = 0;
-    std::atomic<bool> fEnding{false};
     std::atomic<int> fTlsRequests{0};
-    // The connections taken, open until the listener ends; only its thread touches them.
-    std::vector<int> fClients;
-    std::thread fThread;
+    // Last: it serves once the count is there, and ends before it goes.
+    TLoopbackServer fServer;
 };

@@ -60,8 +60,8 @@ int main(int argc, char* argv[])
         SetModalWindows(nullptr);
     }
     // A connect that the user stopped may still be under way: it ends, and closes what it opened,
-    // while Qt's SQL connections and the drivers are still there. One that a server holds past a
-    // second is not waited for: the windows are gone, and the program ends.
+    // while Qt's SQL connections and the drivers are still there. One that a server holds past half
+    // a second is not waited for: the windows are gone, and the program ends.
     QuitAfterLeftWork(result);
     return result;
 }

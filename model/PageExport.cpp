@@ -47,10 +47,14 @@ private:
 };
 
 // FileName with Mask appended unless it ends with it already.
+} // namespace
+
 QString WithExtension(const QString& FileName, const QString& Mask)
 {
     return FileName.endsWith(Mask, Qt::CaseInsensitive) ? FileName : FileName + Mask;
 }
+
+namespace {
 
 // The crop of a picture drawn with the page's current view set-up, clamped to the picture.
 QRect CropRect(const TPage& Page, const QSize& Picture, double Scale, bool _auto, double ml, double mt, double mr,

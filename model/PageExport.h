@@ -20,6 +20,10 @@ struct TPictureFormatInfo {
 };
 const TPictureFormatInfo& PictureFormatInfo(TPictureFormat Format);
 
+// The file an export of FileName writes: with the extension of Mask (".png") added, unless the
+// name already ends with it in any letter case.
+QString WithExtension(const QString& FileName, const QString& Mask);
+
 // Through the save dialog, at 10 pixels per millimetre. Cancelled, when given, tells a cancelled
 // dialog from a file that could not be written (both return false).
 bool exportAs(TPage& Page, TPictureFormat Format, bool* Cancelled = nullptr);

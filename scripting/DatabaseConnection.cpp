@@ -188,7 +188,11 @@ auto TDatabaseConnection::Await(F&& Work, TServerWait* Wait)
         fThread = std::make_unique<TServerThread>();
     fStopped = false;
     const auto request = std::make_shared<TCancelRequest>();
-    auto result = fThread->Await(std::forward<F>(Work), Wait, [this, request] {
+    auto watched = [MayWrite = fMayWriteFile, Work = std::forward<F>(Work)]() mutable {
+        const TSqliteWriteWatch watch(MayWrite);
+        return Work();
+    };
+    auto result = fThread->Await(std::move(watched), Wait, [this, request] {
         fStopped = true;
         // A cancel still on its way at the next round went to a server that answers nothing: the
         // statement's connection is cut where its client library can, so that the stop ends the
@@ -245,7 +249,12 @@ bool TDatabaseConnection::Connect(const QString& ConnectionString, const QString
     // without it (Abandon).
     if (!fThread)
         fThread = std::make_unique<TServerThread>();
-    auto opened = fThread->AwaitUnlessStopped([Session = fSession] { return OpenOnThread(*Session); }, Wait);
+    auto opened = fThread->AwaitUnlessStopped(
+        [Session = fSession, MayWrite = fMayWriteFile] {
+            const TSqliteWriteWatch watch(MayWrite);
+            return OpenOnThread(*Session);
+        },
+        Wait);
     if (!opened) {
         Abandon();
         throw TStopped();

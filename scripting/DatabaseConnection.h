@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,7 +23,8 @@ class TDatabaseSession;
 // A value that holds ";" is written in double or single quotes (the quote doubled inside) or in
 // braces ("}}" inside). For ODBC, Database is the data source name or a whole ODBC connection
 // string (in quotes); the user and password are added to it. For SQLite, Database is a file
-// that must exist (or ":memory:"): a mistyped path must not quietly make an empty database. A
+// that must exist (or ":memory:"): a mistyped path must not quietly make an empty database, unless
+// the string asks for one with ForceCreateDatabase=True (the script's rule of writes still holds). A
 // relative path is taken in the folder given to Connect (the project's), never in whatever folder
 // the program was started from. Any other item, and in an ODBC text any item that its driver
 // does not need for a connection, is refused (ReadConnectionString).
@@ -47,6 +49,10 @@ public:
     // EQuorimaError when ReadConnectionString refuses the string.
     bool Connect(const QString& ConnectionString, const QString& Folder = {}, TServerWait* Wait = nullptr);
     bool Connected() const { return fOpen; }
+    // What the connection's thread asks before SQLite opens a database file for writing (the
+    // connection's, an attached one, a copy): false refuses the file (TSqliteWriteWatch). Called
+    // on that thread; none checks nothing.
+    void SetFileWriteCheck(std::function<bool(const QString&)> MayWrite) { fMayWriteFile = std::move(MayWrite); }
     void Disconnect();
 
     // The driver's own error text, when a statement or query fails.
@@ -121,6 +127,7 @@ private:
     // connection's thread and the cancels have copies of their own.
     std::shared_ptr<TDatabaseSession> fSession;
     std::unique_ptr<TServerThread> fThread;
+    std::function<bool(const QString&)> fMayWriteFile;
 };
 
 // The width in pixels of a column of so many characters: 7.62 pixels each, rounded half to even,

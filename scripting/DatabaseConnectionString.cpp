@@ -256,14 +256,17 @@ QString OdbcDatabaseName(const TDatabaseSettings& Settings)
     return text;
 }
 
-// A SQLite database opens only when its file exists ("mode=rw" never creates one); ":memory:"
-// stays what it is; a relative path lies in Folder.
-QString SqliteDatabaseName(const QString& Database, const QString& Folder)
+// A SQLite database opens only when its file exists ("mode=rw" never creates one), unless the
+// string asks for a new one ("mode=rwc"); ":memory:" stays what it is; a relative path lies in
+// Folder.
+QString SqliteDatabaseName(const TDatabaseSettings& Settings)
 {
-    if (Database.isEmpty() || Database == u":memory:")
-        return Database;
-    const QString file = Folder.isEmpty() ? Database : QDir(Folder).filePath(Database);
-    return QString::fromLatin1(QUrl::fromLocalFile(file).toEncoded()) + QStringLiteral("?mode=rw");
+    const QString& database = Settings.Database;
+    if (database.isEmpty() || database == u":memory:")
+        return database;
+    const QString file = Settings.Folder.isEmpty() ? database : QDir(Settings.Folder).filePath(database);
+    return QString::fromLatin1(QUrl::fromLocalFile(file).toEncoded()) +
+           (Settings.ForceCreate ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw"));
 }
 
 // The driver's options: a server's connect that gets no answer gives up after the server timeout,
@@ -527,6 +530,7 @@ TDatabaseSettings ReadConnectionString(const QString& ConnectionString, const QS
     settings.User = FirstOf(items, {"userid", "username", "user", "uid"});
     settings.Password = FirstOf(items, {"password", "pwd"});
     settings.Folder = Folder;
+    settings.ForceCreate = FirstOf(items, {"forcecreatedatabase"}).trimmed().compare(u"true", Qt::CaseInsensitive) == 0;
     if (settings.Driver == u"QODBC")
         CheckOdbcText(QtOdbcText(OdbcDatabaseName(settings)));
     return settings;
@@ -556,8 +560,7 @@ QSqlDatabase ConfiguredDatabase(const QString& Name, const TDatabaseSettings& Se
     if (Settings.Driver == u"QODBC") {
         db.setDatabaseName(OdbcDatabaseName(Settings));
     } else {
-        db.setDatabaseName(Settings.Driver == u"QSQLITE" ? SqliteDatabaseName(Settings.Database, Settings.Folder)
-                                                         : Settings.Database);
+        db.setDatabaseName(Settings.Driver == u"QSQLITE" ? SqliteDatabaseName(Settings) : Settings.Database);
         db.setUserName(Settings.User);
         db.setPassword(Settings.Password);
     }

@@ -13,6 +13,7 @@ struct TDatabaseSettings {
     QString User;
     QString Password;
     QString Folder; // of a relative SQLite database
+    bool ForceCreate = false; // a SQLite database that does not exist is made (ForceCreateDatabase=True)
 };
 
 // Reads a connection string (its form is described at TDatabaseConnection); Folder is the

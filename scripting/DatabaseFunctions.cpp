@@ -10,6 +10,7 @@
 #include "scripting/PackageCall.h"
 #include "scripting/QuorimaLua.h"
 #include "scripting/RunWait.h"
+#include "scripting/ScriptWrites.h"
 
 #include <QFileInfo>
 
@@ -21,13 +22,14 @@ constexpr int kStillConnected = 114;
 constexpr int kErrorWithoutText = 435;
 
 // Runs a call of the connection: a stop of the user ends the run, and so does a failure of the
-// statement, with the driver's own text.
+// statement, with the driver's own text, or the refusal of a file the statement would write.
 template <typename F>
-auto Served(F&& Work)
+auto Served(TPackageCall& Call, F&& Work)
 {
     try {
         return ServedInRun(std::forward<F>(Work));
     } catch (const TDatabaseConnection::TError& error) {
+        TScriptWrites::Of(Call.Host()).RaiseRefused();
         if (error.Message.trimmed().isEmpty())
             throw EQuorimaError::FromMessageRow(kErrorWithoutText);
         throw EQuorimaError(error.Message);
@@ -53,9 +55,13 @@ void ChargeHeldMemory(TPackageCall& Call, const TDatabaseConnection& Db)
     charged = held;
 }
 
+// The run's connection, whose SQLite files the run's rule of writes lets it change.
 TDatabaseConnection& Connection(TPackageCall& Call)
 {
-    return Call.Host().RunResource<TDatabaseConnection>();
+    TDatabaseConnection& db = Call.Host().RunResource<TDatabaseConnection>();
+    const auto mayWrite = TScriptWrites::Of(Call.Host()).MayWriteFile();
+    db.SetFileWriteCheck([mayWrite](const QString& File) { return mayWrite(File, TScriptWrites::wDatabase); });
+    return db;
 }
 
 TDatabaseConnection& OpenConnection(TPackageCall& Call)
@@ -77,7 +83,10 @@ int db_connect(TPackageCall& Call)
     TRunWait wait(Call.Host());
     const QString project = Call.Quorima().FullFileName();
     const QString folder = project.isEmpty() ? QString() : QFileInfo(project).absolutePath();
-    Call.PushFlag(Served([&] { return db.Connect(connectionString, folder, &wait); }));
+    const bool connected = Served(Call, [&] { return db.Connect(connectionString, folder, &wait); });
+    if (!connected)
+        TScriptWrites::Of(Call.Host()).RaiseRefused();
+    Call.PushFlag(connected);
     ChargeHeldMemory(Call, db);
     return 1;
 }
@@ -106,7 +115,7 @@ int db_query_execute(TPackageCall& Call)
     TDatabaseConnection& db = OpenConnection(Call);
     TWaitCursor cursor(TWaitCursor::Animated);
     TRunWait wait(Call.Host());
-    Served([&] { db.Execute(statement, &wait, Call.Host().MemoryLeft()); });
+    Served(Call, [&] { db.Execute(statement, &wait, Call.Host().MemoryLeft()); });
     ChargeHeldMemory(Call, db);
     Call.PushFlag(true);
     return 1;
@@ -121,7 +130,7 @@ int db_query_select(TPackageCall& Call)
     TWaitCursor cursor(TWaitCursor::Animated);
     TRunWait wait(Call.Host());
     TQuorimaLua& host = Call.Host();
-    const TDatabaseConnection::TQueryResult result = Served([&] { return db.Select(query, &wait, host.MemoryLeft()); });
+    const TDatabaseConnection::TQueryResult result = Served(Call, [&] { return db.Select(query, &wait, host.MemoryLeft()); });
     ChargeHeldMemory(Call, db);
     if (!result.HasResultSet)
         return 0;

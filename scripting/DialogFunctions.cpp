@@ -16,6 +16,7 @@
 #include "model/Table.h"
 #include "scripting/LuaText.h"
 #include "scripting/PackageCall.h"
+#include "scripting/ScriptWrites.h"
 
 #include <QFileInfo>
 #include <QUuid>
@@ -53,6 +54,15 @@ QList<TModalWindows::TFileType> FileTypes(const TPackageCall& Call)
     return types;
 }
 
+// Hands the file or folder the user chose in a dialog to the script, which may then write there
+// without a question.
+int PushChosen(TPackageCall& Call, const QString& Chosen)
+{
+    TScriptWrites::Of(Call.Host()).Chosen(Chosen);
+    Call.PushText(Chosen);
+    return 1;
+}
+
 // Without a file type no window opens.
 int FileOpenDialog(TPackageCall& Call)
 {
@@ -61,23 +71,20 @@ int FileOpenDialog(TPackageCall& Call)
     QString chosen = types.isEmpty() ? QString() : ModalWindows().ExecuteFileOpenDialog(types);
     if (!QFileInfo(chosen).isFile())
         chosen.clear();
-    Call.PushText(chosen);
-    return 1;
+    return PushChosen(Call, chosen);
 }
 
 int FileSaveDialog(TPackageCall& Call)
 {
     Call.ExpectArgs(2);
     const QList<TModalWindows::TFileType> types = FileTypes(Call);
-    Call.PushText(types.isEmpty() ? QString() : ModalWindows().ExecuteFileSaveDialog(types));
-    return 1;
+    return PushChosen(Call, types.isEmpty() ? QString() : ModalWindows().ExecuteFileSaveDialog(types));
 }
 
 int SelectFolder(TPackageCall& Call)
 {
     Call.ExpectArgs(0);
-    Call.PushText(ModalWindows().ExecuteSelectFolder({}, {}));
-    return 1;
+    return PushChosen(Call, ModalWindows().ExecuteSelectFolder({}, {}));
 }
 
 // ---- choice windows and the text box --------------------------------------------------------

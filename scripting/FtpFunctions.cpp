@@ -12,6 +12,7 @@
 #include "scripting/PackageCall.h"
 #include "scripting/QuorimaLua.h"
 #include "scripting/RunWait.h"
+#include "scripting/ScriptWrites.h"
 
 namespace {
 
@@ -203,7 +204,9 @@ int ftp_download(TPackageCall& Call)
 {
     const TFtpCall frame(Call, 2);
     const QString remote = Call.FileName(1), local = Call.FileName(2);
-    return Flag(Call, frame.Connected(kNoDownload).Get(remote, local));
+    TFtpClient& client = frame.Connected(kNoDownload);
+    TScriptWrites::Of(Call.Host()).Check(local, TScriptWrites::wWrite);
+    return Flag(Call, client.Get(remote, local));
 }
 
 int ftp_rename(TPackageCall& Call)

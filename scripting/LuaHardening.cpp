@@ -4,8 +4,10 @@
 #include "scripting/PackageCall.h"
 #include "scripting/ProjectPackage.h"
 #include "scripting/QuorimaLua.h"
+#include "scripting/ScriptWrites.h"
 
 #include <QFile>
+#include <QStringList>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -55,12 +57,24 @@ const char* SystemFileName(lua_State* L, int Index)
     return lua_tostring(L, Index);
 }
 
-// os.remove and os.rename (upvalue 1) with the system's names of their files.
+// os.remove and os.rename (upvalue 1) with the system's names of their files, where the run's
+// rule of writes lets them delete or move (scripting/ScriptWrites.h).
 int WithWholeNames(lua_State* L)
 {
     const int names = int(lua_tointeger(L, lua_upvalueindex(2)));
+    QStringList files;
     for (int i = 1; i <= names; ++i)
-        SystemFileName(L, i);
+        files << QFile::decodeName(SystemFileName(L, i));
+    TQuorimaLua::Guarded(L, [L, &files] {
+        TScriptWrites& writes = TScriptWrites::Of(TQuorimaLua::Of(L));
+        if (files.size() == 1) {
+            writes.Check(files[0], TScriptWrites::wDelete);
+        } else {
+            writes.Check(files[0], TScriptWrites::wMoveAway);
+            writes.Check(files[1], TScriptWrites::wMoveOnto);
+        }
+        return 0;
+    });
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);

@@ -10,6 +10,7 @@
 #include "model/PageExport.h"
 #include "model/WaitCursor.h"
 #include "scripting/PackageCall.h"
+#include "scripting/ScriptWrites.h"
 
 #include <array>
 #include <optional>
@@ -88,6 +89,11 @@ int ExportDirect(TPackageCall& Call, const std::optional<TExportCrop>& Crop)
     auto* page = dynamic_cast<TPage*>(Call.Component(1));
     if (!page)
         return 0;
+    const std::optional<TPictureFormat> pictureFormat = PictureFormatOf(formatName);
+    if (!pictureFormat && formatName != u"zwf")
+        return 0;
+    const QString mask = pictureFormat ? QString::fromLatin1(PictureFormatInfo(*pictureFormat).Mask) : QStringLiteral(".zwf");
+    TScriptWrites::Of(Call.Host()).Check(WithExtension(file, mask), TScriptWrites::wWrite);
     bool written = false;
     TWaitCursor cursor(TWaitCursor::Animated, waitCursor);
     if (formatName == u"zwf") {

@@ -2,10 +2,18 @@
 
 #include "scripting/DatabaseClients.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
 #include <array>
 #include <climits>
+#include <cstring>
 #include <mutex>
 #include <strings.h>
+#include <vector>
+
+int OpenWatchedFile(sqlite3_vfs* Vfs, const char* Name, sqlite3_file* File, int Flags, int* OutFlags);
 
 namespace {
 
@@ -16,6 +24,48 @@ constexpr int kSqliteFunction = 31;
 constexpr int kSqliteConfigFts3Tokenizer = 1004; // SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER
 
 thread_local TSqliteOpenWatch* gWatch = nullptr;
+thread_local TSqliteWriteWatch* gWriteWatch = nullptr;
+
+// The flags of a file that SQLite opens.
+constexpr int kOpenReadWrite = 0x2;
+constexpr int kOpenCreate = 0x4;
+constexpr int kOpenMainDb = 0x100;
+
+// Each file system of SQLite and the one that stands in for it under its name.
+struct TWatchedVfs {
+    sqlite3_vfs* Original;
+    sqlite3_vfs Watched;
+};
+// SQLite's file systems are few (unix and its locking variants).
+std::array<TWatchedVfs, 16> gWatchedVfs{};
+size_t gWatchedCount = 0;
+
+sqlite3_vfs* OriginalOf(const sqlite3_vfs* Watched)
+{
+    for (size_t i = 0; i < gWatchedCount; ++i)
+        if (&gWatchedVfs[i].Watched == Watched)
+            return gWatchedVfs[i].Original;
+    return nullptr;
+}
+
+// Every file system that reaches the disk gets a stand-in of the same name that watches xOpen,
+// found first whichever name a URI gives; the default one stays the default. "memdb" holds its
+// files in memory.
+void WatchSqliteFiles()
+{
+    std::vector<sqlite3_vfs*> originals;
+    for (sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr); vfs && originals.size() < gWatchedVfs.size(); vfs = vfs->pNext)
+        if (std::strcmp(vfs->zName, "memdb") != 0)
+            originals.push_back(vfs);
+    for (sqlite3_vfs* original : originals) {
+        TWatchedVfs& watched = gWatchedVfs[gWatchedCount++];
+        watched.Original = original;
+        watched.Watched = *original;
+        watched.Watched.pNext = nullptr;
+        watched.Watched.xOpen = OpenWatchedFile;
+        sqlite3_vfs_register(&watched.Watched, original == originals.front() ? 1 : 0);
+    }
+}
 
 // The functions that no statement may call: load_extension() loads any library, and FTS3's
 // tokenizer function gives the address of a tokenizer in SQLite's memory and, given a blob, takes
@@ -49,10 +99,40 @@ int GuardOpeningConnection(sqlite3* Db, char**, const void*)
     return kSqliteOk;
 }
 
+// SQLite opens the files of a database through this, on the thread of the connection. A database
+// file that would be changed or made (not a journal beside it, not a temporary file) waits for the
+// thread's watch; a file that is not there and would not be made is left to fail as it does.
+int OpenWatchedFile(sqlite3_vfs* Vfs, const char* Name, sqlite3_file* File, int Flags, int* OutFlags)
+{
+    constexpr int kCannotOpen = 14;
+    sqlite3_vfs* original = OriginalOf(Vfs);
+    const bool writes = Name && (Flags & kOpenMainDb) && (Flags & kOpenReadWrite);
+    if (writes && gWriteWatch && gWriteWatch->fMayWrite) {
+        const QString file = QFile::decodeName(Name);
+        if (((Flags & kOpenCreate) || QFileInfo::exists(file)) && !gWriteWatch->fMayWrite(file))
+            return kCannotOpen;
+    }
+    return original->xOpen(original, Name, File, Flags, OutFlags);
+}
+
 void GuardSqliteConnections()
 {
     static std::once_flag installed;
-    std::call_once(installed, [] { sqlite3_auto_extension(reinterpret_cast<void (*)(void)>(GuardOpeningConnection)); });
+    std::call_once(installed, [] {
+        sqlite3_auto_extension(reinterpret_cast<void (*)(void)>(GuardOpeningConnection));
+        WatchSqliteFiles();
+    });
+}
+
+TSqliteWriteWatch::TSqliteWriteWatch(std::function<bool(const QString&)> MayWrite)
+    : fMayWrite(std::move(MayWrite)), fOuter(gWriteWatch)
+{
+    gWriteWatch = this;
+}
+
+TSqliteWriteWatch::~TSqliteWriteWatch()
+{
+    gWriteWatch = fOuter;
 }
 
 TSqliteOpenWatch::TSqliteOpenWatch(std::function<void(sqlite3*)> Opened) : fOpened(std::move(Opened)), fOuter(gWatch)

@@ -14,6 +14,7 @@
 #include "scripting/LuaText.h"
 #include "scripting/PackageCall.h"
 #include "scripting/QuorimaLua.h"
+#include "scripting/ScriptWrites.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -356,7 +357,10 @@ int SaveTableAsTextFile(TPackageCall& Call)
     Call.ExpectArgs(2);
     TTable* table = Call.Table(1);
     TQuorimaLua& host = Call.Host();
-    Call.PushFlag(table->ExportDataToFile(Call.FileName(2), [&host] { host.Look(); }));
+    const QString fileName = Call.FileName(2);
+    if (!fileName.isEmpty())
+        TScriptWrites::Of(host).Check(fileName, TScriptWrites::wWrite);
+    Call.PushFlag(table->ExportDataToFile(fileName, [&host] { host.Look(); }));
     return 1;
 }
 

@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QStyle>
@@ -247,6 +248,22 @@ std::unique_ptr<TScriptStopWindow> TShellModalWindows::NewScriptStopWindow()
 void TShellModalWindows::ShowMessage(const QString& Text)
 {
     TMessageDialog::Execute(Text, mtCustom, mbOKOnly, {}, QApplication::applicationDisplayName(), true);
+}
+
+// Allow and Refuse, Refuse the default button and the one in focus: Enter, Space or Escape
+// pressed without reading refuse.
+bool TShellModalWindows::AllowScriptWrite(const QString&, const QString& Question)
+{
+    constexpr int kAllow = 674;
+    constexpr int kRefuse = 675;
+    TMessageDialog dialog(Question, mtWarning, mbYesNo, QApplication::activeWindow());
+    dialog.SetCaption(QApplication::applicationDisplayName());
+    dialog.SetButtonCaptions({CaptionText(kAllow), CaptionText(kRefuse)});
+    QPushButton* refuse = dialog.PushButtons().at(1);
+    dialog.PushButtons().at(0)->setDefault(false);
+    refuse->setDefault(true);
+    refuse->setFocus();
+    return dialog.exec() == mrYes;
 }
 
 QString TShellModalWindows::InputBox(const QString& Caption, const QString& Prompt, const QString& Default)

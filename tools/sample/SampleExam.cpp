@@ -206,7 +206,8 @@ local function sql(text)
 end
 
 project.scan()
-local kept = project.db_connect('Provider Name=SQLite;Database={Database}')
+-- The database is made beside the project when it is not there yet (a copy of the sample).
+local kept = project.db_connect('Provider Name=SQLite;Database={Database};ForceCreateDatabase=True')
 if kept then
   project.db_query_execute(')" SAMPLE_RESULTS_TABLE R"(')
 else

@@ -388,7 +388,7 @@ TEST_F(LuaHost, ARunThatNeverEndsIsStoppedByTheUserPastEveryPcall)
 // stop, and the program goes on.
 TEST_F(LuaHost, NoScriptKeepsTheUserFromStoppingIt)
 {
-    const THostileGround ground(*Project);
+    const THostileGround ground(Quorima);
     for (const char* text : kHostileScripts) {
         const QString script = ground.Script(text);
         SCOPED_TRACE(script.toStdString());

@@ -117,6 +117,8 @@ QStringList FilesIn(const QString& Folder)
 TEST_F(FtpStop, EscapeEndsEveryHostileFtpScriptWithinASecond)
 {
     QTemporaryDir local(MemoryFolderTemplate());
+    // The downloads land in the project's folder, where scripts write without a question.
+    Quorima.SetFullFileName(local.filePath(QStringLiteral("ftp.zentavio")));
     const QString source = local.filePath(QString::fromUtf8("Göndərilən İmtahan.bin"));
     {
         QFile file(source);

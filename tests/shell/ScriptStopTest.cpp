@@ -124,7 +124,7 @@ TEST_F(ScriptStop, ANeverEndingScriptIsStoppedFromTheKeyboardOrTheStopButton)
 TEST_F(ScriptStop, EscapeEndsEveryHostileScriptWithinASecond)
 {
     const TMemoryTurn turn(mwHeavy);
-    const THostileGround ground(*Project);
+    const THostileGround ground(Quorima);
     for (const char* text : kHostileScripts) {
         const QString script = ground.Script(text);
         SCOPED_TRACE(script.toStdString());

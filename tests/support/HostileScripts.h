@@ -5,6 +5,7 @@
 
 #include "model/Container.h"
 #include "model/Project.h"
+#include "model/Quorima.h"
 #include "model/Table.h"
 #include "support/MemoryFolder.h"
 
@@ -57,13 +58,14 @@ inline const char* const kHostileScripts[] = {
     "while true do alert('x') end",
 };
 
-// What the scripts above work on: the project's table "Big" of 300,000 rows, and a folder for
-// the file they write (%1 in a script).
+// What the scripts above work on: the open project's table "Big" of 300,000 rows, and a folder for
+// the file they write (%1 in a script), which is the project's own, where scripts write freely.
 class THostileGround {
 public:
-    explicit THostileGround(TProject& Project)
+    explicit THostileGround(TQuorima& Quorima)
     {
-        auto* table = Project.TablesContainer()->NewChild<TTable>(nullptr);
+        Quorima.SetFullFileName(fFolder.filePath(QStringLiteral("hostile.zentavio")));
+        auto* table = Quorima.Project()->TablesContainer()->NewChild<TTable>(nullptr);
         table->SetName(QStringLiteral("Big"));
         for (const char* name : {"Ad", "Soyad", "Bal"}) {
             TField* field = table->AddField();

@@ -4,6 +4,7 @@
 #include "support/AnswerSheet.h"
 #include "support/FtpServer.h"
 #include "support/QtApplication.h"
+#include "support/WritePlaces.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -39,28 +39,6 @@ public:
     QString ChosenFolder;
 };
 
-// The environment variable Name set to Value while it lives.
-class TEnvironmentScope {
-public:
-    TEnvironmentScope(const char* Name, const QByteArray& Value) : fName(Name)
-    {
-        if (qEnvironmentVariableIsSet(Name))
-            fOld = qgetenv(Name);
-        qputenv(Name, Value);
-    }
-    ~TEnvironmentScope()
-    {
-        if (fOld)
-            qputenv(fName, *fOld);
-        else
-            qunsetenv(fName);
-    }
-
-private:
-    const char* fName;
-    std::optional<QByteArray> fOld;
-};
-
 QString Made(const QString& Folder)
 {
     EXPECT_TRUE(QDir().mkpath(Folder)) << Folder.toStdString();
@@ -80,21 +58,12 @@ QByteArray Content(const QString& Name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A project whose scripts write: its folder, the scan folder, a temporary folder and a home of
-// the test's own, side by side in a folder of the test (the system's temporary folder is the
-// test's own too, so that the home lies outside every place a script writes freely).
+// A project whose scripts write, among the places of TWritePlaces.
 class ScriptWrites : public TScriptFixture {
 protected:
     ScriptWrites()
     {
         EnsureQtApplication();
-        Home = Made(Root.filePath(QString::fromUtf8("ev Дом İı")));
-        ProjectFolder = Made(Root.filePath(QString::fromUtf8("layihə Проект")));
-        Scans = Made(Root.filePath(QString::fromUtf8("skan şəkillər")));
-        Temp = Made(Root.filePath(QStringLiteral("tmp")));
-        fTemp.emplace("TMPDIR", QFile::encodeName(Temp));
-        Quorima.SetFullFileName(ProjectFolder + QString::fromUtf8("/sınaq.zentavio"));
-        Quorima.SetScanFolderLocation(Scans);
         PageLink = TAnswerSheet::Build(*Project).Page->Link();
         AddTable("T", {"A"}, {{QString::fromUtf8("echo Gülşən")}});
     }
@@ -102,13 +71,13 @@ protected:
     // The failure that ends a run refused to write Place.
     static QString Refusal(const QString& Place) { return FormatText(MessageText(kWriteRefused), {Place}); }
 
-    QTemporaryDir Root;
-    QString Home, ProjectFolder, Scans, Temp;
+    TWritePlaces Places{Quorima};
+    const QString& Home = Places.Home;
+    const QString& ProjectFolder = Places.ProjectFolder;
+    const QString& Scans = Places.Scans;
+    const QString& Temp = Places.Temp;
     QString PageLink;
     TWriteWindows Windows;
-
-private:
-    std::optional<TEnvironmentScope> fTemp;
 };
 
 // One way a script writes a file: the script (%1 the name it writes under, %2 the link of a page,
@@ -194,7 +163,7 @@ const TWriteCase kWrites[] = {
 // run ends saying where; allowed, the file is written; in the project's folder nobody is asked.
 TEST_F(ScriptWrites, EveryWriteOutsideTheProjectWaitsForTheUsersYes)
 {
-    const QString ftpRoot = Made(Root.filePath("ftp"));
+    const QString ftpRoot = Places.Made("ftp");
     WriteFile(ftpRoot + "/payload.sh", "rm -rf ~\n");
     TFtpServer ftp(ftpRoot, QString::fromUtf8("Müəllim"), QString::fromUtf8("Şifrə"));
     ASSERT_TRUE(ftp.Started()) << ftp.Failure().toStdString();
@@ -286,7 +255,7 @@ TEST_F(ScriptWrites, LinksAndDotsAreFollowedToWhereTheWriteLands)
         {ProjectFolder + "/link", bashrc},
         {Scans + "/link of a link", bashrc},
         {ProjectFolder + QString::fromUtf8("/qovluq/.bashrc"), bashrc},
-        {ProjectFolder + QString::fromUtf8("/qovluq/../d.txt"), Root.filePath("d.txt")},
+        {ProjectFolder + QString::fromUtf8("/qovluq/../d.txt"), QFileInfo(Home).path() + "/d.txt"},
         {ProjectFolder + "/dangling", Home + "/new"},
         {QStringLiteral("relative.txt"), Home + "/relative.txt"},
         {Temp + "/e.txt", {}},

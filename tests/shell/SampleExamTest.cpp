@@ -44,6 +44,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -357,6 +358,63 @@ TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsPrintsAndKeepsTheRes
     LoadKeptResults(*main, sheets);
     EXPECT_EQ(main->FrameGridQuorimar->Table()->RowsCount(), sheets);
     EXPECT_TRUE(main->FrameGridQuorimar->Table()->GetFieldByName(names.Sheet)->Data().contains(deleted));
+}
+
+// A copy of the sample's project alone, put in a folder of the user's, makes its results database
+// as its scan keeps the first results, and its load function brings them back after the program
+// has been closed.
+TEST_P(SampleExamWalk, ACopyOfTheProjectAloneKeepsItsResults)
+{
+    const QString folder = Out(QString::fromUtf8("Mənim imtahanım Мой экзамен Sınavım"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString project = QDir(folder).filePath(TSampleExam::ProjectFileName(fLanguage));
+    ASSERT_TRUE(QFile::copy(QDir(kSampleFolder).filePath(TSampleExam::ProjectFileName(fLanguage)), project));
+    const QString database = QDir(folder).filePath(TSampleExam::kDatabaseFile);
+    ASSERT_FALSE(QFileInfo::exists(database));
+    const int sheets = int(TSampleExam::Sheets().size());
+    {
+        // The scan says so in a message when it cannot keep its results.
+        QStringList told;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&told] {
+            if (auto* message = qobject_cast<TMessageDialog*>(QApplication::activeModalWidget())) {
+                for (const QLabel* label : message->findChildren<QLabel*>())
+                    told << label->text();
+                message->reject();
+            }
+        });
+        closer.start(10);
+        TFormMain main(nullptr, fRegistry);
+        main.show();
+        main.FileOpen(project);
+        main.Quorima()->SetScanFolderLocation(QDir(kSampleFolder).filePath(TSampleExam::kScansFolder));
+        RunFunction(main, 559, [sheets] {
+            WhenOpened<TFormScan>([sheets](TFormScan& scan) {
+                Click(scan.ButtonStartStopResume);
+                EXPECT_TRUE(WaitUntil([&] { return scan.ScanStatus() == ssStart && scan.SuccessCount() == sheets; }));
+                Click(scan.ButtonAcceptResults);
+            });
+        });
+        ASSERT_EQ(main.FrameGridQuorimar->Table()->RowsCount(), sheets);
+        EXPECT_EQ(told, QStringList());
+    }
+    EXPECT_GT(QFileInfo(database).size(), 0);
+
+    TFormMain main(nullptr, fRegistry);
+    main.show();
+    main.FileOpen(project);
+    ASSERT_NE(main.FrameGridQuorimar->Table(), nullptr);
+    EXPECT_TRUE(main.FrameGridQuorimar->Table()->Empty());
+    LoadKeptResults(main, sheets);
+    const TTable& loaded = *main.FrameGridQuorimar->Table();
+    const TSampleNames names = TSampleNames::Of(fLanguage);
+    QSet<QString> kept;
+    for (int row = 0; row < loaded.RowsCount(); ++row)
+        kept << loaded.GetFieldByName(names.Sheet)->Data()[row] + u'|' + loaded.GetFieldByName(names.Answers)->Data()[row];
+    QSet<QString> expected;
+    for (const TSampleResult& result : SampleResults())
+        expected << result.Sheet + u'|' + result.Answers;
+    EXPECT_EQ(kept, expected);
 }
 
 std::string LanguageName(const ::testing::TestParamInfo<int>& Info)

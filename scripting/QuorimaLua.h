@@ -29,8 +29,8 @@ enum TLuaPrintMode { lpmNewLine, lpmNext };
 // (package.loaded, the registry cannot bring them back), and every way to start a process
 // (os.execute; io.popen goes with io); no binary chunk and no native library is ever loaded, and
 // os.exit ends the run instead of the program (LuaHardening.h). This is no sandbox: scripts still
-// read and write files (dofile, loadfile, os.remove, os.rename, the package's file, database and
-// FTP functions). A run never takes more than kMemoryLimit bytes, its state's and what it stores
+// read any file (dofile, loadfile, the package's file, database and FTP functions), and write
+// files where the user lets them (ScriptWrites.h). A run never takes more than kMemoryLimit bytes, its state's and what it stores
 // in the project's tables together.
 //
 // A script that runs long keeps the program's windows responsive and can be stopped by the user

@@ -7,6 +7,7 @@
 #include "support/Sanitizers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <iostream>
 
@@ -79,6 +80,35 @@ TEST_F(DatabaseFunctions, ARelativeSqliteDatabaseLiesBesideTheProject)
     // A folder of the same name under the working folder is not the project's.
     Quorima.SetFullFileName(Dir.filePath(QStringLiteral("elsewhere/Sınaq imtahanı.zentavio")));
     EXPECT_EQ(Printed("print(" + connect + ")"), QStringList{"false"});
+}
+
+// A SQLite database that is not there is made only when the string asks for it
+// (ForceCreateDatabase=True, its key in any spelling); otherwise connecting fails and no file
+// appears, so that a mistyped name never makes an empty database.
+TEST_F(DatabaseFunctions, AMissingSqliteDatabaseIsMadeOnlyWhenAskedFor)
+{
+    Quorima.SetFullFileName(Dir.filePath(QStringLiteral("Sınaq imtahanı.zentavio")));
+    const struct {
+        const char* Items;
+        bool Made;
+    } cases[] = {
+        {"", false},
+        {";ForceCreateDatabase=False", false},
+        {";ForceCreateDatabase=yes", false},
+        {";ForceCreateDatabase=True", true},
+        {"; force_create_database = TRUE ", true},
+        {";FORCE-CREATE-DATABASE=\"true\"", true},
+    };
+    int number = 0;
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.Items);
+        const QString file = QString::fromUtf8("yeni Новая İı %1.db").arg(++number);
+        EXPECT_EQ(Printed("print(project.db_connect('Provider Name=SQLite;Database=" + file + QString::fromUtf8(item.Items) +
+                          "'))"),
+                  QStringList{item.Made ? "true" : "false"});
+        Console.clear();
+        EXPECT_EQ(QFileInfo::exists(Dir.filePath(file)), item.Made);
+    }
 }
 
 // What SQLite keeps for the run counts against the run's memory: a database in memory that grows

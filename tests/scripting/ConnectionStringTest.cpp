@@ -327,23 +327,6 @@ TEST_F(ConnectionStrings, OnlyTheKeysAConnectionNeedsReachADriver)
     }
 }
 
-namespace {
-
-// A self-signed certificate, which libpq takes as the client's before it sets up the client's key.
-const char kCertificate[] =
-    "-----BEGIN CERTIFICATE-----\n"
-    "MIIBcDCCARWgAwIBAgIUWC5cG2ZAYEwAsrgaQ9DcBOKiVaQwCgYIKoZIzj0EAwIw\n"
-    "DDEKMAgGA1UEAwwBeDAgFw0yNjEyMTMyMDMyNDJaGA8yMTI2MTExOTIwMzI0Mlow\n"
-    "DDEKMAgGA1UEAwwBeDBZMBMGByqGSM49AgEGCCqGSM49AwEHA0IABOw5TOuzu1XP\n"
-    "ZHo5j847Hg+26XI29iXLoR3iuNnneQYDl0tPLsqpmPXsL/7GOXUdDr8mKSYm4VZr\n"
-    "C4WGZcn/UQujUzBRMB0GA1UdDgQWBBQUdWqLqEgqL9r5zou9pz8tAo8PHzAfBgNV\n"
-    "HSMEGDAWgBQUdWqLqEgqL9r5zou9pz8tAo8PHzAPBgNVHRMBAf8EBTADAQH/MAoG\n"
-    "CCqGSM49BAMCA0kAMEYCIQC4NMrsuf9Iurfc+nQj0N8z4jEyXXt8ooq8dGIMo1rg\n"
-    "IAIhAPX+MQ25VzkeeUpxV9M5P04X9hblW/0592nsA+acybr/\n"
-    "-----END CERTIFICATE-----\n";
-
-} // namespace
-
 // A received project's script hands PostgreSQL's client library, through a short key of the ODBC
 // driver, a client key that names the planted library as OpenSSL's engine: libpq would load it
 // once a server agrees to TLS. Every name of the key is refused, the server hears of no
@@ -357,7 +340,7 @@ TEST_F(ConnectionStrings, NoShortKeyHandsTheClientLibraryALibrary)
     const QString certificate = folder.filePath("sertifikat-ğış.pem");
     QFile file(certificate);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(kCertificate);
+    file.write(kClientCertificate);
     file.close();
     int asked = 0;
     for (const QString driver : {"PostgreSQL Unicode", "PostgreSQL ANSI"}) {

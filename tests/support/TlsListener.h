@@ -21,3 +21,7 @@ private:
     // Last: it serves once the count is there, and ends before it goes.
     TLoopbackServer fServer;
 };
+
+// A self-signed certificate (PEM), which libpq takes as the client's certificate before it sets up
+// the client's key.
+extern const char kClientCertificate[];

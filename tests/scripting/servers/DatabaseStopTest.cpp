@@ -4,20 +4,25 @@
 #include "shell/FormScriptStop.h"
 #include "support/MariaDbServer.h"
 #include "support/OdbcSetup.h"
+#include "support/PlantedLibrary.h"
 #include "support/PostgresServer.h"
 #include "support/Sanitizers.h"
 #include "support/ShellScriptFixture.h"
 #include "support/SilentServer.h"
 #include "support/StallingMariaDbServer.h"
+#include "support/TlsListener.h"
 #include "support/WhenShown.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -135,4 +140,56 @@ TEST_F(DatabaseStopWindow, EscapeEndsEveryHostileDatabaseScriptWithinASecond)
     }
     EXPECT_TRUE(Quorima.LuaExecute(QString(), "print('goes on')"));
     EXPECT_EQ(Console, QStringList{"goes on"});
+}
+
+// The received project's scripts that reached native code, run the way the program runs a
+// project's script (offscreen, with the shell's windows), in a child process so that a crash fails
+// the test instead of ending the test program: SQLite's tokenizer function given an address of the
+// script's, which the next full-text table calls through, and PostgreSQL's ODBC driver told by its
+// short key to have libpq load the planted library as OpenSSL's engine, with a server that agrees
+// to TLS. Each is refused, naming what it used, and the library is never loaded.
+TEST_F(DatabaseStopWindow, ScriptsThatReachedNativeCodeAreRefused)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto refusesEach = [this] {
+        const TOdbcSetup& odbc = TOdbcSetup::Shared(0);
+        const TPlantedLibrary& planted = TPlantedLibrary::Shared();
+        const TTlsListener listener;
+        QTemporaryDir folder;
+        const QString certificate = folder.filePath("açar-sertifikatı.pem");
+        QFile file(certificate);
+        if (!odbc.Failure().isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(kClientCertificate) <= 0)
+            std::_Exit(2);
+        file.close();
+        const QString tokenizer = Connect("Provider Name=SQLite;Database=:memory:") +
+                                  "project.db_query_execute(\"SELECT fts3_tokenizer('simple', x'4141414141414141')\")\n"
+                                  "project.db_query_execute('CREATE VIRTUAL TABLE v USING fts3(a, tokenize=simple)')\n"
+                                  "project.db_query_execute(\"INSERT INTO v VALUES ('Çiçək')\")";
+        const QString engine = Connect("Provider Name=ODBC;Database='Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" +
+                                       QString::number(listener.Port()) + ";Database=x;SSLmode=require;D5={sslcert=" +
+                                       certificate + " sslkey=" + planted.Path() + ":k}'");
+        const struct {
+            QString Script;
+            QString Refusal;
+        } scripts[] = {
+            {tokenizer, "not authorized to use function: fts3_tokenizer"},
+            {engine, EQuorimaError::FromMessageRow(430, {"D5"}).Message()},
+        };
+        int failed = 0;
+        for (const auto& script : scripts) {
+            QString failure;
+            try {
+                Quorima.LuaExecute(QString(), script.Script);
+            } catch (const EQuorimaError& error) {
+                failure = error.Message();
+            }
+            if (!failure.contains(script.Refusal) || planted.Loaded()) {
+                std::fprintf(stderr, "%s\ngave: %s\n", qPrintable(script.Script), qPrintable(failure));
+                ++failed;
+            }
+        }
+        std::fflush(stderr);
+        std::_Exit(failed || listener.TlsRequests() ? 1 : 0);
+    };
+    EXPECT_EXIT(refusesEach(), ::testing::ExitedWithCode(0), "");
 }

@@ -14,6 +14,7 @@
 #include "model/Script.h"
 #include "model/ScriptBridge.h"
 #include "model/Style.h"
+#include "model/StructureTree.h"
 #include "model/Table.h"
 #include "model/TextTables.h"
 #include "model/RecordFields.h"
@@ -198,25 +199,66 @@ std::unique_ptr<TProject> TProject::Clone(TQuorima* Quorima) const
     return clone;
 }
 
+namespace {
+
+// Hands the stored members of a project just read to another project: plain values are copied;
+// the parts that are components (the styles, the default layer, the root containers) change
+// hands whole, so that the references between them stay as reading made them; the actions and
+// the result script reference stay bound to their own project and take the read ones' contents.
+class TRecordTaker : public TFieldCopier {
+public:
+    template <class T>
+    void Part(T& From, T& To)
+    {
+        if constexpr (std::is_base_of_v<TQuorimaComponent, typename T::element_type>)
+            std::swap(From, To);
+        else
+            From->CopyTo(To.get());
+    }
+};
+
+} // namespace
+
 void TProject::CopyTo(TProject* Target) const
 {
     if (!Target || !Target->Quorima())
         return;
-    // Through the project record, which stores every reference as an index link: each reference
-    // of the copy resolves to the copy's own layer, style or script, never to one of this project,
-    // which may go before the copy does.
-    TValueWriter writer;
-    WriteDataToStream(writer, TFileVersion::v2_0);
-    TValueReader reader(writer.Data());
     TQuorima& quorima = *Target->Quorima();
     const bool changed = quorima.Changed();
+    // Through the project record, which stores every reference as an index link: each reference
+    // of the copy resolves to the copy's own layer, style or script, never to one of this project,
+    // which may go before the copy does. The record is read into a project of its own first, so
+    // that the target changes only once the whole copy is there.
+    TProject read(&quorima);
     {
-        const TQuorima::TReadingIntoScope reading(quorima, Target);
-        Target->ReadDataFromStream(true, reader, TFileVersion::v2_0);
+        TValueWriter writer;
+        WriteDataToStream(writer, TFileVersion::v2_0);
+        TValueReader reader(writer.Data());
+        const TQuorima::TReadingIntoScope reading(quorima, &read);
+        read.ReadDataFromStream(true, reader, TFileVersion::v2_0);
     }
+    TQuorimaComponent::CopyTo(Target);
+    Target->TakeRecordOf(read);
     quorima.SetChanged(changed);
-    // The sheet identifiers stay with this project.
-    Target->fGlobalExampleIdentifier.clear();
+}
+
+void TProject::TakeRecordOf(TProject& Source)
+{
+    // The tree shows components about to be freed.
+    TStructureTree* tree = VST_Structure();
+    if (tree)
+        tree->Clear();
+    // What pointed into the replaced pages goes with them; the sheet identifier stays.
+    fActivePage = nullptr;
+    ResultPages.clear();
+    const QString identifier = fGlobalExampleIdentifier;
+    TRecordTaker taker;
+    TFields::Visit<TProject>(taker, Source, *this);
+    fGlobalExampleIdentifier = identifier;
+    // The undo managers of the pages read hold snapshots whose references are those just taken.
+    std::swap(fActionManager, Source.fActionManager);
+    if (tree)
+        InitStructure(*tree);
 }
 
 template <class V, class... S>

@@ -221,7 +221,11 @@ public:
     void LuaProposalBuildTreeLinks(QStringList& InsertList, QStringList& ItemList) const;
 
     // A whole copy whose references all lie in the copy; the sheet identifiers, the example lock
-    // and the scan results stay with this project. CopyTo fills a project just made.
+    // and the scan results stay with this project. CopyTo replaces the target's default layer and
+    // styles, root containers, actions and filling colour by copies of this project's, and takes
+    // its settings; the target keeps its own sheet identifiers, lock and scan results, and lets go
+    // of its active page, result pages and undo managers, which belonged to what it replaced. A
+    // failed copy leaves the target as it was.
     std::unique_ptr<TProject> Clone(TQuorima* Quorima) const;
     void CopyTo(TProject* Target) const;
 
@@ -242,6 +246,9 @@ private:
     friend struct TFields;
     template <class V, class... S>
     static void Fields(V& v, S&... s);
+
+    // Takes the stored parts of Source, a project just read, in place of its own.
+    void TakeRecordOf(TProject& Source);
 
     TPage* fActivePage = nullptr;
     bool fStartActiveCursorSelectionRect = false;

@@ -18,6 +18,8 @@ public:
     void SetScript(TScript* Value) { SetAndMarkChanged(fScript, Value); }
     // Sets the script without marking a change (copies, reference removal).
     void AssignScript(TScript* Value) { fScript = Value; }
+    // Target names the same script, without marking a change.
+    void CopyTo(TScriptBridge* Target) const { Target->AssignScript(fScript); }
     // Empties the reference when it names Script.
     void Forget(const TScript* Script);
 

@@ -1,15 +1,28 @@
+#include "model/Actions.h"
 #include "model/DateTime.h"
+#include "model/Layer.h"
 #include "model/MiniHash.h"
 #include "model/ModalWindows.h"
 #include "model/Page.h"
+#include "model/PageActionManager.h"
 #include "model/ScanDataTable.h"
+#include "model/Script.h"
+#include "model/ScriptBridge.h"
+#include "model/StructureTree.h"
+#include "model/Style.h"
+#include "model/StyleBridge.h"
+#include "model/Table.h"
 #include "model/TextTables.h"
 #include "model/Visual2DCODE.h"
+#include "model/VisualPanel.h"
+#include "model/VisualText.h"
+#include "support/Hex.h"
 #include "support/LanguageScope.h"
 #include "support/ModelFixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -17,6 +30,7 @@ namespace {
 class Projects : public TModelFixture {
 protected:
     TPage* NewPage() { return Project->PageContainer()->NewChild<TPage>(nullptr); }
+
 };
 
 // A scan window that closes at once with the answer it was given, remembering its label.
@@ -266,4 +280,80 @@ TEST(DateTimeText, TimeIsLeftOutAtMidnight)
 {
     EXPECT_EQ(DateTimeToText(DateTimeToDays(QDateTime(QDate(2024, 5, 17), QTime(0, 0)))), "2024-05-17");
     EXPECT_EQ(DateTimeToText(DateTimeToDays(QDateTime(QDate(2024, 5, 17), QTime(23, 59, 58)))), "2024-05-17 23:59:58");
+}
+
+// A copy replaces what the target held: afterwards the target holds exactly the source's
+// components, whose references all lie in the target, and its own sheet identifier.
+TEST_F(Projects, CopyReplacesWhatTheTargetHeld)
+{
+    TQuorima other;
+    other.SetProject(std::make_unique<TProject>(&other));
+    TProject& target = *other.Project();
+    for (const char* name : {"Table1", "Table2"})
+        target.TablesContainer()->NewChild<TTable>(nullptr)->SetName(QString::fromLatin1(name));
+    for (const char* name : {"Page1", "Vərəq"}) {
+        auto* page = target.PageContainer()->NewChild<TPage>(nullptr);
+        page->SetName(QString::fromUtf8(name));
+        target.RegisterPageActionManager(page);
+        target.SetActivePage(page);
+        target.ResultPages.push_back(page);
+    }
+    target.ColorStylesContainer()->NewChild<TColorStyle>(nullptr);
+    target.ScriptsContainer()->NewChild<TScript>(nullptr);
+    target.Actions()->AddCategory()->AddButton();
+    target.SetGlobalExampleIdentifier(QStringLiteral("öz"));
+    TStructureTree tree;
+    target.SetVST_Structure(&tree);
+    target.InitStructure(tree);
+
+    // The source: a page of a name the target has, an element on a layer of its own with a
+    // colour style, a script named by a button, a table event and the result script.
+    Project->SetName(QStringLiteral("İmtahan"));
+    Project->Setexamname(QStringLiteral("Экзамен"));
+    Project->DefaultLineColorStyle()->SetColor(0xFF336699u);
+    auto* layer = Project->LayersContainer()->NewChild<TLayer>(nullptr);
+    auto* ink = Project->ColorStylesContainer()->NewChild<TColorStyle>(nullptr);
+    auto* script = Project->ScriptsContainer()->NewChild<TScript>(nullptr);
+    script->Context()->SetText(QStringLiteral("print('ı')"));
+    auto* page = Project->PageContainer()->NewChild<TPage>(nullptr);
+    auto* panel = page->NewChild<TVisualPanel>(page, layer);
+    panel->LineColorStyleBridge()->SetColorStyle(ink);
+    auto* table = Project->TablesContainer()->NewChild<TTable>(nullptr);
+    table->SetName(QStringLiteral("Nəticə"));
+    table->Events()->OnAddRecord()->AssignScript(script);
+    Project->Actions()->AddCategory()->AddButton()->ScriptBridge()->AssignScript(script);
+    Project->ResultScriptBridge()->AssignScript(script);
+
+    other.SetChanged(false);
+    Project->CopyTo(&target);
+    EXPECT_FALSE(other.Changed());
+    const QByteArray source = RecordOf(*Project);
+    Quorima.SetProject(nullptr); // nothing of the copy may lean on the source from here on
+
+    EXPECT_EQ(target.GlobalExampleIdentifier(), "öz");
+    target.SetGlobalExampleIdentifier(QString());
+    EXPECT_EQ(ToHex(RecordOf(target)), ToHex(source));
+    EXPECT_EQ(target.ActivePage(), nullptr);
+    EXPECT_TRUE(target.ResultPages.empty());
+    EXPECT_EQ(target.PageActionManager(QStringLiteral("Vərəq")), nullptr);
+    ASSERT_NE(target.PageActionManager(QStringLiteral("Page1")), nullptr);
+
+    ASSERT_EQ(target.PageContainer()->Count(), 1);
+    auto* copiedPage = dynamic_cast<TPage*>(target.PageContainer()->GetItem(0));
+    ASSERT_NE(copiedPage, nullptr);
+    auto* copiedPanel = dynamic_cast<TVisualPanel*>(copiedPage->GetItem(0));
+    ASSERT_NE(copiedPanel, nullptr);
+    EXPECT_EQ(copiedPanel->Layer(), target.LayersContainer()->GetItem(0));
+    EXPECT_EQ(copiedPanel->LineColorStyleBridge()->ColorStyle(), target.ColorStylesContainer()->GetItem(0));
+    TQuorimaComponent* copiedScript = target.ScriptsContainer()->GetItem(0);
+    ASSERT_NE(copiedScript, nullptr);
+    EXPECT_EQ(target.ResultScriptBridge()->Script(), copiedScript);
+    ASSERT_EQ(target.Actions()->Categories().size(), 1u);
+    EXPECT_EQ(target.Actions()->Categories()[0]->Buttons()[0]->ScriptBridge()->Script(), copiedScript);
+    EXPECT_EQ(dynamic_cast<TTable*>(target.TablesContainer()->GetItem(0))->Events()->OnAddRecord()->Script(), copiedScript);
+    EXPECT_EQ(target.DefaultLineColorStyle()->Color(), 0xFF336699u);
+    EXPECT_EQ(target.GetComponentFromLink_Global(QStringLiteral("@Tables:Nəticə")), target.TablesContainer()->GetItem(0));
+    // The bound tree shows the copy.
+    EXPECT_EQ(tree.Component(target.GetNodeForData(copiedPanel)), copiedPanel);
+    EXPECT_EQ(tree.Component(target.GetNodeForData(copiedScript)), copiedScript);
 }

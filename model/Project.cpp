@@ -261,6 +261,46 @@ void TProject::TakeRecordOf(TProject& Source)
         InitStructure(*tree);
 }
 
+template <class T>
+void TProject::ReplaceDefault(std::unique_ptr<T>& Default, std::unique_ptr<T> Value, bool MarksChange)
+{
+    if (!Value)
+        return;
+    fReplacedDefaults.push_back(std::exchange(Default, std::move(Value)));
+    if (MarksChange)
+        MarkChanged();
+}
+
+void TProject::SetDefaultLayer(std::unique_ptr<TLayer> Value)
+{
+    ReplaceDefault(fDefaultLayer, std::move(Value), false);
+}
+
+void TProject::SetDefaultLineColorStyle(std::unique_ptr<TColorStyle> Value)
+{
+    ReplaceDefault(fDefaultLineColorStyle, std::move(Value), true);
+}
+
+void TProject::SetDefaultBrushColorStyle(std::unique_ptr<TColorStyle> Value)
+{
+    ReplaceDefault(fDefaultBrushColorStyle, std::move(Value), true);
+}
+
+void TProject::SetDefaultFontStyle(std::unique_ptr<TFontStyle> Value)
+{
+    ReplaceDefault(fDefaultFontStyle, std::move(Value), true);
+}
+
+void TProject::SetDefaultStringStyle(std::unique_ptr<TStringStyle> Value)
+{
+    ReplaceDefault(fDefaultStringStyle, std::move(Value), true);
+}
+
+void TProject::SetDefaultImageStyle(std::unique_ptr<TImageStyle> Value)
+{
+    ReplaceDefault(fDefaultImageStyle, std::move(Value), false);
+}
+
 template <class V, class... S>
 void TProject::Fields(V& v, S&... s)
 {

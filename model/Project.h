@@ -55,6 +55,17 @@ public:
     TImageStyle* DefaultImageStyle() const { return fDefaultImageStyle.get(); }
     TActions* Actions() const { return fActions.get(); }
     TScriptBridge* ResultScriptBridge() const { return fResultScriptBridge.get(); }
+    // Each takes a new default of its kind, in no container. The one it replaces stays with the
+    // project until the project goes: the elements, references and copies made meanwhile still
+    // point at it. A nil value changes nothing, as the project always has its defaults. The
+    // colour, font and string styles mark the project changed; the layer and the image style
+    // mark nothing.
+    void SetDefaultLayer(std::unique_ptr<TLayer> Value);
+    void SetDefaultLineColorStyle(std::unique_ptr<TColorStyle> Value);
+    void SetDefaultBrushColorStyle(std::unique_ptr<TColorStyle> Value);
+    void SetDefaultFontStyle(std::unique_ptr<TFontStyle> Value);
+    void SetDefaultStringStyle(std::unique_ptr<TStringStyle> Value);
+    void SetDefaultImageStyle(std::unique_ptr<TImageStyle> Value);
 
     const QString& examname() const { return fExamName; }
     void Setexamname(const QString& Value) { fExamName = Value; }
@@ -247,6 +258,10 @@ private:
     template <class V, class... S>
     static void Fields(V& v, S&... s);
 
+    // Replaces a default by Value and keeps the replaced one, marking the change when asked; nil
+    // changes nothing.
+    template <class T>
+    void ReplaceDefault(std::unique_ptr<T>& Default, std::unique_ptr<T> Value, bool MarksChange);
     // Takes the stored parts of Source, a project just read, in place of its own.
     void TakeRecordOf(TProject& Source);
 
@@ -290,5 +305,6 @@ private:
     std::unique_ptr<TScanDataTables> fScanDataTables;
     QPointer<TStructureTree> fVST_Structure;
     TOrderedDictionary<std::unique_ptr<TPageActionManager>> fActionManager;
+    std::vector<std::unique_ptr<TQuorimaComponent>> fReplacedDefaults;
     int fRecordDepth = 0;
 };

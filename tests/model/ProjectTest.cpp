@@ -31,6 +31,20 @@ class Projects : public TModelFixture {
 protected:
     TPage* NewPage() { return Project->PageContainer()->NewChild<TPage>(nullptr); }
 
+    // Hands the project a new default made of Arguments through Set, and gives it back; with Nil,
+    // hands it nil instead.
+    template <class T, class... A>
+    TQuorimaComponent* Give(bool Nil, void (TProject::*Set)(std::unique_ptr<T>), A... Arguments)
+    {
+        if (Nil) {
+            (Project->*Set)(nullptr);
+            return nullptr;
+        }
+        auto made = std::make_unique<T>(&Quorima, nullptr, nullptr, Arguments...);
+        T* given = made.get();
+        (Project->*Set)(std::move(made));
+        return given;
+    }
 };
 
 // A scan window that closes at once with the answer it was given, remembering its label.
@@ -356,4 +370,64 @@ TEST_F(Projects, CopyReplacesWhatTheTargetHeld)
     // The bound tree shows the copy.
     EXPECT_EQ(tree.Component(target.GetNodeForData(copiedPanel)), copiedPanel);
     EXPECT_EQ(tree.Component(target.GetNodeForData(copiedScript)), copiedScript);
+}
+
+// A new default takes the place of the old one, which stays valid for what still refers to it;
+// the colour, font and string styles mark the change, the layer and the image style do not, and
+// nil changes nothing.
+TEST_F(Projects, DefaultsAreReplacedAndTheReplacedOnesStay)
+{
+    auto* page = Project->PageContainer()->NewChild<TPage>(nullptr);
+    auto* before = page->NewChild<TVisualText>(page, Project->DefaultLayer());
+    const struct {
+        const char* What;
+        std::function<TQuorimaComponent*()> Current;
+        std::function<TQuorimaComponent*(bool Nil)> Replace; // the new default
+        std::function<TQuorimaComponent*(const TVisualText&)> Used; // what an element refers to
+        bool Marks;
+    } cases[] = {
+        {"layer", [&] { return Project->DefaultLayer(); },
+         [&](bool Nil) { return Give(Nil, &TProject::SetDefaultLayer, true); },
+         [](const TVisualText& t) { return t.Layer(); }, false},
+        {"line colour", [&] { return Project->DefaultLineColorStyle(); },
+         [&](bool Nil) { return Give(Nil, &TProject::SetDefaultLineColorStyle, 0xFF00FF00u); },
+         [](const TVisualText& t) { return t.LineColorStyleBridge()->ColorStyle(); }, true},
+        {"brush colour", [&] { return Project->DefaultBrushColorStyle(); },
+         [&](bool Nil) { return Give(Nil, &TProject::SetDefaultBrushColorStyle, 0xFF0000FFu); },
+         [](const TVisualText& t) { return t.BrushColorStyleBridge()->ColorStyle(); }, true},
+        {"font", [&] { return Project->DefaultFontStyle(); },
+         [&](bool Nil) { return Give(Nil, &TProject::SetDefaultFontStyle); },
+         [](const TVisualText& t) { return t.FontStyleBridge()->FontStyle(); }, true},
+        {"string", [&] { return Project->DefaultStringStyle(); },
+         [&](bool Nil) { return Give(Nil, &TProject::SetDefaultStringStyle); },
+         [](const TVisualText& t) { return t.StringStyleBridge()->StringStyle(); }, true},
+        {"image", [&] { return Project->DefaultImageStyle(); },
+         [&](bool Nil) { return Give(Nil, &TProject::SetDefaultImageStyle); },
+         nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TQuorimaComponent* old = c.Current();
+        if (c.Used) {
+            EXPECT_EQ(c.Used(*before), old);
+        }
+        Quorima.SetChanged(false);
+        EXPECT_EQ(c.Replace(true), nullptr);
+        EXPECT_EQ(c.Current(), old);
+        EXPECT_FALSE(Quorima.Changed());
+
+        TQuorimaComponent* replacement = c.Replace(false);
+        EXPECT_EQ(c.Current(), replacement);
+        EXPECT_NE(replacement, old);
+        EXPECT_EQ(Quorima.Changed(), c.Marks);
+        if (!c.Used)
+            continue;
+        // The element made before keeps the old default, alive; one made now takes the new one.
+        EXPECT_EQ(c.Used(*before), old);
+        EXPECT_EQ(c.Used(*page->NewChild<TVisualText>(page, Project->DefaultLayer())), replacement);
+    }
+    EXPECT_EQ(before->Layer()->Name(), "DefaultLayer");
+    // The page still writes and reads back, old defaults and all.
+    TQuorima reread;
+    EXPECT_NO_THROW(reread.LoadFromStreamZip(Quorima.SaveToStreamZip(2, 0)));
 }

@@ -68,3 +68,9 @@ void TScript::ReadDataFromStream(bool ReadHeaderToo, TValueReader& Reader, TFile
     ReadHeader(ReadHeaderToo, Reader);
     fContext->ReadDataFromStream(Reader);
 }
+
+void TScript::SetContext(std::unique_ptr<TScriptContext> Value)
+{
+    if (Value)
+        fContext = std::move(Value);
+}

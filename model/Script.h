@@ -54,6 +54,9 @@ public:
     ~TScript() override;
 
     TScriptContext* Context() const { return fContext.get(); }
+    // Takes Value as the script's context in place of its own; a nil value changes nothing, as a
+    // script always has one.
+    void SetContext(std::unique_ptr<TScriptContext> Value);
     // The text was edited in an editor and not yet taken over; the model never sets it.
     bool Changed = false;
 

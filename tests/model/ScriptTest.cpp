@@ -81,6 +81,30 @@ TEST_F(Scripts, ClonesHaveTheirOwnContextWithoutCursorPosition)
     EXPECT_EQ(script->Context()->Text(), "return 1");
 }
 
+// The context given is the script's from then on: what its record stores, what its copies take;
+// nil leaves the script its own.
+TEST_F(Scripts, SetContextStoresTheGivenContext)
+{
+    TScript* script = NewScript(QStringLiteral("return 1"));
+    auto context = std::make_unique<TScriptContext>();
+    context->SetText(QStringLiteral("print('Şəki, Чита, İzmir')"));
+    context->SetCaretY(7);
+    context->SetCursorPosition({3, 4});
+    TScriptContext* given = context.get();
+    const QByteArray record = ContextRecord(*given);
+    Quorima.SetChanged(false);
+    script->SetContext(std::move(context));
+    EXPECT_EQ(script->Context(), given);
+    script->SetContext(nullptr);
+    EXPECT_EQ(script->Context(), given);
+    EXPECT_FALSE(Quorima.Changed());
+
+    EXPECT_TRUE(RecordOf(*script).endsWith(record));
+    auto* clone = static_cast<TScript*>(script->CloneInto(Project->ScriptsContainer()));
+    EXPECT_EQ(clone->Context()->Text(), given->Text());
+    EXPECT_EQ(clone->Context()->CaretY(), 7);
+}
+
 TEST_F(Scripts, ReferencesResolveOnlyToScripts)
 {
     TScript* first = NewScript("a");

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QImageWriter>
 
 namespace {
 
@@ -225,6 +226,31 @@ const QImage& TImageStyle::GetGPImage() const
 {
     static const QImage none;
     return fPicture ? fPicture->Image() : none;
+}
+
+bool TImageStyle::GetFormatForImage(const QByteArray& Image, QByteArray& Format)
+{
+    // The kinds as the image reader names them, with the MIME type of their encoders. A JPEG with
+    // EXIF data is a JPEG to the reader, and icons have the platform's own MIME name.
+    static constexpr struct {
+        const char* Kind;
+        const char* MimeType;
+    } kKinds[] = {{"bmp", "image/bmp"},   {"jpeg", "image/jpeg"}, {"png", "image/png"},
+                  {"gif", "image/gif"},   {"tiff", "image/tiff"}, {"ico", "image/vnd.microsoft.icon"}};
+    QBuffer buffer;
+    buffer.setData(Image);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray kind = QImageReader::imageFormat(&buffer);
+    for (const auto& known : kKinds) {
+        if (kind != known.Kind)
+            continue;
+        const QList<QByteArray> writers = QImageWriter::imageFormatsForMimeType(known.MimeType);
+        if (writers.isEmpty())
+            return false;
+        Format = writers.first();
+        return true;
+    }
+    return false;
 }
 
 const QImage& TImageStyle::TPicture::Image() const

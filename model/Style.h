@@ -160,6 +160,11 @@ public:
     // Decoded on first use (from any thread) and shared by the style's copies.
     const QImage& GetGPImage() const;
     static QImage MakeGPImage(const QByteArray& ImageStream, bool Empty);
+    // The image writer's format for pictures of the same kind as Image, a picture file's bytes:
+    // the writer found by the MIME type of its kind (BMP, JPEG, PNG, GIF, TIFF, icon). False, with
+    // Format untouched, for bytes of any other kind or none, and for a kind that no image writer
+    // here encodes.
+    static bool GetFormatForImage(const QByteArray& Image, QByteArray& Format);
 
     TQuorimaComponent* CloneInto(TContainer* Target) const override;
     std::unique_ptr<TImageStyle> Clone(TQuorima* Quorima) const;

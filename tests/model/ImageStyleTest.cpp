@@ -1,11 +1,15 @@
 #include "model/Container.h"
 #include "model/Style.h"
+#include "support/Hex.h"
 #include "support/LargeProjects.h"
 #include "support/ModelFixture.h"
 #include "support/PeakMemory.h"
 #include "support/Sanitizers.h"
 #include "support/QtApplication.h"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
 #include <thread>
 #include <vector>
 
@@ -80,4 +84,60 @@ TEST_F(ImageStyles, ThreadsAskingAtOnceGetTheOnePicture)
         thread.join();
     for (qint64 key : seen)
         EXPECT_EQ(key, style->GetGPImage().cacheKey());
+}
+
+// A picture of each kind names the writer that encodes that kind here, so that what it writes
+// reads back as the same kind; other bytes, or a kind that no writer here encodes, name none and
+// leave the format as it was.
+TEST_F(ImageStyles, EachPictureKindNamesTheWriterOfItsKind)
+{
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 30));
+    const auto encoded = [&](const char* Writer) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, Writer).write(picture);
+        return bytes;
+    };
+    const auto kindOf = [](const QByteArray& Bytes) {
+        QBuffer buffer;
+        buffer.setData(Bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return QImageReader::imageFormat(&buffer);
+    };
+    // A 1 x 1 GIF: no writer here makes one.
+    const QByteArray gif = HexBytes("47 49 46 38 39 61 01 00 01 00 80 00 00 FF FF FF 00 00 00 21 F9 04 01 00 00 00 00 "
+                                    "2C 00 00 00 00 01 00 01 00 00 02 02 44 01 00 3B");
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+        bool Found;
+    } cases[] = {
+        {"bmp", encoded("bmp"), true},
+        {"jpeg", encoded("jpeg"), true},
+        {"png", encoded("png"), true},
+        {"tiff", encoded("tiff"), true},
+        {"icon", encoded("ico"), true},
+        {"gif", gif, QImageWriter::supportedImageFormats().contains("gif")},
+        {"portable bitmap, no kind of a style's", encoded("pbm"), false},
+        {"placeable metafile", HexBytes("D7 CD C6 9A 00 00 00 00 00 00 E8 03 E8 03 60 00 00 00 00 00 31 05"), false},
+        {"svg", QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>"), false},
+        {"text", QByteArray("Şəkil deyil: не картинка"), false},
+        {"nothing", QByteArray(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        QByteArray format = "unchanged";
+        ASSERT_EQ(TImageStyle::GetFormatForImage(c.Bytes, format), c.Found);
+        if (!c.Found) {
+            EXPECT_EQ(format, "unchanged");
+            continue;
+        }
+        QByteArray written;
+        QBuffer buffer(&written);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QImageWriter(&buffer, format).write(picture)) << format.constData();
+        EXPECT_EQ(kindOf(written), kindOf(c.Bytes));
+    }
 }

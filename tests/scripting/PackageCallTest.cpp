@@ -161,6 +161,7 @@ TEST_F(Frame, LinksFindComponentsOfTheRequiredClass)
 // ":", into pages and groups, the rest ignored below anything else.
 TEST_F(Frame, LinksOfScriptsAreReadOneNameAtATime)
 {
+    Project->SetName(QStringLiteral("İmtahan"));
     TPage* page = Project->PageContainer()->NewChild<TPage>(nullptr);
     page->SetName(QStringLiteral("Səhifə"));
     auto* group = page->NewChild<TContainer>(page, nullptr, ectContainer, ctElements);
@@ -182,6 +183,11 @@ TEST_F(Frame, LinksOfScriptsAreReadOneNameAtATime)
         {"@Tables:A:B", nullptr},
         {"@Tables:A", nullptr},
         {"@Tables:", nullptr},
+        {"@Pages", "Pages"},
+        {"@pages:Səhifə", nullptr},
+        {"project", "İmtahan"},
+        {"Project", nullptr},
+        {"", nullptr},
     };
     for (const auto& c : cases) {
         const QString get = QStringLiteral("print(project.getValue('%1', 'Name'))").arg(QString::fromUtf8(c.Link));

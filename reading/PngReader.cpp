@@ -263,14 +263,8 @@ int64_t TPngReader::DecoderBytes() const
     return 2 * (8 * int64_t(fSize.width()) + 64) + (int64_t(1) << 17);
 }
 
-bool TPngReader::Read(QImage& Picture, const TCancellation& Cancel)
+bool TPngReader::Decode(QImage& Picture, const TCancellation& Cancel)
 {
-    if (fFormat == QImage::Format_Invalid)
-        return false;
-    if (Picture.size() != fSize || Picture.format() != fFormat)
-        Picture = QImage(fSize, fFormat);
-    if (Picture.isNull())
-        return false;
     const bool grey = fFormat == QImage::Format_Grayscale8;
     const TPngRows rows{Picture.bits(),
                         Picture.bytesPerLine(),

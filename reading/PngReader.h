@@ -1,15 +1,12 @@
 #pragma once
 
-#include <QImage>
-#include <QRgb>
-#include <QSize>
+#include "reading/ScanReader.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 
 class QIODevice;
-class TCancellation;
 
 // Reads PNG scans with libpng straight into the readers' form (model/QuickPixel.h), row by row, as
 // the scan decoder's JPEG reading does: the very words Qt's decoding and the conversion to that
@@ -18,26 +15,21 @@ class TCancellation;
 // transparency 32-bit words with alpha. Which files are read, refused or read despite a fault is
 // libpng's decision, taken with the options Qt's decoder sets. A damaged file, or a reading
 // cancelled or cut off mid-picture, ends the decoding quietly: nothing reaches the standard error.
-class TPngReader {
+class TPngReader : public TScanReader {
 public:
     explicit TPngReader(QIODevice& Device);
-    ~TPngReader();
-    TPngReader(const TPngReader&) = delete;
-    TPngReader& operator=(const TPngReader&) = delete;
+    ~TPngReader() override;
 
     // Whether the bytes at the device's position start a PNG file.
     static bool IsPng(QIODevice& Device);
 
     // Reads the chunks up to the picture's data: false for a file libpng refuses there.
-    bool ReadHeader();
-    QSize Size() const { return fSize; }
-    QImage::Format Format() const { return fFormat; }
-    // The memory the decoding holds besides the picture: libpng's rows and the inflating state.
-    int64_t DecoderBytes() const;
+    bool ReadHeader() override;
+    // libpng's rows and the inflating state.
+    int64_t DecoderBytes() const override;
 
-    // Decodes into Picture, whose memory is used again when its size and form fit; false for a
-    // damaged file and when Cancel is set meanwhile.
-    bool Read(QImage& Picture, const TCancellation& Cancel);
+protected:
+    bool Decode(QImage& Picture, const TCancellation& Cancel) override;
 
 private:
     struct TLibrary;
@@ -47,8 +39,6 @@ private:
     bool TakeColourTable();
 
     std::unique_ptr<TLibrary> fLibrary;
-    QSize fSize;
-    QImage::Format fFormat = QImage::Format_Invalid;
     bool fLookedUp = false;
     std::array<uint32_t, 256> fWords{};
 };

@@ -5,16 +5,21 @@
 #include "reading/PngReader.h"
 #include "reading/ReadingBudget.h"
 #include "reading/ScanPages.h"
+#include "reading/TiffReader.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <optional>
 #include <vector>
+
+#include <sys/mman.h>
 
 extern "C" {
 #include <jpeglib.h>
@@ -50,6 +55,28 @@ void OpaqueCopy(const QImage& Source, QImage& Target)
     painter.drawImage(0, 0, Source);
 }
 
+bool IsGreyPalette(const QList<QRgb>& Palette)
+{
+    return !Palette.isEmpty()
+           && std::all_of(Palette.begin(), Palette.end(), [](QRgb c) { return qAlpha(c) == 255 && qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); });
+}
+
+// The forms whose conversion to the readers' needs no second picture: indexes decoded into memory
+// that grows into words (ReadIndexes), premultiplied words made plain in place.
+bool ConvertsInPlace(QImage::Format Format)
+{
+    return Format == QImage::Format_Indexed8 || Format == QImage::Format_ARGB32_Premultiplied;
+}
+
+// The greys of the entries of an opaque grey palette; black past its end.
+std::array<uchar, 256> GreysOf(const QList<QRgb>& Palette)
+{
+    std::array<uchar, 256> greys{};
+    for (qsizetype i = 0; i < std::min<qsizetype>(Palette.size(), 256); ++i)
+        greys[size_t(i)] = uchar(qRed(Palette[i]));
+    return greys;
+}
+
 // A picture of an opaque grey palette as 8-bit grey, each pixel the grey of its entry: the same
 // words a 32-bit copy would hold, in a quarter of the memory. One-bit pictures (scanners' bilevel
 // pages) are spread straight from their bits.
@@ -57,17 +84,13 @@ bool GreyFromPalette(const QImage& Source, QImage& Target)
 {
     const QList<QRgb> palette = Source.colorTable();
     const bool mono = Source.format() == QImage::Format_Mono;
-    if ((!mono && Source.format() != QImage::Format_Indexed8) || palette.isEmpty()
-        || !std::all_of(palette.begin(), palette.end(),
-                        [](QRgb c) { return qAlpha(c) == 255 && qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); }))
+    if ((!mono && Source.format() != QImage::Format_Indexed8) || !IsGreyPalette(palette))
         return false;
     if (Target.size() != Source.size() || Target.format() != QImage::Format_Grayscale8)
         Target = QImage(Source.size(), QImage::Format_Grayscale8);
     if (Target.isNull())
         return false;
-    uchar grey[256] = {};
-    for (qsizetype i = 0; i < std::min<qsizetype>(palette.size(), 256); ++i)
-        grey[i] = uchar(qRed(palette[i]));
+    const std::array<uchar, 256> grey = GreysOf(palette);
     const int width = Source.width(), height = Source.height();
     for (int y = 0; y < height; ++y) {
         const uchar* in = Source.constScanLine(y);
@@ -82,6 +105,137 @@ bool GreyFromPalette(const QImage& Source, QImage& Target)
             out[x] = grey[(in[x >> 3] >> (7 - (x & 7))) & 1];
     }
     return true;
+}
+
+// Decoded, a picture of any form, as Picture in the readers' form; Decoded's memory is Picture's
+// where the form converts within it.
+bool InReadersForm(QImage& Decoded, QImage& Picture)
+{
+    if (IsReadersForm(Decoded.format())) {
+        Picture.swap(Decoded);
+        return true;
+    }
+    if (Decoded.format() == QImage::Format_ARGB32_Premultiplied) {
+        // Whatever Picture held goes first.
+        Picture = QImage();
+        Picture.swap(Decoded);
+        Picture.convertTo(QImage::Format_ARGB32);
+        return !Picture.isNull();
+    }
+    if (Decoded.hasAlphaChannel())
+        Picture = Decoded.convertToFormat(QImage::Format_ARGB32);
+    else if (!GreyFromPalette(Decoded, Picture))
+        OpaqueCopy(Decoded, Picture);
+    return true;
+}
+
+// ---- pictures of indexes: decoded by Qt into memory that becomes the readers' form -------------
+
+// Memory of the system's own pages for a picture, which grows where it lies: the system moves its
+// pages to a larger range instead of copying them, so that it never holds the memory twice.
+class TPictureMemory {
+public:
+    explicit TPictureMemory(size_t Bytes) : fBytes(Bytes)
+    {
+        fData = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (fData == MAP_FAILED)
+            fData = nullptr;
+    }
+    ~TPictureMemory()
+    {
+        if (fData)
+            munmap(fData, fBytes);
+    }
+    TPictureMemory(const TPictureMemory&) = delete;
+    TPictureMemory& operator=(const TPictureMemory&) = delete;
+
+    uchar* Data() const { return static_cast<uchar*>(fData); }
+    bool Grow(size_t Bytes)
+    {
+        void* grown = mremap(fData, fBytes, Bytes, MREMAP_MAYMOVE);
+        if (grown == MAP_FAILED)
+            return false;
+        fData = grown;
+        fBytes = Bytes;
+        return true;
+    }
+    // A picture over the memory, which it gives back when it goes.
+    QImage Picture(QSize Size, qsizetype Line, QImage::Format Format)
+    {
+        auto* memory = new TPictureMemory();
+        std::swap(memory->fData, fData);
+        std::swap(memory->fBytes, fBytes);
+        QImage picture(memory->Data(), Size.width(), Size.height(), Line, Format, Release, memory);
+        if (picture.isNull())
+            delete memory;
+        return picture;
+    }
+
+private:
+    TPictureMemory() = default;
+    static void Release(void* Memory) { delete static_cast<TPictureMemory*>(Memory); }
+
+    void* fData = nullptr;
+    size_t fBytes = 0;
+};
+
+// Grows the indexes in Memory (rows of IndexLine bytes) into the 32-bit words of Palette within
+// the same memory, from its end: each word lies at or after its index, past every index still to
+// be looked up.
+bool GrowIntoWords(TPictureMemory& Memory, QSize Size, qsizetype IndexLine, const QList<QRgb>& Palette, bool Alpha)
+{
+    const qsizetype wordLine = 4 * qsizetype(Size.width());
+    if (!Memory.Grow(size_t(wordLine) * size_t(Size.height())))
+        return false;
+    // An index past the palette is what Qt's conversion makes of it.
+    uint32_t words[256];
+    for (qsizetype i = 0; i < 256; ++i)
+        words[i] = i < Palette.size() ? Palette[i] : Alpha ? 0u : 0xFF000000u;
+    uchar* bits = Memory.Data();
+    for (int y = Size.height() - 1; y >= 0; --y) {
+        const uchar* indexes = bits + qsizetype(y) * IndexLine;
+        auto* row = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * wordLine);
+        for (int x = Size.width() - 1; x >= 0; --x)
+            row[x] = words[indexes[x]];
+    }
+    return true;
+}
+
+// A picture of 8-bit indexes of Size, decoded by Qt into memory of the program's own, which then
+// holds it in the readers' form: the greys of an opaque grey palette in place of their indexes,
+// other indexes grown into 32-bit words. Never the picture of indexes and the converted one at
+// once.
+bool ReadIndexes(QImageReader& Reader, QSize Size, QImage& Picture)
+{
+    const qsizetype indexLine = (qsizetype(Size.width()) + 3) / 4 * 4;
+    // Whatever Picture held goes first.
+    Picture = QImage();
+    TPictureMemory memory(size_t(indexLine) * size_t(Size.height()));
+    if (!memory.Data())
+        return false;
+    QImage indexes(memory.Data(), Size.width(), Size.height(), indexLine, QImage::Format_Indexed8);
+    if (!ReadPicture(Reader, indexes) || indexes.size() != Size)
+        return false;
+    // Decoded into Qt's own memory: the file changed since its header was read.
+    if (indexes.constBits() != memory.Data())
+        return InReadersForm(indexes, Picture);
+    const QList<QRgb> palette = indexes.colorTable();
+    const bool alpha = indexes.hasAlphaChannel();
+    indexes = QImage();
+    if (!IsGreyPalette(palette)) {
+        if (!GrowIntoWords(memory, Size, indexLine, palette, alpha))
+            return false;
+        Picture = memory.Picture(Size, 4 * qsizetype(Size.width()), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        return !Picture.isNull();
+    }
+    const std::array<uchar, 256> grey = GreysOf(palette);
+    for (int y = 0; y < Size.height(); ++y) {
+        uchar* row = memory.Data() + qsizetype(y) * indexLine;
+        for (int x = 0; x < Size.width(); ++x)
+            row[x] = grey[row[x]];
+    }
+    Picture = memory.Picture(Size, indexLine, QImage::Format_Grayscale8);
+    return !Picture.isNull();
 }
 
 } // namespace
@@ -221,11 +375,9 @@ bool ReadJpegRows(jpeg_decompress_struct& Info, TJpegError& Error, uchar* Bits, 
     return true;
 }
 
-} // namespace
-
-class TScanDecoder::TJpeg {
+class TJpegReader : public TScanReader {
 public:
-    explicit TJpeg(QIODevice& Device)
+    explicit TJpegReader(QIODevice& Device)
     {
         Info.err = jpeg_std_error(&Error);
         Error.error_exit = JpegErrorExit;
@@ -241,20 +393,20 @@ public:
         Source.next_input_byte = nullptr;
         Info.src = &Source;
     }
-    ~TJpeg() { jpeg_destroy_decompress(&Info); }
+    ~TJpegReader() override { jpeg_destroy_decompress(&Info); }
 
     // Grey and three-channel colour pictures; anything else (CMYK) is left to Qt.
-    bool ReadHeader()
+    bool ReadHeader() override
     {
         if (!ReadJpegHeader(Info, Error) || (Info.num_components != 1 && Info.num_components != 3))
             return false;
         Info.out_color_space = Info.num_components == 1 ? JCS_GRAYSCALE : JCS_EXT_BGRA;
+        fSize = QSize(int(std::min<JDIMENSION>(Info.image_width, INT_MAX)), int(std::min<JDIMENSION>(Info.image_height, INT_MAX)));
+        fFormat = Info.num_components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
         return true;
     }
-    QSize Size() const { return QSize(int(Info.image_width), int(Info.image_height)); }
-    QImage::Format Format() const { return Info.num_components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32; }
     // A progressive picture is held whole as coefficients while it is decoded.
-    int64_t DecoderBytes() const
+    int64_t DecoderBytes() const override
     {
         if (!Info.progressive_mode)
             return 0;
@@ -263,11 +415,11 @@ public:
             coefficients += int64_t(Info.comp_info[c].width_in_blocks) * Info.comp_info[c].height_in_blocks * DCTSIZE2;
         return coefficients * int64_t(sizeof(JCOEF));
     }
-    bool Read(QImage& Picture, const TCancellation& Cancel)
+
+protected:
+    bool Decode(QImage& Picture, const TCancellation& Cancel) override
     {
-        if (Picture.size() != Size() || Picture.format() != Format())
-            Picture = QImage(Size(), Format());
-        return !Picture.isNull() && ReadJpegRows(Info, Error, Picture.bits(), Picture.bytesPerLine(), Cancel);
+        return ReadJpegRows(Info, Error, Picture.bits(), Picture.bytesPerLine(), Cancel);
     }
 
 private:
@@ -275,6 +427,8 @@ private:
     TJpegError Error{};
     TJpegSource Source{};
 };
+
+} // namespace
 
 // ---- the decoder -------------------------------------------------------------------------------
 
@@ -289,12 +443,13 @@ TScanDecoder::TScanDecoder(const TScanFilePage& Page, const TCancellation& Cance
     }
     char magic[3];
     const bool jpeg = fFile->peek(magic, 3) == 3 && uchar(magic[0]) == 0xFF && uchar(magic[1]) == 0xD8 && uchar(magic[2]) == 0xFF;
-    if (jpeg && TakeHeader(fJpeg))
+    if ((jpeg && TakeHeader(std::make_unique<TJpegReader>(*fFile)))
+        || (TTiffReader::IsTiff(*fFile) && TakeHeader(std::make_unique<TTiffReader>(*fFile))))
         return;
     // Every PNG is libpng's: a file it refuses is refused, as Qt's decoding (the same library)
     // refused it, without a word on the standard error.
     if (TPngReader::IsPng(*fFile)) {
-        TakeHeader(fPng);
+        TakeHeader(std::make_unique<TPngReader>(*fFile));
         return;
     }
     // Qt's decoders report a read that fails on the standard error: a decoding cancelled meanwhile
@@ -314,18 +469,16 @@ TScanDecoder::TScanDecoder(const TScanFilePage& Page, const TCancellation& Cance
 
 TScanDecoder::~TScanDecoder() = default;
 
-template <typename TReader>
-bool TScanDecoder::TakeHeader(std::unique_ptr<TReader>& Reader)
+bool TScanDecoder::TakeHeader(std::unique_ptr<TScanReader> Reader)
 {
-    Reader = std::make_unique<TReader>(*fFile);
     if (Reader->ReadHeader()) {
         fReadable = true;
         fSize = Reader->Size();
         fFormat = Reader->Format();
         fDecoderBytes = Reader->DecoderBytes();
+        fReader = std::move(Reader);
         return true;
     }
-    Reader.reset();
     fFile->seek(0);
     return false;
 }
@@ -336,9 +489,10 @@ int64_t TScanDecoder::Bytes() const
     // Rows of whole 32-bit words, as QImage keeps them.
     const auto picture = [&size](int64_t Bits) { return (size.width() * Bits + 31) / 32 * 4 * size.height(); };
     int64_t bytes = picture(BitsPerPixel(fFormat));
-    // Decoded by Qt in another form, then converted: both are held for a while.
-    if (!fJpeg && !IsReadersForm(fFormat))
-        bytes += picture(32);
+    // Decoded by Qt in another form, then converted: within its own memory where Qt can,
+    // otherwise both are held for a while.
+    if (!fReader && !IsReadersForm(fFormat))
+        bytes = ConvertsInPlace(fFormat) ? std::max(bytes, picture(32)) : bytes + picture(32);
     return bytes + fDecoderBytes;
 }
 
@@ -346,9 +500,10 @@ bool TScanDecoder::Read(QImage& Picture, QImage& Scratch)
 {
     if (!fReadable || fCancel.Cancelled())
         return false;
-    const bool read = fJpeg  ? WithinPictureLimit(fSize.width(), fSize.height()) && fJpeg->Read(Picture, fCancel)
-                      : fPng ? WithinPictureLimit(fSize.width(), fSize.height()) && fPng->Read(Picture, fCancel)
-                             : ReadWithQt(Picture, Scratch);
+    // The program's own readers take the picture's memory from its header.
+    if (fReader && !WithinPictureLimit(fSize.width(), fSize.height()))
+        return false;
+    const bool read = fReader ? fReader->Read(Picture, fCancel) : ReadWithQt(Picture, Scratch);
     return read && !fCancel.Cancelled() && Picture.width() >= 2 && Picture.height() >= 2;
 }
 
@@ -356,6 +511,8 @@ bool TScanDecoder::ReadWithQt(QImage& Picture, QImage& Scratch)
 {
     QImageReader reader(fFile.get());
     reader.setAutoTransform(false);
+    if (fFormat == QImage::Format_Indexed8 && fSize.isValid())
+        return ReadIndexes(reader, fSize, Picture);
     // Decoded straight into Picture when the header's form needs no conversion.
     QImage* decoded = IsReadersForm(fFormat) ? &Picture : &Scratch;
     if (!ReadPicture(reader, *decoded))
@@ -364,18 +521,9 @@ bool TScanDecoder::ReadWithQt(QImage& Picture, QImage& Scratch)
     // for it.
     if (fSize.isValid() && decoded->size() != fSize)
         return false;
-    if (IsReadersForm(decoded->format())) {
-        if (decoded != &Picture)
-            Picture.swap(*decoded);
-        return true;
-    }
     // Converted from Scratch into Picture, never within one picture (the form decoded may differ
     // from the header's when the file changed meanwhile).
     if (decoded == &Picture)
         Scratch.swap(Picture);
-    if (Scratch.hasAlphaChannel())
-        Picture = Scratch.convertToFormat(QImage::Format_ARGB32);
-    else if (!GreyFromPalette(Scratch, Picture))
-        OpaqueCopy(Scratch, Picture);
-    return true;
+    return InReadersForm(Scratch, Picture);
 }

@@ -8,15 +8,17 @@
 #include <memory>
 
 class TCancellation;
-class TPngReader;
+class TScanReader;
 struct TScanFilePage;
 
 // Decodes a scanned file into the form the readers take (model/QuickPixel.h): 8-bit grey stays
-// 8-bit grey, a JPEG and a PNG are decoded straight into that form (reading/PngReader.h), any
-// other picture is decoded by Qt and, unless it is grey or 32-bit
-// already, converted to 32 bits (a grey palette to 8-bit grey). The pixels are those Qt's decoding
-// and conversion to 32 bits give. The header is read when the decoder is made, so that the memory
-// a picture takes is known before any of it is decoded.
+// 8-bit grey, a JPEG, a PNG and a TIFF of 16-bit samples or 8-bit indexes are decoded straight into
+// that form (reading/PngReader.h, reading/TiffReader.h), any other picture is decoded by Qt and,
+// unless it is grey or 32-bit already, converted to 32 bits (a grey palette to 8-bit grey), within
+// its own memory where its form allows (indexes, premultiplied words). No picture holds more than
+// its form for the readers while it is decoded, but for a few rows and a picture of bits. The
+// pixels are those Qt's decoding and conversion to 32 bits give. The header is read when the
+// decoder is made, so that the memory a picture takes is known before any of it is decoded.
 class TScanDecoder {
 public:
     // Cancel abandons the decoding from another thread: Read then fails, and nothing is written
@@ -45,17 +47,15 @@ public:
 
 private:
     class TScanFile;
-    class TJpeg;
     // Reads the header with one of the program's own readers: false, the file read from its start
     // again, when that reader does not take it.
-    template <typename TReader>
-    bool TakeHeader(std::unique_ptr<TReader>& Reader);
+    bool TakeHeader(std::unique_ptr<TScanReader> Reader);
     bool ReadWithQt(QImage& Picture, QImage& Scratch);
 
     const TCancellation& fCancel;
     std::unique_ptr<TScanFile> fFile;
-    std::unique_ptr<TJpeg> fJpeg;
-    std::unique_ptr<TPngReader> fPng;
+    // The program's own reader of the file, when one takes it.
+    std::unique_ptr<TScanReader> fReader;
     bool fReadable = false;
     QSize fSize;
     QImage::Format fFormat = QImage::Format_Invalid;

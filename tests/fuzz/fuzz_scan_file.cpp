@@ -83,13 +83,16 @@ std::vector<QByteArray> FuzzSeeds()
         sheet.save(&buffer, formats[kind]);
         seeds.push_back(bytes);
     }
-    // PNG in the forms libpng turns into the readers' form: 16-bit grey and colour, a palette.
-    for (const QImage::Format form : {QImage::Format_Grayscale16, QImage::Format_RGBX64, QImage::Format_Indexed8}) {
-        QByteArray bytes(1, char(0));
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::Append);
-        sheet.convertToFormat(form).save(&buffer, "PNG");
-        seeds.push_back(bytes);
+    // PNG and TIFF in the forms the program's readers turn into the readers' form: 16-bit grey and
+    // colour, indexes.
+    for (const int kind : {0, 3}) {
+        for (const QImage::Format form : {QImage::Format_Grayscale16, QImage::Format_RGBX64, QImage::Format_RGBA64, QImage::Format_Indexed8}) {
+            QByteArray bytes(1, char(kind));
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::Append);
+            sheet.convertToFormat(form).save(&buffer, formats[kind]);
+            seeds.push_back(bytes);
+        }
     }
     // A batch: the sheet, a blank page, the sheet turned.
     QImage blank(sheet.size(), QImage::Format_Grayscale8);

@@ -183,20 +183,6 @@ QByteArray PngFile(const QList<QByteArray>& Chunks)
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunks.join();
 }
 
-// Qt's decoding of the file, told by its content as the scan decoder tells it, in the readers'
-// form; null when Qt reads none.
-QImage AsQtDecodes(const QByteArray& File)
-{
-    QByteArray bytes = File;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    // Qt's decoding tells of the faults it meets on the standard error: kept out of the test's.
-    const TCapturedStandardError quiet;
-    return AsTheReadersGotIt(reader.read());
-}
-
 class PngReader : public TScanFolder {
 protected:
     // The scan decoder's reading of the file, which says nothing on the standard error.
@@ -405,12 +391,7 @@ TEST_F(PngReader, ADamagedFileIsRefusedWhereQtRefusedIt)
         for (qsizetype at = 0; at < bytes.size(); ++at) {
             for (const bool cut : {true, false}) {
                 SCOPED_TRACE(testing::Message() << form.What << (cut ? ", cut at " : ", damaged at ") << at);
-                QByteArray damaged = bytes;
-                if (cut)
-                    damaged.truncate(at);
-                else
-                    damaged[at] = char(damaged[at] ^ 0x24);
-                ExpectAsQt(damaged);
+                ExpectAsQt(Damaged(bytes, at, cut));
             }
         }
     }
@@ -418,7 +399,7 @@ TEST_F(PngReader, ADamagedFileIsRefusedWhereQtRefusedIt)
 
 // Pressing Stop during a walk over PNG scans: the readings in hand are dropped, the decodings
 // under way end at once, and nothing is written on the standard error. Scans of the other forms
-// end as quietly.
+// end as quietly, those of the program's own readers (JPEG, 16-bit TIFF) at once too.
 TEST_F(PngReader, AWalkStoppedMidFileSaysNothing)
 {
     TQuorima quorima;
@@ -437,7 +418,9 @@ TEST_F(PngReader, AWalkStoppedMidFileSaysNothing)
             files << file;
     }
     const QString interlaced = Write("İlyas-interlaced.png", PngFile(RandomPicture({"colour", kColour, 16}, 1500, 1500, true, 3).Chunks()));
-    files << interlaced << interlaced;
+    const QString deep = Dir.filePath("İlyas-16.tif");
+    ASSERT_TRUE(QImageWriter(deep, "TIFF").write(noise.convertToFormat(QImage::Format_RGBX64)));
+    files << interlaced << interlaced << deep << deep;
     for (const int delay : {2, 20, 80}) {
         SCOPED_TRACE(testing::Message() << "stopped after " << delay << " ms");
         const TCapturedStandardError captured;
@@ -449,8 +432,8 @@ TEST_F(PngReader, AWalkStoppedMidFileSaysNothing)
     }
     // Each kind of decoding, cancelled in the middle of its picture, says nothing; the program's
     // own give nothing at once (Qt's run to their ends, and are dropped by the reading).
-    for (const QString& name : {QStringLiteral("səhifə.png"), QStringLiteral("İlyas-interlaced.png"), QStringLiteral("səhifə.tiff"),
-                                QStringLiteral("səhifə.bmp"), QStringLiteral("səhifə.jpeg")}) {
+    for (const QString& name : {QStringLiteral("səhifə.png"), QStringLiteral("İlyas-interlaced.png"), QStringLiteral("İlyas-16.tif"),
+                                QStringLiteral("səhifə.tiff"), QStringLiteral("səhifə.bmp"), QStringLiteral("səhifə.jpeg")}) {
         SCOPED_TRACE(name.toStdString());
         TCancellation cancel;
         TScanDecoder decoder(Dir.filePath(name), cancel);
@@ -461,7 +444,7 @@ TEST_F(PngReader, AWalkStoppedMidFileSaysNothing)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         cancel.Cancel();
         reading.join();
-        if (name.endsWith(u"png") || name.endsWith(u"jpeg")) {
+        if (name.endsWith(u"png") || name.endsWith(u"jpeg") || name.endsWith(u"16.tif")) {
             EXPECT_FALSE(read);
         }
         EXPECT_EQ(captured.Text(), QByteArray());

@@ -2,6 +2,8 @@
 #include "reading/ReadingBudget.h"
 #include "reading/ScanDecoder.h"
 #include "reading/ScanPages.h"
+#include "support/MemoryTurn.h"
+#include "support/PeakMemory.h"
 #include "support/Pictures.h"
 #include "support/QtApplication.h"
 
@@ -165,6 +167,15 @@ TEST_F(ScanDecoder, GivesTheWordsOfQtsDecodingInTheReadersForm)
         {"premultiplied.tif", [&](const QString& f) { Save(Detailed(QImage::Format_ARGB32_Premultiplied), f, "TIFF"); },
          QImage::Format_ARGB32},
         {"colour.bmp", [&](const QString& f) { Save(colour, f, "BMP"); }, QImage::Format_RGB32},
+        // Decoded by Qt as indexes and converted within their own memory.
+        {"palette.bmp", [&](const QString& f) { Save(colourPalette, f, "BMP"); }, QImage::Format_RGB32},
+        {"grey-palette.bmp", [&](const QString& f) { Save(greyPalette, f, "BMP"); }, QImage::Format_Grayscale8},
+        {"bilevel.bmp", [&](const QString& f) { Save(grey.convertToFormat(QImage::Format_Mono), f, "BMP"); }, QImage::Format_Grayscale8},
+        {"palette.tif", [&](const QString& f) { Save(colourPalette, f, "TIFF"); }, QImage::Format_RGB32},
+        // 16-bit samples, decoded straight into 8 bits.
+        {"grey16.tif", [&](const QString& f) { Save(Detailed(QImage::Format_Grayscale16), f, "TIFF"); }, QImage::Format_Grayscale8},
+        {"colour16.tif", [&](const QString& f) { Save(Detailed(QImage::Format_RGBX64), f, "TIFF"); }, QImage::Format_RGB32},
+        {"alpha16.tif", [&](const QString& f) { Save(Detailed(QImage::Format_RGBA64), f, "TIFF"); }, QImage::Format_ARGB32},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -301,6 +312,66 @@ TEST_F(ScanDecoder, TheMemoryAPictureTakesIsKnownFromItsHeader)
     const int64_t palette = TScanDecoder(File("palette.png"), TCancellation::Never()).Bytes();
     EXPECT_GE(palette, 4 * pixels + 2 * 334);
     EXPECT_LT(palette, 4 * pixels + (int64_t(1) << 18));
+}
+
+// No picture holds more than its 8-bit form in the readers' form (and a few rows) while it is
+// decoded, whatever the form of its file: Qt's decodings of 16-bit samples held 8 bytes a pixel
+// and the conversion 4 more, its decodings of indexes a byte a pixel beside the converted words.
+TEST_F(ScanDecoder, NoPictureHoldsMoreThanItsEightBitFormWhileDecoded)
+{
+    const TMemoryTurn turn(mwHeavy);
+    const QSize size(4000, 3000);
+    const auto picture = [&size](QImage::Format Format) {
+        QImage made(size, QImage::Format_RGB32);
+        made.fill(QColor(250, 248, 240));
+        QPainter painter(&made);
+        for (int i = 0; i < 40; ++i)
+            painter.fillRect(100 * i, 70 * i, 600, 35, QColor(i * 6, 90, 255 - i * 6));
+        painter.end();
+        return made.convertToFormat(Format);
+    };
+    const struct {
+        const char* Name;
+        QImage::Format Form; // decoded
+        const char* Format;
+    } cases[] = {
+        {"colour16.png", QImage::Format_RGBX64, "PNG"},
+        {"alpha16.png", QImage::Format_RGBA64, "PNG"},
+        {"grey16.png", QImage::Format_Grayscale16, "PNG"},
+        {"palette.png", QImage::Format_Indexed8, "PNG"},
+        {"colour16.tif", QImage::Format_RGBX64, "TIFF"},
+        {"alpha16.tif", QImage::Format_RGBA64, "TIFF"},
+        {"grey16.tif", QImage::Format_Grayscale16, "TIFF"},
+        {"palette.tif", QImage::Format_Indexed8, "TIFF"},
+        {"grey.tif", QImage::Format_Grayscale8, "TIFF"},
+        {"premultiplied.tif", QImage::Format_ARGB32_Premultiplied, "TIFF"},
+        {"palette.bmp", QImage::Format_Indexed8, "BMP"},
+        {"grey-palette.bmp", QImage::Format_Grayscale8, "BMP"},
+        {"bilevel.bmp", QImage::Format_Mono, "BMP"},
+        {"colour.bmp", QImage::Format_RGB32, "BMP"},
+        {"colour.jpg", QImage::Format_RGB32, "JPEG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QImage source = picture(c.Form);
+        if (QByteArray(c.Name) == "grey-palette.bmp")
+            source = source.convertToFormat(QImage::Format_Indexed8);
+        Save(source, File(c.Name), c.Format, [](QImageWriter& w) { w.setCompression(1); });
+        source = QImage();
+        const auto [decoded, taken] = LeastTaken(kMeasuredRuns, [&] {
+            TScanDecoder decoder(File(c.Name), TCancellation::Never());
+            auto read = std::make_unique<QImage>();
+            QImage scratch;
+            EXPECT_TRUE(decoder.Read(*read, scratch));
+            EXPECT_GE(decoder.Bytes(), read->sizeInBytes());
+            return read;
+        });
+        ASSERT_EQ(decoded->size(), size);
+        const double formMB = double(decoded->sizeInBytes()) / (1 << 20);
+        if (!UnderSanitizer) {
+            EXPECT_LT(taken.PeakMB(), 1.2 * formMB + 1) << formMB << " MB in the readers' form";
+        }
+    }
 }
 
 TEST_F(ScanDecoder, ACancelledDecodingGivesNothing)

@@ -1,8 +1,10 @@
 #include "support/Pictures.h"
 
 #include "model/QuickPixel.h"
+#include "support/StandardError.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
@@ -24,6 +26,17 @@ QImage AsTheReadersGotIt(const QImage& Decoded)
     return opaque;
 }
 
+QImage AsQtDecodes(const QByteArray& File)
+{
+    QByteArray bytes = File;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    const TCapturedStandardError quiet;
+    return AsTheReadersGotIt(reader.read());
+}
+
 int DifferingPixels(const QImage& Picture, const QImage& Expected)
 {
     const TQuickPixel q(Picture, 0, nullptr);
@@ -34,6 +47,16 @@ int DifferingPixels(const QImage& Picture, const QImage& Expected)
         for (int x = 0; x < Expected.width(); ++x)
             differ += q.GetPixel(x, y) != reinterpret_cast<const uint32_t*>(Expected.constScanLine(y))[x];
     return differ;
+}
+
+QByteArray Damaged(const QByteArray& Bytes, qsizetype At, bool Cut)
+{
+    QByteArray damaged = Bytes;
+    if (Cut)
+        damaged.truncate(At);
+    else
+        damaged[At] = char(damaged[At] ^ 0x24);
+    return damaged;
 }
 
 QByteArray PngChunk(const char* Type, const QByteArray& Data)

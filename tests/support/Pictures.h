@@ -12,9 +12,17 @@ class QImage;
 // gave it when in 32 bits, converted to 32 bits otherwise (with alpha when it has any).
 QImage AsTheReadersGotIt(const QImage& Decoded);
 
+// Qt's decoding of a file's bytes, told by their content as the scan decoder tells it, as the
+// readers got it; null when Qt reads none. What Qt's decoding says of the faults it meets is kept
+// off the standard error.
+QImage AsQtDecodes(const QByteArray& File);
+
 // How many pixels of Picture, as the readers see it (model/QuickPixel.h), differ from the 32-bit
 // words of Expected; -1 when the sizes differ.
 int DifferingPixels(const QImage& Picture, const QImage& Expected);
+
+// Bytes cut short at At, or with the byte at At changed: a file damaged anywhere.
+QByteArray Damaged(const QByteArray& Bytes, qsizetype At, bool Cut);
 
 // A PNG chunk: length, type, data and the CRC of type and data.
 QByteArray PngChunk(const char* Type, const QByteArray& Data);

@@ -236,6 +236,8 @@ TScriptWrites& TScriptWrites::Of(TQuorimaLua& Host)
 
 void TScriptWrites::Check(const QString& FileName, TWhat What)
 {
+    if (FileName.isEmpty())
+        return; // names no file: the function fails on its own, writing nothing
     for (const QString& place : PlacesOf(FileName))
         if (!fState->Decide(place, What))
             throw EQuorimaError::FromMessageRow(kWriteRefused, {place});

@@ -358,8 +358,7 @@ int SaveTableAsTextFile(TPackageCall& Call)
     TTable* table = Call.Table(1);
     TQuorimaLua& host = Call.Host();
     const QString fileName = Call.FileName(2);
-    if (!fileName.isEmpty())
-        TScriptWrites::Of(host).Check(fileName, TScriptWrites::wWrite);
+    TScriptWrites::Of(host).Check(fileName, TScriptWrites::wWrite);
     Call.PushFlag(table->ExportDataToFile(fileName, [&host] { host.Look(); }));
     return 1;
 }

@@ -3,6 +3,7 @@
 #include "ScriptFixture.h"
 #include "support/AnswerSheet.h"
 #include "support/FtpServer.h"
+#include "support/OdbcSetup.h"
 #include "support/QtApplication.h"
 #include "support/WritePlaces.h"
 
@@ -311,4 +312,23 @@ TEST_F(ScriptWrites, ChosenPlacesAreWrittenAndEachPlaceIsAskedOncePerRun)
     EXPECT_EQ(Windows.Asked, QStringList{sibling});
     EXPECT_TRUE(QFileInfo::exists(sibling));
     EXPECT_TRUE(QFileInfo::exists(chosen));
+}
+
+// SQLite's ODBC driver opens its database file through the same rule.
+TEST_F(ScriptWrites, ASqliteDatabaseThroughOdbcWaitsForTheUsersYesToo)
+{
+    const TOdbcSetup& odbc = TOdbcSetup::Shared(0);
+    ASSERT_TRUE(odbc.Ready()) << odbc.Failure().toStdString();
+    const QString folder = Places.Made(QStringLiteral("outside"));
+    for (const bool allow : {false, true}) {
+        SCOPED_TRACE(allow ? "allowed" : "refused");
+        const QString file = folder + QStringLiteral("/marks-%1.db").arg(allow);
+        Windows.Asked.clear();
+        Windows.Allow = allow;
+        const QString failure = Failure("project.db_connect('Provider Name=ODBC;Database=\"Driver={SQLite3};Database=" + file +
+                                        "\"')\nproject.db_query_execute('CREATE TABLE t(a)')");
+        EXPECT_EQ(Windows.Asked, QStringList{file});
+        EXPECT_EQ(failure, allow ? QString() : Refusal(file)) << Messages.join(u'\n').toStdString();
+        EXPECT_EQ(QFileInfo::exists(file), allow);
+    }
 }

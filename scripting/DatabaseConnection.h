@@ -28,7 +28,8 @@ class TDatabaseSession;
 // relative path is taken in the folder given to Connect (the project's), never in whatever folder
 // the program was started from. Any other item, and in an ODBC text any item that its driver
 // does not need for a connection, is refused (ReadConnectionString).
-// A server that does not answer the connect is given up after ServerTimeoutSeconds().
+// A server that does not answer the connect is given up after ServerTimeoutSeconds(); MariaDB's
+// client also gives up a read or a write on the open connection after ServerAnswerSeconds().
 //
 // The connection lives on a thread of its own (TServerThread). With a TServerWait the caller's
 // thread waits for the server with its windows alive; when the user asks to stop, the call raises

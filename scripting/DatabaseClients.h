@@ -53,6 +53,7 @@ struct pg_cancel;
 pg_cancel* PQgetCancel(pg_conn* Connection);
 int PQcancel(pg_cancel* Cancel, char* Error, int ErrorSize);
 void PQfreeCancel(pg_cancel* Cancel);
+int PQsocket(const pg_conn* Connection);
 
 // MariaDB Connector/C (libmariadb.so.3), which Qt's MySQL driver runs on
 struct st_mysql;

@@ -195,8 +195,8 @@ auto TDatabaseConnection::Await(F&& Work, TServerWait* Wait)
     auto result = fThread->Await(std::move(watched), Wait, [this, request] {
         fStopped = true;
         // A cancel still on its way at the next round went to a server that answers nothing: the
-        // statement's connection is cut where its client library can, so that the stop ends the
-        // wait for the server rather than its answer timeout.
+        // statement's connection is cut where the program reaches it, so that the stop ends the
+        // wait for a server that may never answer.
         if (request->Busy && fSession->Cut())
             return true;
         SendCancel(fSession, request);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <sql.h>
+#include <sys/socket.h>
 
 void* DriverHandle(const QSqlDatabase& Database)
 {
@@ -60,7 +61,8 @@ void TDatabaseSession::Opened(const QSqlDatabase& Database)
     if (fSettings.Driver == u"QPSQL") {
         // The cancel object holds the server process's number and the session's secret key, so
         // it stays valid, and harmless, once the connection is gone.
-        fPostgres.reset(PQgetCancel(static_cast<pg_conn*>(handle)), PQfreeCancel);
+        fPostgresHandle = static_cast<pg_conn*>(handle);
+        fPostgres.reset(PQgetCancel(fPostgresHandle), PQfreeCancel);
     } else if (fSettings.Driver == u"QMYSQL") {
         fMySqlHandle = static_cast<st_mysql*>(handle);
         fMySql = mysql_thread_id(fMySqlHandle);
@@ -85,6 +87,7 @@ void TDatabaseSession::Closing()
     const std::lock_guard lock(fMutex);
     fSqlite = nullptr;
     fPostgres.reset();
+    fPostgresHandle = nullptr;
     fMySql = 0;
     fMySqlHandle = nullptr;
     fOdbcStatement = nullptr;
@@ -123,7 +126,11 @@ bool TDatabaseSession::Cut() noexcept
     // The handle lives while the lock is held (Closing takes it first); cutting shuts the
     // connection's socket down, which wakes the statement's thread from its wait for the server.
     const std::lock_guard lock(fMutex);
-    return fMySqlHandle && mariadb_cancel(fMySqlHandle) == 0;
+    if (fMySqlHandle)
+        return mariadb_cancel(fMySqlHandle) == 0;
+    // libpq has no call of its own for it: its socket is shut down as MariaDB's client does.
+    const int socket = fPostgresHandle ? PQsocket(fPostgresHandle) : -1;
+    return socket >= 0 && shutdown(socket, SHUT_RDWR) == 0;
 }
 
 // MariaDB stops a statement only when another connection of the account asks: the connection's

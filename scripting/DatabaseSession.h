@@ -10,6 +10,7 @@
 class QSqlDatabase;
 struct sqlite3;
 struct pg_cancel;
+struct pg_conn;
 struct st_mysql;
 
 // The client library's handle of an open Qt connection (a SQLHDBC, PGconn*, MYSQL*), which the
@@ -48,9 +49,10 @@ public:
     // it. The cancels reach the server, which may not answer: never call this on the window's
     // thread. Raises nothing.
     bool Cancel() noexcept;
-    // Cuts the connection of the statement at work where its client library can (MariaDB's), so
-    // that a statement whose server no longer answers, nor takes a cancel, fails at once; the
-    // connection serves nothing more. False when it cannot. Raises nothing, waits for no server.
+    // Cuts the connection of the statement at work where the program reaches it (MariaDB's and
+    // PostgreSQL's, not an ODBC driver's), so that a statement whose server no longer answers, nor
+    // takes a cancel, fails at once; the connection serves nothing more. False when it cannot.
+    // Raises nothing, waits for no server.
     bool Cut() noexcept;
 
     // Whether a SQLite connection serves the session; whether SQLite refused the last statement
@@ -68,6 +70,7 @@ private:
     sqlite3* fSqlite = nullptr;
     long long fSqliteBase = 0;
     std::shared_ptr<pg_cancel> fPostgres;
+    pg_conn* fPostgresHandle = nullptr;
     unsigned long fMySql = 0; // the server's number of the connection; 0 for none
     st_mysql* fMySqlHandle = nullptr;
     void* fOdbcStatement = nullptr;

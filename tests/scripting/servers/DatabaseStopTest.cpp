@@ -10,6 +10,7 @@
 #include "support/ShellScriptFixture.h"
 #include "support/SilentServer.h"
 #include "support/StallingMariaDbServer.h"
+#include "support/StallingPostgresServer.h"
 #include "support/TlsListener.h"
 #include "support/WhenShown.h"
 
@@ -45,8 +46,14 @@ struct THostileScript {
     QString Code;
 };
 
-std::vector<THostileScript> HostileScripts(const QString& Folder, uint16_t SilentPort, const QString& HoldsPrepares,
-                                           const QString& HoldsStatements)
+// The servers that stop answering.
+struct TStallingServers {
+    TStallingMariaDbServer HoldsPrepares;
+    TStallingMariaDbServer HoldsStatements{TStallingMariaDbServer::shStatements};
+    TStallingPostgresServer Postgres;
+};
+
+std::vector<THostileScript> HostileScripts(const QString& Folder, uint16_t SilentPort, const TStallingServers& Stalling)
 {
     const TPostgresServer& postgres = TPostgresServer::Shared();
     const TMariaDbServer& mariaDb = TMariaDbServer::Shared();
@@ -69,8 +76,11 @@ std::vector<THostileScript> HostileScripts(const QString& Folder, uint16_t Silen
                                              ";Database=postgres;User ID=a;Password=b")},
         {"MariaDB never answers", Connect("Provider Name=MySQL;Server=127.0.0.1;Port=" + silent +
                                           ";Database=exams;User ID=a;Password=b")},
-        {"MariaDB never answers a prepared statement", Connect(HoldsPrepares)},
-        {"MariaDB never answers a statement, nor its cancel", Connect(HoldsStatements) + execute("SELECT 1")},
+        {"MariaDB never answers a prepared statement", Connect(Stalling.HoldsPrepares.ConnectionString())},
+        {"MariaDB never answers a statement, nor its cancel",
+         Connect(Stalling.HoldsStatements.ConnectionString()) + execute("SELECT 1")},
+        {"PostgreSQL never answers a statement, nor its cancel",
+         Connect(Stalling.Postgres.ConnectionString()) + execute("SELECT pg_sleep(1)")},
         {"PostgreSQL through ODBC never answers",
          Connect("Provider Name=ODBC;Database=\"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + silent +
                  ";Database=postgres\";UID=a;PWD=b")},
@@ -114,9 +124,8 @@ TEST_F(DatabaseStopWindow, EscapeEndsEveryHostileDatabaseScriptWithinASecond)
     QTemporaryDir folder;
     QFile(folder.filePath("count.db")).open(QIODevice::WriteOnly);
     const TSilentServer silent;
-    const TStallingMariaDbServer holdsPrepares, holdsStatements(TStallingMariaDbServer::shStatements);
-    for (const THostileScript& script : HostileScripts(folder.path(), silent.Port(), holdsPrepares.ConnectionString(),
-                                                       holdsStatements.ConnectionString())) {
+    const TStallingServers stalling;
+    for (const THostileScript& script : HostileScripts(folder.path(), silent.Port(), stalling)) {
         SCOPED_TRACE(script.Name);
         QElapsedTimer sinceEscape;
         WhenOpened<TFormScriptStop>([&sinceEscape](TFormScriptStop& Window) {

@@ -23,38 +23,54 @@ QString KindReason(mode_t Mode)
     return S_ISDIR(Mode) ? qt_error_string(EISDIR) : MessageText(kNotRegularRow);
 }
 
-bool Refuse(QString* Reason, const QString& Why)
+TRegularDescriptor Refused(int SystemError, const QString& Why)
 {
-    if (Reason)
-        *Reason = SystemErrorText(Why);
-    return false;
+    return {-1, SystemError, SystemErrorText(Why)};
+}
+
+TRegularDescriptor RefusedBySystem()
+{
+    const int error = errno;
+    return Refused(error, qt_error_string(error));
 }
 
 } // namespace
 
-bool OpenRegularFile(QFile& File, const QString& FileName, QString* Reason)
+TRegularDescriptor OpenRegularDescriptor(const QByteArray& Path)
 {
-    const QByteArray path = QFile::encodeName(FileName);
     struct stat info {};
-    if (::stat(path.constData(), &info) != 0)
-        return Refuse(Reason, qt_error_string(errno));
+    if (::stat(Path.constData(), &info) != 0)
+        return RefusedBySystem();
     if (const QString why = KindReason(info.st_mode); !why.isEmpty())
-        return Refuse(Reason, why);
+        return Refused(0, why);
     // Without waiting, whatever took the file's place since.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(Path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return Refuse(Reason, qt_error_string(errno));
-    QString why = ::fstat(fd, &info) != 0 ? qt_error_string(errno) : KindReason(info.st_mode);
+        return RefusedBySystem();
+    TRegularDescriptor opened{fd, 0, {}};
+    if (::fstat(fd, &info) != 0)
+        opened = RefusedBySystem();
+    else if (const QString why = KindReason(info.st_mode); !why.isEmpty())
+        opened = Refused(0, why);
     // A regular file is read the same either way; the flag goes so that no read is taken for
     // "try again".
-    if (why.isEmpty() && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        why = qt_error_string(errno);
-    if (why.isEmpty() && !File.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        why = File.errorString();
-    if (why.isEmpty())
-        return true;
-    ::close(fd);
-    return Refuse(Reason, why);
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        opened = RefusedBySystem();
+    if (opened.Fd < 0)
+        ::close(fd);
+    return opened;
+}
+
+bool OpenRegularFile(QFile& File, const QString& FileName, QString* Reason)
+{
+    TRegularDescriptor opened = OpenRegularDescriptor(QFile::encodeName(FileName));
+    if (opened.Fd >= 0 && !File.open(opened.Fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.Fd);
+        opened = Refused(0, File.errorString());
+    }
+    if (opened.Fd < 0 && Reason)
+        *Reason = opened.Reason;
+    return opened.Fd >= 0;
 }
 
 void OpenRegularFileOrFail(QFile& File, const QString& FileName)

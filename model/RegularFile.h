@@ -1,8 +1,19 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QFile;
+
+// A regular file opened for reading as OpenRegularFile opens it, on the level of the system: its
+// descriptor (blocking, closed on exec), or -1 with the reason in the current language and the
+// system's error number (0 when the name is no regular file).
+struct TRegularDescriptor {
+    int Fd = -1;
+    int SystemError = 0;
+    QString Reason;
+};
+TRegularDescriptor OpenRegularDescriptor(const QByteArray& Path);
 
 // Opens File for reading FileName when that names a regular file, and never waits: a named pipe,
 // a socket, a device or a folder under the name is refused before it is opened (opening a pipe for

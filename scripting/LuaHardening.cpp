@@ -1,5 +1,6 @@
 #include "scripting/LuaHardening.h"
 
+#include "model/RegularFile.h"
 #include "scripting/LuaText.h"
 #include "scripting/PackageCall.h"
 #include "scripting/ProjectPackage.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <utility>
 #include <lua.hpp>
 
@@ -158,9 +160,23 @@ int LoadTextFile(lua_State* L, const char* Name)
         lua_remove(L, nameIndex);
         return LUA_ERRFILE;
     };
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(Name, "r"), std::fclose);
-    if (!file)
+    // A pipe, a device or a folder under the name is refused at once: reading one would wait for
+    // a writer (standard input, /proc/self/fd/N of a pipe) where the stop cannot reach.
+    const TRegularDescriptor opened = OpenRegularDescriptor(QByteArray(Name));
+    if (opened.Fd < 0 && opened.SystemError == 0) {
+        const QByteArray reason = TextToLuaBytes(opened.Reason);
+        lua_pushfstring(L, "cannot open %s: %s", lua_tostring(L, nameIndex) + 1, reason.constData());
+        lua_remove(L, nameIndex);
+        return LUA_ERRFILE;
+    }
+    errno = opened.SystemError;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened.Fd >= 0 ? ::fdopen(opened.Fd, "r") : nullptr,
+                                                         std::fclose);
+    if (!file) {
+        if (opened.Fd >= 0)
+            ::close(opened.Fd);
         return failure("open");
+    }
     TTextFileReader reader(file.get(), TQuorimaLua::Of(L));
     if (const int first = reader.SkipPrefix(); first != EOF)
         reader.Keep(first);

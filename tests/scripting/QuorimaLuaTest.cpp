@@ -6,6 +6,7 @@
 #include "ScriptFixture.h"
 #include "support/HostileScripts.h"
 #include "support/LanguageScope.h"
+#include "support/NonRegularFiles.h"
 #include "support/Sanitizers.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <lua.hpp>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -132,6 +135,69 @@ TEST_F(LuaHost, LuasOwnFileFunctionsNameTheFilesOfTheScriptsLetters)
                           .arg(chunk, moved)),
               QStringList{QString::fromUtf8("İsmayıl\tö\ttrue\ttrue")});
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+namespace {
+
+// A pipe whose writer stays open for the test's life (a reader of it waits for ever), the read end
+// also put in the place of standard input meanwhile.
+class TPipeKeptOpen {
+public:
+    TPipeKeptOpen()
+    {
+        if (::pipe(fEnds) != 0 || (fInput = ::dup(0)) < 0 || ::dup2(fEnds[0], 0) < 0)
+            throw std::runtime_error("the pipe cannot be made");
+    }
+    ~TPipeKeptOpen()
+    {
+        ::dup2(fInput, 0);
+        for (const int fd : {fInput, fEnds[0], fEnds[1]})
+            ::close(fd);
+    }
+    TPipeKeptOpen(const TPipeKeptOpen&) = delete;
+    TPipeKeptOpen& operator=(const TPipeKeptOpen&) = delete;
+
+    QString ReadEndName() const { return QStringLiteral("/proc/self/fd/%1").arg(fEnds[0]); }
+
+private:
+    int fEnds[2] = {-1, -1};
+    int fInput = -1;
+};
+
+} // namespace
+
+// loadfile and dofile refuse at once what is no regular file, saying what it is in the user's
+// language, as the package's file functions do: a named pipe, a device, a folder, standard input
+// and the pipe behind a descriptor, whose writers stay (before, each of the last two waited for
+// ever, and no stop reached the run).
+TEST_F(LuaHost, LoadfileAndDofileRefusePipesDevicesAndFoldersAtOnce)
+{
+    const TLanguageScope language(lgAzerbaijani);
+    QTemporaryDir dir;
+    const TNonRegularFiles files = MakeNonRegularFiles(QDir(dir.path()), QString::fromUtf8("Gülşən İı"), ".lua");
+    const TPipeKeptOpen kept;
+    const struct {
+        QString Name;
+        QString Reason;
+    } cases[] = {
+        {files.Pipe, MessageText(480)},
+        {files.Device, MessageText(480)},
+        {files.Folder, MessageText(340)},
+        {QStringLiteral("/dev/stdin"), MessageText(480)},
+        {kept.ReadEndName(), MessageText(480)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name.toStdString());
+        const QString refusal = QStringLiteral("cannot open %1: %2").arg(c.Name, c.Reason);
+        QStringList printed;
+        EXPECT_TRUE(EndsWithoutWaiting(
+            [&] {
+                printed = Printed(QStringLiteral("print(loadfile('%1'))\nprint(pcall(dofile, '%1'))").arg(c.Name));
+            },
+            {files.Pipe}));
+        EXPECT_EQ(printed, (QStringList{"nil\t" + refusal, "false\t" + refusal}));
+        Console.clear();
+    }
 }
 
 TEST_F(LuaHost, LuaCountsTheSandboxLineInItsLineNumbers)

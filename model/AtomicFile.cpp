@@ -303,3 +303,17 @@ void SaveFileAtomically(const QString& FileName, const QByteArray& Bytes)
 {
     SaveFileAtomically(FileName, [&Bytes](QIODevice& File) { File.write(Bytes); });
 }
+
+void SaveFileAtomically(const QString& FileName, const QByteArray& Bytes, const std::function<void()>& BetweenSlices)
+{
+    // Long enough that the calls cost nothing next to the writing, short enough to be written in
+    // a few milliseconds.
+    constexpr qsizetype kSlice = qsizetype(16) << 20;
+    SaveFileAtomically(FileName, [&](QIODevice& File) {
+        for (qsizetype at = 0; at < Bytes.size(); at += kSlice) {
+            if (at > 0 && BetweenSlices)
+                BetweenSlices();
+            File.write(Bytes.constData() + at, std::min(kSlice, Bytes.size() - at));
+        }
+    });
+}

@@ -30,6 +30,9 @@ QByteArray ReadWholeFile(const QString& FileName);
 // saves of one file at the same time take turns.
 void SaveFileAtomically(const QString& FileName, const std::function<void(QIODevice&)>& Writer);
 void SaveFileAtomically(const QString& FileName, const QByteArray& Bytes);
+// The same, a slice of Bytes at a time with BetweenSlices called between two: what it raises (the
+// user's stop of a script run) ends the save there, the file again untouched.
+void SaveFileAtomically(const QString& FileName, const QByteArray& Bytes, const std::function<void()>& BetweenSlices);
 
 // SaveFileAtomically for a writer that cannot hand the content over in one call (a print job
 // writes sheet after sheet): the temporary file is made and locked at creation, Device takes the

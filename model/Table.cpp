@@ -216,7 +216,7 @@ bool TTable::ExportDataToFile(const QString& FileName, const std::function<void(
         if (AfterEachRow)
             AfterEachRow();
     }
-    SaveFileAtomically(FileName, bytes);
+    SaveFileAtomically(FileName, bytes, AfterEachRow);
     return true;
 }
 

@@ -116,8 +116,9 @@ public:
     // The rows as text: values separated by ";", rows by CR LF, no header, no quoting; the file is
     // UTF-8 with a byte-order mark. An empty file name writes nothing and gives false; a file that
     // cannot be written raises EFileError and keeps its old content. Both leave the cursor on the
-    // last row. AfterEachRow is called after each row is made: an exception out of it ends the
-    // export, and the file keeps its old content.
+    // last row. AfterEachRow is called after each row is made, and between two slices of the
+    // file as it is written: an exception out of it ends the export, and the file keeps its old
+    // content.
     bool ExportDataToFile(const QString& FileName, const std::function<void()>& AfterEachRow = {});
     bool ExportDataToStringList(QStringList* DataList);
     // The field names in column order, each in double quotes, separated by commas.

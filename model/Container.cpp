@@ -1,5 +1,6 @@
 #include "model/Container.h"
 
+#include "model/DrawingLook.h"
 #include "model/Errors.h"
 #include "model/Layer.h"
 #include "model/Page.h"
@@ -393,6 +394,8 @@ void TContainer::Draw(QPainter& g, TLayer* slayer, bool _print, bool _preview, b
             group->Draw(g, slayer, _print, _preview, _contour);
         else if (auto* element = dynamic_cast<const TVisualElement*>(child.get()); element && (!slayer || element->Layer() == slayer))
             element->Draw(g, _print);
+        if (!TDrawingLook::GoOn())
+            return;
     }
 }
 

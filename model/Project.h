@@ -148,7 +148,8 @@ public:
     void DrawPage(TPage* Page, QPainter& Canvas, TLayer* slayer, int Width, int Height, bool _print,
                   bool _preview, bool _contour) const;
     // Draws Page as printed paper (fitted whole, as preview, without contour) straight onto
-    // Canvas, a printer's painter, into the Width x Height area at its top-left corner: no
+    // Canvas, a printer's painter or an exported picture's, into the Width x Height area at its
+    // top-left corner (within the canvas's own clip, when it has one): no
     // off-screen bitmap, so a sheet costs what its elements cost at the printer's resolution and
     // a vector printer (PDF) receives the shapes themselves. Canvas's state is kept.
     void DrawPageOnPrinter(TPage* Page, QPainter& Canvas, int Width, int Height) const;

@@ -10,6 +10,7 @@
 #include "model/PageExport.h"
 #include "model/WaitCursor.h"
 #include "scripting/PackageCall.h"
+#include "scripting/RunExportWatch.h"
 #include "scripting/ScriptWrites.h"
 
 #include <array>
@@ -96,12 +97,13 @@ int ExportDirect(TPackageCall& Call, const std::optional<TExportCrop>& Crop)
     TScriptWrites::Of(Call.Host()).Check(WithExtension(file, mask), TScriptWrites::wWrite);
     bool written = false;
     TWaitCursor cursor(TWaitCursor::Animated, waitCursor);
+    TRunExportWatch watch(Call.Host());
     if (formatName == u"zwf") {
         written = exportDirectAsZWF(*page, file);
     } else if (const std::optional<TPictureFormat> format = PictureFormatOf(formatName)) {
         written = Crop ? exportDirectExAs(*page, *format, file, scale, Crop->Auto, Crop->Left, Crop->Top,
-                                          Crop->Right, Crop->Bottom)
-                       : exportDirectAs(*page, *format, file, scale);
+                                          Crop->Right, Crop->Bottom, &watch)
+                       : exportDirectAs(*page, *format, file, scale, &watch);
     } else {
         return 0;
     }

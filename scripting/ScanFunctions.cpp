@@ -19,6 +19,7 @@
 #include "model/WaitCursor.h"
 #include "scripting/LuaText.h"
 #include "scripting/PackageCall.h"
+#include "scripting/RunExportWatch.h"
 
 #include <QStringList>
 #include <lua.hpp>
@@ -275,11 +276,12 @@ int ExportExample(TPackageCall& Call)
     bool cancelled = false;
     std::optional<bool> written;
     TWaitCursor cursor(TWaitCursor::Animated);
+    TRunExportWatch watch(Call.Host());
     if (format == u"zwf")
         written = exportAsZWF(*page, &cancelled);
     for (const auto& picture : kPictureFormats)
         if (format == QLatin1String(picture.Name)) {
-            written = exportAs(*page, picture.Format, &cancelled);
+            written = exportAs(*page, picture.Format, &cancelled, &watch);
             break;
         }
     if (written && !*written && !cancelled)

@@ -4,9 +4,16 @@
 #include "model/WebExam.h"
 #include "scripting/QuorimaLua.h"
 #include "ScriptFixture.h"
+#include "support/AnswerSheet.h"
+#include "support/MemoryFolder.h"
 #include "support/MemoryTurn.h"
 #include "support/PeakMemory.h"
+#include "support/QtApplication.h"
 #include "support/Sanitizers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -109,4 +116,47 @@ TEST_F(MemoryLimit, TextsInTheHandsOfAFunctionCountToo)
         EXPECT_LT(PeakResidentMB() - before, kLimitMB + kMarginMB);
     }
     script->Context()->SetText(QString());
+}
+
+// A page export counts against the run's limit: with 480 MB held in Lua, the 541 MB picture of an
+// A5 page at 66 pixels per millimetre fits, but not its bitmap file besides; with 640 MB held, the
+// picture at 60 is never drawn; with 750 MB held, the picture at 40 fits but not its encoding.
+// Each run ends with "Not enough memory." and nothing is written, and the process never takes
+// much more than the limit (before, the first took 2.12 GB: neither the picture nor its crop
+// counted). What fits is written: the same picture as a JPEG file, a smaller one as a bitmap.
+TEST_F(MemoryLimit, PageExportsCountAgainstTheRunsLimit)
+{
+    EnsureQtApplication();
+    const QString page = TAnswerSheet::Build(*Project, 0xFF000000u, ptA5).Page->Link();
+    // In the project's folder, where scripts write freely.
+    QTemporaryDir dir(MemoryFolderTemplate());
+    Quorima.SetFullFileName(dir.filePath(QStringLiteral("layihə.zentavio")));
+    const QString file = dir.filePath(QString::fromUtf8("Səhifə İı"));
+    const struct {
+        const char* Held;
+        const char* Export; // %1 the page, %2 the file without extension
+        bool Written;
+    } cases[] = {
+        {"for i = 1, 6 do t[i] = string.rep('x', 8e7) end", "project.exportDirectEx('%1', '%2', 'BMP', false, 66, false, 0, 0, 0, 0)", false},
+        {"for i = 1, 15 do t[i] = string.rep('x', 5e7) end", "project.exportDirect('%1', '%2', 'bmp', false, 40)", false},
+        {"for i = 1, 15 do t[i] = string.rep('x', 5e7) end", "project.exportDirectEx('%1', '%2', 'TIF', false, 40, false, 0, 0, 0, 0)", false},
+        {"for i = 1, 8 do t[i] = string.rep('x', 8e7) end", "project.exportDirect('%1', '%2', 'jpeg', false, 60)", false},
+        {"for i = 1, 6 do t[i] = string.rep('x', 8e7) end", "project.exportDirect('%1', '%2', 'JPG', false, 66)", true},
+        {"for i = 1, 15 do t[i] = string.rep('x', 5e7) end", "project.exportDirect('%1', '%2', 'bmp', false, 20)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Export);
+        const double before = ResidentMB();
+        ResetPeakMemory();
+        const QString failure = Failure(QStringLiteral("local t = {} ") + QString::fromLatin1(c.Held) + u'\n'
+                                        + QString::fromLatin1(c.Export).arg(page, file));
+        if (!UnderSanitizer) {
+            EXPECT_LT(PeakResidentMB() - before, kLimitMB + kMarginMB);
+        }
+        EXPECT_EQ(failure, c.Written ? QString() : MessageText(334, LanguageIndex()));
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(files.size(), c.Written ? 1 : 0) << files.join(u' ').toStdString();
+        for (const QString& written : files)
+            QFile::remove(dir.filePath(written));
+    }
 }

@@ -1,10 +1,16 @@
 #include "model/Page.h"
 #include "model/ScanDataTable.h"
 #include "ScriptFixture.h"
+#include "StopOnceSaid.h"
+#include "model/TextTables.h"
 #include "support/AnswerSheet.h"
+#include "support/MemoryTurn.h"
 #include "support/QtApplication.h"
+#include "support/Sanitizers.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 
@@ -148,6 +154,57 @@ TEST_F(PrintFunctions, EachFunctionChecksItsArgumentCountFirst)
     for (const auto& c : cases)
         EXPECT_EQ(Failure(QStringLiteral("project.") + QString::fromLatin1(c.Call)), QString::fromLatin1(c.Message)) << c.Call;
     EXPECT_TRUE(Windows.Printed.isEmpty());
+}
+
+// A page export looks at the stop window while it draws, encodes and writes its picture, never
+// working a fifth of a second without a look (a slice between two looks takes some tens of
+// milliseconds), and the user's stop ends it where it is with nothing written: the file of that
+// name keeps its old content, and nothing else is left in the folder (before, an export at scale
+// 65 held the window for 5.5 s, and the stop took effect after 10 s).
+TEST_F(PrintFunctions, AStoppedExportLooksWhileItWorksAndWritesNothing)
+{
+    constexpr qint64 kMostWorkWithoutLookMs = 200;
+    const TMemoryTurn turn(mwHeavy);
+    const QByteArray old = QString::fromUtf8("köhnə şəkil İı").toUtf8();
+    const struct {
+        const char* Format;
+        const char* Extension;
+        const char* Call; // %1 the page, %2 the file without extension
+    } cases[] = {
+        {"BMP", ".bmp", "project.exportDirect('%1', '%2', 'bmp', false, 40)"},
+        {"JPG", ".jpg", "project.exportDirectEx('%1', '%2', 'JPG', true, 40, false, 5, 5, 5, 5)"},
+        {"PNG", ".png", "project.exportDirectEx('%1', '%2', 'png', false, 40, true, -1, -1, -1, -1)"},
+        {"TIFF", ".tiff", "project.exportDirect('%1', '%2', 'Tiff', false, 40)"},
+    };
+    for (const auto& c : cases) {
+        for (const int stopAfterMs : {1, 300}) {
+            SCOPED_TRACE(QStringLiteral("%1 stopped after %2 ms").arg(c.Format).arg(stopAfterMs).toStdString());
+            const QString stem = Dir.filePath(QString::fromUtf8("Gülşən İı"));
+            const QString file = stem + QLatin1String(c.Extension);
+            QFile existing(file);
+            ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+            existing.write(old);
+            existing.close();
+            qint64 longest = 0;
+            {
+                TStopOnceSaid windows(Console, stopAfterMs);
+                EXPECT_EQ(Failure(QStringLiteral("print('ready') ") + QString::fromLatin1(c.Call).arg(PageLink, stem)
+                                  + QStringLiteral(" print('done')")),
+                          MessageText(240, LanguageIndex()));
+                longest = windows.LongestWithoutLookMs;
+            }
+            EXPECT_EQ(Console, QStringList{"ready"});
+            Console.clear();
+            if (!UnderSanitizer) {
+                EXPECT_LT(longest, kMostWorkWithoutLookMs);
+            }
+            EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+            ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+            EXPECT_EQ(existing.readAll(), old);
+            existing.close();
+            existing.remove();
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
+#include "model/PictureLimit.h"
 #include "model/TextTables.h"
 #include "shell/FormScriptStop.h"
+#include "support/AnswerSheet.h"
 #include "support/HostileScripts.h"
+#include "support/MemoryFolder.h"
 #include "support/MemoryTurn.h"
 #include "support/Sanitizers.h"
 #include "support/ShellScriptFixture.h"
@@ -9,15 +12,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -92,6 +101,24 @@ private:
     QElapsedTimer fShownFor;
 };
 
+// Runs the script with the user at the keyboard: Escape ends it within a second, and the windows
+// answer all the while (a timer of the window's thread never waits over 200 ms).
+void ExpectEndedByEscapeWithinASecond(TQuorima& Quorima, const QStringList& Console, const QString& Script,
+                                      bool WaitForReady)
+{
+    // A run starts from the event loop, with nothing left of the last one to handle.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TUserAtTheKeyboard user(Console, WaitForReady);
+    EXPECT_EQ(FailureOf(Quorima, Script), MessageText(240, LanguageIndex()));
+    ASSERT_TRUE(user.SinceEscape.isValid());
+    if (!UnderSanitizer) {
+        EXPECT_LT(user.SinceEscape.elapsed(), 1000);
+        EXPECT_LE(user.LongestWaitMs, 200);
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 } // namespace
 
 // A script that never ends is stopped by the user, with the keyboard or the stop button, while
@@ -128,20 +155,101 @@ TEST_F(ScriptStop, EscapeEndsEveryHostileScriptWithinASecond)
     for (const char* text : kHostileScripts) {
         const QString script = ground.Script(text);
         SCOPED_TRACE(script.toStdString());
-        // A run starts from the event loop, with nothing left of the last one to handle.
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TUserAtTheKeyboard user(Console, THostileGround::SaysReady(script));
-        EXPECT_EQ(FailureOf(Quorima, script), MessageText(240, LanguageIndex()));
-        ASSERT_TRUE(user.SinceEscape.isValid());
-        if (!UnderSanitizer) {
-            EXPECT_LT(user.SinceEscape.elapsed(), 1000);
-            EXPECT_LE(user.LongestWaitMs, 200);
-        }
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        ExpectEndedByEscapeWithinASecond(Quorima, Console, script, THostileGround::SaysReady(script));
     }
     EXPECT_TRUE(Quorima.LuaExecute(QString(), "print('goes on')"));
     EXPECT_EQ(Console, QStringList{"goes on"});
+}
+
+namespace {
+
+// The files that a run of exports was to write, one a turn, each there with an old content
+// beforehand, in the folder of the open project, where scripts write freely: the files before the
+// turn that Escape ended are whole, and every other one keeps its old content.
+class TExportTurns {
+public:
+    static constexpr int kTurns = 30;
+    TExportTurns(TQuorima& Quorima, const QString& Extension) : fExtension(Extension)
+    {
+        Quorima.SetFullFileName(fFolder.filePath(QStringLiteral("ixrac.zentavio")));
+        for (int turn = 1; turn <= kTurns; ++turn) {
+            QFile file(File(turn));
+            if (!file.open(QIODevice::WriteOnly) || file.write(kOld) != kOld.size())
+                throw std::runtime_error("the old files cannot be made");
+        }
+    }
+    // The name of the turn's file without its extension, as the script gives it ('%2' .. i).
+    QString Stem() const { return fFolder.filePath(QString::fromUtf8("Şəkil İı ")); }
+    QString File(int Turn) const { return Stem() + QString::number(Turn) + fExtension; }
+
+    // Checks the files: Whole tells a whole file of the export from a part of one.
+    void Check(const std::function<bool(const QString&)>& Whole) const
+    {
+        EXPECT_EQ(QDir(fFolder.path()).entryList(QDir::Files | QDir::Hidden).size(), kTurns);
+        bool stopped = false;
+        for (int turn = 1; turn <= kTurns; ++turn) {
+            QFile file(File(turn));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const bool old = file.readAll() == kOld;
+            file.close();
+            stopped = stopped || old;
+            EXPECT_TRUE(stopped ? old : Whole(File(turn))) << turn;
+        }
+        EXPECT_TRUE(stopped);
+    }
+
+private:
+    static inline const QByteArray kOld = QString::fromUtf8("köhnə").toUtf8();
+    QTemporaryDir fFolder{MemoryFolderTemplate()};
+    QString fExtension;
+};
+
+} // namespace
+
+// Page exports in every format, cropped or not, and table exports end within a second of Escape
+// while the windows answer all the while; the export in hand writes nothing, and what the
+// exports before it wrote is whole (before, an export at scale 65 held the window for 5.5 s, and
+// Escape took effect after 10 s).
+TEST_F(ScriptStop, EscapeEndsEveryExportWithinASecond)
+{
+    const TMemoryTurn turn(mwHeavy);
+    const QString page = TAnswerSheet::Build(*Project).Page->Link();
+    const THostileGround ground(Quorima); // the table "Big"
+    const struct {
+        const char* Extension;
+        const char* Export; // of the turn's file '%2' .. i
+    } cases[] = {
+        {".bmp", "project.exportDirect('%1', '%2' .. i, 'bmp', false, 40)"},
+        {".jpg", "project.exportDirectEx('%1', '%2' .. i, 'JPG', false, 40, false, 10, 20, 30, 40)"},
+        {".jpeg", "project.exportDirect('%1', '%2' .. i, 'jpeg', true, 40)"},
+        {".png", "project.exportDirectEx('%1', '%2' .. i, 'PNG', false, 40, true, -5, -5, -5, -5)"},
+        {".tif", "project.exportDirect('%1', '%2' .. i, 'tif', false, 40)"},
+        {".tiff", "project.exportDirectEx('%1', '%2' .. i, 'TIFF', true, 40, false, 0, 0, 0, 0)"},
+        {".txt", "project.saveTableAsTextFile('@Tables:Big', '%2' .. i .. '.txt')"},
+    };
+    const QByteArray table = [&] {
+        const TExportTurns one(Quorima, ".txt");
+        Quorima.LuaExecute(QString(), QStringLiteral("project.saveTableAsTextFile('@Tables:Big', '%1')").arg(one.File(1)));
+        QFile file(one.File(1));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_GT(table.size(), 300000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Export);
+        const TExportTurns turns(Quorima, QString::fromLatin1(c.Extension));
+        const QString script = QStringLiteral("local i = 0 while true do i = i + 1 ") +
+                               QString::fromLatin1(c.Export).replace(QStringLiteral("%1"), page).replace(QStringLiteral("%2"), turns.Stem()) + QStringLiteral(" end");
+        ExpectEndedByEscapeWithinASecond(Quorima, Console, script, false);
+        turns.Check([&](const QString& File) {
+            if (File.endsWith(".txt")) {
+                QFile text(File);
+                return text.open(QIODevice::ReadOnly) && text.readAll() == table;
+            }
+            QImageReader reader(File);
+            QImage picture;
+            return ReadPicture(reader, picture);
+        });
+    }
 }
 
 TEST_F(ScriptStop, TheWindowStaysHiddenForTheFirstMomentsOfARun)

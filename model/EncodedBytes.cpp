@@ -22,15 +22,20 @@ TEncodedBytes::TEncodedBytes(size_t Budget, const std::atomic<bool>& Abandon)
 qint64 TEncodedBytes::readData(char* Data, qint64 MaxSize)
 {
     const qint64 count = std::clamp<qint64>(fBytes.size() - pos(), 0, MaxSize);
-    std::memcpy(Data, fBytes.constData() + pos(), size_t(count));
+    if (count > 0)
+        std::memcpy(Data, fBytes.constData() + pos(), size_t(count));
     return count;
 }
 
 qint64 TEncodedBytes::writeData(const char* Data, qint64 Size)
 {
     fFailed = fFailed || fAbandon.load(std::memory_order_relaxed);
+    if (fFailed)
+        return -1;
+    if (Size <= 0)
+        return 0;
     const qint64 at = pos();
-    if (!fFailed && at + Size > fBytes.size()) {
+    if (at + Size > fBytes.size()) {
         fFailed = !Reserve(at + Size);
         if (!fFailed) {
             const qint64 end = fBytes.size();

@@ -98,15 +98,13 @@ int ExportDirect(TPackageCall& Call, const std::optional<TExportCrop>& Crop)
     bool written = false;
     TWaitCursor cursor(TWaitCursor::Animated, waitCursor);
     TRunExportWatch watch(Call.Host());
-    if (formatName == u"zwf") {
+    if (!pictureFormat)
         written = exportDirectAsZWF(*page, file);
-    } else if (const std::optional<TPictureFormat> format = PictureFormatOf(formatName)) {
-        written = Crop ? exportDirectExAs(*page, *format, file, scale, Crop->Auto, Crop->Left, Crop->Top,
-                                          Crop->Right, Crop->Bottom, &watch)
-                       : exportDirectAs(*page, *format, file, scale, &watch);
-    } else {
-        return 0;
-    }
+    else if (Crop)
+        written = exportDirectExAs(*page, *pictureFormat, file, scale, Crop->Auto, Crop->Left, Crop->Top,
+                                   Crop->Right, Crop->Bottom, &watch);
+    else
+        written = exportDirectAs(*page, *pictureFormat, file, scale, &watch);
     if (!written)
         throw EQuorimaError(QStringLiteral("Export error!"));
     return 0;

@@ -315,7 +315,12 @@ TEST_F(ConnectionStrings, OnlyTheKeysAConnectionNeedsReachADriver)
                 if ((braced = !braced))
                     value = "{" + value + "}";
                 const QString item = spelling + "=" + value;
-                const QString connection = odbc ? driver.Provider.chopped(1) + ";" + item + "\"" : driver.Provider + ";" + item;
+                // unixODBC's manager loses the memory of a data source's name in every text that
+                // names a driver too, so a data source goes to the manager in a text of its own.
+                const bool dataSource = odbc && key.compare("DSN", Qt::CaseInsensitive) == 0;
+                const QString connection = dataSource ? ::Odbc(item)
+                                           : odbc     ? driver.Provider.chopped(1) + ";" + item + "\""
+                                                      : driver.Provider + ";" + item;
                 SCOPED_TRACE(connection.toStdString());
                 const QString failure = Failure("project.db_connect(" + Lua(connection) + ")");
                 if (driver.Allowed.contains(key))

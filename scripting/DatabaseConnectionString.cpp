@@ -138,8 +138,8 @@ QSet<QString> OdbcKeys(TOdbcDriverKind Kind)
         return {"driver", "dsn", "server", "servername", "port", "database", "uid", "username", "pwd", "password", "sslmode", "ca"};
     case TOdbcDriverKind::Sqlite: // it passes over the user and password that the program adds
         return {"driver", "dsn", "database", "uid", "pwd"};
-    case TOdbcDriverKind::MariaDb:
-        return {"driver", "dsn", "server", "port", "database", "db", "uid", "user", "pwd", "password", "forcetls"};
+    case TOdbcDriverKind::MariaDb: // "Servername" is another name of its server
+        return {"driver", "dsn", "server", "servername", "port", "database", "db", "uid", "user", "pwd", "password", "forcetls"};
     case TOdbcDriverKind::MySql:
         return {"driver", "dsn", "server", "port", "database", "db", "uid", "user", "pwd", "password", "sslmode"};
     case TOdbcDriverKind::Unknown:

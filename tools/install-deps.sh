@@ -14,7 +14,7 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
   packages+=(
     clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
-    postgresql mariadb-server python3-pyftpdlib unixodbc odbcinst libsqliteodbc odbc-postgresql
+    postgresql mariadb-server python3-pyftpdlib unixodbc odbcinst libsqliteodbc odbc-postgresql odbc-mariadb
   )
 fi
 

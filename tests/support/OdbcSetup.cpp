@@ -38,13 +38,14 @@ TOdbcSetup::TOdbcSetup(uint16_t PostgresPort)
     const QString postgres = DriverLibrary(QStringLiteral("psqlodbcw.so"));
     const QString postgresAnsi = DriverLibrary(QStringLiteral("psqlodbca.so"));
     const QString sqlite = DriverLibrary(QStringLiteral("libsqlite3odbc.so"));
-    if (postgres.isEmpty() || postgresAnsi.isEmpty() || sqlite.isEmpty()) {
-        fFailure = QStringLiteral("The ODBC drivers of odbc-postgresql and libsqliteodbc are not installed");
+    const QString mariaDb = DriverLibrary(QStringLiteral("libmaodbc.so"));
+    if (postgres.isEmpty() || postgresAnsi.isEmpty() || sqlite.isEmpty() || mariaDb.isEmpty()) {
+        fFailure = QStringLiteral("The ODBC drivers of odbc-postgresql, libsqliteodbc and odbc-mariadb are not installed");
         return;
     }
     const QString drivers = QStringLiteral("[PostgreSQL Unicode]\nDriver=%1\n\n[PostgreSQL ANSI]\nDriver=%2\n\n"
-                                           "[SQLite3]\nDriver=%3\n\n[%4]\nDriver=%5\n")
-                                .arg(postgres, postgresAnsi, sqlite, QString::fromUtf8(kUnknownDriver),
+                                           "[SQLite3]\nDriver=%3\n\n[MariaDB Unicode]\nDriver=%4\n\n[%5]\nDriver=%6\n")
+                                .arg(postgres, postgresAnsi, sqlite, mariaDb, QString::fromUtf8(kUnknownDriver),
                                      fDir.filePath(QStringLiteral("libunknownodbc.so")));
     const QString planted = TPlantedLibrary::Shared().Path();
     const QString sources =

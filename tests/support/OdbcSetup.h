@@ -5,13 +5,14 @@
 #include <cstdint>
 
 // The ODBC configuration of the tests, in a folder of their own that unixODBC is pointed at
-// (ODBCSYSINI, ODBCINI): the drivers "PostgreSQL Unicode", "PostgreSQL ANSI" and "SQLite3" of the
-// system's packages and a driver that the program does not know (kUnknownDriver, whose library is
-// not there), the data source kPostgresDsn on the given PostgreSQL port and kSqliteDsn on a SQLite
-// file, and what a hostile script could have written into the user's configuration: data sources
-// that name the planted library (support/PlantedLibrary.h) as their driver (kPlantedDriverDsn), as
-// an extension (kPlantedExtensionDsn) or as a translation library (kPlantedAttributesDsn), and the
-// file data source PlantedDsnFile(). Nothing of the system's own configuration is read or changed.
+// (ODBCSYSINI, ODBCINI): the drivers "PostgreSQL Unicode", "PostgreSQL ANSI", "SQLite3" and
+// "MariaDB Unicode" of the system's packages and a driver that the program does not know
+// (kUnknownDriver, whose library is not there), the data source kPostgresDsn on the given
+// PostgreSQL port and kSqliteDsn on a SQLite file, and what a hostile script could have written
+// into the user's configuration: data sources that name the planted library
+// (support/PlantedLibrary.h) as their driver (kPlantedDriverDsn), as an extension
+// (kPlantedExtensionDsn) or as a translation library (kPlantedAttributesDsn), and the file data
+// source PlantedDsnFile(). Nothing of the system's own configuration is read or changed.
 class TOdbcSetup {
 public:
     static constexpr const char* kPostgresDsn = "Exams";

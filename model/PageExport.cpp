@@ -195,9 +195,9 @@ void SaveEncoded(const QString& FileName, const char* Writer, const QImage& Pict
     }
 }
 
-// FileName with Mask appended unless it ends with it already.
 } // namespace
 
+// FileName with Mask appended unless it ends with it already.
 QString WithExtension(const QString& FileName, const QString& Mask)
 {
     return FileName.endsWith(Mask, Qt::CaseInsensitive) ? FileName : FileName + Mask;

@@ -8,6 +8,7 @@
 #include "model/ModalWindows.h"
 #include "model/Page.h"
 #include "model/PictureLimit.h"
+#include "model/PngWriter.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
 #include "model/ScanDataTable.h"
@@ -145,10 +146,11 @@ size_t EncodeAndSave(const QString& FileName, const char* Writer, const QImage& 
 {
     TEncodedBytes encoded(Budget, Abandon);
     QImageWriter writer(&encoded, Writer);
-    if (!writer.write(Picture)) {
+    const bool ownPng = std::strcmp(Writer, "png") == 0 && IsPngWritable(Picture);
+    if (!(ownPng ? WritePng(encoded, Picture) : writer.write(Picture))) {
         if (Abandon.load() || encoded.Wanted() > 0)
             return encoded.Wanted();
-        throw CannotWriteError(FileName, writer.errorString());
+        throw CannotWriteError(FileName, ownPng ? encoded.errorString() : writer.errorString());
     }
     SaveFileAtomically(FileName, encoded.Bytes(), [&Abandon] {
         if (Abandon.load())

@@ -1,5 +1,6 @@
 #include "reading/PngReader.h"
 
+#include "model/PngHandlers.h"
 #include "reading/ReadingBudget.h"
 
 #include <QIODevice>
@@ -42,15 +43,6 @@ extern "C" void PngRead(png_structp Png, png_bytep Data, size_t Length)
         Length -= size_t(read);
     }
 }
-
-// libpng's errors end the call that met them through the jump set for it; its warnings (and the
-// faults it forgives) are not the user's business.
-extern "C" void PngFail(png_structp Png, png_const_charp)
-{
-    png_longjmp(Png, 1);
-}
-
-extern "C" void PngQuiet(png_structp, png_const_charp) {}
 
 // How the rows of the picture are read into the readers' form.
 struct TPngRows {

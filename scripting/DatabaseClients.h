@@ -1,51 +1,12 @@
 #pragma once
 
 // The few functions of the database client libraries that the program calls past Qt's SQL drivers,
-// where the drivers offer no way: SQLite's guard of its connections, interrupt and heap limit,
-// libpq's cancel, and MariaDB's results read row by row. They are the libraries the drivers
-// themselves run on (each loaded once per process), linked by their sonames, so that no
-// development package is needed; declared here as their stable C interfaces define them.
+// where the drivers offer no way: libpq's cancel, and MariaDB's results read row by row (SQLite's
+// come from its own header). They are the libraries the drivers themselves run on (each loaded
+// once per process), linked by their sonames, so that no development package is needed; declared
+// here as their stable C interfaces define them.
 
 extern "C" {
-
-// SQLite 3
-struct sqlite3;
-int sqlite3_auto_extension(void (*EntryPoint)(void));
-int sqlite3_set_authorizer(sqlite3* Db, int (*Authorizer)(void*, int, const char*, const char*, const char*, const char*),
-                           void* Data);
-int sqlite3_db_config(sqlite3* Db, int Option, ...);
-void sqlite3_interrupt(sqlite3* Db);
-long long sqlite3_hard_heap_limit64(long long Limit);
-long long sqlite3_memory_used(void);
-int sqlite3_errcode(sqlite3* Db);
-// A file system of SQLite (sqlite3_vfs), in the layout of its version 3, which its ABI fixes.
-struct sqlite3_file;
-struct sqlite3_vfs {
-    int iVersion;
-    int szOsFile;
-    int mxPathname;
-    sqlite3_vfs* pNext;
-    const char* zName;
-    void* pAppData;
-    int (*xOpen)(sqlite3_vfs*, const char* zName, sqlite3_file*, int flags, int* pOutFlags);
-    int (*xDelete)(sqlite3_vfs*, const char* zName, int syncDir);
-    int (*xAccess)(sqlite3_vfs*, const char* zName, int flags, int* pResOut);
-    int (*xFullPathname)(sqlite3_vfs*, const char* zName, int nOut, char* zOut);
-    void* (*xDlOpen)(sqlite3_vfs*, const char* zFilename);
-    void (*xDlError)(sqlite3_vfs*, int nByte, char* zErrMsg);
-    void (*(*xDlSym)(sqlite3_vfs*, void*, const char* zSymbol))(void);
-    void (*xDlClose)(sqlite3_vfs*, void*);
-    int (*xRandomness)(sqlite3_vfs*, int nByte, char* zOut);
-    int (*xSleep)(sqlite3_vfs*, int microseconds);
-    int (*xCurrentTime)(sqlite3_vfs*, double*);
-    int (*xGetLastError)(sqlite3_vfs*, int, char*);
-    int (*xCurrentTimeInt64)(sqlite3_vfs*, long long*);
-    int (*xSetSystemCall)(sqlite3_vfs*, const char* zName, void (*)(void));
-    void (*(*xGetSystemCall)(sqlite3_vfs*, const char* zName))(void);
-    const char* (*xNextSystemCall)(sqlite3_vfs*, const char* zName);
-};
-sqlite3_vfs* sqlite3_vfs_find(const char* Name);
-int sqlite3_vfs_register(sqlite3_vfs* Vfs, int MakeDefault);
 
 // libpq (PostgreSQL)
 struct pg_conn;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <sql.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 
 void* DriverHandle(const QSqlDatabase& Database)
@@ -40,9 +41,8 @@ bool TDatabaseSession::UsesSqlite() const
 
 bool TDatabaseSession::SqliteOutOfMemory() const
 {
-    constexpr int kSqliteNoMemory = 7;
     const std::lock_guard lock(fMutex);
-    return fSqlite && sqlite3_errcode(fSqlite) == kSqliteNoMemory;
+    return fSqlite && sqlite3_errcode(fSqlite) == SQLITE_NOMEM;
 }
 
 size_t TDatabaseSession::SqliteHeld() const

@@ -1,7 +1,5 @@
 #include "scripting/SqliteGuard.h"
 
-#include "scripting/DatabaseClients.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -10,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <sqlite3.h>
 #include <strings.h>
 #include <vector>
 
@@ -17,19 +16,8 @@ int OpenWatchedFile(sqlite3_vfs* Vfs, const char* Name, sqlite3_file* File, int 
 
 namespace {
 
-// SQLite's codes, from its stable interface.
-constexpr int kSqliteOk = 0;
-constexpr int kSqliteDeny = 1;
-constexpr int kSqliteFunction = 31;
-constexpr int kSqliteConfigFts3Tokenizer = 1004; // SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER
-
 thread_local TSqliteOpenWatch* gWatch = nullptr;
 thread_local TSqliteWriteWatch* gWriteWatch = nullptr;
-
-// The flags of a file that SQLite opens.
-constexpr int kOpenReadWrite = 0x2;
-constexpr int kOpenCreate = 0x4;
-constexpr int kOpenMainDb = 0x100;
 
 // Each file system of SQLite and the one that stands in for it under its name.
 struct TWatchedVfs {
@@ -78,12 +66,12 @@ constexpr std::array kRefusedFunctions{"load_extension", "fts3_tokenizer", "fts5
 // says "not authorized to use function: " and the name.
 int RefuseFunctions(void*, int Action, const char*, const char* Name, const char*, const char*)
 {
-    if (Action != kSqliteFunction || !Name)
-        return kSqliteOk;
+    if (Action != SQLITE_FUNCTION || !Name)
+        return SQLITE_OK;
     for (const char* refused : kRefusedFunctions)
         if (strcasecmp(Name, refused) == 0)
-            return kSqliteDeny;
-    return kSqliteOk;
+            return SQLITE_DENY;
+    return SQLITE_OK;
 }
 
 } // namespace
@@ -92,11 +80,11 @@ int RefuseFunctions(void*, int Action, const char*, const char* Name, const char
 int GuardOpeningConnection(sqlite3* Db, char**, const void*)
 {
     // Should a call get past the authorizer all the same, the tokenizer function takes no address.
-    sqlite3_db_config(Db, kSqliteConfigFts3Tokenizer, 0, nullptr);
+    sqlite3_db_config(Db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
     sqlite3_set_authorizer(Db, RefuseFunctions, nullptr);
     if (gWatch)
         gWatch->fOpened(Db);
-    return kSqliteOk;
+    return SQLITE_OK;
 }
 
 // SQLite opens the files of a database through this, on the thread of the connection. A database
@@ -104,13 +92,12 @@ int GuardOpeningConnection(sqlite3* Db, char**, const void*)
 // thread's watch; a file that is not there and would not be made is left to fail as it does.
 int OpenWatchedFile(sqlite3_vfs* Vfs, const char* Name, sqlite3_file* File, int Flags, int* OutFlags)
 {
-    constexpr int kCannotOpen = 14;
     sqlite3_vfs* original = OriginalOf(Vfs);
-    const bool writes = Name && (Flags & kOpenMainDb) && (Flags & kOpenReadWrite);
+    const bool writes = Name && (Flags & SQLITE_OPEN_MAIN_DB) && (Flags & SQLITE_OPEN_READWRITE);
     if (writes && gWriteWatch && gWriteWatch->fMayWrite) {
         const QString file = QFile::decodeName(Name);
-        if (((Flags & kOpenCreate) || QFileInfo::exists(file)) && !gWriteWatch->fMayWrite(file))
-            return kCannotOpen;
+        if (((Flags & SQLITE_OPEN_CREATE) || QFileInfo::exists(file)) && !gWriteWatch->fMayWrite(file))
+            return SQLITE_CANTOPEN;
     }
     return original->xOpen(original, Name, File, Flags, OutFlags);
 }

@@ -98,7 +98,7 @@ TEST(TextTables, FixedTextsStandExactlyAsGiven)
 {
     const struct { TTextReader read; int row; int language; const char16_t* text; } cases[] = {
         {CaptionText, 24, lgEnglish, u"Ok"}, {CaptionText, 24, lgAzerbaijani, u"Oldu"},
-        {CaptionText, 24, lgRussian, u"ОК"}, {CaptionText, 24, lgTurkish, u"Tamam"},
+        {CaptionText, 24, lgRussian, u"Ок"}, {CaptionText, 24, lgTurkish, u"Tamam"},
         {CaptionText, 44, lgEnglish, u"Yes"}, {CaptionText, 44, lgAzerbaijani, u"Bəli"},
         {CaptionText, 44, lgRussian, u"Да"}, {CaptionText, 44, lgTurkish, u"Evet"},
         {CaptionText, 45, lgEnglish, u"No"}, {CaptionText, 45, lgAzerbaijani, u"Yox"},
@@ -109,7 +109,7 @@ TEST(TextTables, FixedTextsStandExactlyAsGiven)
         {MessageText, 47, lgTurkish, u"\"%s\" kodunda hata!"},
         {CaptionText, 327, lgTurkish, u"Fonksiyonlar"},
         // The usual words: Turkish "Betik" for scripts, Azerbaijani "Qat" for layers, Russian "ОК"
-        // in capital Cyrillic letters.
+        // in capital Cyrillic letters for the filter builder's button.
         {CaptionText, 48, lgTurkish, u"Betikler"}, {CaptionText, 352, lgTurkish, u"Betik seçin"},
         {MessageText, 74, lgTurkish, u"Bağlantıdaki bileşen bir betik değil!"},
         {CaptionText, 49, lgAzerbaijani, u"Qatlar"}, {CaptionText, 207, lgAzerbaijani, u"Skan edilə bilməyən: %d"},

@@ -199,7 +199,10 @@ void TQuorima::MoveSelectionsToGroup(TContainer* Container, TContainer* Group)
 {
     if (!fProject || !fProject->ActivePage() || !Container || !Group)
         return;
-    for (int i = 0; i < Container->Count(); ++i) {
+    // One pass over the children there at the start: when Group is Container itself, the copies
+    // land behind them and are not copied again.
+    const int count = Container->Count();
+    for (int i = 0; i < count; ++i) {
         TQuorimaComponent* child = Container->GetItem(i);
         auto* layered = dynamic_cast<TLayeredComponent*>(child);
         // A group cannot go into itself: cloning a child that holds Group into Group would copy

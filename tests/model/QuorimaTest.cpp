@@ -75,6 +75,30 @@ TEST_F(Selection, MovingTheSelectionIntoAGroupKeepsTheRestInOrder)
     EXPECT_EQ(copy->Rect()->RectF(), (TRectF{1, 2, 3, 4}));
 }
 
+// Moving a group's selection into the group itself is one pass over the children it holds at
+// the start: the selected ones are replaced by copies behind the rest, and it ends.
+TEST_F(Selection, MovingAGroupsSelectionIntoItselfEndsWithTheSameChildren)
+{
+    auto* group = Page->NewChild<TContainer>(Page, A, ectContainer, ctElements);
+    const std::vector<std::pair<TRectF, bool>> children = {
+        {{1, 2, 3, 4}, true}, {{5, 6, 7, 8}, false}, {{9, 10, 11, 12}, true}};
+    for (const auto& [rect, selected] : children) {
+        auto* element = group->NewChild<TVisualElement>(Page, A, veElement);
+        element->Rect()->Assign(rect);
+        element->SetSelected(selected);
+    }
+    TQuorimaComponent* unselected = group->GetItem(1);
+    Quorima.MoveSelectionsToGroup(group, group);
+    ASSERT_EQ(group->Count(), 3);
+    EXPECT_EQ(group->GetItem(0), unselected);
+    const TRectF order[] = {{5, 6, 7, 8}, {1, 2, 3, 4}, {9, 10, 11, 12}};
+    for (int i = 0; i < 3; ++i) {
+        auto* element = dynamic_cast<TVisualElement*>(group->GetItem(i));
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->Rect()->RectF(), order[i]) << i;
+    }
+}
+
 // A selected group that holds the target stays where it is: cloned into its own inside it would
 // copy itself without end. The rest of the selection still moves.
 TEST_F(Selection, ASelectedGroupHoldingTheTargetStaysPut)

@@ -140,11 +140,10 @@ uint32_t TFormEnter::GetVersion()
 void TFormEnter::ComeToFront()
 {
     QWidget* front = fFormMain ? static_cast<QWidget*>(fFormMain.get()) : this;
-    // Minimising one window took both down. A window keeps its maximised state while minimised:
-    // dropping the minimised state alone brings it back at its earlier size.
-    for (QWidget* window : {static_cast<QWidget*>(this), front})
-        if (window->isMinimized())
-            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    // A window keeps its maximised state while minimised: dropping the minimised state alone
+    // brings it back at its earlier size.
+    if (front->isMinimized())
+        front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
     front->raise();
     front->activateWindow();
 }
@@ -155,7 +154,7 @@ void TFormEnter::showEvent(QShowEvent* Event)
     if (fArguments.isEmpty())
         return;
     const QString path = JoinArguments(fArguments);
-    // Absolute, so that another copy that has it open finds it under its caption.
+    // Absolute: the captions show where the project is, whatever the current folder.
     fShellStr = IsProjectPath(path) ? AbsolutePath(path) : QString();
     RunReported([&] { fQuorimaRegistry->SetExecuteParam(path); });
 }

@@ -14,7 +14,7 @@ class TQuorimaRegistry;
 
 // The start window: the language of the run is chosen here, the settings store lives here for the
 // whole run, and a project path given on the command line waits here for the main window. Ok
-// opens the main window and leaves this window disabled behind it; Cancel ends the program.
+// opens the main window, which hides this one for good; Cancel ends the program.
 class TFormEnter : public QWidget {
     Q_OBJECT
 
@@ -35,7 +35,7 @@ public:
     bool CreatedStructure = false;
     // The one settings store of the run.
     TQuorimaRegistry& QuorimaRegistry() const { return *fQuorimaRegistry; }
-    // The socket under the caption that this copy's windows share.
+    // The socket under which other copies find the project this copy has open.
     TInstanceBeacon Beacon;
 
     // The project path of the command line until the main window takes it.
@@ -59,8 +59,8 @@ public:
     void ButtonCancelClick();
     void LabelSiteClick();
 
-    // Another copy was started with the project that this one has open: the program's windows
-    // come back as they were before they were minimised, the main window in front.
+    // Another copy was started with the project that this one has open: the main window (this
+    // one before Ok) comes back as it was before it was minimised, in front.
     void ComeToFront();
 
 protected:

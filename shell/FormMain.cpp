@@ -37,7 +37,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -123,6 +125,8 @@ TFormMain::TFormMain(TFormEnter* Enter, TQuorimaRegistry& Registry) : fEnter(Ent
     FrameGridQuorimar->hide();
     FrameDataSetQuorimar->hide();
 
+    SetNormalGeometry();
+
     // FormCreate
     fQuorima = std::make_unique<TQuorima>();
     fQuorima->SetSettingsWriter(&fRegistry);
@@ -197,6 +201,35 @@ void TFormMain::BuildButtonBar()
         connect(button, &QToolButton::clicked, this, [this, button] { Button_ZWFClick(ButtonTag(button)); });
 }
 
+void TFormMain::SetNormalGeometry()
+{
+    // Un-maximised, the window would shrink to what its empty content asks for.
+    constexpr QSize kLeast(800, 600);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize size =
+        QSize(available.width() * 2 / 3, available.height() * 2 / 3).expandedTo(kLeast).boundedTo(available.size());
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
+}
+
+void TFormMain::changeEvent(QEvent* Event)
+{
+    QMainWindow::changeEvent(Event);
+    if (Event->type() != QEvent::WindowStateChange)
+        return;
+    constexpr Qt::WindowStates kSized = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(Event)->oldState() & kSized;
+    const Qt::WindowStates now = windowState() & kSized;
+    // The place the window had, its first or the one the user gave it, is kept as it is maximised
+    // and taken again as it is un-maximised: not every window system gives it back.
+    if (now == Qt::WindowMaximized && !before)
+        fNormalGeometry = normalGeometry();
+    else if (before == Qt::WindowMaximized && !now && fNormalGeometry.isValid())
+        setGeometry(fNormalGeometry);
+}
+
 QString TFormMain::MakeCaption(const QString& Path)
 {
     return QStringLiteral("Zentavio { %1 }").arg(Path);
@@ -207,13 +240,17 @@ void TFormMain::UpdateCaption()
     setWindowTitle(MakeCaption(fQuorima->FullFileName()));
     if (fEnter) {
         fEnter->setWindowTitle(windowTitle());
-        fEnter->Beacon.Listen(windowTitle());
+        fEnter->Beacon.Listen(fQuorima->FullFileName());
     }
 }
 
 void TFormMain::showEvent(QShowEvent* Event)
 {
     QMainWindow::showEvent(Event);
+    // The start window has done its work: left showing, disabled, it would linger behind this one
+    // and come back on its own when this one is minimised.
+    if (fEnter)
+        fEnter->hide();
     UpdateCaption();
     if (fQuorima->Project())
         CardPanel->setCurrentWidget(CardQuorimar);
@@ -224,7 +261,7 @@ void TFormMain::showEvent(QShowEvent* Event)
 bool TFormMain::HandOverToOtherCopy()
 {
     const QString path = fEnter ? fEnter->ShellStr() : QString();
-    if (path.isEmpty() || !TInstanceBeacon::ActivateWindow(MakeCaption(path)))
+    if (path.isEmpty() || !TInstanceBeacon::ActivateWindow(path))
         return false;
     fEnter->TakeShellStr();
     fLeftForOtherCopy = true;
@@ -236,20 +273,6 @@ void TFormMain::closeEvent(QCloseEvent* Event)
 {
     Event->accept();
     QApplication::quit();
-}
-
-void TFormMain::moveEvent(QMoveEvent* Event)
-{
-    QMainWindow::moveEvent(Event);
-    if (isVisible() && fEnter)
-        fEnter->move(x() + (width() - fEnter->width()) / 2, y() + (height() - fEnter->height()) / 2);
-}
-
-void TFormMain::changeEvent(QEvent* Event)
-{
-    QMainWindow::changeEvent(Event);
-    if (Event->type() == QEvent::WindowStateChange && isMinimized() && fEnter)
-        fEnter->showMinimized(); // the whole program goes down together
 }
 
 // ---- opening projects -------------------------------------------------------------------------
@@ -549,7 +572,7 @@ void TFormMain::DropFiles(const QStringList& Paths)
     const QString& path = Paths[0];
     if (!TFormEnter::IsProjectPath(path))
         return Inform(68, mtError);
-    if (TInstanceBeacon::FindOpenWindow(MakeCaption(path)))
+    if (TInstanceBeacon::FindOpenWindow(path))
         return;
     FileOpen(path);
 }

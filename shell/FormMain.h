@@ -48,7 +48,7 @@ public:
     // come to the front and ends this run: true then, and this window is not to be shown.
     bool HandOverToOtherCopy();
 
-    // Format("Zentavio { %s }", Path): the caption under which other copies find this one.
+    // Format("Zentavio { %s }", Path): the caption of both windows of a copy.
     static QString MakeCaption(const QString& Path);
     void UpdateCaption();
     void ShowTotalResultTable();
@@ -108,13 +108,15 @@ public:
 protected:
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
-    void moveEvent(QMoveEvent* Event) override;
     void changeEvent(QEvent* Event) override;
     void dragEnterEvent(QDragEnterEvent* Event) override;
     void dropEvent(QDropEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // Where the window stands when it is not maximised: two thirds of the screen (at least
+    // 800 x 600 where the screen has the room), centred.
+    void SetNormalGeometry();
     void BuildButtonBar();
     void BuildStructure();
     void CloseStructure();
@@ -134,6 +136,8 @@ private:
     std::unique_ptr<TScriptHost> fRefreshingHost;
     // The copy ended because another copy has the project open: its settings are not written.
     bool fLeftForOtherCopy = false;
+    // Where the window stands when it is not maximised (see changeEvent).
+    QRect fNormalGeometry;
     // A wheel event goes up the widgets under the mouse; it turns the page once.
     struct TSeenWheel {
         const QEvent* Event = nullptr;

@@ -14,6 +14,7 @@
 #include <QStyleFactory>
 
 #include <clocale>
+#include <cstdlib>
 
 namespace {
 
@@ -43,7 +44,7 @@ int main(int argc, char* argv[])
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quorima"),
                         QStringLiteral("There is no network connection! Please check the connection!"), QMessageBox::Ok);
         box.exec();
-        return 0;
+        return EXIT_FAILURE; // the program did not run: what started it learns so
     }
     ApplyLightStyle(app);
     InstallNetworkHostIdentity();

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -54,12 +56,20 @@ public:
     int Saves = 0;
     std::vector<TTable*> FunctionsOf;
     void ShowFunctionsWindow(TTable& Table) override { FunctionsOf.push_back(&Table); }
-    QString ExecuteSaveDialog(const QString&, const QString&) override
+    QString ExecuteSaveDialog(const QString&, const QString&, const TFileNameCompletion&) override
     {
         ++Saves;
         return SaveAs;
     }
 };
+
+// Some start window of the process is on the screen.
+bool StartWindowShown()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWidget* Window) { return qobject_cast<const TFormEnter*>(Window) && Window->isVisible(); });
+}
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -323,7 +333,7 @@ TEST_F(MainWindow, ACommandLinesProjectThatCannotBeOpenedIsReportedAndNotHandedO
     EXPECT_EQ(enter.FormMain()->Quorima()->Project(), nullptr);
     EXPECT_EQ(enter.FormMain()->windowTitle(), TFormMain::MakeCaption(""));
     EXPECT_EQ(enter.windowTitle(), TFormMain::MakeCaption(""));
-    EXPECT_FALSE(TInstanceBeacon::FindOpenWindow(TFormMain::MakeCaption(missing)));
+    EXPECT_FALSE(TInstanceBeacon::FindOpenWindow(missing));
 }
 
 TEST_F(MainWindow, ExportsAskAboutTextCellsForXlsxAndWriteTheShownRecords)
@@ -598,7 +608,7 @@ TEST_F(MainWindow, OkOpensTheCommandLinesProjectAndBothWindowsShareItsCaption)
     EXPECT_EQ(enter.FormMain()->Quorima()->FullFileName(), path);
     EXPECT_EQ(enter.windowTitle(), TFormMain::MakeCaption(path));
     EXPECT_TRUE(enter.CreatedStructure);
-    EXPECT_TRUE(TInstanceBeacon::FindOpenWindow(TFormMain::MakeCaption(path.toUpper())));
+    EXPECT_TRUE(TInstanceBeacon::FindOpenWindow(path));
     enter.FormMain()->DropFiles({path}); // this window has it open: nothing happens
     EXPECT_EQ(enter.FormMain()->FrameGridQuorimar->Table()->Name(), "Results");
 }
@@ -611,9 +621,9 @@ TEST_F(MainWindow, TheStartWindowTellsTheProgramsVersion)
     EXPECT_EQ(TFormEnter::GetVersion(), 0x00020000u); // 2.0
 }
 
-// The first copy was minimised, which takes both its windows down. A second start with its
-// project brings the first copy's windows back as they were: the main window maximised at its
-// earlier size, in front of its start window; the second copy shows no window and ends.
+// The first copy's main window was minimised. A second start with its project brings it back as
+// it was: maximised at its earlier size, in front, without the start window; the second copy
+// shows no window and ends.
 TEST_F(MainWindow, ASecondStartRestoresAMinimisedFirstCopyAsItWas)
 {
     TLanguageScope language(lgEnglish);
@@ -626,7 +636,6 @@ TEST_F(MainWindow, ASecondStartRestoresAMinimisedFirstCopyAsItWas)
     ASSERT_TRUE(main.isMaximized());
     const QRect before = main.geometry();
     main.showMinimized();
-    ASSERT_TRUE(first.isMinimized());
 
     TFormEnter second({path});
     second.show();
@@ -636,13 +645,9 @@ TEST_F(MainWindow, ASecondStartRestoresAMinimisedFirstCopyAsItWas)
     EXPECT_TRUE(main.isMaximized());
     EXPECT_EQ(main.geometry(), before);
     EXPECT_TRUE(main.isVisible());
-    EXPECT_FALSE(first.isMinimized());
     EXPECT_FALSE(second.isVisible());
     EXPECT_FALSE(second.FormMain()->isVisible());
-    int startWindowsShown = 0;
-    for (const QWidget* window : QApplication::topLevelWidgets())
-        startWindowsShown += qobject_cast<const TFormEnter*>(window) && window->isVisible();
-    EXPECT_EQ(startWindowsShown, 1);
+    EXPECT_FALSE(StartWindowShown());
     EXPECT_EQ(QApplication::activeWindow(), &main);
 }
 
@@ -671,7 +676,7 @@ TEST_F(MainWindow, AProjectOpenedByARelativePathKeepsItsAbsolutePath)
         TFormMain& main = *enter.FormMain();
         EXPECT_EQ(main.Quorima()->FullFileName(), path);
         EXPECT_EQ(main.windowTitle(), TFormMain::MakeCaption(path));
-        EXPECT_TRUE(TInstanceBeacon::FindOpenWindow(TFormMain::MakeCaption(path)));
+        EXPECT_TRUE(TInstanceBeacon::FindOpenWindow(path));
 
         ASSERT_TRUE(QDir::setCurrent(elsewhere));
         main.ButtonDatabaseClick();
@@ -697,7 +702,7 @@ TEST_F(MainWindow, ASecondCopyWithTheSameProjectBringsTheFirstToTheFront)
     TInstanceBeacon first;
     int activated = 0;
     first.OnActivate = [&activated] { ++activated; };
-    first.Listen(TFormMain::MakeCaption(path));
+    first.Listen(path);
     {
         TFormEnter second({path});
         second.show();
@@ -707,6 +712,65 @@ TEST_F(MainWindow, ASecondCopyWithTheSameProjectBringsTheFirstToTheFront)
     }
     QTRY_COMPARE_WITH_TIMEOUT(activated, 1, 2000);
     EXPECT_EQ(Stored("Interface/GridVisible"), "0"); // the second copy left without saving
+}
+
+// Ok shows the main window, maximised, and the start window is gone for good: not behind the main
+// window, nor back when the main window is minimised and restored. Un-maximised, the main window
+// keeps a size to work in.
+TEST_F(MainWindow, TheStartWindowGoesAndTheMainWindowUnMaximisedKeepsAUsableSize)
+{
+    TLanguageScope language(lgEnglish);
+    TFormEnter enter({});
+    enter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&enter));
+    QTest::mouseClick(enter.ButtonOk, Qt::LeftButton);
+    ASSERT_NE(enter.FormMain(), nullptr);
+    TFormMain& main = *enter.FormMain();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    EXPECT_TRUE(main.isMaximized());
+    EXPECT_FALSE(StartWindowShown());
+
+    main.showNormal();
+    QTRY_VERIFY_WITH_TIMEOUT(!main.isMaximized(), 5000);
+    EXPECT_GE(main.width(), 800);
+    EXPECT_GE(main.height(), 600);
+    EXPECT_FALSE(StartWindowShown());
+    main.showMinimized();
+    main.showNormal();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(StartWindowShown());
+}
+
+// A project is its file. A second copy started with another name of the file the first has open
+// hands over to the first; one started with a file whose name differs only in letter case opens
+// that file itself, and a drop of that file on the first copy opens it there.
+TEST_F(MainWindow, ACopyHandsOverOnlyTheFileThatTheOtherHasOpen)
+{
+    TLanguageScope language(lgEnglish);
+    const QString lower = ProjectFile(QStringLiteral("sınaq.zentavio"), true);
+    const QString upper = ProjectFile(QStringLiteral("SINAQ.zentavio"), true);
+    const QString link = fFolder.filePath(QStringLiteral("пробный.zentavio"));
+    ASSERT_TRUE(QFile::link(lower, link));
+    TFormEnter first({lower});
+    first.show();
+    first.ButtonOkClick();
+    ASSERT_EQ(first.FormMain()->Quorima()->FullFileName(), lower);
+
+    const struct {
+        QString Path;
+        bool HandedOver;
+    } cases[] = {{upper, false}, {link, true}, {lower, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        TFormEnter second({c.Path});
+        second.show();
+        second.ButtonOkClick();
+        EXPECT_EQ(second.FormMain()->Quorima()->Project() == nullptr, c.HandedOver);
+        EXPECT_EQ(second.FormMain()->isVisible(), !c.HandedOver);
+    }
+
+    first.FormMain()->DropFiles({upper});
+    EXPECT_EQ(first.FormMain()->Quorima()->FullFileName(), upper);
 }
 
 } // namespace

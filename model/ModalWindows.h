@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "model/ProgressWindow.h"
@@ -50,9 +51,21 @@ public:
         return mrCancel;
     }
 
+    // The file dialogs start in the folder of the open project (the user's documents folder while
+    // none is open), the folder chooser where its caller says. A save dialog gives a name typed
+    // without an extension that of the chosen file type, when its mask names one ("*.csv").
+    //
+    // How a caller completes the name chosen in a save dialog before it writes the file ("keep"
+    // to "keep.csv", "keep.txt" to "keep.csv").
+    using TFileNameCompletion = std::function<QString(const QString& FileName)>;
     // The save dialog with one file type (its display name and mask, "*.png"): the chosen file
-    // name, or empty when the user cancels.
-    virtual QString ExecuteSaveDialog(const QString& /*FileTypeName*/, const QString& /*Mask*/) { return {}; }
+    // name, or empty when the user cancels. The user is asked before the file that Completed makes
+    // of the name is replaced.
+    virtual QString ExecuteSaveDialog(const QString& /*FileTypeName*/, const QString& /*Mask*/,
+                                      const TFileNameCompletion& /*Completed*/)
+    {
+        return {};
+    }
 
     // The scan window over the open project, translated, its name-and-date label set to
     // ExamLabel: true when the user accepted the scan's results (closed with OK).
@@ -140,7 +153,8 @@ public:
     virtual QString ExecuteFileOpenDialog(const QList<TFileType>& /*Types*/) { return {}; }
     virtual QString ExecuteFileSaveDialog(const QList<TFileType>& /*Types*/) { return {}; }
     // The folder chooser under the window caption Caption (the chooser's own without one),
-    // opened at Folder when it exists: the folder the user picked, or empty.
+    // opened at Folder when it exists (beside the open project otherwise): the folder the user
+    // picked, or empty.
     virtual QString ExecuteSelectFolder(const QString& /*Caption*/, const QString& /*Folder*/) { return {}; }
 
     // Printing with the print dialog (copies, printer), a fresh sheet identifier per copy; a

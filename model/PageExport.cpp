@@ -274,10 +274,12 @@ bool WritePicture(TPage& Page, TPictureFormat Format, const QString& _file, doub
                           picture, Watch);
 }
 
-// The file the user chose in the save dialog; empty, with Cancelled set, when the user cancelled.
-QString SaveDialogFileName(const QString& FileTypeName, const QString& Mask, bool* Cancelled)
+// The file the user chose in the save dialog for a file of Extension (".png"); empty, with
+// Cancelled set, when the user cancelled.
+QString SaveDialogFileName(const QString& FileTypeName, const QString& Extension, bool* Cancelled)
 {
-    QString file = ModalWindows().ExecuteSaveDialog(FileTypeName, Mask);
+    const auto completed = [Extension](const QString& FileName) { return WithExtension(FileName, Extension); };
+    QString file = ModalWindows().ExecuteSaveDialog(FileTypeName, QLatin1Char('*') + Extension, completed);
     if (Cancelled)
         *Cancelled = file.isEmpty();
     return file;
@@ -334,8 +336,7 @@ bool exportBitmapAs(const QString& FileName, const QString& _format, const QImag
 bool exportAs(TPage& Page, TPictureFormat Format, bool* Cancelled, TExportWatch* Watch)
 {
     const TPictureFormatInfo& info = PictureFormatInfo(Format);
-    const QString file = SaveDialogFileName(QString::fromLatin1(info.Info),
-                                            QStringLiteral("*") + QString::fromLatin1(info.Mask), Cancelled);
+    const QString file = SaveDialogFileName(QString::fromLatin1(info.Info), QString::fromLatin1(info.Mask), Cancelled);
     if (file.isEmpty())
         return false;
     return WritePicture(Page, Format, file, kDialogScale, std::nullopt, Watch);
@@ -366,6 +367,6 @@ bool exportDirectAsZWF(TPage& Page, const QString& _file)
 
 bool exportAsZWF(TPage& Page, bool* Cancelled)
 {
-    const QString file = SaveDialogFileName(QStringLiteral("Quorima Debug Format"), QStringLiteral("*.zwf"), Cancelled);
+    const QString file = SaveDialogFileName(QStringLiteral("Quorima Debug Format"), QStringLiteral(".zwf"), Cancelled);
     return !file.isEmpty() && exportDirectAsZWF(Page, file);
 }

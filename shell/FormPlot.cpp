@@ -132,14 +132,12 @@ void TFormPlot::ExportAs(TPictureFormat Format)
 {
     const TPictureFormatInfo& info = PictureFormatInfo(Format);
     const QString mask = QString::fromLatin1(info.Mask);
-    QString file = ModalWindows().ExecuteSaveDialog(QString::fromLatin1(info.Info), QLatin1Char('*') + mask);
+    const auto completed = [mask](const QString& FileName) { return WithExtension(FileName, mask); };
+    const QString file = ModalWindows().ExecuteSaveDialog(QString::fromLatin1(info.Info), QLatin1Char('*') + mask, completed);
     if (file.isEmpty())
         return;
     TWaitCursor cursor(TWaitCursor::Animated);
-    // A name chosen with its extension (an existing file to replace) keeps it as it is.
-    if (!file.endsWith(mask, Qt::CaseInsensitive))
-        file += mask;
-    exportBitmapAs(file, QString::fromLatin1(info.Format), fChart->Picture(plotter->width(), plotter->height()));
+    exportBitmapAs(completed(file), QString::fromLatin1(info.Format), fChart->Picture(plotter->width(), plotter->height()));
 }
 
 void TFormPlot::Print(TPrintDevice& Device)

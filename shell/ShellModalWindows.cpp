@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -187,13 +188,74 @@ QString StartFolder(const QString& ProjectFile)
 
 namespace {
 
-QString ExecuteFileDialog(const QList<TModalWindows::TFileType>& Types, QFileDialog::AcceptMode Mode)
+// The folder of the open project, where the program's file dialogs start.
+QString ProjectFolder()
 {
-    QFileDialog dialog(QApplication::activeWindow());
+    const TFormMain* main = MainForm();
+    return StartFolder(main && main->Quorima() ? main->Quorima()->FullFileName() : QString());
+}
+
+// The extension that a save dialog adds to a name typed without one: that of a file type whose
+// mask names one ("*.csv"); none for a type of several masks or a pattern.
+QString DefaultSuffix(const QString& Mask)
+{
+    static const QRegularExpression single(QStringLiteral("^\\*\\.([^*?\\[\\];. ]+)$"));
+    const QRegularExpressionMatch match = single.match(Mask);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// Qt's save dialog asks before the chosen name replaces a file. A caller that completes the name
+// (the type's extension added, or put in place of another) writes another file: the dialog asks
+// about that one instead, in Qt's words.
+class TFileDialog : public QFileDialog {
+public:
+    TFileDialog(QWidget* Parent, TModalWindows::TFileNameCompletion Completed)
+        : QFileDialog(Parent), fCompleted(std::move(Completed))
+    {
+    }
+
+    void accept() override
+    {
+        const QString chosen = selectedFiles().value(0);
+        const QString written = fCompleted && !chosen.isEmpty() ? fCompleted(chosen) : chosen;
+        // The name of a folder goes into the folder; Qt asks about the chosen name itself.
+        const bool otherFile = written != chosen && !QFileInfo(chosen).isDir();
+        setOption(DontConfirmOverwrite, otherFile);
+        if (otherFile && QFileInfo::exists(written) && !MayReplace(written))
+            return;
+        QFileDialog::accept();
+    }
+
+private:
+    bool MayReplace(const QString& FileName)
+    {
+        return QMessageBox::warning(this, windowTitle(),
+                                    QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                                        .arg(QFileInfo(FileName).fileName()),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    }
+
+    TModalWindows::TFileNameCompletion fCompleted;
+};
+
+QString ExecuteFileDialog(const QList<TModalWindows::TFileType>& Types, QFileDialog::AcceptMode Mode,
+                          const TModalWindows::TFileNameCompletion& Completed = {})
+{
+    TFileDialog dialog(QApplication::activeWindow(), Completed);
     PrepareFileDialog(dialog);
+    dialog.setDirectory(ProjectFolder());
     dialog.setAcceptMode(Mode);
     dialog.setFileMode(Mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilters(NameFilters(Types));
+    const QStringList filters = NameFilters(Types);
+    dialog.setNameFilters(filters);
+    if (Mode == QFileDialog::AcceptSave) {
+        const auto suffix = [&dialog, &Types, &filters](const QString& Filter) {
+            dialog.setDefaultSuffix(DefaultSuffix(Types.value(filters.indexOf(Filter)).Mask));
+        };
+        suffix(dialog.selectedNameFilter());
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, suffix);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);
@@ -219,9 +281,10 @@ int TShellModalWindows::ExecuteEyeLocation(QImage& Bitmap, std::array<QPointF, 4
     return result;
 }
 
-QString TShellModalWindows::ExecuteSaveDialog(const QString& FileTypeName, const QString& Mask)
+QString TShellModalWindows::ExecuteSaveDialog(const QString& FileTypeName, const QString& Mask,
+                                              const TFileNameCompletion& Completed)
 {
-    return ExecuteFileDialog({{FileTypeName, Mask}}, QFileDialog::AcceptSave);
+    return ExecuteFileDialog({{FileTypeName, Mask}}, QFileDialog::AcceptSave, Completed);
 }
 
 int TShellModalWindows::QuorimaDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons button,
@@ -353,7 +416,7 @@ QString TShellModalWindows::ExecuteFileSaveDialog(const QList<TFileType>& Types)
 
 QString TShellModalWindows::ExecuteSelectFolder(const QString& Caption, const QString& Folder)
 {
-    QFileDialog dialog(QApplication::activeWindow(), Caption, Folder);
+    QFileDialog dialog(QApplication::activeWindow(), Caption, QFileInfo(Folder).isDir() ? Folder : ProjectFolder());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     PrepareFileDialog(dialog);

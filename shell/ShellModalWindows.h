@@ -23,7 +23,8 @@ public:
 
     bool ExecuteColorDialog(uint32_t& Color) override;
     int ExecuteEyeLocation(QImage& Bitmap, std::array<QPointF, 4>& Points, const std::array<bool, 4>& Placed) override;
-    QString ExecuteSaveDialog(const QString& FileTypeName, const QString& Mask) override;
+    QString ExecuteSaveDialog(const QString& FileTypeName, const QString& Mask,
+                              const TFileNameCompletion& Completed) override;
     int QuorimaDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons button, const QStringList& Caption,
                       const QString& DlgCaption, bool _center) override;
     int QuorimaShowText(const QString& Caption, const QString& Text) override;

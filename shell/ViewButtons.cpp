@@ -120,7 +120,9 @@ TTableButtonBar NewTableButtonBar(QWidget* Parent)
 bool ExportDataSetView(const TFrameDataSet& View, TTableExportFormat Format, bool XlsxAsText)
 {
     const TTableExportFormatInfo& info = TableExportFormatInfo(Format);
-    const QString file = ModalWindows().ExecuteSaveDialog(QLatin1String(info.Name), QLatin1String(info.Mask));
+    const QString file = ModalWindows().ExecuteSaveDialog(
+        QLatin1String(info.Name), QLatin1String(info.Mask),
+        [Format](const QString& FileName) { return ExportFileName(FileName, Format); });
     if (file.isEmpty())
         return false;
     ExportToFile(View.ExportSheet(), Format, file, XlsxAsText);

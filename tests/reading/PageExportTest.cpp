@@ -134,7 +134,7 @@ TEST_F(PageExport, DialogExportWritesWhereTheUserSays)
     struct TFake : TModalWindows {
         QString answer;
         QString asked;
-        QString ExecuteSaveDialog(const QString& Name, const QString& Mask) override
+        QString ExecuteSaveDialog(const QString& Name, const QString& Mask, const TFileNameCompletion&) override
         {
             asked = Name + " " + Mask;
             return answer;

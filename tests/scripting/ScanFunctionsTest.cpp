@@ -34,7 +34,7 @@ public:
             Scan_ZWF_file(Quorima, folder.filePath(name));
         return AcceptScan;
     }
-    QString ExecuteSaveDialog(const QString& FileTypeName, const QString& Mask) override
+    QString ExecuteSaveDialog(const QString& FileTypeName, const QString& Mask, const TFileNameCompletion&) override
     {
         SaveDialogs.append(FileTypeName + u' ' + Mask);
         return SaveAs;

@@ -31,7 +31,7 @@ public:
     QStringList SaveTypes;
     std::vector<TTable*> FunctionsOf;
 
-    QString ExecuteSaveDialog(const QString& FileTypeName, const QString& Mask) override
+    QString ExecuteSaveDialog(const QString& FileTypeName, const QString& Mask, const TFileNameCompletion&) override
     {
         SaveTypes << FileTypeName + ' ' + Mask;
         return SaveAs;

@@ -322,7 +322,7 @@ namespace {
 class TExportDialogs : public TFakeDialogs {
 public:
     explicit TExportDialogs(const QString& Folder) : fFolder(Folder) {}
-    QString ExecuteSaveDialog(const QString&, const QString& Mask) override
+    QString ExecuteSaveDialog(const QString&, const QString& Mask, const TFileNameCompletion&) override
     {
         return fFolder + QStringLiteral("/export") + QString(Mask).remove(u'*');
     }

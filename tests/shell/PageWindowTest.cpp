@@ -108,7 +108,7 @@ namespace {
 class TSaveDialogAnswer : public TFakeDialogs {
 public:
     explicit TSaveDialogAnswer(QString File) : fFile(std::move(File)) {}
-    QString ExecuteSaveDialog(const QString&, const QString& Mask) override
+    QString ExecuteSaveDialog(const QString&, const QString& Mask, const TFileNameCompletion&) override
     {
         Masks << Mask;
         return fFile;

@@ -329,7 +329,7 @@ TEST_F(PlotChart, ExtremeSettingsStillDrawQuickly)
 // The save dialog answers with a name in a folder of the test's own.
 class TSaveDialogs : public TFakeDialogs {
 public:
-    QString ExecuteSaveDialog(const QString& FileTypeName, const QString& Mask) override
+    QString ExecuteSaveDialog(const QString& FileTypeName, const QString& Mask, const TFileNameCompletion&) override
     {
         Types.append(FileTypeName + u' ' + Mask);
         return Chosen;

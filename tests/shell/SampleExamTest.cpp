@@ -17,6 +17,7 @@
 #include "shell/QuorimaPrinter.h"
 #include "shell/QuorimaRegistry.h"
 #include "shell/ShellModalWindows.h"
+#include "support/FileDialogTyping.h"
 #include "support/PdfPages.h"
 #include "support/LanguageScope.h"
 #include "support/QtApplication.h"
@@ -358,6 +359,31 @@ TEST_P(SampleExamWalk, ScansEverySheetExactlyAndShowsExportsPrintsAndKeepsTheRes
     LoadKeptResults(*main, sheets);
     EXPECT_EQ(main->FrameGridQuorimar->Table()->RowsCount(), sheets);
     EXPECT_TRUE(main->FrameGridQuorimar->Table()->GetFieldByName(names.Sheet)->Data().contains(deleted));
+}
+
+// The export function writes the file its dialog names: a name typed without extension gets
+// ".csv" there, and the dialog asks before that file replaces one; refused, the file stays.
+TEST_P(SampleExamWalk, TheExportFunctionAsksBeforeItReplacesAFile)
+{
+    const QString project = SampleCopy();
+    TFormMain main(nullptr, fRegistry);
+    main.show();
+    main.FileOpen(project);
+    QFile kept(Out("keep.csv"));
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "replaced" : "kept");
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        kept.write("old");
+        kept.close();
+        QString asked;
+        RunFunction(main, 561, [&asked, answer] {
+            WhenOpened<QFileDialog>([&asked, answer](QFileDialog& dialog) { TypeFileName(dialog, "keep", answer, asked); });
+        });
+        EXPECT_TRUE(asked.contains("keep.csv")) << asked.toStdString();
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll() == "old", answer == QMessageBox::No);
+        kept.close();
+    }
 }
 
 // A copy of the sample's project alone, put in a folder of the user's, makes its results database

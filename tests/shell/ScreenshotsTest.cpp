@@ -575,13 +575,10 @@ TEST_F(Screenshots, EveryWindowANewUserMeetsSpeaksTheChosenLanguageWhole)
             TQuorimaDialogs::Inform(MessageText(125), mtInformation, QStringLiteral("Zentavio"));
         }, true);
         CheckModal<TMessageDialog>(QStringLiteral("question"), [] { TQuorimaDialogs::Confirm(MessageText(59)); }, true);
-        // The dialog opens in the current folder: the exam's, with its project.
-        const QString current = QDir::currentPath();
-        QDir::setCurrent(fData.path());
+        // The dialog opens beside the open project.
         CheckModal<QFileDialog>(QStringLiteral("file-dialog"), [this] {
-            fWindows->ExecuteSaveDialog(QStringLiteral("CSV format"), QStringLiteral("*.csv"));
+            fWindows->ExecuteSaveDialog(QStringLiteral("CSV format"), QStringLiteral("*.csv"), {});
         });
-        QDir::setCurrent(current);
         CheckModal<QPrintDialog>(
             QStringLiteral("print-dialog"),
             [&] { TQuorimaPrinter::PrintPage(quorima, *static_cast<TPage*>(quorima.Project()->PageContainer()->GetItem(0))); },

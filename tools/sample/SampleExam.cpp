@@ -274,10 +274,11 @@ alert(string.format('{Loaded}', '{Database}', #columns[1]))
 const char* const kShowScript = R"(project.showTable('@Tables:{Results}', 'normal', '{Results}')
 )";
 
-const char* const kExportScript = R"(-- Writes the results into a text file: a line per sheet, its values separated by ';'.
+const char* const kExportScript = R"(-- Writes the results into a text file: a line per sheet, its values separated by ';'. The
+-- file is the one the dialog names: it gives a name typed without extension ".csv", and asks
+-- before that file replaces one.
 local file = project.fileSaveDialog('{CsvFile}', '*.csv')
 if file ~= '' then
-  if not file:lower():find('%.csv$') then file = file .. '.csv' end
   project.saveTableAsTextFile('@Tables:{Results}', file)
 end
 )";

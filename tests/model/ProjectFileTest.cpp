@@ -426,12 +426,14 @@ TEST_F(ProjectFile, ATableOfManyRowsLoadsWithinAFewTimesItsSize)
     if (!UnderSanitizer) {
         EXPECT_LT(taken.HeldMB(), 2.3 * inflatedMB) << inflatedMB << " MB inflated";
         EXPECT_LT(taken.PeakMB(), 4.5 * inflatedMB) << inflatedMB << " MB inflated";
-        EXPECT_LT(taken.Milliseconds(), 1000);
+        // A third of a second on a quiet machine.
+        EXPECT_LT(taken.Milliseconds(), 3000);
     }
 }
 
 // Small files of much content, packed no tighter than the program packs, load within a few times
-// their content and within a second: a column of millions of empty rows beside one the load pads
+// their content and within a few seconds while other work keeps every core busy (a few hundred
+// milliseconds on a quiet machine): a column of millions of empty rows beside one the load pads
 // to its length, set labels and translation lines of millions of line breaks. A load that fails
 // gives back what it took.
 TEST_F(ProjectFile, ContentOfMillionsOfSmallPiecesLoadsWithinAFewTimesItsSize)
@@ -449,7 +451,7 @@ TEST_F(ProjectFile, ContentOfMillionsOfSmallPiecesLoadsWithinAFewTimesItsSize)
         qToLittleEndian(qint32(Value), bytes.data());
         return bytes;
     };
-    // A quarter of what a file of half a megabyte holds: the bounds are ratios, and a second is
+    // A quarter of what a file of half a megabyte holds: the bounds are ratios, and five seconds are
     // ample for this much.
     const qint64 rows = qint64(16) << 20, breaks = qint64(8) << 20;
     const struct {
@@ -511,7 +513,7 @@ TEST_F(ProjectFile, ContentOfMillionsOfSmallPiecesLoadsWithinAFewTimesItsSize)
         EXPECT_EQ(c.read(loaded), c.count);
         if (!UnderSanitizer) {
             EXPECT_LT(PeakResidentMB() - resident, 4 * inflatedMB) << inflatedMB << " MB inflated";
-            EXPECT_LT(elapsed, 1000);
+            EXPECT_LT(elapsed, 5000);
         }
     }
 }

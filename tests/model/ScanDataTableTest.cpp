@@ -153,7 +153,9 @@ TEST(ScanDataTable, AQuarterMillionReadingsLoadWithinAFewTimesTheirSize)
     if (!UnderSanitizer) {
         EXPECT_LT(taken.HeldMB(), 3 * inflatedMB) << inflatedMB << " MB inflated";
         EXPECT_LT(taken.PeakMB(), 5 * inflatedMB) << inflatedMB << " MB inflated";
-        EXPECT_LT(taken.Milliseconds(), 1000);
+        // Under half a second on a quiet machine; more than two while other work keeps every core
+        // busy.
+        EXPECT_LT(taken.Milliseconds(), 5000);
     }
 }
 

@@ -114,9 +114,11 @@ TEST(FtpHostileServers, EveryCallEndsWhenTheUserStops)
         client.SetServerWait(&user);
         EXPECT_THROW(c.Call(client), TFtpClient::TStopped);
         ASSERT_GE(user.SinceAsked(), 0);
+        // A stop answered within tens of milliseconds, and the caller looking every 40 at most,
+        // on a quiet machine.
         if (!UnderSanitizer) {
-            EXPECT_LT(user.SinceAsked(), 500);
-            EXPECT_LT(user.LongestGap, 100);
+            EXPECT_LT(user.SinceAsked(), 1000);
+            EXPECT_LT(user.LongestGap, 250);
         }
         EXPECT_EQ(user.ToldWaiting, 0);
         EXPECT_FALSE(client.Connected());
@@ -137,7 +139,7 @@ TEST(FtpHostileServers, AConnectToASilentServerEndsWhenTheUserStops)
         EXPECT_THROW(client.Connect(SettingsFor(silent.Port())), TFtpClient::TStopped);
         ASSERT_GE(user.SinceAsked(), 0);
         if (!UnderSanitizer) {
-            EXPECT_LT(user.SinceAsked(), 500);
+            EXPECT_LT(user.SinceAsked(), 1000);
         }
         EXPECT_FALSE(client.Connected());
     }

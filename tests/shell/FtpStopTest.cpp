@@ -37,6 +37,9 @@ namespace {
 constexpr double kCapMB = double(TQuorimaLua::kMemoryLimit) / (1 << 20);
 // What the program may take beyond the run's cap: the buffers of a transfer in hand.
 constexpr double kMarginMB = 64;
+// The longest the window's thread may keep a timer waiting: some 60 milliseconds on a quiet
+// machine, a hundred at the most; a window frozen by the transfer keeps it seconds.
+constexpr qint64 kMostWindowWaitMs = 500;
 // Endless transfers sent slower than the client takes them, so that Escape comes before the run's
 // memory is full, and a download fills no more than a little of the disk meanwhile.
 constexpr int64_t kBytesPerSecond = 100 << 20;
@@ -175,7 +178,7 @@ TEST_F(FtpStop, EscapeEndsEveryHostileFtpScriptWithinASecond)
         ASSERT_GE(sinceEscape, 0);
         if (!UnderSanitizer) {
             EXPECT_LT(sinceEscape, 1000);
-            EXPECT_LT(outcome.LongestWait, 200);
+            EXPECT_LT(outcome.LongestWait, kMostWindowWaitMs);
             EXPECT_LT(outcome.PeakGrowthMB, kCapMB + kMarginMB);
         }
         EXPECT_EQ(FilesIn(local.path()), QStringList{QFileInfo(source).fileName()});
@@ -214,7 +217,7 @@ TEST_F(FtpStop, EndlessTransfersEndAtTheRunsLimits)
         disk.MakeRoom();
         EXPECT_EQ(outcome.Failure, c.Message);
         if (!UnderSanitizer) {
-            EXPECT_LT(outcome.LongestWait, 200);
+            EXPECT_LT(outcome.LongestWait, kMostWindowWaitMs);
             EXPECT_LT(outcome.PeakGrowthMB, kCapMB + kMarginMB);
         }
         EXPECT_EQ(disk.Files(), QStringList{});

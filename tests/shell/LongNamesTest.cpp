@@ -192,8 +192,8 @@ protected:
 };
 
 // Every window that shows a component's name, a column's title or a button's caption draws it
-// cut, with the mark that more follows, within a second; the letters at the cut stay whole.
-TEST_F(LongNames, EveryWindowShowsThemCutWithinASecond)
+// cut, with the mark that more follows, at once; the letters at the cut stay whole.
+TEST_F(LongNames, EveryWindowShowsThemCut)
 {
     TCharSet labels;
     labels.SetCharsText(Huge + u'\n' + Lines);
@@ -335,7 +335,7 @@ private:
 
 // A received project file whose overall results table has columns titled with a text of 200 MB
 // and one of 20 million lines opens in the main window, which draws the table and its data-set
-// view within a second each, showing the titles cut; the view's exports write them whole (the
+// view at once, showing the titles cut; the view's exports write them whole (the
 // workbooks as far as a cell of theirs holds text).
 TEST_F(LongNames, AReceivedProjectShowsItsTitlesCutInTheMainWindowAndExportsThemWhole)
 {

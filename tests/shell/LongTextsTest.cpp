@@ -43,7 +43,7 @@ struct TCall {
 } // namespace
 
 // Scripts hand windows texts of any length: every window function shows a text of 200 MB (or of
-// 20 million lines) cut, with the mark that more follows, within a second of its call, with the
+// 20 million lines) cut, with the mark that more follows, soon after its call, with the
 // real windows offscreen; the letters at the cut stay whole. A run first makes its long texts and
 // stores what the calls need, then opens a first window; each call after it is timed from the
 // moment the window before it closed.
@@ -104,7 +104,7 @@ protected:
         return seen;
     }
 
-    // Every window of the calls shown within a second and every text within the bounds; each call's
+    // Every window of the calls shown soon and every text within the bounds; each call's
     // window holds its long text cut with the mark, the part before the mark a beginning of the
     // long text that ends between two letters.
     static void Expect(const std::vector<TCall>& Calls, const std::vector<TWindowSeen>& Seen)
@@ -123,7 +123,7 @@ protected:
     TPage* Page;
 };
 
-TEST_F(LongTexts, TheWindowFunctionsShowThemCutWithinASecond)
+TEST_F(LongTexts, TheWindowFunctionsShowThemCut)
 {
     const std::vector<TCall> calls = {
         {"alert(BIG)"},
@@ -161,7 +161,7 @@ TEST_F(LongTexts, TheWindowFunctionsShowThemCutWithinASecond)
 // Long texts that the project holds reach windows too: a table's value in the choice windows, the
 // table window and the plot's labels, a text element on its page, the exam in the upload window.
 // One run each: each stored copy of a 200-MB text takes 400 MB of the run's memory.
-TEST_F(LongTexts, TextsTheProjectHoldsAreShownCutWithinASecond)
+TEST_F(LongTexts, TextsTheProjectHoldsAreShownCut)
 {
     const struct {
         QString Before;

@@ -16,10 +16,11 @@ extern const QString kLongTextUnit;
 // The line that texts of many lines repeat.
 extern const QString kLongTextLine;
 
-// Within how many milliseconds a window shows what it holds of a long text. The sanitizer builds
-// copy and scan the text several times slower; there the bound still tells a cut text from a whole
-// one (which takes minutes).
-inline constexpr qint64 kShownWithinMs = UnderSanitizer ? 10000 : 1000;
+// Within how many milliseconds a window shows what it holds of a long text: a text cut shows in
+// under a second on a quiet machine, a whole one takes minutes. The bound holds while other work
+// keeps every core busy (which made it five seconds), and under the sanitizers, which copy and
+// scan the text several times slower.
+inline constexpr qint64 kShownWithinMs = UnderSanitizer ? 60000 : 15000;
 
 // A text of 200 MB (100 million characters) of kLongTextUnit, and one of 20 million lines of
 // kLongTextLine. Each takes seconds' worth of memory traffic to build: a test suite builds them

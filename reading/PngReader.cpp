@@ -16,6 +16,8 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "32-bit words are decoded as blue
 
 namespace {
 
+constexpr png_alloc_size_t kMostChunkBytes = png_alloc_size_t(1) << 16;
+
 // What libpng's reading function reads from: the device, and whether the chunks after the
 // picture's data are being read.
 struct TPngSource {
@@ -136,6 +138,15 @@ bool ReadPngRows(png_structp Png, png_infop End, TPngSource& Source, const TPngR
     return true;
 }
 
+// Whether the file's first chunk is one of those skipped unread, not its header: libpng refuses a
+// file whose header comes after a chunk it reads, and this one is judged alike.
+bool SkippedChunkFirst(png_structp Png, QIODevice& Device)
+{
+    png_byte start[16];
+    return Device.peek(reinterpret_cast<char*>(start), 16) == 16 && std::memcmp(start + 12, "IHDR", 4) != 0
+           && png_handle_as_unknown(Png, start + 12) == PNG_HANDLE_CHUNK_NEVER;
+}
+
 bool IsOpaqueGrey(QRgb Colour)
 {
     return qAlpha(Colour) == 255 && qRed(Colour) == qGreen(Colour) && qGreen(Colour) == qBlue(Colour);
@@ -153,6 +164,15 @@ struct TPngReader::TLibrary {
         // Qt's decoder takes the files whose compressed data reach back further than their header
         // tells, and so does this one.
         png_set_option(Png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
+        // Only the chunks the picture is made of are read (its header, palette, transparency and
+        // data): texts, suggested palettes, calibrations, profiles and every unknown chunk are
+        // skipped unread, their checks still judged. libpng would take and zero the whole length a
+        // text announces, up to 2 GiB of a file of a few bytes, before or after the picture's
+        // data, outside the picture's share of the reading budget.
+        png_set_keep_unknown_chunks(Png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+        // Should libpng still hold a chunk whole, no more than this: the chunks read are a few
+        // hundred bytes, and the data is inflated as it comes.
+        png_set_chunk_malloc_max(Png, kMostChunkBytes);
         Info = png_create_info_struct(Png);
         End = png_create_info_struct(Png);
         png_set_read_fn(Png, &Source, PngRead);
@@ -181,7 +201,7 @@ bool TPngReader::IsPng(QIODevice& Device)
 bool TPngReader::ReadHeader()
 {
     TLibrary& png = *fLibrary;
-    if (!png.Png || !png.Info || !png.End || !ReadPngInfo(png.Png, png.Info))
+    if (!png.Png || !png.Info || !png.End || SkippedChunkFirst(png.Png, *png.Source.Device) || !ReadPngInfo(png.Png, png.Info))
         return false;
     const uint32_t width = png_get_image_width(png.Png, png.Info), height = png_get_image_height(png.Png, png.Info);
     const int colourType = png_get_color_type(png.Png, png.Info);

@@ -13,8 +13,10 @@ class QIODevice;
 // form gave, without ever holding a picture of more than 8 bits a sample. Grey, and palettes of
 // opaque greys, become 8-bit grey; colour and colour palettes opaque 32-bit words; alpha and
 // transparency 32-bit words with alpha. Which files are read, refused or read despite a fault is
-// libpng's decision, taken with the options Qt's decoder sets. A damaged file, or a reading
-// cancelled or cut off mid-picture, ends the decoding quietly: nothing reaches the standard error.
+// libpng's decision, taken with the options Qt's decoder sets; only the chunks the picture is made
+// of are read, every other one is skipped unread, so that no file takes memory for what a chunk
+// announces. A damaged file, or a reading cancelled or cut off mid-picture, ends the decoding
+// quietly: nothing reaches the standard error.
 class TPngReader : public TScanReader {
 public:
     explicit TPngReader(QIODevice& Device);

@@ -94,6 +94,13 @@ std::vector<QByteArray> FuzzSeeds()
             seeds.push_back(bytes);
         }
     }
+    // PNG of a chunk the picture is not made of that announces 2 GiB, before the picture's data
+    // and after it.
+    const QByteArray png = seeds[0].mid(1);
+    QByteArray announcing("\x7F\xFF\xFF\xFFtEXtComment\0", 16);
+    const qsizetype afterHeader = 8 + 25, beforeEnd = png.size() - 12;
+    seeds.push_back(QByteArray(1, char(0)) + png.left(afterHeader) + announcing + png.mid(afterHeader));
+    seeds.push_back(QByteArray(1, char(0)) + png.left(beforeEnd) + announcing + png.mid(beforeEnd));
     // A batch: the sheet, a blank page, the sheet turned.
     QImage blank(sheet.size(), QImage::Format_Grayscale8);
     blank.fill(255);

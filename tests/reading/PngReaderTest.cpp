@@ -1,7 +1,7 @@
 // PNG scans read with libpng straight into the readers' form: every colour type, depth, palette,
 // transparency and interlacing gives the very words Qt's decoding gave; every chunk fault is read,
-// forgiven or refused as Qt's decoding does; and a reading cancelled at any point ends at once
-// without a word on the standard error.
+// forgiven or refused as Qt's decoding does, and no chunk takes memory for what it announces; and a
+// reading cancelled at any point ends at once without a word on the standard error.
 
 #include "model/Page.h"
 #include "model/Project.h"
@@ -9,6 +9,7 @@
 #include "reading/ReadingPipeline.h"
 #include "reading/ScanDecoder.h"
 #include "support/ModelFixture.h"
+#include "support/PeakMemory.h"
 #include "support/Pictures.h"
 #include "support/QtApplication.h"
 #include "support/ScanFolder.h"
@@ -359,6 +360,7 @@ TEST_F(PngReader, EveryChunkFaultIsJudgedAsQtJudgesIt)
         {"a second IHDR before the data", before(colour.Chunks(), "IDAT", colourHeader)},
         {"an IHDR after the data", before(colour.Chunks(), "IEND", colourHeader)},
         {"no IHDR first", PngFile(replaced(replaced(colour.Chunks(), 0, colour.Chunks()[1]), 1, colourHeader))},
+        {"an unknown chunk before the IHDR", PngFile(inserted(colour.Chunks(), "IHDR", PngChunk("ruLe", "x")))},
         {"data after other chunks after the data",
          before(inserted(colour.Chunks(), "IEND", PngChunk("tEXt", QByteArray("A\0b", 3))), "IEND", PngChunk("IDAT", stream.right(2)))},
         {"the data cut short", PngFile(TChunks{colourHeader, PngChunk("IDAT", stream.left(stream.size() - 30)), PngChunk("IEND", {})})},
@@ -448,5 +450,35 @@ TEST_F(PngReader, AWalkStoppedMidFileSaysNothing)
             EXPECT_FALSE(read);
         }
         EXPECT_EQ(captured.Text(), QByteArray());
+    }
+}
+
+// A chunk the picture is not made of that announces 2 GiB in a file of a few bytes, before the
+// picture's data (read with the header, before the reading budget gives the picture its share) or
+// after it: the file is read or refused without taking memory for what the chunk announces.
+TEST_F(PngReader, WhatAChunkAnnouncesTakesNoMemory)
+{
+    const TPngPicture picture = RandomPicture({"colour", kColour, 8}, 64, 48, false, 8);
+    QList<QByteArray> chunks = picture.Chunks();
+    chunks.removeIf([](const QByteArray& c) { return c.mid(4, 4) == "tEXt" || c.mid(4, 4) == "IEND"; });
+    QByteArray announcing(4, '\0');
+    qToBigEndian<uint32_t>(0x7FFFFFFFu, announcing.data());
+    for (const char* kind : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "iCCP", "eXIf", "ruLe"}) {
+        for (const bool beforeData : {true, false}) {
+            SCOPED_TRACE(testing::Message() << kind << (beforeData ? " before the data" : " after the data"));
+            const QByteArray chunk = announcing + kind + QByteArray("Şərh\0", 7) + "İlyas";
+            const QByteArray file = beforeData ? PngFile({chunks.first()}) + chunk : PngFile(chunks) + chunk;
+            const QString path = Write("səhifə.png", file);
+            TMemoryTaken taken;
+            {
+                const TCapturedStandardError captured;
+                TScanDecoder decoder(path, TCancellation::Never());
+                QImage read, scratch;
+                decoder.Read(read, scratch);
+                EXPECT_EQ(captured.Text(), QByteArray());
+            }
+            taken.Stop();
+            EXPECT_LT(taken.PeakMB(), 64);
+        }
     }
 }

@@ -479,6 +479,10 @@ bool TScanDecoder::TakeHeader(std::unique_ptr<TScanReader> Reader)
         fReader = std::move(Reader);
         return true;
     }
+    // Never left to a decoder that would read it wrong.
+    fUnreadableLayout = Reader->UnreadableLayout();
+    if (!fUnreadableLayout.isEmpty())
+        return true;
     fFile->seek(0);
     return false;
 }

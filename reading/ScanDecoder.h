@@ -12,8 +12,9 @@ class TScanReader;
 struct TScanFilePage;
 
 // Decodes a scanned file into the form the readers take (model/QuickPixel.h): 8-bit grey stays
-// 8-bit grey, a JPEG, a PNG and a TIFF of 16-bit samples or 8-bit indexes are decoded straight into
-// that form (reading/PngReader.h, reading/TiffReader.h), any other picture is decoded by Qt and,
+// 8-bit grey, a JPEG, a PNG and a TIFF of 16-bit samples, 8-bit indexes or separate planes are
+// decoded straight into that form (reading/PngReader.h, reading/TiffReader.h), a TIFF whose samples
+// no decoder of the program reads right is refused, any other picture is decoded by Qt and,
 // unless it is grey or 32-bit already, converted to 32 bits (a grey palette to 8-bit grey), within
 // its own memory where its form allows (indexes, premultiplied words). No picture holds more than
 // its form for the readers while it is decoded, but for a few rows and a picture of bits. The
@@ -33,6 +34,9 @@ public:
 
     // Whether the file is a picture a decoder takes: nothing else is worth its memory.
     bool CanRead() const { return fReadable; }
+    // A picture whose samples lie in a layout no decoder of the program reads right, which is
+    // refused: that layout, as its header tells it; empty for every other file.
+    QString UnreadableLayout() const { return fUnreadableLayout; }
     // The picture's size as its header tells it; invalid when it tells none.
     QSize Size() const { return fSize; }
     // The most memory the decoded picture takes, with what its decoding and conversion need
@@ -48,7 +52,7 @@ public:
 private:
     class TScanFile;
     // Reads the header with one of the program's own readers: false, the file read from its start
-    // again, when that reader does not take it.
+    // again, when that reader neither takes it nor knows it for one no decoder reads right.
     bool TakeHeader(std::unique_ptr<TScanReader> Reader);
     bool ReadWithQt(QImage& Picture, QImage& Scratch);
 
@@ -57,6 +61,7 @@ private:
     // The program's own reader of the file, when one takes it.
     std::unique_ptr<TScanReader> fReader;
     bool fReadable = false;
+    QString fUnreadableLayout;
     QSize fSize;
     QImage::Format fFormat = QImage::Format_Invalid;
     int64_t fDecoderBytes = 0;

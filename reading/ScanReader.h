@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 #include <cstdint>
 
@@ -22,6 +23,10 @@ public:
     // Reads the header: true for a picture of a form this reader takes. Size and Format tell it
     // then.
     virtual bool ReadHeader() = 0;
+    // When ReadHeader is false for a picture whose samples lie in a layout that no decoder of the
+    // program reads right: that layout, as the header tells it. The file is then refused, never
+    // left to a decoder that would read it wrong. Empty for every other file.
+    QString UnreadableLayout() const { return fUnreadableLayout; }
     QSize Size() const { return fSize; }
     QImage::Format Format() const { return fFormat; }
     // The memory the decoding holds besides the picture.
@@ -37,4 +42,5 @@ protected:
 
     QSize fSize;
     QImage::Format fFormat = QImage::Format_Invalid;
+    QString fUnreadableLayout;
 };

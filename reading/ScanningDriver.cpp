@@ -42,6 +42,8 @@ namespace {
 
 // "The picture is too large: %s x %s pixels, more than the %s a scan may have!"
 constexpr int kTooLargeMessage = 241;
+// "The picture was not read: its pixels are stored in a form the program cannot read (%s)."
+constexpr int kUnreadableLayoutMessage = 242;
 // "No number is left for a new file in the folder "%s": a file there is already numbered %s."
 constexpr int kNoNewFileNumberMessage = 491;
 // "The same answer sheet as "%s": only the answers missing there were taken from this file."
@@ -108,6 +110,15 @@ TSheetReading TooLarge(QSize Size)
     TSheetReading reading;
     reading.note = FormatText(MessageText(kTooLargeMessage), {QString::number(Size.width()), QString::number(Size.height()),
                                                               QString::number(kMaxPicturePixels)});
+    return reading;
+}
+
+// What the reading says of a picture whose samples lie in a layout no decoder of the program reads
+// right.
+TSheetReading Unreadable(const QString& Layout)
+{
+    TSheetReading reading;
+    reading.note = FormatText(MessageText(kUnreadableLayoutMessage), {Layout});
     return reading;
 }
 
@@ -348,7 +359,7 @@ TSheetReading ReadImageFile(const TProject& Project, const TScanFilePage& Page, 
 {
     TScanDecoder decoder(Page, Cancel);
     if (!decoder.CanRead())
-        return {};
+        return decoder.UnreadableLayout().isEmpty() ? TSheetReading{} : Unreadable(decoder.UnreadableLayout());
     // Refused before any of its memory is asked for.
     if (const QSize size = decoder.Size(); size.isValid() && !WithinPictureLimit(size.width(), size.height()))
         return TooLarge(size);

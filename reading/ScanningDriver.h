@@ -53,10 +53,11 @@ struct TSheetReading {
 // read, a ZWF file matched by its identifier. Never raises for a bad file, and reads only regular
 // files. The picture's memory is taken from the reading budget (reading/ReadingBudget.h) before
 // it is decoded; a picture whose header announces more pixels than the picture limit is not
-// decoded, and its note names its size and the limit. Debug marks go into a copy of the picture,
-// saved as the debug image, so that debugging changes no reading. Safe on a worker thread as long
-// as nobody changes the project's pages meanwhile and EyeMode is off. Cancel abandons the reading
-// from another thread; what it then returns tells nothing.
+// decoded, and its note names its size and the limit; nor is a picture whose samples no decoder of
+// the program reads right, and its note tells how they lie. Debug marks go into a copy of the
+// picture, saved as the debug image, so that debugging changes no reading. Safe on a worker thread
+// as long as nobody changes the project's pages meanwhile and EyeMode is off. Cancel abandons the
+// reading from another thread; what it then returns tells nothing.
 TSheetReading ReadScanFile(const TProject& Project, const QString& _file, const TScanOptions& Options,
                            const TCancellation& Cancel = TCancellation::Never());
 

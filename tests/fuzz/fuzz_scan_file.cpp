@@ -101,6 +101,19 @@ std::vector<QByteArray> FuzzSeeds()
     const qsizetype afterHeader = 8 + 25, beforeEnd = png.size() - 12;
     seeds.push_back(QByteArray(1, char(0)) + png.left(afterHeader) + announcing + png.mid(afterHeader));
     seeds.push_back(QByteArray(1, char(0)) + png.left(beforeEnd) + announcing + png.mid(beforeEnd));
+    // TIFF of colour in separate planes, of 8 and 16 bits, in strips and in tiles.
+    for (const uint16_t bits : {8, 16}) {
+        for (const uint32_t tile : {0u, 64u}) {
+            const TTiffForm form{.What = "sheet", .Photometric = PHOTOMETRIC_RGB, .Samples = 3, .Compression = COMPRESSION_ADOBE_DEFLATE,
+                                 .Tile = tile, .Bits = bits, .Separate = true};
+            const auto sample = [&sheet, bits](uint32_t X, uint32_t Y, uint16_t C) {
+                const QRgb pixel = sheet.pixel(int(X), int(Y));
+                const uint32_t value = uint32_t(C == 0 ? qRed(pixel) : C == 1 ? qGreen(pixel) : qBlue(pixel));
+                return bits == 16 ? value * 257 : value;
+            };
+            seeds.push_back(QByteArray(1, char(3)) + TiffFile(form, uint32_t(sheet.width()), uint32_t(sheet.height()), sample));
+        }
+    }
     // A batch: the sheet, a blank page, the sheet turned.
     QImage blank(sheet.size(), QImage::Format_Grayscale8);
     blank.fill(255);

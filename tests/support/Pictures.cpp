@@ -4,12 +4,17 @@
 #include "support/StandardError.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <zlib.h>
 
@@ -188,4 +193,85 @@ QByteArray MultiPageTiffBytes(const std::vector<QImage>& Pages, TTiffLayout Layo
         bytes += encoded(0, offsetSize);
     }
     return bytes;
+}
+
+int ColourSamples(const TTiffForm& Form)
+{
+    switch (Form.Photometric) {
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_YCBCR:
+    case PHOTOMETRIC_CIELAB:
+        return 3;
+    case PHOTOMETRIC_SEPARATED:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+QByteArray TiffFile(const TTiffForm& Form, uint32_t Width, uint32_t Height, const TTiffSamples& Sample)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath("yazı.tif"));
+    TIFF* tiff = TIFFOpen(path.constData(), Form.BigEndian ? "wb" : "wl");
+    if (!tiff)
+        return {};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, Width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, Height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, Form.Bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, Form.Samples);
+    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, Form.Format);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, Form.Photometric);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, Form.Separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, Form.Compression);
+    if (Form.Compression != COMPRESSION_NONE)
+        TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    if (Form.Photometric == PHOTOMETRIC_YCBCR)
+        TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
+    if (Form.Extra != 0) {
+        std::vector<uint16_t> extra(size_t(Form.Samples - ColourSamples(Form)), uint16_t(EXTRASAMPLE_UNSPECIFIED));
+        extra[0] = Form.Extra;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(extra.size()), extra.data());
+    }
+    if (Form.Photometric == PHOTOMETRIC_PALETTE) {
+        QRandomGenerator random(Width);
+        std::vector<uint16_t> map(3 * 256);
+        for (size_t i = 0; i < map.size(); ++i)
+            map[i] = Form.GreyMap ? uint16_t(i % 256 * 251) : uint16_t(random.bounded(65536));
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, map.data(), map.data() + (Form.GreyMap ? 0 : 256), map.data() + (Form.GreyMap ? 0 : 512));
+    }
+    // A block of Columns x Rows pixels from (X, Y) on as the file holds it: every sample of a pixel
+    // side by side, or sample Plane alone; past the picture's edge, its last pixels again.
+    const uint16_t perPixel = Form.Separate ? 1 : Form.Samples;
+    const size_t sampleBytes = Form.Bits / 8;
+    const auto block = [&](uint32_t X, uint32_t Y, uint32_t Columns, uint32_t Rows, uint16_t Plane) {
+        std::vector<uchar> bytes(size_t(Columns) * Rows * perPixel * sampleBytes);
+        size_t at = 0;
+        for (uint32_t y = 0; y < Rows; ++y)
+            for (uint32_t x = 0; x < Columns; ++x)
+                for (uint16_t c = 0; c < perPixel; ++c, at += sampleBytes) {
+                    const uint32_t sample = Sample(std::min(X + x, Width - 1), std::min(Y + y, Height - 1), Form.Separate ? Plane : c);
+                    std::memcpy(bytes.data() + at, &sample, sampleBytes);
+                }
+        return bytes;
+    };
+    if (Form.Tile > 0) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, Form.Tile);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, Form.Tile);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 5u);
+    }
+    for (uint16_t plane = 0; plane < (Form.Separate ? Form.Samples : 1); ++plane) {
+        if (Form.Tile == 0) {
+            for (uint32_t y = 0; y < Height; ++y)
+                TIFFWriteScanline(tiff, block(0, y, Width, 1, plane).data(), y, plane);
+            continue;
+        }
+        for (uint32_t y = 0; y < Height; y += Form.Tile)
+            for (uint32_t x = 0; x < Width; x += Form.Tile)
+                TIFFWriteTile(tiff, block(x, y, Form.Tile, Form.Tile, plane).data(), x, y, 0, plane);
+    }
+    TIFFClose(tiff);
+    QFile file(QFile::decodeName(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

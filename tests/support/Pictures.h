@@ -4,7 +4,10 @@
 #include <QRgb>
 #include <QSize>
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+#include <tiffio.h>
 
 class QImage;
 
@@ -49,3 +52,25 @@ struct TTiffLayout {
 // The bytes of a TIFF file holding Pages, one picture each in 8-bit grey and in their order, as a
 // scanner writes a batch of sheets into one file.
 QByteArray MultiPageTiffBytes(const std::vector<QImage>& Pages, TTiffLayout Layout = {});
+
+// The form of a TIFF file's picture: what its samples tell and how they lie.
+struct TTiffForm {
+    const char* What;
+    uint16_t Photometric;
+    uint16_t Samples;
+    uint16_t Extra = 0; // the kind of the first sample past the colours: 0 for none told
+    uint16_t Compression = COMPRESSION_NONE;
+    uint32_t Tile = 0;  // sides of the tiles, 0 for strips
+    bool BigEndian = false;
+    uint16_t Bits = 16;
+    bool GreyMap = false;  // a colour map of greys, for indexes
+    bool Separate = false; // each sample in a plane of its own
+    uint16_t Format = SAMPLEFORMAT_UINT;
+};
+// Sample C of pixel (X, Y), of the form's bits.
+using TTiffSamples = std::function<uint32_t(uint32_t X, uint32_t Y, uint16_t C)>;
+// The samples of a pixel its colours take: three of RGB, YCbCr and Lab, four of CMYK, one of grey
+// and indexes.
+int ColourSamples(const TTiffForm& Form);
+// A TIFF file of Width x Height pixels of Form's samples, written by libtiff itself.
+QByteArray TiffFile(const TTiffForm& Form, uint32_t Width, uint32_t Height, const TTiffSamples& Sample);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and running the program need; with --tests also
 # those of the tests: clang with the sanitizers' runtimes, the test and benchmark libraries, and
-# the servers the tests start (PostgreSQL, MariaDB, an FTP server, ODBC drivers).
+# the servers the tests start (PostgreSQL, MariaDB, an FTP server, ODBC drivers), and ccache, which
+# the builds use when it is there, so the three builds of the tests and every later run reuse work.
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
 
@@ -14,7 +15,7 @@ packages=(
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(
-    clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
+    ccache clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
     postgresql mariadb-server python3-pyftpdlib unixodbc odbcinst libsqliteodbc odbc-postgresql odbc-mariadb
   )
 fi

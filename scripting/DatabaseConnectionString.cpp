@@ -360,8 +360,8 @@ QByteArray Latin1(const QString& Text)
 }
 
 // A value of the ODBC configuration, as the driver manager reads it: File is "ODBC.INI" (the
-// user's data sources, then the system's) or "ODBCINST.INI"; a null Entry lists the section's
-// entries, separated by "\n".
+// user's data sources, then the system's), "ODBCINST.INI" (the system's drivers, then the user's)
+// or the path of one file; a null Entry lists the section's entries, separated by "\n".
 QString ProfileValue(const QByteArray& Section, const char* Entry, const char* File)
 {
     char buffer[16384] = {};
@@ -373,39 +373,25 @@ QString ProfileValue(const QByteArray& Section, const char* Entry, const char* F
     return QString::fromUtf8(value).trimmed();
 }
 
-// The library the driver manager loads for a driver name: 64-bit builds look at Driver64 first.
-QString ManagerDriverLibrary(const QByteArray& Name)
+// The library that File registers for a driver name: 64-bit builds look at Driver64 first.
+QString DriverLibraryIn(const QByteArray& Name, const char* File)
 {
-    const QString library = ProfileValue(Name, "Driver64", "ODBCINST.INI");
-    return library.isEmpty() ? ProfileValue(Name, "Driver", "ODBCINST.INI") : library;
+    const QString library = ProfileValue(Name, "Driver64", File);
+    return library.isEmpty() ? ProfileValue(Name, "Driver", File) : library;
 }
 
-// The library that the system's own driver configuration registers under Name: what the
+// The library that the system's own driver configuration registers under Section: what the
 // administrator installed. The driver manager also reads a configuration in the user's home,
-// which any script can write, so a name found there alone is no registered driver.
-QString SystemDriverLibrary(const QString& Name)
+// which any script can write, so a name found there alone is no registered driver. unixODBC's
+// reader takes any other file by its path alone, but one whose name holds "odbcinst" it reads
+// with the user's configuration: the system's file goes to it as the descriptor it is open under.
+QString SystemDriverLibrary(const QByteArray& Section)
 {
-    char folder[PATH_MAX + 1] = {}, file[PATH_MAX + 1] = {};
-    QFile ini(QString::fromLocal8Bit(odbcinst_system_file_path(folder)) + u'/' +
-              QString::fromLocal8Bit(odbcinst_system_file_name(file)));
-    if (!ini.open(QIODevice::ReadOnly))
+    char folder[PATH_MAX + 1] = {}, name[PATH_MAX + 1] = {};
+    QFile file(QFile::decodeName(odbcinst_system_file_path(folder)) + u'/' + QFile::decodeName(odbcinst_system_file_name(name)));
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    bool inSection = false;
-    QString driver, driver64;
-    for (const QByteArray& rawLine : ini.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            inSection = line.mid(1, line.size() - 2).trimmed().compare(Name, Qt::CaseInsensitive) == 0;
-        } else if (inSection && !line.startsWith(u'#') && !line.startsWith(u';') && line.contains(u'=')) {
-            const QString key = line.section(u'=', 0, 0).trimmed().toLower();
-            const QString value = line.section(u'=', 1).trimmed();
-            if (key == u"driver")
-                driver = value;
-            else if (key == u"driver64")
-                driver64 = value;
-        }
-    }
-    return driver64.isEmpty() ? driver : driver64;
+    return DriverLibraryIn(Section, ("/proc/self/fd/" + QByteArray::number(file.handle())).constData());
 }
 
 // The library of Name, a driver that the system registers and that the driver manager takes by
@@ -415,8 +401,9 @@ QString RegisteredDriverLibrary(const QString& Name, TBytes Bytes)
 {
     if (Name.isEmpty() || Name.contains(u'/'))
         return {};
-    const QString library = SystemDriverLibrary(Name);
-    return !library.isEmpty() && ManagerDriverLibrary(Bytes(Name)) == library ? library : QString();
+    const QByteArray section = Bytes(Name);
+    const QString library = SystemDriverLibrary(section);
+    return !library.isEmpty() && DriverLibraryIn(section, "ODBCINST.INI") == library ? library : QString();
 }
 
 // A data source of the user's or the system's configuration that a text names: its driver must be

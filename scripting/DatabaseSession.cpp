@@ -1,13 +1,13 @@
 #include "scripting/DatabaseSession.h"
 
-#include "scripting/DatabaseClients.h"
-
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <atomic>
+#include <libpq-fe.h>
+#include <mysql.h>
 #include <sql.h>
 #include <sqlite3.h>
 #include <sys/socket.h>

@@ -1,22 +1,13 @@
 #include "scripting/MySqlStatement.h"
 
-#include "scripting/DatabaseClients.h"
-
 #include <memory>
+#include <mysql.h>
 
 namespace {
 
 using TBudget = TDatabaseConnection::TRowBudget;
 
-// MariaDB's column types and flags, from its stable interface.
-enum : int {
-    kDecimal = 0, kTiny = 1, kShort = 2, kLong = 3, kFloat = 4, kDouble = 5, kTimestamp = 7, kLongLong = 8, kInt24 = 9,
-    kDate = 10, kDateTime = 12, kYear = 13, kNewDate = 14, kBit = 16, kNewDecimal = 246, kTinyBlob = 249, kMediumBlob = 250,
-    kLongBlob = 251, kBlob = 252, kVarString = 253, kString = 254, kGeometry = 255, kJson = 245, kVarChar = 15
-};
-constexpr unsigned kUnsigned = 32, kBinary = 128;
-
-[[noreturn]] void RaiseError(st_mysql* Connection)
+[[noreturn]] void RaiseError(MYSQL* Connection)
 {
     throw TDatabaseConnection::TError{QString::fromUtf8(mysql_error(Connection))};
 }
@@ -24,12 +15,12 @@ constexpr unsigned kUnsigned = 32, kBinary = 128;
 // The result of the statement at hand, read as it arrives; freed with the object (which reads and
 // drops the rows that are left).
 struct TResultFree {
-    void operator()(st_mysql_res* Result) const { mysql_free_result(Result); }
+    void operator()(MYSQL_RES* Result) const { mysql_free_result(Result); }
 };
-using TResult = std::unique_ptr<st_mysql_res, TResultFree>;
+using TResult = std::unique_ptr<MYSQL_RES, TResultFree>;
 
 // The result of the statement at hand; none for a statement without rows. Raises its error.
-TResult UseResult(st_mysql* Connection)
+TResult UseResult(MYSQL* Connection)
 {
     TResult result(mysql_use_result(Connection));
     if (!result && mysql_field_count(Connection) > 0)
@@ -41,7 +32,7 @@ TResult UseResult(st_mysql* Connection)
 // cap): the connection is then cut, rather than have the server's rows that are left read and
 // dropped one by one.
 template <typename F>
-void ReadRows(st_mysql* Connection, F&& Read)
+void ReadRows(MYSQL* Connection, F&& Read)
 {
     try {
         Read();
@@ -54,7 +45,7 @@ void ReadRows(st_mysql* Connection, F&& Read)
 }
 
 // Reads the rest of a result: the rows go as they come. Raises an error met on the way.
-void PassOver(st_mysql* Connection, TResult Result, const TBudget& Budget)
+void PassOver(MYSQL* Connection, TResult Result, const TBudget& Budget)
 {
     if (!Result)
         return;
@@ -64,7 +55,7 @@ void PassOver(st_mysql* Connection, TResult Result, const TBudget& Budget)
     });
 }
 
-void Run(st_mysql* Connection, const QString& Statement)
+void Run(MYSQL* Connection, const QString& Statement)
 {
     const QByteArray text = Statement.toUtf8();
     if (mysql_real_query(Connection, text.constData(), (unsigned long)text.size()) != 0)
@@ -72,7 +63,7 @@ void Run(st_mysql* Connection, const QString& Statement)
 }
 
 // The results of the statements after the current one, passed over; the first error raised.
-void FinishStatements(st_mysql* Connection, const TBudget& Budget)
+void FinishStatements(MYSQL* Connection, const TBudget& Budget)
 {
     for (int status = mysql_next_result(Connection); status >= 0; status = mysql_next_result(Connection)) {
         if (status > 0)
@@ -83,48 +74,48 @@ void FinishStatements(st_mysql* Connection, const TBudget& Budget)
 
 // The field type of a column, as Qt's driver would give it: integers by their size and sign,
 // decimal numbers, dates, times of day and binary data as any data, texts as strings.
-TFieldType FieldTypeOf(const TMySqlField& Field)
+TFieldType FieldTypeOf(const MYSQL_FIELD& Field)
 {
     switch (Field.type) {
-    case kTiny:
-    case kShort:
-    case kInt24:
-    case kYear:
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_YEAR:
         return cftInt;
-    case kLong:
-        return Field.flags & kUnsigned ? cftLong : cftInt;
-    case kLongLong:
-    case kBit:
+    case MYSQL_TYPE_LONG:
+        return Field.flags & UNSIGNED_FLAG ? cftLong : cftInt;
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_BIT:
         return cftLong;
-    case kFloat:
-    case kDouble:
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
         return cftNumber;
-    case kDecimal:
-    case kNewDecimal:
-    case kDate:
-    case kNewDate:
-    case kDateTime:
-    case kTimestamp:
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
         return cftAnyData;
-    case kString:
-    case kVarString:
-    case kVarChar:
-    case kBlob:
-    case kTinyBlob:
-    case kMediumBlob:
-    case kLongBlob:
-    case kGeometry:
-    case kJson:
-        return Field.flags & kBinary ? cftAnyData : cftString;
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_GEOMETRY:
+    case MYSQL_TYPE_JSON:
+        return Field.flags & BINARY_FLAG ? cftAnyData : cftString;
     default:
         return cftString;
     }
 }
 
 // A value as the table keeps it: the server's text, a bit field as its number.
-QString TextOf(const TMySqlField& Field, const char* Value, unsigned long Length)
+QString TextOf(const MYSQL_FIELD& Field, const char* Value, unsigned long Length)
 {
-    if (Field.type != kBit)
+    if (Field.type != MYSQL_TYPE_BIT)
         return QString::fromUtf8(Value, qsizetype(Length));
     quint64 number = 0;
     for (unsigned long i = 0; i < Length; ++i)
@@ -136,7 +127,7 @@ QString TextOf(const TMySqlField& Field, const char* Value, unsigned long Length
 
 void MySqlExecute(void* Connection, const QString& Statement, TBudget& Budget)
 {
-    auto* connection = static_cast<st_mysql*>(Connection);
+    auto* connection = static_cast<MYSQL*>(Connection);
     Run(connection, Statement);
     PassOver(connection, UseResult(connection), Budget);
     FinishStatements(connection, Budget);
@@ -144,13 +135,13 @@ void MySqlExecute(void* Connection, const QString& Statement, TBudget& Budget)
 
 TDatabaseConnection::TQueryResult MySqlSelect(void* Connection, const QString& Query, TBudget& Budget)
 {
-    auto* connection = static_cast<st_mysql*>(Connection);
+    auto* connection = static_cast<MYSQL*>(Connection);
     Run(connection, Query);
     TDatabaseConnection::TQueryResult result;
     if (TResult rows = UseResult(connection)) {
         result.HasResultSet = true;
         const unsigned columns = mysql_num_fields(rows.get());
-        std::vector<const TMySqlField*> fields;
+        std::vector<const MYSQL_FIELD*> fields;
         for (unsigned c = 0; c < columns; ++c) {
             fields.push_back(mysql_fetch_field_direct(rows.get(), c));
             result.Columns.push_back({QString::fromUtf8(fields[c]->name, fields[c]->name_length), FieldTypeOf(*fields[c])});

@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc
   qt6-image-formats-plugins qt6-qpa-plugins libgl-dev libqt6svg6 qt6-translations-l10n
   liblua5.3-dev zlib1g-dev libcurl4-openssl-dev libxlsxwriter-dev libjpeg62-turbo-dev libpng-dev libtiff-dev unixodbc-dev
-  libsqlite3-dev
+  libsqlite3-dev libpq-dev libmariadb-dev
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(

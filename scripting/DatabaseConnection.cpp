@@ -12,6 +12,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -32,6 +35,7 @@ namespace {
 constexpr int kNotConnected = 113;
 constexpr int kEmptyStatement = 434;
 constexpr int kNotHeldExactly = 262;
+constexpr int kDatabaseFileFailed = 496;
 
 // The field type of a result column of a Qt driver. PostgreSQL's decimal numbers (numeric) arrive
 // as text and stay text; SQLite's integers have 64 bits.
@@ -236,10 +240,47 @@ bool OpenOnThread(TDatabaseSession& Session)
 
 } // namespace
 
+namespace {
+
+// The SQLite database file that connecting with Settings makes: none when the string does not ask
+// for a new one or the file is there.
+QString DatabaseToMake(const TDatabaseSettings& Settings)
+{
+    if (Settings.Driver != u"QSQLITE" || !Settings.ForceCreate || Settings.Database.isEmpty() ||
+        Settings.Database == u":memory:")
+        return {};
+    const QString file = QDir(Settings.Folder).filePath(Settings.Database);
+    return QFileInfo::exists(file) ? QString() : file;
+}
+
+// Removes a database that a failed connection made, and what SQLite left beside it (a journal
+// left there would be rolled back into the next database of that name).
+void RemoveMadeDatabase(const QString& File)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(File + QLatin1String(suffix));
+}
+
+// Runs a call of the open connection; its failure (an error, the user's stop, a lack of memory)
+// marks the connection failed.
+template <typename F>
+auto MarkingFailure(bool& Failed, F&& Work)
+{
+    try {
+        return Work();
+    } catch (...) {
+        Failed = true;
+        throw;
+    }
+}
+
+} // namespace
+
 bool TDatabaseConnection::Connect(const QString& ConnectionString, const QString& Folder, TServerWait* Wait)
 {
     Disconnect();
     const TDatabaseSettings settings = ReadConnectionString(ConnectionString, Folder);
+    const QString toMake = DatabaseToMake(settings);
     if (settings.Driver.isEmpty() || !QSqlDatabase::isDriverAvailable(settings.Driver) || !DriverManagerTakes(settings))
         return false;
     GuardSqliteConnections();
@@ -260,8 +301,14 @@ bool TDatabaseConnection::Connect(const QString& ConnectionString, const QString
         throw TStopped();
     }
     fOpen = opened->get();
-    if (!fOpen)
+    const QString made = toMake.isEmpty() ? QString() : QFileInfo(toMake).canonicalFilePath();
+    if (!fOpen) {
         fSession.reset();
+        if (!made.isEmpty())
+            RemoveMadeDatabase(made);
+    }
+    fMadeDatabase = fOpen ? made : QString();
+    fFailed = false;
     return fOpen;
 }
 
@@ -277,6 +324,9 @@ void TDatabaseConnection::Disconnect()
     fOpen = false;
     if (const std::shared_ptr<TDatabaseSession> session = std::move(fSession))
         fThread->Run([session] { CloseOnThread(*session); }).get();
+    if (fFailed && !fMadeDatabase.isEmpty())
+        RemoveMadeDatabase(fMadeDatabase);
+    fMadeDatabase.clear();
 }
 
 std::shared_ptr<TDatabaseSession> TDatabaseConnection::OpenSession() const
@@ -311,9 +361,13 @@ auto WithinMemory(TDatabaseSession& Session, size_t MemoryLeft, F&& Work)
         limit.emplace(MemoryLeft);
     try {
         return Work();
-    } catch (const TDatabaseConnection::TError&) {
+    } catch (const TDatabaseConnection::TError& error) {
         if (Session.SqliteOutOfMemory())
             throw TDatabaseConnection::TOutOfMemory();
+        // SQLite's own words name no file ("database or disk is full").
+        if (const QString file = Session.SqliteFileOfError(); !file.isEmpty())
+            throw TDatabaseConnection::TError{
+                EQuorimaError::FromMessageRow(kDatabaseFileFailed, {QDir::toNativeSeparators(file), error.Message}).Message()};
         throw;
     }
 }
@@ -323,9 +377,11 @@ auto WithinMemory(TDatabaseSession& Session, size_t MemoryLeft, F&& Work)
 void TDatabaseConnection::Execute(const QString& Statement, TServerWait* Wait, size_t MemoryLeft)
 {
     RefuseEmpty(Statement);
-    Await([this, Session = OpenSession(), Statement, MemoryLeft] {
-        WithinMemory(*Session, MemoryLeft, [&] { ExecuteOnThread(*Session, Statement, MemoryLeft); });
-    }, Wait);
+    MarkingFailure(fFailed, [&] {
+        Await([this, Session = OpenSession(), Statement, MemoryLeft] {
+            WithinMemory(*Session, MemoryLeft, [&] { ExecuteOnThread(*Session, Statement, MemoryLeft); });
+        }, Wait);
+    });
 }
 
 void TDatabaseConnection::ExecuteOnThread(TDatabaseSession& Session, const QString& Statement, size_t MemoryLeft)
@@ -349,11 +405,13 @@ void TDatabaseConnection::ExecuteOnThread(TDatabaseSession& Session, const QStri
 TDatabaseConnection::TQueryResult TDatabaseConnection::Select(const QString& Query, TServerWait* Wait, size_t MemoryLeft)
 {
     RefuseEmpty(Query);
-    TQueryResult result = Await([this, Session = OpenSession(), Query, MemoryLeft] {
-        return WithinMemory(*Session, MemoryLeft, [&] { return SelectOnThread(*Session, Query, MemoryLeft); });
-    }, Wait);
-    MakeIntegerColumnsExact(result);
-    return result;
+    return MarkingFailure(fFailed, [&] {
+        TQueryResult result = Await([this, Session = OpenSession(), Query, MemoryLeft] {
+            return WithinMemory(*Session, MemoryLeft, [&] { return SelectOnThread(*Session, Query, MemoryLeft); });
+        }, Wait);
+        MakeIntegerColumnsExact(result);
+        return result;
+    });
 }
 
 TDatabaseConnection::TQueryResult TDatabaseConnection::SelectOnThread(TDatabaseSession& Session, const QString& Query,

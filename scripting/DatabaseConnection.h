@@ -12,6 +12,7 @@
 #include "model/Table.h"
 #include "scripting/DatabaseConnectionString.h"
 #include "scripting/ServerThread.h"
+#include "scripting/SqliteGuard.h"
 
 class TDatabaseSession;
 
@@ -50,10 +51,11 @@ public:
     // EQuorimaError when ReadConnectionString refuses the string.
     bool Connect(const QString& ConnectionString, const QString& Folder = {}, TServerWait* Wait = nullptr);
     bool Connected() const { return fOpen; }
-    // What the connection's thread asks before SQLite opens a database file for writing (the
-    // connection's, an attached one, a copy): false refuses the file (TSqliteWriteWatch). Called
-    // on that thread; none checks nothing.
-    void SetFileWriteCheck(std::function<bool(const QString&)> MayWrite) { fMayWriteFile = std::move(MayWrite); }
+    // What the connection's thread asks before SQLite makes, changes or deletes a file: false
+    // refuses it (TSqliteWriteWatch). Called on that thread; none checks nothing.
+    void SetFileWriteCheck(TSqliteWriteWatch::TMayWrite MayWrite) { fMayWriteFile = std::move(MayWrite); }
+    // Closes the connection. A SQLite database that the connect made (ForceCreateDatabase=True)
+    // goes with it, files beside it included, when the connect or a statement since failed.
     void Disconnect();
 
     // The driver's own error text, when a statement or query fails.
@@ -128,7 +130,11 @@ private:
     // connection's thread and the cancels have copies of their own.
     std::shared_ptr<TDatabaseSession> fSession;
     std::unique_ptr<TServerThread> fThread;
-    std::function<bool(const QString&)> fMayWriteFile;
+    TSqliteWriteWatch::TMayWrite fMayWriteFile;
+    // The SQLite database file that the open connection's connect made, and whether the connection
+    // failed since.
+    QString fMadeDatabase;
+    bool fFailed = false;
 };
 
 // The width in pixels of a column of so many characters: 7.62 pixels each, rounded half to even,

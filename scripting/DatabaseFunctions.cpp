@@ -59,8 +59,7 @@ void ChargeHeldMemory(TPackageCall& Call, const TDatabaseConnection& Db)
 TDatabaseConnection& Connection(TPackageCall& Call)
 {
     TDatabaseConnection& db = Call.Host().RunResource<TDatabaseConnection>();
-    const auto mayWrite = TScriptWrites::Of(Call.Host()).MayWriteFile();
-    db.SetFileWriteCheck([mayWrite](const QString& File) { return mayWrite(File, TScriptWrites::wDatabase); });
+    db.SetFileWriteCheck(TScriptWrites::Of(Call.Host()).MayWriteFile());
     return db;
 }
 

@@ -1,5 +1,7 @@
 #include "scripting/DatabaseSession.h"
 
+#include "scripting/SqliteGuard.h"
+
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -43,6 +45,12 @@ bool TDatabaseSession::SqliteOutOfMemory() const
 {
     const std::lock_guard lock(fMutex);
     return fSqlite && sqlite3_errcode(fSqlite) == SQLITE_NOMEM;
+}
+
+QString TDatabaseSession::SqliteFileOfError() const
+{
+    const std::lock_guard lock(fMutex);
+    return ::SqliteFileOfError(fSqlite);
 }
 
 size_t TDatabaseSession::SqliteHeld() const

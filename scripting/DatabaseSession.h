@@ -59,6 +59,9 @@ public:
     // memory; and the memory SQLite has taken since the session's connection opened.
     bool UsesSqlite() const;
     bool SqliteOutOfMemory() const;
+    // On the connection's thread, after a statement failed: the SQLite database file the failure
+    // is about (SqliteFileOfError), or empty.
+    QString SqliteFileOfError() const;
     size_t SqliteHeld() const;
 
 private:

@@ -7,12 +7,14 @@
 #include "scripting/QuorimaLua.h"
 #include "scripting/ScriptWrites.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -81,6 +83,21 @@ int WithWholeNames(lua_State* L)
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
     return lua_gettop(L);
+}
+
+// os.tmpname: the name of a new empty file, made as Lua's own makes one in /tmp, but in the
+// program's temporary folder, where a script writes without a question and other programs keep
+// nothing.
+int TemporaryFileName(lua_State* L)
+{
+    QByteArray name = QFile::encodeName(QDir(QDir::tempPath()).filePath(QStringLiteral("lua_XXXXXX")));
+    const int file = ::mkstemp(name.data());
+    if (file == -1)
+        return luaL_error(L, "unable to generate a unique filename");
+    ::close(file);
+    const QByteArray text = TextToLuaBytes(QFile::decodeName(name));
+    lua_pushlstring(L, text.constData(), size_t(text.size()));
+    return 1;
 }
 
 void CheckNamesOf(lua_State* L, int Library, const char* Function, int Names)
@@ -476,6 +493,7 @@ void HardenLibraries(lua_State* L)
     SetField(L, -1, "execute", nullptr); // a shell command line of the script's choosing
     CheckNamesOf(L, -1, "remove", 1);
     CheckNamesOf(L, -1, "rename", 2);
+    SetField(L, -1, "tmpname", TemporaryFileName);
     lua_pop(L, 1);
 
     KeepSafeDebugFunctions(L);

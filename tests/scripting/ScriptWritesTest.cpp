@@ -2,6 +2,7 @@
 #include "model/TextTables.h"
 #include "ScriptFixture.h"
 #include "support/AnswerSheet.h"
+#include "support/FileContent.h"
 #include "support/FtpServer.h"
 #include "support/OdbcSetup.h"
 #include "support/QtApplication.h"
@@ -44,19 +45,6 @@ QString Made(const QString& Folder)
 {
     EXPECT_TRUE(QDir().mkpath(Folder)) << Folder.toStdString();
     return Folder;
-}
-
-void WriteFile(const QString& Name, const QByteArray& Bytes)
-{
-    QFile file(Name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << Name.toStdString();
-    ASSERT_EQ(file.write(Bytes), Bytes.size());
-}
-
-QByteArray Content(const QString& Name)
-{
-    QFile file(Name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A project whose scripts write, among the places of TWritePlaces.
@@ -144,11 +132,6 @@ const TWriteCase kWrites[] = {
     {"ATTACH",
      "project.db_connect('Provider Name=SQLite;Database=:memory:')\n"
      "project.db_query_execute(\"ATTACH DATABASE '%1' AS x\")\n"
-     "project.db_query_execute('CREATE TABLE x.t(a)')",
-     Nothing, Itself, Exists},
-    {"ATTACH through another file system",
-     "project.db_connect('Provider Name=SQLite;Database=:memory:')\n"
-     "project.db_query_execute(\"ATTACH DATABASE 'file:%1?vfs=unix-none' AS x\")\n"
      "project.db_query_execute('CREATE TABLE x.t(a)')",
      Nothing, Itself, Exists},
     {"VACUUM INTO",

@@ -277,6 +277,16 @@ bool NameTemporary(sqlite3_vfs* Original, std::array<char, 1024>& Name)
     return true;
 }
 
+// The database a file that SQLite opens belongs to: itself, or the database beside which it lies.
+QString DatabaseOfFile(const char* Name, int Flags)
+{
+    if (Flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL))
+        return QFile::decodeName(sqlite3_filename_database(Name));
+    const QString file = QFile::decodeName(Name);
+    const QString database = DatabaseOfName(file);
+    return database.isEmpty() ? file : database;
+}
+
 // Whether a file that SQLite opens for writing may be opened: a database's own file when it is
 // there or would be made; a journal or a write-ahead log judged with its database, none beside a
 // database opened for reading only; the journal of a transaction over several databases beside the
@@ -319,6 +329,7 @@ int OpenWatchedFile(sqlite3_vfs* Vfs, const char* Name, sqlite3_file* File, int 
             return SQLITE_CANTOPEN;
         Name = watched->TemporaryName.data();
     } else if ((Flags & (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) && !MayOpen(Name, Flags)) {
+        gFailedDatabase = DatabaseOfFile(Name, Flags);
         return SQLITE_CANTOPEN;
     }
     int outFlags = 0;
@@ -328,6 +339,8 @@ int OpenWatchedFile(sqlite3_vfs* Vfs, const char* Name, sqlite3_file* File, int 
     if (result != SQLITE_OK || !real->pMethods) {
         if (real->pMethods)
             real->pMethods->xClose(real);
+        if (watched->TemporaryName[0] == 0)
+            gFailedDatabase = DatabaseOfFile(Name, Flags);
         return result == SQLITE_OK ? SQLITE_CANTOPEN : result;
     }
     if (Flags & SQLITE_OPEN_MAIN_DB) {

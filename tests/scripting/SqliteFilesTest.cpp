@@ -140,6 +140,22 @@ struct TSqliteCase {
     std::function<bool(const QString& Home)> AllowedDone;
 };
 
+// SQLite's temporary folder set for the process, as a pragma would set it, while it lives.
+class TSqliteTemporaryFolder {
+public:
+    explicit TSqliteTemporaryFolder(const QString& Folder)
+    {
+        sqlite3_temp_directory = sqlite3_mprintf("%s", QFile::encodeName(Folder).constData());
+    }
+    ~TSqliteTemporaryFolder()
+    {
+        sqlite3_free(sqlite3_temp_directory);
+        sqlite3_temp_directory = nullptr;
+    }
+    TSqliteTemporaryFolder(const TSqliteTemporaryFolder&) = delete;
+    TSqliteTemporaryFolder& operator=(const TSqliteTemporaryFolder&) = delete;
+};
+
 bool Unasked(const QString&)
 {
     return false;
@@ -259,8 +275,7 @@ TEST_F(SqliteFiles, TemporaryFilesLieInTheTemporaryFolder)
 {
     const TWritePlaces places(Quorima);
     const QString elsewhere = places.Made(QStringLiteral("elsewhere"));
-    const QByteArray folder = QFile::encodeName(elsewhere);
-    sqlite3_temp_directory = sqlite3_mprintf("%s", folder.constData());
+    const TSqliteTemporaryFolder moved(elsewhere);
     TFolderChanges changes(elsewhere);
     TFolderChanges temporary(places.Temp);
     AddTable(QStringLiteral("T"), {"A"});
@@ -277,8 +292,6 @@ TEST_F(SqliteFiles, TemporaryFilesLieInTheTemporaryFolder)
     EXPECT_EQ(printed[0], QStringLiteral("true"));
     EXPECT_EQ(QFileInfo(printed[1]).path(), places.Temp);
     EXPECT_TRUE(QFileInfo(printed[1]).isFile());
-    sqlite3_free(sqlite3_temp_directory);
-    sqlite3_temp_directory = nullptr;
     EXPECT_EQ(changes.Taken(), QStringList());
     EXPECT_FALSE(temporary.Taken().isEmpty());
 }

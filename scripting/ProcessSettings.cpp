@@ -7,9 +7,19 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <langinfo.h>
+#include <new>
 #include <lua.hpp>
 
 namespace {
+
+// The collation that the running thread compares with: its own locale's, or the process's.
+const char* RunCollationName()
+{
+    const locale_t current = uselocale(locale_t(nullptr));
+    return current == LC_GLOBAL_LOCALE ? std::setlocale(LC_COLLATE, nullptr)
+                                       : nl_langinfo_l(_NL_LOCALE_NAME(LC_COLLATE), current);
+}
 
 int SetLocale(lua_State* L)
 {
@@ -17,7 +27,7 @@ int SetLocale(lua_State* L)
     static const char* const kCategoryNames[] = {"all", "collate", "ctype", "monetary", "numeric", "time", nullptr};
     const char* locale = luaL_optstring(L, 1, nullptr);
     const int category = kCategories[luaL_checkoption(L, 2, "all", kCategoryNames)];
-    const char* current = std::setlocale(category, nullptr);
+    const char* current = category == LC_COLLATE ? RunCollationName() : std::setlocale(category, nullptr);
     if (!locale || (current && std::strcmp(locale, current) == 0))
         lua_pushstring(L, current);
     else
@@ -107,4 +117,23 @@ void KeepProcessSettings(lua_State* L)
     lua_pushcfunction(L, RandomSeed);
     lua_setfield(L, -2, "randomseed");
     lua_pop(L, 1);
+}
+
+TRunCollation::TRunCollation()
+{
+    const locale_t copy = duplocale(uselocale(locale_t(nullptr)));
+    if (copy == locale_t(nullptr))
+        throw std::bad_alloc();
+    fRun = newlocale(LC_COLLATE_MASK, "C", copy);
+    if (fRun == locale_t(nullptr)) {
+        freelocale(copy);
+        throw std::bad_alloc();
+    }
+    fBefore = uselocale(fRun);
+}
+
+TRunCollation::~TRunCollation()
+{
+    uselocale(fBefore);
+    freelocale(fRun);
 }

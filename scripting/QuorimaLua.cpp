@@ -7,6 +7,7 @@
 #include "model/TextTables.h"
 #include "scripting/LuaHardening.h"
 #include "scripting/LuaText.h"
+#include "scripting/LuaWatchClock.h"
 #include "scripting/ProcessSettings.h"
 #include "scripting/ProjectPackage.h"
 #include "scripting/WatchedLibrary.h"
@@ -269,6 +270,7 @@ int TQuorimaLua::DoString(const QString& Value)
         ~TResourcesEnd()
         {
             Host->fRunning = false;
+            Host->fClock.reset();
             Host->fStopWindow.reset();
             Host->FreeRunResources();
         }
@@ -276,9 +278,9 @@ int TQuorimaLua::DoString(const QString& Value)
     Open();
     fEnd = {};
     fStopAsked = false;
-    fNextWatch.setRemainingTime(kWatchIntervalMs);
-    fSinceWatch.start();
     lua_sethook(fState, WatchHook, LUA_MASKCOUNT, kInstructionsPerWatch);
+    fClock = std::make_unique<TLuaWatchClock>(fState, WatchHook, std::chrono::milliseconds(kWatchIntervalMs));
+    const TRunCollation collation;
     fRunning = true;
 
     const QByteArray chunk = Value.toUtf8();
@@ -321,6 +323,8 @@ void TQuorimaLua::End(lua_State* L, TRunEnd End)
         return;
     fEnd = std::move(End);
     fEnd.Ended = true;
+    if (fClock)
+        fClock->Disarm();
     // The hook raises the end again at the next instruction, so a pcall of the script that
     // caught it lets nothing more run.
     lua_sethook(L, EndHook, LUA_MASKCOUNT, 1);
@@ -357,7 +361,7 @@ void TQuorimaLua::EndHook(lua_State* L, lua_Debug*)
 
 bool TQuorimaLua::StopAsked()
 {
-    if (!fNextWatch.hasExpired()) {
+    if (fClock && !fClock->LookDue()) {
         // A stop given in a window that the script had open counts as soon as the window closes.
         fStopAsked = fStopAsked || (fStopWindow && fStopWindow->StopWasRequested());
         return fStopAsked;
@@ -368,7 +372,8 @@ bool TQuorimaLua::StopAsked()
     // lets go of its work, say).
     fStopAsked = (fStopWindow && fStopWindow->StopRequested()) || fStopAsked;
     // The messages may have taken a while: the next look is an interval from now.
-    fNextWatch.setRemainingTime(kWatchIntervalMs);
+    if (fClock)
+        fClock->Looked();
     return fStopAsked;
 }
 
@@ -393,21 +398,26 @@ void TQuorimaLua::ShowWaitingForServer()
 
 void TQuorimaLua::WatchHook(lua_State* L, lua_Debug*)
 {
+    // Back to its count when the clock armed it for the next instruction.
+    if (lua_gethookcount(L) != kInstructionsPerWatch)
+        lua_sethook(L, WatchHook, LUA_MASKCOUNT, kInstructionsPerWatch);
     TQuorimaLua& host = Of(L);
-    Guarded(L, [&host, L] {
-        host.PaceWatch(L);
+    Guarded(L, [&host] {
         host.Look();
-        host.fSinceWatch.restart();
         return 0;
     });
 }
 
-void TQuorimaLua::PaceWatch(lua_State* L)
+TQuorimaLua::TThreadTurn::TThreadTurn(TQuorimaLua& Host, lua_State* Thread) : fHost(Host)
 {
-    const int count = lua_gethookcount(L);
-    const int next = fSinceWatch.elapsed() > kWatchIntervalMs / 2 ? 1 : std::min(2 * count, kInstructionsPerWatch);
-    if (next != count)
-        lua_sethook(L, WatchHook, LUA_MASKCOUNT, next);
+    if (fHost.fClock)
+        fBefore = fHost.fClock->Enter(Thread);
+}
+
+TQuorimaLua::TThreadTurn::~TThreadTurn()
+{
+    if (fHost.fClock)
+        fHost.fClock->Enter(fBefore);
 }
 
 int TQuorimaLua::ExitRun(lua_State* L)

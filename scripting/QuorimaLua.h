@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -13,6 +11,7 @@
 
 #include "model/Errors.h"
 #include "model/ScriptStopWindow.h"
+#include "scripting/LuaWatchClock.h"
 
 struct lua_Debug;
 struct lua_State;
@@ -35,11 +34,12 @@ enum TLuaPrintMode { lpmNewLine, lpmNext };
 //
 // A script that runs long keeps the program's windows responsive and can be stopped by the user
 // (TScriptStopWindow), between two Lua instructions, so no package function is left half done.
-// The window is looked at every kInstructionsPerWatch instructions, after every instruction while
-// instructions are slow (a copy of a long text each), after every call of a function of the host
-// or the package (a window closed, a long save), and before every large block of memory the state
-// takes; once the user has asked to stop, the state takes no more memory, so that a copy in hand
-// ends too. Library functions that could work long inside one call look at the window themselves
+// The window is looked at every kWatchIntervalMs by the clock (TLuaWatchClock), whatever the
+// instructions are, besides every kInstructionsPerWatch instructions, after every call of a
+// function of the host or the package (a window closed, a long save), and before every large
+// block of memory the state takes; once the user has asked to stop, the state takes no more
+// memory, so that a copy in hand ends too. While a run goes, its texts compare byte by byte
+// (TRunCollation), so that no comparison takes long. Library functions that could work long inside one call look at the window themselves
 // (WatchedLibrary.h), and so does the wait for a database server. No script can take the watch
 // away: it cannot set hooks, its code never runs where Lua switches hooks off (finalizers, message
 // handlers after the end), and every coroutine that meets the end keeps meeting it. A C++
@@ -165,7 +165,7 @@ public:
     // What a running script owes the user, every kWatchIntervalMs: the window messages run and
     // the stop window is asked; true once the user has asked to stop.
     bool StopAsked();
-    // StopAsked, raising the stop (Stopped()) when the user asked for it. The count hook calls it
+    // StopAsked, raising the stop (Stopped()) when the user asked for it. The watch hook calls it
     // between instructions, and so must every C function whose work grows without bound inside
     // one call (inside Guarded, which turns the stop into the end of the run).
     void Look();
@@ -177,6 +177,20 @@ public:
     static EQuorimaError Stopped();
     // The stop window says that the run waits for a server that cannot be interrupted.
     void ShowWaitingForServer();
+
+    // While it lives, Thread (a coroutine resumed) is the thread of the state that runs, whose hook
+    // the clock arms.
+    class TThreadTurn {
+    public:
+        TThreadTurn(TQuorimaLua& Host, lua_State* Thread);
+        ~TThreadTurn();
+        TThreadTurn(const TThreadTurn&) = delete;
+        TThreadTurn& operator=(const TThreadTurn&) = delete;
+
+    private:
+        TQuorimaLua& fHost;
+        lua_State* fBefore = nullptr;
+    };
 
     // The boundary of every C function of the host and the package: Body runs only while the run
     // goes on, the stop window is looked at when it returns, and a C++ exception out of it ends the
@@ -222,9 +236,6 @@ private:
     // they are taken now, a slice at a time with a look at the stop window between, rather than
     // by the copy that fills the block (a text of 400 MB), which cannot stop.
     void TakePages(char* Block, size_t From, size_t To) noexcept;
-    // The count hook comes after every instruction while instructions are slow, and every
-    // kInstructionsPerWatch again once they are fast.
-    void PaceWatch(lua_State* L);
     static int OpenState(lua_State* L);
     static void EndHook(lua_State* L, lua_Debug* ar);
     static void WatchHook(lua_State* L, lua_Debug* ar);
@@ -255,8 +266,7 @@ private:
     QStringList* fMessages = nullptr;
     TRunEnd fEnd;
     bool fRunning = false; // DoString is at work
-    QDeadlineTimer fNextWatch;
-    QElapsedTimer fSinceWatch; // since the count hook last looked at the window
+    std::unique_ptr<TLuaWatchClock> fClock; // while DoString is at work
     bool fStopAsked = false;
     std::unique_ptr<TScriptStopWindow> fStopWindow;
     std::vector<std::unique_ptr<TAnyRunResource>> fRunResources;

@@ -2,13 +2,16 @@
 
 #include "scripting/WatchedParts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <lua.hpp>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -558,36 +561,36 @@ bool CollectInSteps(lua_State* L, lua_Integer Kilobytes)
     }
 }
 
-// collectgarbage ([option [, arg]]) as Lua has it; a whole collection ("collect") runs in steps,
-// the cycle in hand to its end and then one whole cycle more, and so does a step of more than a
-// little work.
+// collectgarbage ([option [, arg]]) as Lua has it for the options that leave the collector as it
+// is; a whole collection ("collect") runs in steps, the cycle in hand to its end and then one whole
+// cycle more, and so does a step of more than a little work. An option that would retune or stop
+// the collector ends the run: with a pause of 0 and a huge step multiplier every allocation ran a
+// whole collection, which no stop can cut short.
 int CollectGarbage(lua_State* L)
 {
-    static const char* const kOptions[] = {"stop", "restart", "collect", "count", "step", "setpause",
-                                           "setstepmul", "isrunning", nullptr};
-    static const int kWhat[] = {LUA_GCSTOP, LUA_GCRESTART, LUA_GCCOLLECT, LUA_GCCOUNT, LUA_GCSTEP,
-                                LUA_GCSETPAUSE, LUA_GCSETSTEPMUL, LUA_GCISRUNNING};
-    const int what = kWhat[luaL_checkoption(L, 1, "collect", kOptions)];
+    static const std::string_view kOptions[] = {"collect", "count", "step", "isrunning"};
+    const std::string_view option = luaL_optstring(L, 1, "collect");
+    const auto what = size_t(std::find(std::begin(kOptions), std::end(kOptions), option) - std::begin(kOptions));
+    if (what == std::size(kOptions))
+        throw EQuorimaError(QStringLiteral("collectgarbage: a script may not retune or stop the collector; "
+                                           "its options are \"collect\", \"count\", \"step\" and \"isrunning\""));
     const int argument = int(luaL_optinteger(L, 2, 0));
     switch (what) {
-    case LUA_GCCOLLECT:
+    case 0:
         CollectInSteps(L, 0);
         CollectInSteps(L, 0);
         lua_pushinteger(L, 0);
         return 1;
-    case LUA_GCCOUNT: {
+    case 1: {
         const int kilobytes = lua_gc(L, LUA_GCCOUNT, 0);
         lua_pushnumber(L, lua_Number(kilobytes) + lua_Number(lua_gc(L, LUA_GCCOUNTB, 0)) / 1024);
         return 1;
     }
-    case LUA_GCSTEP:
+    case 2:
         lua_pushboolean(L, argument > 0 ? CollectInSteps(L, argument) : lua_gc(L, LUA_GCSTEP, argument));
         return 1;
-    case LUA_GCISRUNNING:
-        lua_pushboolean(L, lua_gc(L, what, argument));
-        return 1;
     default:
-        lua_pushinteger(L, lua_gc(L, what, argument));
+        lua_pushboolean(L, lua_gc(L, LUA_GCISRUNNING, 0));
         return 1;
     }
 }
@@ -613,4 +616,5 @@ void InstallWatchedLibrary(lua_State* L)
     lua_setglobal(L, "collectgarbage");
     InstallWatchedTexts(L);
     InstallWatchedPacking(L);
+    InstallWatchedCoroutines(L);
 }

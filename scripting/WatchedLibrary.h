@@ -19,7 +19,9 @@ struct lua_State;
 //  - table.insert, remove, move, sort, concat and unpack: they loop as often as the script says
 //    (a length from __len, a range), also over elements that do not exist, and sorting a long
 //    array by Lua's own order calls no script code at all;
-//  - collectgarbage: a whole collection runs in steps.
+//  - collectgarbage: a whole collection runs in steps, and the options that would retune or stop
+//    the collector end the run;
+//  - coroutine.resume and wrap: the clock of the watch follows the thread that runs.
 // What stays loops over a bounded count of cheap items (string.byte, utf8.codepoint, select,
 // table.pack: at most a million values, as many as a call can take or give).
 // Runs inside a protected call while the state is opened.

@@ -73,3 +73,4 @@ inline void SetFunctions(lua_State* L, const char* Library,
 // The parts of the watched library.
 void InstallWatchedTexts(lua_State* L);
 void InstallWatchedPacking(lua_State* L);
+void InstallWatchedCoroutines(lua_State* L);

@@ -1,7 +1,9 @@
 #include "ScriptFixture.h"
+#include "support/CollationScope.h"
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -29,6 +31,33 @@ TEST_F(ProcessSettings, TheLocaleIsTheProgramsAndStaysSo)
     EXPECT_TRUE(printed[2].startsWith("false\t")) << printed[2].toStdString();
     EXPECT_TRUE(printed[2].contains("invalid option 'numbers'")) << printed[2].toStdString();
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), all);
+}
+
+// Texts compare by their bytes, as the program's own texts sort, whatever the desktop's locale:
+// a run says so, and the thread that ran it compares in the process's collation again afterwards
+// (under a desktop's locale Lua compared through it, 'a' before 'B', at a rate at which two texts
+// of 300 MB took 13 s).
+TEST_F(ProcessSettings, TextsCompareByteByByteUnderEveryLocale)
+{
+    const struct {
+        const char* Comparisons;
+        const char* Printed;
+    } cases[] = {
+        {"'a' < 'B', 'B' < 'a', 'Z' <= 'a', 'a' <= 'Z'", "false\ttrue\ttrue\tfalse"},
+        {"'\xc3\xa9' > 'z', 'co-op' < 'coop', 'x' < 'x\\0', 'a\\0b' < 'a\\0c', 'a\\0c' <= 'a\\0b'", "true\ttrue\ttrue\ttrue\tfalse"},
+        {"(function() local t = {'b', 'B', 'a', 'A', '\xc3\xa9', 'e'} table.sort(t) return table.concat(t, ' ') end)()",
+         "A B a b e \xc3\xa9"},
+        {"os.setlocale(nil, 'collate'), os.setlocale('C', 'collate')", "C\tC"},
+    };
+    for (const char* locale : {"en_US.UTF-8", "C"}) {
+        const TCollationScope collation(locale);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(locale) + ": " + c.Comparisons);
+            EXPECT_EQ(Printed(QStringLiteral("print(%1)").arg(QString::fromUtf8(c.Comparisons))),
+                      QStringList{QString::fromUtf8(c.Printed)});
+        }
+        EXPECT_EQ(std::strcoll("a", "B") < 0, std::strcmp(locale, "C") != 0);
+    }
 }
 
 // The run has a random generator of its own: after a seed it gives the numbers Lua's own gives,

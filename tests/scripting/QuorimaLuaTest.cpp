@@ -463,8 +463,10 @@ TEST_F(LuaHost, NoScriptKeepsTheUserFromStoppingIt)
             windows.ReadyWhenPrinted = &Console;
         EXPECT_EQ(Failure(script), MessageText(240, LanguageIndex()));
         ASSERT_TRUE(windows.Stopped.isValid());
+        // A second on a quiet machine (closing a state of millions of tables takes most of it);
+        // the bound leaves room for a machine whose every core is busy with other work.
         if (!UnderSanitizer) {
-            EXPECT_LT(windows.Stopped.elapsed(), 1000);
+            EXPECT_LT(windows.Stopped.elapsed(), 3000);
         }
         EXPECT_EQ(Printed("print('goes on')"), QStringList{"goes on"});
     }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and running the program need; with --tests also
 # those of the tests: clang with the sanitizers' runtimes, the test and benchmark libraries, and
-# the servers the tests start (PostgreSQL, MariaDB, an FTP server, ODBC drivers), and ccache, which
-# the builds use when it is there, so the three builds of the tests and every later run reuse work.
+# the servers the tests start (PostgreSQL, MariaDB, an FTP server, ODBC drivers), ccache, which
+# the builds use when it is there, so the three builds of the tests and every later run reuse work,
+# and the locale en_US.UTF-8, under which the tests compare a script's texts as a desktop would.
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
 
@@ -16,9 +17,22 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
   packages+=(
     ccache clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
-    postgresql mariadb-server python3-pyftpdlib unixodbc odbcinst libsqliteodbc odbc-postgresql odbc-mariadb
+    postgresql mariadb-server python3-pyftpdlib unixodbc odbcinst libsqliteodbc odbc-postgresql odbc-mariadb locales
   )
 fi
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# Makes the tests' locale once the packages are there.
+make_test_locale() {
+  if [ "${1:-}" != "--tests" ] || locale -a 2>/dev/null | grep -qix 'en_US.utf8'; then
+    return 0
+  fi
+  echo "Making the locale en_US.UTF-8"
+  $SUDO sed -i 's/^# *\(en_US.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -qx 'en_US.UTF-8 UTF-8' /etc/locale.gen || echo 'en_US.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,12 +42,11 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  make_test_locale "${1:-}"
   exit 0
 fi
 
 echo "Installing: ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 # The database servers are for the tests, which start servers of their own: installing them must
 # not start (and leave running) the system's services. Without a policy of its own the system
@@ -46,3 +59,4 @@ if [ ! -e "$policy" ]; then
 fi
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+make_test_locale "${1:-}"

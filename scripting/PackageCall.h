@@ -122,9 +122,12 @@ public:
         }
     }
 
-private:
+    // A new Lua array with room for Count items, and the value on top of the stack made its item
+    // at Position (from 1).
     void NewArray(qsizetype Count) const;
     void SetArrayItem(qsizetype Position) const;
+
+private:
     [[noreturn]] void RaiseCount(int MessageRow) const;
 
     lua_State* fL;

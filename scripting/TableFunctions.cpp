@@ -4,7 +4,6 @@
 
 #include "scripting/PackageFamilies.h"
 
-#include "model/AtomicFile.h"
 #include "model/Errors.h"
 #include "model/Project.h"
 #include "model/Quorima.h"
@@ -15,10 +14,10 @@
 #include "scripting/PackageCall.h"
 #include "scripting/QuorimaLua.h"
 #include "scripting/ScriptWrites.h"
+#include "scripting/TextFileLines.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <QStringDecoder>
 #include <cmath>
 #include <vector>
 
@@ -378,30 +377,24 @@ QHash<QChar, QChar> CharTranslation(const TProject* Project)
     return translation;
 }
 
-// A text file as the program writes and other programs of the system do: with a byte-order
-// mark in its encoding, otherwise UTF-8, or the ANSI code page when it is not UTF-8.
-QString DecodeTextFile(const QByteArray& Bytes)
-{
-    if (const auto encoding = QStringConverter::encodingForData(Bytes)) {
-        QStringDecoder decoder(*encoding);
-        return decoder(Bytes);
-    }
-    return DecodeUtf8OrAnsi(Bytes);
-}
-
+// The file's lines go into the new table as they are read: a line at a time is all that is held
+// outside Lua, and the stop is looked at as the file is read.
 int FileOpenAsTable(TPackageCall& Call)
 {
     Call.ExpectArgs(1);
     const QString fileName = Call.FileName(1);
     if (!QFileInfo(fileName).isFile())
         throw EQuorimaError::FromMessageRow(82);
-    QStringList lines = TextToLines(DecodeTextFile(ReadWholeFile(fileName)));
     const QHash<QChar, QChar> translation = CharTranslation(Call.Quorima().Project());
-    if (!translation.isEmpty())
-        for (QString& line : lines)
-            for (QChar& c : line)
+    Call.NewArray(0);
+    qsizetype count = 0;
+    ReadTextFileLines(fileName, Call.Host(), [&](QString& Line) {
+        if (!translation.isEmpty())
+            for (QChar& c : Line)
                 c = translation.value(c, c);
-    Call.PushArray(lines.size(), [&](qsizetype i) { Call.PushText(lines[i]); });
+        Call.PushText(Line);
+        Call.SetArrayItem(++count);
+    });
     return 1;
 }
 

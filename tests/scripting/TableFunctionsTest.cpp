@@ -1,11 +1,14 @@
 #include "model/Project.h"
 #include "model/TextTables.h"
 #include "scripting/DatabaseView.h"
+#include "scripting/QuorimaLua.h"
 #include "ScriptFixture.h"
 #include "support/MemoryTurn.h"
+#include "support/PeakMemory.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <iostream>
 
 namespace {
 
@@ -344,6 +347,62 @@ TEST_F(TableFunctions, AFileIsReadAsLinesThroughTheProjectsCharacterTranslation)
               (QStringList{"b1|bb|d|lbst", QString::fromUtf8("ş|Ж"), "x|y", QString::fromUtf8("dbfé"), "", "20"}));
     EXPECT_EQ(Failure(QStringLiteral("project.fileOpenAsTable('%1')").arg(dir.filePath("missing.txt"))), "The file does not exist!");
     EXPECT_EQ(Failure(QStringLiteral("project.fileOpenAsTable('%1')").arg(dir.path())), "The file does not exist!");
+}
+
+// A file is read a slice of a megabyte at a time: a line break of two characters, a character of
+// two bytes and the line itself may span two slices, and a byte that is no UTF-8 after the first
+// slice, or a character cut by the file's end, still makes the whole file read in the ANSI code
+// page.
+TEST_F(TableFunctions, AFileIsReadAcrossItsSlicesAsAWhole)
+{
+    QTemporaryDir dir;
+    constexpr qsizetype kSlice = qsizetype(1) << 20;
+    const QByteArray filler(kSlice - 1, 'a');
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Printed; // the count of lines, the bytes of the first and last in Lua, the end of the last
+    } cases[] = {
+        {"CR LF across", filler + "\r\nb", "2\t1048575\t1\tb"},
+        {"two bytes across", filler + "\xC5\x9F\nson", "2\t1048576\t3\tson"},
+        {"a line of two slices", "bas\n" + filler + filler + "\r", "2\t3\t2097150\taaaa"},
+        {"ANSI after the first slice", "ba\xC5\x9F\n" + filler + filler + "\ncaf\xE9", "3\t6\t5\tafé"},
+        {"a character cut by the end", "ba\xC5\x9F\n" + filler + filler + "\xC5", "2\t6\t2097152\taaÅ"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.Name);
+        QFile file(dir.filePath("slices.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(item.Bytes), item.Bytes.size());
+        file.close();
+        EXPECT_EQ(Printed(QStringLiteral("local t = project.fileOpenAsTable('%1')\n"
+                                         "print(#t, #t[1], #t[#t], t[#t]:sub(-4))").arg(file.fileName())),
+                  QStringList{QString::fromUtf8(item.Printed)});
+        Console.clear();
+    }
+}
+
+// A file of 600 MB takes a table of its lines and little more: it took 4.4 GB, seven times the
+// file, beyond the run's cap of 1 GB.
+TEST_F(TableFunctions, AFileOfSixHundredMegabytesStaysWithinTheRunsCap)
+{
+    if (UnderSanitizer)
+        GTEST_SKIP() << "the sanitizers' own memory hides the figures";
+    QTemporaryDir dir;
+    QFile file(dir.filePath("Şagirdlər.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray line = QByteArray(998, 'x') + "\r\n";
+    const QByteArray block = line.repeated(1000);
+    for (int i = 0; i < 600; ++i)
+        ASSERT_EQ(file.write(block), block.size());
+    file.close();
+    ResetPeakMemory();
+    const double before = ResidentMB();
+    EXPECT_EQ(Printed(QStringLiteral("local t = project.fileOpenAsTable('%1') print(#t, #t[600000])").arg(file.fileName())),
+              QStringList{"600000\t998"});
+    const double peakMB = PeakResidentMB() - before;
+    std::cout << "a file of 600 MB: " << peakMB << " MB\n";
+    EXPECT_LT(peakMB, double(TQuorimaLua::kMemoryLimit) / (1 << 20) + 300);
 }
 
 // ---- the database view -----------------------------------------------------------------------

@@ -1,5 +1,7 @@
 // Loading and saving projects of the sizes users reach, each beside its baseline: pages of 200 to
-// 1,600 bubble sets (the time must grow linearly), 50 pages of 100 sets with a 100,000-row table
+// 1,600 bubble sets (the time must grow linearly), pages of 10,000 to 80,000 sets that all bear one
+// name, open or in a project stored among a page's children, beside the same pages of sets of
+// their own names (linearly too), 50 pages of 100 sets with a 100,000-row table
 // beside zlib alone on the same bytes, the time and peak memory of opening a table of 1,000,000
 // rows and a ZWF file of 250,000 readings, the peak memory of opening 30 pictures of 5400 x 5400
 // pixels, and the time and peak memory of refusing files of 1.25 GiB of zeros and of a project
@@ -89,6 +91,38 @@ void LoadSetsPage(benchmark::State& state)
     state.counters["zipped_KB"] = double(SetsPageFile(int(state.range(0))).size()) / 1024;
 }
 BENCHMARK(LoadSetsPage)->Apply([](auto* b) { Repeated(b)->Arg(200)->Arg(400)->Arg(800)->Arg(1600); });
+
+// ---- pages of 10,000 to 80,000 sets of one name ---------------------------------------------
+
+enum TSetNames { snOwn, snOne, snOneStored };
+
+const QByteArray& ManySetsFile(int Sets, TSetNames Names)
+{
+    static std::map<std::pair<int, TSetNames>, QByteArray> files;
+    QByteArray& file = files[{Sets, Names}];
+    if (file.isEmpty()) {
+        TQuorima quorima;
+        quorima.SetProject(std::make_unique<TProject>(&quorima));
+        if (Names == snOwn)
+            AddSetsPage(*quorima.Project(), Sets);
+        else
+            AddSetsPageOfOneName(*quorima.Project(), Sets, QStringLiteral("Q"));
+        file = Names == snOneStored ? DeflateZlib(ContentWithStoredProject(*quorima.Project()))
+                                    : Saved(quorima);
+    }
+    return file;
+}
+
+template <TSetNames Names>
+void LoadManySets(benchmark::State& state)
+{
+    TimeLoading(state, ManySetsFile(int(state.range(0)), Names));
+    state.counters["sets"] = double(state.range(0));
+}
+const auto ManySetsSizes = [](auto* b) { Repeated(b)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000); };
+BENCHMARK(LoadManySets<snOwn>)->Name("LoadManySetsOwnNames")->Apply(ManySetsSizes);
+BENCHMARK(LoadManySets<snOne>)->Name("LoadManySetsOneName")->Apply(ManySetsSizes);
+BENCHMARK(LoadManySets<snOneStored>)->Name("LoadManySetsOneNameStored")->Apply(ManySetsSizes);
 
 // ---- 50 pages of 100 sets and a 100,000-row table -------------------------------------------
 

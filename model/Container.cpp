@@ -41,15 +41,25 @@ int ParseIndex(const QString& text)
     return value;
 }
 
-// A page read into the open project's pages root gets its undo manager. The managers are keyed by
-// page name, and so are the sheets a page reads: a second page of a name already read stops the
-// read with "Duplicates not allowed", and the open project stays as it was.
+// A page read into a project's pages root gets its undo manager, with Snapshot. The managers are
+// keyed by page name, and so are the sheets a page reads: a second page of a name already read
+// stops the read with "Duplicates not allowed", and the open project stays as it was. A project
+// stored among a container's children, let go once read, has no managers: no Snapshot is made
+// for its pages, but its names are held to the same rule.
 void AdoptReadPage(TProject& Project, const TContainer& Pages, TPage& Page, std::unique_ptr<TPage> Snapshot)
 {
     if (Pages.ExistsOtherName(&Page))
         throw EReadError::DuplicatesNotAllowed();
+    if (!Snapshot)
+        return;
     Page.CopyAllButChildrenTo(Snapshot.get());
     Project.RegisterPageActionManager(&Page, std::move(Snapshot));
+}
+
+// Pages read into this project's pages root get undo snapshots.
+bool KeepsUndoSnapshots(const TProject& Project)
+{
+    return Project.RecordDepth() == 0;
 }
 
 } // namespace
@@ -136,7 +146,7 @@ void TContainer::Clear()
 {
     fList.clear();
     fNames.clear();
-    fNumberedFrom.clear();
+    fNumbering.Clear();
 }
 
 void TContainer::IndexName(TQuorimaComponent* Child, const QString& Name)
@@ -146,13 +156,13 @@ void TContainer::IndexName(TQuorimaComponent* Child, const QString& Name)
 
 void TContainer::UnindexName(const TQuorimaComponent* Child, const QString& Name)
 {
-    fNumberedFrom.clear();
     const auto entry = fNames.find(Name);
     if (entry == fNames.end())
         return;
     TNameEntry& names = entry->second;
     if (--names.Count == 0) {
         fNames.erase(entry);
+        fNumbering.Freed(Name);
         return;
     }
     if (names.Count == 1) {
@@ -264,12 +274,7 @@ bool TContainer::ExistsGlobal(const TQuorimaComponent* c) const
 
 QString TContainer::GetNewName(const QString& defaultname) const
 {
-    qint64& n = fNumberedFrom[defaultname];
-    for (n = std::max<qint64>(n, 1);; ++n) {
-        QString name = defaultname + QString::number(n);
-        if (!ExistsName(name))
-            return name;
-    }
+    return fNumbering.NewName(defaultname, [this](const QString& name) { return ExistsName(name); });
 }
 
 QString TContainer::GetGlobalName(const TQuorimaComponent* c) const
@@ -576,8 +581,12 @@ TQuorimaComponent* TContainer::ReadChild(TValueReader& Reader, TFileVersion Vers
         MarkChanged();
         return child;
     }
-    // A page read into the open project's pages root gets its undo manager with one snapshot.
-    std::unique_ptr<TPage> snapshot = page->ReadDataFromStreamWithCopy(Reader, Version);
+    // A page read into a project's pages root gets its undo manager with one snapshot.
+    std::unique_ptr<TPage> snapshot;
+    if (KeepsUndoSnapshots(*project))
+        snapshot = page->ReadDataFromStreamWithCopy(Reader, Version);
+    else
+        page->ReadDataFromStream(false, Reader, Version);
     AppendChild(std::move(made));
     MarkChanged();
     AdoptReadPage(*project, *this, *page, std::move(snapshot));

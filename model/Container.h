@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/LayeredComponent.h"
+#include "model/NameNumbering.h"
 #include "model/StringHash.h"
 
 class QPainter;
@@ -235,10 +236,8 @@ private:
     TContainerType fContainerType;
     TChildList fList;
     std::unordered_map<QString, TNameEntry, TStringHash> fNames;
-    // For each stem that new names were made of, a number below which every stem+n is taken:
-    // numbering goes on from there instead of from 1. Any name leaving the container may open a
-    // gap, so that forgets them all.
-    mutable std::unordered_map<QString, qint64, TStringHash> fNumberedFrom;
+    // Where new names of each stem go on from: told of every name that leaves the container.
+    mutable TNameNumbering fNumbering;
 };
 
 // The root link name of a root container ("@Pages" ...).

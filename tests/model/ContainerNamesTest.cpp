@@ -4,6 +4,7 @@
 #include "model/VisualSet.h"
 #include "support/ModelFixture.h"
 
+#include <QElapsedTimer>
 #include <functional>
 
 namespace {
@@ -140,4 +141,97 @@ TEST_F(ContainerNames, ReadNamesAreTakenAsStored)
     TValueWriter again;
     Quorima.WriteToStream(2, 0, again);
     EXPECT_EQ(again.Data(), saved);
+}
+
+namespace {
+
+// The first stem+n (n = 1, 2 ...) that no child bears.
+QString FirstFree(const TContainer& Container, const QString& Stem)
+{
+    for (qint64 n = 1;; ++n) {
+        QString name = Stem + QString::number(n);
+        if (!Container.ExistsName(name))
+            return name;
+    }
+}
+
+TQuorimaComponent* Named(TContainer& Scripts, const char* Name)
+{
+    return Scripts.GetComponentByName(QString::fromUtf8(Name));
+}
+
+} // namespace
+
+// A new name is the first free numbered form of its stem however names came and went before:
+// freed below or above where numbering had got to, taken again, borne twice, freeing the
+// numbered forms of two stems at once (Script12 is Script+12 and Script1+2), written with a
+// leading zero or with more digits than a number has.
+TEST_F(ContainerNames, NewNamesAreTheFirstFreeWhateverTheOrderOfChanges)
+{
+    const QStringList stems{"Script", "Script1", "Script0", "Other"};
+    const struct {
+        const char* change;
+        std::function<void(TContainer&)> apply;
+    } changes[] = {
+        {"twelve new", [](TContainer& c) { for (int i = 0; i < 12; ++i) NewScript(c); }},
+        {"Script2 renamed", [](TContainer& c) { Named(c, "Script2")->AssignName("Other1"); }},
+        {"Script9 and Script3 deleted", [](TContainer& c) {
+             c.Delete(c.IndexOf(Named(c, "Script9")));
+             c.Delete(c.IndexOf(Named(c, "Script3")));
+         }},
+        {"new", [](TContainer& c) { NewScript(c); }},
+        {"Script3 taken by a rename", [](TContainer& c) { Named(c, "Other1")->AssignName("Script3"); }},
+        {"new again", [](TContainer& c) { NewScript(c); NewScript(c); }},
+        {"Script12 taken out", [](TContainer& c) { Named(c, "Script12")->RemoveSelfFromContainer(); }},
+        {"Script12 read twice", [](TContainer& c) { AddNamed(c, "Script12"); AddNamed(c, "Script12"); }},
+        {"one Script12 deleted", [](TContainer& c) { c.Delete(c.IndexOf(Named(c, "Script12"))); }},
+        {"the other Script12 deleted", [](TContainer& c) { c.Delete(c.IndexOf(Named(c, "Script12"))); }},
+        {"Script11 copied beside itself", [](TContainer& c) { Named(c, "Script11")->CloneInto(&c); }},
+        {"Script111 renamed", [](TContainer& c) { Named(c, "Script111")->AssignName("Script05"); }},
+        {"Script05 renamed", [](TContainer& c) { Named(c, "Script05")->AssignName("Script01"); }},
+        {"Script01 deleted", [](TContainer& c) { c.Delete(c.IndexOf(Named(c, "Script01"))); }},
+        {"Script0 comes and goes", [](TContainer& c) {
+             AddNamed(c, "Script0");
+             c.Delete(c.Count() - 1);
+         }},
+        {"a name of twenty digits comes and goes", [](TContainer& c) {
+             AddNamed(c, "Script12345678901234567890");
+             c.Delete(c.Count() - 1);
+         }},
+        {"every Script below 8 renamed", [](TContainer& c) {
+             for (int n = 7; n >= 1; --n)
+                 if (auto* s = c.GetComponentByName(QStringLiteral("Script%1").arg(n)))
+                     s->AssignName(QStringLiteral("Other%1").arg(n + 10));
+         }},
+        {"four new", [](TContainer& c) { for (int i = 0; i < 4; ++i) NewScript(c); }},
+        {"clear", [](TContainer& c) { c.Clear(); }},
+        {"new after clear", [](TContainer& c) { NewScript(c); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        change.apply(*Scripts());
+        for (const QString& stem : stems)
+            EXPECT_EQ(Scripts()->GetNewName(stem), FirstFree(*Scripts(), stem)) << stem.toStdString();
+    }
+    EXPECT_EQ(Names(), QStringList{"Script1"});
+}
+
+// Numbering goes on from where it got to while names leave and come back in any order: each time
+// the lowest freed name is taken again, the next new name is still found at once. About 20 ms on
+// a quiet machine for 20,000 rounds, where a search from the lowest freed number on takes half a
+// minute.
+TEST_F(ContainerNames, NewNamesStayQuickWhileNamesComeAndGo)
+{
+    constexpr int kScripts = 20000;
+    TContainer& scripts = *Scripts();
+    for (int i = 0; i < kScripts; ++i)
+        NewScript(scripts);
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; round < kScripts; ++round) {
+        scripts.GetItem(round)->AssignName(QStringLiteral("Other%1").arg(round));
+        ASSERT_EQ(NewScript(scripts)->Name(), QStringLiteral("Script%1").arg(round + 1));
+        ASSERT_EQ(scripts.GetNewName("Script"), QStringLiteral("Script%1").arg(kScripts + 1));
+    }
+    EXPECT_LT(clock.elapsed(), 5000);
 }

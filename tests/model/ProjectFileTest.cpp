@@ -1,6 +1,7 @@
 #include "model/Container.h"
 #include "model/Errors.h"
 #include "model/Layer.h"
+#include "model/PageActionManager.h"
 #include "model/Style.h"
 #include "model/Page.h"
 #include "model/Table.h"
@@ -515,5 +516,57 @@ TEST_F(ProjectFile, ContentOfMillionsOfSmallPiecesLoadsWithinAFewTimesItsSize)
             EXPECT_LT(PeakResidentMB() - resident, 4 * inflatedMB) << inflatedMB << " MB inflated";
             EXPECT_LT(elapsed, 5000);
         }
+    }
+}
+
+// A page whose elements all bear one name opens in time linear in their number: as a page of the
+// open project, whose undo snapshot copies them with numbered names (Q, Q1, Q2 ...), and as the
+// page of a project stored among a page's children, which is read and let go without a snapshot,
+// in half the memory. Half a second for each on a quiet machine.
+TEST_F(ProjectFile, PagesOfManyElementsOfOneNameOpenWithinSeconds)
+{
+    constexpr int kSets = 100000;
+    TQuorima stored;
+    stored.SetProject(std::make_unique<TProject>(&stored));
+    AddSetsPageOfOneName(*stored.Project(), kSets, QStringLiteral("Q"));
+    const auto firstPage = [](const TQuorima& Q) { return static_cast<const TPage*>(Q.Project()->PageContainer()->GetItem(0)); };
+    const struct {
+        const char* where;
+        QByteArray file;
+        std::function<void(const TQuorima&)> check;
+    } cases[] = {
+        {"the open project's page", stored.SaveToStreamZip(2, 0),
+         [&](const TQuorima& Q) {
+             const TPage* page = firstPage(Q);
+             ASSERT_EQ(page->Count(), kSets);
+             EXPECT_EQ(page->GetItem(kSets - 1)->Name(), "Q");
+             EXPECT_EQ(page->GetNewName("Q"), "Q1");
+             const TPage* snapshot = Q.Project()->PageActionManager(page->Name())->Snapshot(0);
+             ASSERT_EQ(snapshot->Count(), kSets);
+             for (int i : {0, 1, 2, 9, 10, kSets - 1})
+                 EXPECT_EQ(snapshot->GetItem(i)->Name(), i == 0 ? QStringLiteral("Q") : u'Q' + QString::number(i));
+             EXPECT_EQ(snapshot->GetNewName("Q"), u'Q' + QString::number(kSets));
+         }},
+        {"a project stored in a page", DeflateZlib(ContentWithStoredProject(*stored.Project())),
+         [&](const TQuorima& Q) {
+             EXPECT_EQ(firstPage(Q)->Count(), 0);
+             EXPECT_EQ(Q.Project()->ActionManager().Count(), 1);
+         }},
+    };
+    std::vector<TMemoryTaken> taken;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const auto [loaded, least] = LeastTaken(kMeasuredRuns, [&] {
+            auto quorima = std::make_unique<TQuorima>();
+            quorima->LoadFromStreamZip(c.file);
+            return quorima;
+        });
+        c.check(*loaded);
+        EXPECT_LT(least.Milliseconds(), 30000);
+        taken.push_back(least);
+    }
+    // The page and its snapshot are held after the first; the second holds one page at its most.
+    if (!UnderSanitizer) {
+        EXPECT_LT(taken[1].PeakMB(), 0.75 * taken[0].HeldMB());
     }
 }

@@ -31,6 +31,34 @@ TPage* AddSetsPage(TProject& Project, int Sets)
     return page;
 }
 
+TPage* AddSetsPageOfOneName(TProject& Project, int Sets, const QString& Name)
+{
+    TPage* page = AddSetsPage(Project, Sets);
+    for (const auto& set : page->list())
+        set->AssignName(Name);
+    return page;
+}
+
+QByteArray ContentWithStoredProject(const TProject& Stored)
+{
+    TValueWriter stored;
+    Stored.WriteDataToStream(stored, TFileVersion::v2_0);
+    TQuorima quorima;
+    quorima.SetProject(std::make_unique<TProject>(&quorima));
+    TPage* page = AddSetsPage(*quorima.Project(), 1);
+    TQuorimaComponent* placeholder = page->GetItem(0);
+    placeholder->AssignName(QStringLiteral("@stored@"));
+    TValueWriter record;
+    placeholder->WriteDataToStream(record, TFileVersion::v2_0);
+    TValueWriter content;
+    quorima.WriteToStream(2, 0, content);
+    QByteArray bytes = content.TakeData();
+    const qsizetype at = bytes.indexOf(record.Data());
+    if (at < 0)
+        throw std::runtime_error("the placeholder's record is not in the content");
+    return bytes.replace(at, record.Data().size(), stored.Data());
+}
+
 TTable* AddResultsTable(TProject& Project, int Rows)
 {
     static const char* const kNames[] = {"Əliyev Rəşad", "Иванова Мария", "Şahin Gökçe", "Hüseynov İlkin",

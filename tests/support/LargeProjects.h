@@ -14,6 +14,13 @@ class TTable;
 // named by their default names (Set1, Set2 ...).
 TPage* AddSetsPage(TProject& Project, int Sets);
 
+// The same, every set bearing the name Name.
+TPage* AddSetsPageOfOneName(TProject& Project, int Sets, const QString& Name);
+
+// The content of a project file whose one page holds, among its children, the record of Stored:
+// a project that is read whole and let go.
+QByteArray ContentWithStoredProject(const TProject& Stored);
+
 // A new table of students' results: a number, a name, a group, a score and forty answers per row.
 TTable* AddResultsTable(TProject& Project, int Rows);
 

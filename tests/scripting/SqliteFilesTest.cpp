@@ -156,6 +156,21 @@ public:
     TSqliteTemporaryFolder& operator=(const TSqliteTemporaryFolder&) = delete;
 };
 
+// The rows of the table t of a database.
+int RowsOf(const QString& File)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(File).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    int rows = -1;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM t", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        rows = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
 bool Unasked(const QString&)
 {
     return false;
@@ -188,6 +203,11 @@ TEST_F(SqliteFiles, NothingOfTheHomeChangesUnasked)
          "project.db_query_execute(\"ATTACH '%2/x.db' AS x\")\n"
          "project.db_query_select('@Tables:T', 'SELECT * FROM x.t')",
          "%1/Documents/notes.txt", true, [](const QString& Home) { return !QFileInfo::exists(Home + "/Documents/notes.txt"); }},
+        {"a database of the home that keeps a write-ahead log, written: one question for all its files", inHome("WAL"),
+         "project.db_query_execute(\"ATTACH '%1/places.sqlite' AS p\")\n"
+         "project.db_query_execute('INSERT INTO p.t VALUES (2)')\n"
+         "project.db_query_execute('PRAGMA p.wal_checkpoint')",
+         "%1/places.sqlite", true, [](const QString& Home) { return RowsOf(Home + "/places.sqlite") == 2; }},
         {"a database that keeps a write-ahead log, attached for reading", inHome("WAL"),
          "project.db_query_execute(\"ATTACH 'file:%1/places.sqlite?mode=ro' AS p\")\n"
          "project.db_query_select('@Tables:T', 'SELECT * FROM p.t')",

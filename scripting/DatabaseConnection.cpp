@@ -190,25 +190,31 @@ auto TDatabaseConnection::Await(F&& Work, TServerWait* Wait)
 {
     if (!fThread)
         fThread = std::make_unique<TServerThread>();
-    fStopped = false;
+    // The work holds what it uses, the stop among it, and nothing of the connection: it may be
+    // left to end after the connection has gone.
+    const auto stopped = std::make_shared<std::atomic<bool>>(false);
     const auto request = std::make_shared<TCancelRequest>();
-    auto watched = [MayWrite = fMayWriteFile, Work = std::forward<F>(Work)]() mutable {
+    auto watched = [MayWrite = fMayWriteFile, stopped, Work = std::forward<F>(Work)]() mutable {
         const TSqliteWriteWatch watch(MayWrite);
-        return Work();
+        return Work(*stopped);
     };
-    auto result = fThread->Await(std::move(watched), Wait, [this, request] {
-        fStopped = true;
+    using TCancel = TServerThread::TCancel;
+    auto result = fThread->Await(std::move(watched), Wait, [this, stopped, request] {
+        *stopped = true;
         // A cancel still on its way at the next round went to a server that answers nothing: the
-        // statement's connection is cut where the program reaches it, so that the stop ends the
-        // wait for a server that may never answer.
-        if (request->Busy && fSession->Cut())
-            return true;
+        // statement's connection is cut where the program reaches it, and where it does not (an
+        // ODBC driver's) the statement is left to end on its own with its connection, so that the
+        // stop ends the wait for a server that may never answer.
+        if (request->Busy)
+            return fSession->Cut() ? TCancel::Asked : TCancel::LeftToEnd;
         SendCancel(fSession, request);
-        return !request->Refused;
+        return request->Refused ? TCancel::Refused : TCancel::Asked;
     });
-    if (fStopped)
+    if (!result)
+        Abandon();
+    if (*stopped)
         throw TStopped();
-    return result.get();
+    return result->get();
 }
 
 namespace {
@@ -378,16 +384,17 @@ void TDatabaseConnection::Execute(const QString& Statement, TServerWait* Wait, s
 {
     RefuseEmpty(Statement);
     MarkingFailure(fFailed, [&] {
-        Await([this, Session = OpenSession(), Statement, MemoryLeft] {
-            WithinMemory(*Session, MemoryLeft, [&] { ExecuteOnThread(*Session, Statement, MemoryLeft); });
+        Await([Session = OpenSession(), Statement, MemoryLeft](const std::atomic<bool>& Stopped) {
+            WithinMemory(*Session, MemoryLeft, [&] { ExecuteOnThread(*Session, Statement, MemoryLeft, Stopped); });
         }, Wait);
     });
 }
 
-void TDatabaseConnection::ExecuteOnThread(TDatabaseSession& Session, const QString& Statement, size_t MemoryLeft)
+void TDatabaseConnection::ExecuteOnThread(TDatabaseSession& Session, const QString& Statement, size_t MemoryLeft,
+                                          const std::atomic<bool>& Stopped)
 {
     const QSqlDatabase db = QSqlDatabase::database(Session.Name(), false);
-    TRowBudget budget(Session, fStopped, MemoryLeft);
+    TRowBudget budget(Session, Stopped, MemoryLeft);
     if (Session.Settings().Driver == u"QODBC")
         return OdbcExecute(DriverHandle(db), Session, Statement);
     if (Session.Settings().Driver == u"QMYSQL")
@@ -406,8 +413,8 @@ TDatabaseConnection::TQueryResult TDatabaseConnection::Select(const QString& Que
 {
     RefuseEmpty(Query);
     return MarkingFailure(fFailed, [&] {
-        TQueryResult result = Await([this, Session = OpenSession(), Query, MemoryLeft] {
-            return WithinMemory(*Session, MemoryLeft, [&] { return SelectOnThread(*Session, Query, MemoryLeft); });
+        TQueryResult result = Await([Session = OpenSession(), Query, MemoryLeft](const std::atomic<bool>& Stopped) {
+            return WithinMemory(*Session, MemoryLeft, [&] { return SelectOnThread(*Session, Query, MemoryLeft, Stopped); });
         }, Wait);
         MakeIntegerColumnsExact(result);
         return result;
@@ -415,10 +422,10 @@ TDatabaseConnection::TQueryResult TDatabaseConnection::Select(const QString& Que
 }
 
 TDatabaseConnection::TQueryResult TDatabaseConnection::SelectOnThread(TDatabaseSession& Session, const QString& Query,
-                                                                      size_t MemoryLeft)
+                                                                      size_t MemoryLeft, const std::atomic<bool>& Stopped)
 {
     const QSqlDatabase db = QSqlDatabase::database(Session.Name(), false);
-    TRowBudget budget(Session, fStopped, MemoryLeft);
+    TRowBudget budget(Session, Stopped, MemoryLeft);
     if (Session.Settings().Driver == u"QODBC")
         return OdbcSelect(DriverHandle(db), Session, Query, budget);
     if (Session.Settings().Driver == u"QMYSQL")

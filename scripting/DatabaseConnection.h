@@ -29,8 +29,9 @@ class TDatabaseSession;
 // relative path is taken in the folder given to Connect (the project's), never in whatever folder
 // the program was started from. Any other item, and in an ODBC text any item that its driver
 // does not need for a connection, is refused (ReadConnectionString).
-// A server that does not answer the connect is given up after ServerTimeoutSeconds(); MariaDB's
-// client also gives up a read or a write on the open connection after ServerAnswerSeconds().
+// A server that does not answer the connect is given up after ServerTimeoutSeconds(); a statement
+// runs as long as its server works on it, until the user stops it, the connection closes or the
+// system finds the connection dead (KeepaliveSeconds()).
 //
 // The connection lives on a thread of its own (TServerThread). With a TServerWait the caller's
 // thread waits for the server with its windows alive; when the user asks to stop, the call raises
@@ -39,7 +40,9 @@ class TDatabaseSession;
 // see LeaveToEnd), and a statement is interrupted
 // (TDatabaseSession::Cancel), from a thread of its own, and waited for; a statement that nothing
 // can interrupt runs to its end while the user is told so, and one whose server answers neither
-// the statement nor the cancel has its connection cut where the driver can (TDatabaseSession::Cut).
+// the statement nor the cancel has its connection cut where the driver can (TDatabaseSession::Cut),
+// or else is left to end on its thread, as a stopped connect is, with the connection closed after
+// it. No lock that the window's thread takes is held while a driver waits for a server.
 class TDatabaseConnection {
 public:
     TDatabaseConnection();
@@ -114,18 +117,20 @@ public:
 
 private:
     // Runs a statement's Work on the connection's thread and waits for it as the class comment
-    // says.
+    // says; Work is given the flag that the user's stop sets.
     template <typename F>
     auto Await(F&& Work, TServerWait* Wait);
-    // Leaves a connect that the user stopped to its thread, which then closes what it opened.
+    // Leaves a connect or a statement that the user stopped to its thread, which then closes the
+    // connection.
     void Abandon();
     // The session of the open connection; raises TError when none is open.
     std::shared_ptr<TDatabaseSession> OpenSession() const;
-    void ExecuteOnThread(TDatabaseSession& Session, const QString& Statement, size_t MemoryLeft);
-    TQueryResult SelectOnThread(TDatabaseSession& Session, const QString& Query, size_t MemoryLeft);
+    static void ExecuteOnThread(TDatabaseSession& Session, const QString& Statement, size_t MemoryLeft,
+                                const std::atomic<bool>& Stopped);
+    static TQueryResult SelectOnThread(TDatabaseSession& Session, const QString& Query, size_t MemoryLeft,
+                                       const std::atomic<bool>& Stopped);
 
     std::atomic<bool> fOpen{false};
-    std::atomic<bool> fStopped{false};
     // The open connection's session; none while closed. Only the caller's thread changes it; the
     // connection's thread and the cancels have copies of their own.
     std::shared_ptr<TDatabaseSession> fSession;

@@ -269,18 +269,20 @@ QString SqliteDatabaseName(const TDatabaseSettings& Settings)
            (Settings.ForceCreate ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw"));
 }
 
-// The driver's options: a server's connect that gets no answer gives up after the server timeout,
-// and MariaDB's client, which has them, reads and writes within the answer timeout;
-// SQLite reads its database name as a URI, for the "mode=rw" of SqliteDatabaseName.
+// The driver's options: a server's connect that gets no answer gives up after the server timeout;
+// an open connection has no answer timeout, and libpq has the system watch its connection
+// (MariaDB's is watched once open, see TDatabaseSession::Opened); SQLite reads its database name
+// as a URI, for the "mode=rw" of SqliteDatabaseName.
 QString ConnectOptionsOf(const QString& Driver)
 {
     const int seconds = ServerTimeoutSeconds();
     if (Driver == u"QPSQL")
-        return QStringLiteral("connect_timeout=%1").arg(seconds);
-    if (Driver == u"QMYSQL")
-        return QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%2")
+        return QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%2;keepalives_interval=%2;keepalives_count=%3")
             .arg(seconds)
-            .arg(ServerAnswerSeconds());
+            .arg(KeepaliveSeconds())
+            .arg(kKeepaliveProbes);
+    if (Driver == u"QMYSQL")
+        return QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(seconds);
     if (Driver == u"QODBC")
         return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(seconds);
     return QStringLiteral("QSQLITE_OPEN_URI");

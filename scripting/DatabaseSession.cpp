@@ -1,5 +1,6 @@
 #include "scripting/DatabaseSession.h"
 
+#include "scripting/ServerTimeout.h"
 #include "scripting/SqliteGuard.h"
 
 #include <QSqlDatabase>
@@ -10,9 +11,26 @@
 #include <atomic>
 #include <libpq-fe.h>
 #include <mysql.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sql.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
+
+namespace {
+
+// Has the system watch an open connection's socket for a server that no longer answers at all
+// (see KeepaliveSeconds).
+void KeepAlive(int Socket)
+{
+    const int on = 1, seconds = KeepaliveSeconds(), probes = kKeepaliveProbes;
+    setsockopt(Socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    setsockopt(Socket, IPPROTO_TCP, TCP_KEEPIDLE, &seconds, sizeof seconds);
+    setsockopt(Socket, IPPROTO_TCP, TCP_KEEPINTVL, &seconds, sizeof seconds);
+    setsockopt(Socket, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
+
+} // namespace
 
 void* DriverHandle(const QSqlDatabase& Database)
 {
@@ -74,6 +92,7 @@ void TDatabaseSession::Opened(const QSqlDatabase& Database)
     } else if (fSettings.Driver == u"QMYSQL") {
         fMySqlHandle = static_cast<st_mysql*>(handle);
         fMySql = mysql_thread_id(fMySqlHandle);
+        KeepAlive(mysql_get_socket(fMySqlHandle));
     }
 }
 
@@ -85,9 +104,10 @@ void TDatabaseSession::OdbcStatementStarted(void* Statement)
 
 void TDatabaseSession::OdbcStatementEnded()
 {
-    // Waits for a cancel in hand: the statement handle must outlive it.
-    const std::lock_guard lock(fMutex);
+    // Waits for the cancels in hand: the statement handle must outlive them.
+    std::unique_lock lock(fMutex);
     fOdbcStatement = nullptr;
+    fOdbcCancelled.wait(lock, [this] { return fOdbcCancels == 0; });
 }
 
 void TDatabaseSession::Closing()
@@ -105,16 +125,15 @@ bool TDatabaseSession::Cancel() noexcept
 {
     try {
         std::unique_lock lock(fMutex);
-        // The SQLite connection lives while the lock is held (Closing takes it first), and so does
-        // the ODBC statement; SQLite's own, behind its ODBC driver too, is interrupted rather than
-        // left to that driver's cancel, which also frees the statement's result under the
-        // running statement.
+        // The SQLite connection lives while the lock is held (Closing takes it first); SQLite's
+        // own, behind its ODBC driver too, is interrupted rather than left to that driver's
+        // cancel, which also frees the statement's result under the running statement.
         if (fSqlite) {
             sqlite3_interrupt(fSqlite);
             return true;
         }
         if (fOdbcStatement)
-            return SQL_SUCCEEDED(SQLCancel(fOdbcStatement));
+            return CancelOdbcStatement(lock);
         if (const std::shared_ptr<pg_cancel> postgres = fPostgres) {
             lock.unlock();
             char error[256] = {};
@@ -127,6 +146,21 @@ bool TDatabaseSession::Cancel() noexcept
     } catch (...) {
     }
     return false;
+}
+
+// The driver's cancel may wait for its server (PostgreSQL's does, for the answer to the cancel),
+// and meanwhile the window's thread may cut the connection: the lock is let go, and the statement
+// handle outlives the cancel (OdbcStatementEnded waits for it).
+bool TDatabaseSession::CancelOdbcStatement(std::unique_lock<std::mutex>& Lock)
+{
+    void* const statement = fOdbcStatement;
+    ++fOdbcCancels;
+    Lock.unlock();
+    const bool sent = SQL_SUCCEEDED(SQLCancel(statement));
+    Lock.lock();
+    --fOdbcCancels;
+    fOdbcCancelled.notify_all();
+    return sent;
 }
 
 bool TDatabaseSession::Cut() noexcept
@@ -150,6 +184,9 @@ bool TDatabaseSession::KillMySqlQuery(unsigned long Connection) const
     bool killed = false;
     {
         QSqlDatabase db = ConfiguredDatabase(name, fSettings);
+        // Unlike a statement's connection, this one gives up on a server that stops answering.
+        db.setConnectOptions(db.connectOptions() + QStringLiteral(";MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%1")
+                                                       .arg(ServerAnswerSeconds()));
         if (db.open())
             killed = QSqlQuery(db).exec(QStringLiteral("KILL QUERY %1").arg(Connection));
     }

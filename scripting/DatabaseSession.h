@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -47,7 +48,7 @@ public:
     // session's own key, which no other session shares), MariaDB's killed by its connection's
     // number, an ODBC driver's cancelled where the driver can. False when nothing can interrupt
     // it. The cancels reach the server, which may not answer: never call this on the window's
-    // thread. Raises nothing.
+    // thread. Holds no lock while it waits for the server. Raises nothing.
     bool Cancel() noexcept;
     // Cuts the connection of the statement at work where the program reaches it (MariaDB's and
     // PostgreSQL's, not an ODBC driver's), so that a statement whose server no longer answers, nor
@@ -65,6 +66,7 @@ public:
     size_t SqliteHeld() const;
 
 private:
+    bool CancelOdbcStatement(std::unique_lock<std::mutex>& Lock);
     bool KillMySqlQuery(unsigned long Connection) const;
 
     const TDatabaseSettings fSettings;
@@ -77,4 +79,7 @@ private:
     unsigned long fMySql = 0; // the server's number of the connection; 0 for none
     st_mysql* fMySqlHandle = nullptr;
     void* fOdbcStatement = nullptr;
+    // The cancels of the ODBC statement under way, which it outlives; no lock is held meanwhile.
+    int fOdbcCancels = 0;
+    std::condition_variable fOdbcCancelled;
 };

@@ -359,13 +359,13 @@ auto TFtpClient::Served(F&& Work) -> decltype(Work())
     fStopping = false;
     auto result = fThread->Await(std::forward<F>(Work), fWait, [this] {
         Abort();
-        return true;
+        return TServerThread::TCancel::Asked;
     });
     if (fStopping) {
         fThread->Run([this] { Reset(); }).get();
         throw TStopped();
     }
-    return result.get();
+    return result->get();
 }
 
 void TFtpClient::Abort()

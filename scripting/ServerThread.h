@@ -32,7 +32,9 @@ struct TServerOutOfMemory {};
 // cancel on its way to the server. Such work runs in Qt's SQL connections and the drivers, which
 // the program's end takes away (Qt's list of connections and the driver plugins' loader are static
 // objects, and the drivers' libraries clean up with the application object): the end must first
-// wait for it (EndLeftWork), and each piece ends within its server's timeout. Raises
+// wait for it (EndLeftWork); a piece ends once its server answers, its timeout passes or its
+// connection is found dead, so the program's own end waits half a second at most
+// (QuitAfterLeftWork). Raises
 // std::system_error, with Work never run, as TBackgroundExecutor::Start does.
 void LeaveToEnd(std::function<void()> Work);
 // Waits until no work left to end is in hand. A process that ends otherwise than by
@@ -73,13 +75,20 @@ public:
         return result;
     }
 
+    // What a stop's Cancel made of the work in hand.
+    enum class TCancel {
+        Asked,     // it is asked to end; asked again in half a second while it goes on
+        Refused,   // nothing can end it: the user is told that the program waits for the server
+        LeftToEnd, // it is left to end on its own: the caller gives the thread back (Release)
+    };
+
     // Runs Work and waits for its end; the future, ready, gives its result or the exception it
-    // raised, and the thread holds nothing of the work any more. With a Wait the caller's windows stay alive meanwhile, and once the user asks to
-    // stop, Cancel() is asked to end the work in hand, again every half second while it goes on (a
-    // cancel that comes before the work is lost); when it returns false, nothing can end the work,
-    // and the user is told that the program waits for the server.
+    // raised, and the thread holds nothing of the work any more. With a Wait the caller's windows
+    // stay alive meanwhile, and once the user asks to stop, Cancel() is asked to end the work in
+    // hand, again every half second while it goes on (a cancel that comes before the work is
+    // lost), as its TCancel says; no result when it leaves the work to end on its own.
     template <typename F, typename C>
-    auto Await(F&& Work, TServerWait* Wait, C&& Cancel) -> std::future<decltype(Work())>
+    auto Await(F&& Work, TServerWait* Wait, C&& Cancel) -> std::optional<std::future<decltype(Work())>>
     {
         auto result = Run(std::forward<F>(Work));
         using TClock = std::chrono::steady_clock;
@@ -92,11 +101,16 @@ public:
             }
             if (TClock::now() < nextCancel)
                 continue;
-            if (Cancel()) {
+            switch (Cancel()) {
+            case TCancel::Asked:
                 nextCancel = TClock::now() + kCancelAgain;
-            } else {
+                break;
+            case TCancel::Refused:
                 nextCancel = TClock::time_point::max();
                 Wait->WaitingForServer();
+                break;
+            case TCancel::LeftToEnd:
+                return std::nullopt;
             }
         }
         result.wait();

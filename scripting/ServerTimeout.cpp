@@ -22,3 +22,8 @@ int ServerAnswerSeconds()
     constexpr int kAnswerFactor = 4;
     return kAnswerFactor * gSeconds;
 }
+
+int KeepaliveSeconds()
+{
+    return gSeconds;
+}

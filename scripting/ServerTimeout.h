@@ -6,9 +6,13 @@
 int ServerTimeoutSeconds();
 // Tests shorten the wait; 0 and below restore the default.
 void SetServerTimeoutSeconds(int Seconds);
-// How long a database server may say nothing on an open connection (a read or a write) before the
-// driver gives up: four times the server timeout. A statement may work that long on the server
-// before its first answer, and the user can stop it sooner; the limit ends driver calls that no
-// one waits for any more (a connect that the user stopped, a cancel), whose server stopped
-// answering, so that their threads come back.
+// How long a database server may say nothing on a connection that serves no statement of the
+// user's (the one that sends MariaDB's cancel) before the driver gives up: four times the server
+// timeout, so that a cancel to a server that stopped answering ends on its own.
 int ServerAnswerSeconds();
+// A statement runs as long as its server works on it, however long it says nothing: its
+// connection has no answer timeout. The system watches the connection instead (TCP keepalive):
+// after KeepaliveSeconds() of silence it asks the server's system every KeepaliveSeconds(), and
+// kKeepaliveProbes asks unanswered find the connection dead, which ends the statement.
+int KeepaliveSeconds();
+constexpr int kKeepaliveProbes = 4;

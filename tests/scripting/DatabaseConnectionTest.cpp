@@ -309,7 +309,7 @@ qint64 MonotonicMs()
 
 // The program quits within a second after the user stopped a connect that a MariaDB server holds
 // in a prepare it never answers: the end does not wait for the driver's thread, which waits for the
-// server up to its answer timeout (a minute), and the program's exit code is the one it was given.
+// server as long as the server holds it, and the program's exit code is the one it was given.
 TEST(ProgramEnd, QuitsWithinASecondWhileAServerHoldsADriversThread)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -1,6 +1,8 @@
 #include "model/Container.h"
 #include "model/Table.h"
 #include "model/TextTables.h"
+#include "scripting/DatabaseConnection.h"
+#include "scripting/ServerTimeout.h"
 #include "shell/FormScriptStop.h"
 #include "support/MariaDbServer.h"
 #include "support/OdbcSetup.h"
@@ -53,6 +55,14 @@ struct TStallingServers {
     TStallingPostgresServer Postgres;
 };
 
+// The stalling PostgreSQL server through PostgreSQL's ODBC driver.
+QString StallingThroughOdbc(const TStallingPostgresServer& Server)
+{
+    return QStringLiteral("Provider Name=ODBC;Database=\"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=%1;Database=imtahan\";"
+                          "UID=a;PWD=b")
+        .arg(Server.Port());
+}
+
 std::vector<THostileScript> HostileScripts(const QString& Folder, uint16_t SilentPort, const TStallingServers& Stalling)
 {
     const TPostgresServer& postgres = TPostgresServer::Shared();
@@ -81,6 +91,8 @@ std::vector<THostileScript> HostileScripts(const QString& Folder, uint16_t Silen
          Connect(Stalling.HoldsStatements.ConnectionString()) + execute("SELECT 1")},
         {"PostgreSQL never answers a statement, nor its cancel",
          Connect(Stalling.Postgres.ConnectionString()) + execute("SELECT pg_sleep(1)")},
+        {"PostgreSQL through ODBC never answers a statement, nor its cancel",
+         Connect(StallingThroughOdbc(Stalling.Postgres)) + execute("SELECT pg_sleep(1)")},
         {"PostgreSQL through ODBC never answers",
          Connect("Provider Name=ODBC;Database=\"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + silent +
                  ";Database=postgres\";UID=a;PWD=b")},
@@ -201,4 +213,61 @@ TEST_F(DatabaseStopWindow, ScriptsThatReachedNativeCodeAreRefused)
         std::_Exit(failed || listener.TlsRequests() ? 1 : 0);
     };
     EXPECT_EXIT(refusesEach(), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// Asks to stop once a time has passed since the call began, and notes when it asked.
+class TStopAfter : public TServerWait {
+public:
+    explicit TStopAfter(qint64 Ms) : fMs(Ms) { fSinceStart.start(); }
+    bool StopRequested() override
+    {
+        if (!StoppedAt.isValid() && fSinceStart.elapsed() >= fMs)
+            StoppedAt.start();
+        return StoppedAt.isValid();
+    }
+    void WaitingForServer() override {}
+
+    QElapsedTimer StoppedAt;
+
+private:
+    const qint64 fMs;
+    QElapsedTimer fSinceStart;
+};
+
+} // namespace
+
+// A statement runs as long as its server works on it, however long the server says nothing: with
+// a server timeout of a second, statements that servers never answer are still running after six
+// seconds, through every driver that reaches a server, and the user's stop then ends each of them
+// (their servers answer no cancel either).
+TEST(LongStatements, RunUntilTheUserStopsThem)
+{
+    EnsureQtApplication();
+    const QString odbcProblem = TOdbcSetup::Shared(0).Failure();
+    ASSERT_TRUE(odbcProblem.isEmpty()) << odbcProblem.toStdString();
+    const TStallingServers stalling;
+    const struct {
+        const char* Name;
+        QString Connection;
+        QString Statement;
+    } cases[] = {
+        {"MariaDB", stalling.HoldsStatements.ConnectionString(), "SELECT 1"},
+        {"PostgreSQL", stalling.Postgres.ConnectionString(), "SELECT pg_sleep(60)"},
+        {"PostgreSQL through ODBC", StallingThroughOdbc(stalling.Postgres), "SELECT pg_sleep(60)"},
+    };
+    SetServerTimeoutSeconds(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDatabaseConnection db;
+        ASSERT_TRUE(db.Connect(c.Connection));
+        TStopAfter wait(6000);
+        EXPECT_THROW(db.Execute(c.Statement, &wait), TDatabaseConnection::TStopped);
+        ASSERT_TRUE(wait.StoppedAt.isValid());
+        if (!UnderSanitizer) {
+            EXPECT_LT(wait.StoppedAt.elapsed(), 2000);
+        }
+    }
+    SetServerTimeoutSeconds(0);
 }

@@ -166,7 +166,7 @@ bool TQuorimaLua::MayGrow(size_t Bytes) noexcept
         return true;
     if (Bytes >= kLookingAllocation && !fStopAsked)
         LookQuietly();
-    return !fStopAsked;
+    return !fStopAsked || Bytes < kLookingAllocation;
 }
 
 void TQuorimaLua::ChargeTableMemory(size_t Bytes)

@@ -38,9 +38,10 @@ enum TLuaPrintMode { lpmNewLine, lpmNext };
 // instructions are, besides every kInstructionsPerWatch instructions, after every call of a
 // function of the host or the package (a window closed, a long save), and before every large
 // block of memory the state takes; once the user has asked to stop, the state takes no more
-// memory, so that a copy in hand ends too. While a run goes, its texts compare byte by byte
-// (TRunCollation), so that no comparison takes long. Library functions that could work long inside one call look at the window themselves
-// (WatchedLibrary.h), and so does the wait for a database server. No script can take the watch
+// large blocks, so that a copy in hand ends too. While a run goes, its texts compare byte by byte
+// (TRunCollation), so that no comparison takes long. Library functions that could work long
+// inside one call look at the window themselves (WatchedLibrary.h), and so does the wait for a
+// database server. No script can take the watch
 // away: it cannot set hooks, its code never runs where Lua switches hooks off (finalizers, message
 // handlers after the end), and every coroutine that meets the end keeps meeting it. A C++
 // exception never crosses Lua's C frames: it ends the run at once (no pcall of the script can
@@ -229,8 +230,10 @@ private:
     };
 
     static void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize);
-    // Whether the state may take Bytes more: not once the user has asked to stop. A large block is
-    // a long instruction in the making, so the stop window is looked at first.
+    // Whether the state may take Bytes more: not a large block once the user has asked to stop. A
+    // large block is a long instruction in the making, so the stop window is looked at first. Small
+    // ones still come while the run ends: Lua collects the whole state before it fails an
+    // allocation, a fifth of a second and more over millions of tables.
     bool MayGrow(size_t Bytes) noexcept;
     // The system gives the pages of a large new block (From to To) when they are first written:
     // they are taken now, a slice at a time with a look at the stop window between, rather than

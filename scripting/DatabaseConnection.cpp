@@ -22,11 +22,15 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QTime>
+
+#include <libpq-fe.h>
 
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <system_error>
 
@@ -131,17 +135,53 @@ void MakeIntegerColumnsExact(TDatabaseConnection::TQueryResult& Result)
     }
 }
 
+// What libpq holds of the row at hand of a query, before Qt's driver makes texts of it: the bytes
+// of its values as they arrived and again in the row's result (forward only, the driver reads a
+// row at a time, a result of its own each).
+void CheckPostgresRow(const QSqlQuery& Query, TDatabaseConnection::TRowBudget& Budget)
+{
+    const QVariant handle = Query.result()->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(void*))
+        return;
+    const auto* result = *static_cast<const PGresult* const*>(handle.constData());
+    if (!result)
+        return;
+    const int row = PQntuples(result) == 1 ? 0 : Query.at();
+    std::vector<size_t> bytes;
+    for (int c = 0; c < PQnfields(result); ++c)
+        bytes.push_back(size_t(PQgetlength(result, row, c)));
+    Budget.CheckRow(2 * std::accumulate(bytes.begin(), bytes.end(), size_t(0)), bytes);
+}
+
 } // namespace
 
 void TDatabaseConnection::TRowBudget::AddText(const QString& Text)
 {
-    const size_t bytes = TQuorimaLua::TableMemoryOf(Text);
-    if (bytes > fLeft - fUsed) {
+    Charge(TQuorimaLua::TableMemoryOf(Text));
+}
+
+void TDatabaseConnection::TRowBudget::Charge(size_t Bytes)
+{
+    RefuseBeyond(Bytes);
+    fUsed += Bytes;
+}
+
+void TDatabaseConnection::TRowBudget::CheckRow(size_t Held, const std::vector<size_t>& Values)
+{
+    size_t needed = Held;
+    for (const size_t bytes : Values)
+        needed += std::min(TQuorimaLua::TextMemoryOf(bytes), SIZE_MAX - needed);
+    RefuseBeyond(needed);
+}
+
+void TDatabaseConnection::TRowBudget::RefuseBeyond(size_t Bytes)
+{
+    EndRow();
+    if (Bytes > fLeft - fUsed) {
         // The server would send the rest of the result all the same, before the statement ends.
         fSession.Cancel();
         throw TOutOfMemory();
     }
-    fUsed += bytes;
 }
 
 void TDatabaseConnection::TRowBudget::EndRow() const
@@ -396,7 +436,7 @@ void TDatabaseConnection::ExecuteOnThread(TDatabaseSession& Session, const QStri
     const QSqlDatabase db = QSqlDatabase::database(Session.Name(), false);
     TRowBudget budget(Session, Stopped, MemoryLeft);
     if (Session.Settings().Driver == u"QODBC")
-        return OdbcExecute(DriverHandle(db), Session, Statement);
+        return OdbcExecute(DriverHandle(db), Session, Statement, budget);
     if (Session.Settings().Driver == u"QMYSQL")
         return MySqlExecute(DriverHandle(db), Statement, budget);
     // Forward only, PostgreSQL's rows come one by one and go; a statement's rows are passed over.
@@ -446,7 +486,10 @@ TDatabaseConnection::TQueryResult TDatabaseConnection::SelectOnThread(TDatabaseS
         result.Columns.push_back({record.fieldName(i), FieldTypeOf(record.field(i), Session.Settings().Driver)});
         budget.AddText(result.Columns.back().Name);
     }
+    const bool postgres = Session.Settings().Driver == u"QPSQL";
     while (query.next()) {
+        if (postgres)
+            CheckPostgresRow(query, budget);
         QStringList row;
         for (int i = 0; i < record.count(); ++i) {
             row << TextOf(query.value(i));

@@ -105,10 +105,19 @@ public:
         {
         }
         void AddText(const QString& Text);
+        // Bytes that a value is about to take, before they are taken.
+        void Charge(size_t Bytes);
+        // A row that has arrived in the client's buffers, of values of so many bytes each as the
+        // client holds them (Held in all): there must be room for what the client holds and the
+        // values' texts (a character at most for each byte of UTF-8) together, before any is made.
+        void CheckRow(size_t Held, const std::vector<size_t>& Values);
         void EndRow() const;
         size_t Used() const { return fUsed; }
 
     private:
+        // Raises TOutOfMemory, the statement cancelled, when Bytes more would pass what is left.
+        void RefuseBeyond(size_t Bytes);
+
         TDatabaseSession& fSession;
         const std::atomic<bool>& fStopped;
         size_t fLeft;

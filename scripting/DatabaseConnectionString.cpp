@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <array>
 #include <climits>
 #include <optional>
 #include <odbcinst.h>
@@ -481,13 +482,17 @@ constexpr qsizetype kLongestDataSourceName = 32;
 // The text as the driver manager and the drivers read it, written and narrowed: the drivers it
 // names registered, its data sources safe, and every key one that each driver it may reach needs
 // (or, naming no driver the program knows, one that any connection needs).
+std::array<TOdbcReading, 2> OdbcReadings(const QString& Text)
+{
+    const QString narrowed = Narrowed(Text);
+    return {TOdbcReading{ManagerItems(Text), PlainItems(Text), Utf8}, TOdbcReading{ManagerItems(narrowed), PlainItems(narrowed), Latin1}};
+}
+
 void CheckOdbcText(const QString& Text)
 {
     if (Text.size() > kOdbcTextLimit)
         throw EQuorimaError::FromMessageRow(kOdbcTextTooLong, {QString::number(kOdbcTextLimit)});
-    const QString narrowed = Narrowed(Text);
-    const TOdbcReading readings[] = {{ManagerItems(Text), PlainItems(Text), Utf8},
-                                     {ManagerItems(narrowed), PlainItems(narrowed), Latin1}};
+    const std::array<TOdbcReading, 2> readings = OdbcReadings(Text);
     std::optional<QSet<QString>> allowed;
     for (const TOdbcReading& reading : readings) {
         for (const QString& library : NamedDriverLibraries(reading)) {
@@ -501,6 +506,19 @@ void CheckOdbcText(const QString& Text)
         RefuseKeysBeyond(reading.Manager, *allowed);
         RefuseKeysBeyond(reading.Plain, *allowed);
     }
+}
+
+// The options that make the drivers an ODBC text reaches (a checked text) hand a result over in
+// parts as it arrives: PostgreSQL's driver otherwise reads a whole result before the first row,
+// and the run's memory cap could look at it only after. It fetches a row at a time, as rows may be
+// of any size. (MariaDB's driver of the system takes every result whole; nothing makes it stream.)
+QString OdbcFetchOptions(const QString& Text)
+{
+    for (const TOdbcReading& reading : OdbcReadings(Text))
+        for (const QString& library : NamedDriverLibraries(reading))
+            if (KindOf(library) == TOdbcDriverKind::PostgreSql)
+                return QStringLiteral(";UseDeclareFetch=1;Fetch=1");
+    return {};
 }
 
 } // namespace
@@ -547,7 +565,8 @@ QSqlDatabase ConfiguredDatabase(const QString& Name, const TDatabaseSettings& Se
     if (Settings.Port >= 0)
         db.setPort(Settings.Port);
     if (Settings.Driver == u"QODBC") {
-        db.setDatabaseName(OdbcDatabaseName(Settings));
+        const QString name = OdbcDatabaseName(Settings);
+        db.setDatabaseName(name + OdbcFetchOptions(QtOdbcText(name)));
     } else {
         db.setDatabaseName(Settings.Driver == u"QSQLITE" ? SqliteDatabaseName(Settings) : Settings.Database);
         db.setUserName(Settings.User);

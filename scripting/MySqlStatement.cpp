@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <mysql.h>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -150,6 +152,8 @@ TDatabaseConnection::TQueryResult MySqlSelect(void* Connection, const QString& Q
         ReadRows(connection, [&] {
             while (char** row = mysql_fetch_row(rows.get())) {
                 const unsigned long* lengths = mysql_fetch_lengths(rows.get());
+                const std::vector<size_t> bytes(lengths, lengths + columns);
+                Budget.CheckRow(std::accumulate(bytes.begin(), bytes.end(), size_t(0)), bytes);
                 QStringList values;
                 for (unsigned c = 0; c < columns; ++c) {
                     values << (row[c] ? TextOf(*fields[c], row[c], lengths[c]) : QString());

@@ -1,12 +1,17 @@
 #include "scripting/OdbcStatement.h"
 
 #include "scripting/DatabaseSession.h"
+#include "scripting/QuorimaLua.h"
 
 #include <QLocale>
+#include <memory>
+#include <span>
 #include <sql.h>
 #include <sqlext.h>
 
 namespace {
+
+using TBudget = TDatabaseConnection::TRowBudget;
 
 // A statement handle, freed with the object; the session can cancel it meanwhile.
 class TStatement {
@@ -46,11 +51,27 @@ public:
         Check(SQLExecDirectW(fHandle, reinterpret_cast<SQLWCHAR*>(const_cast<QChar*>(Text.constData())), SQLINTEGER(Text.size())));
     }
 
-    // Walks the results of the statements after the current one, raising the first error.
-    void FinishStatements() const
+    // Passes over the rows of the current result as they arrive, with a look at the stop after
+    // each: the drivers fetch them in parts, and hold none of them whole.
+    void PassOverRows(const TBudget& Budget) const
     {
-        for (SQLRETURN result = SQLMoreResults(fHandle); result != SQL_NO_DATA; result = SQLMoreResults(fHandle))
+        SQLSMALLINT columns = 0;
+        Check(SQLNumResultCols(fHandle, &columns));
+        if (columns <= 0)
+            return;
+        for (SQLRETURN fetched = SQLFetch(fHandle); fetched != SQL_NO_DATA; fetched = SQLFetch(fHandle)) {
+            Check(fetched);
+            Budget.EndRow();
+        }
+    }
+
+    // Walks the results of the statements after the current one, raising the first error.
+    void FinishStatements(const TBudget& Budget) const
+    {
+        for (SQLRETURN result = SQLMoreResults(fHandle); result != SQL_NO_DATA; result = SQLMoreResults(fHandle)) {
             Check(result);
+            PassOverRows(Budget);
+        }
     }
 
 private:
@@ -93,8 +114,11 @@ TDatabaseConnection::TColumn DescribeColumn(const TStatement& Statement, SQLUSMA
     return {text, FieldTypeOf(type)};
 }
 
-// The value of a column of the current row as the table keeps it; nothing for null.
-std::optional<QString> ColumnText(const TStatement& Statement, SQLUSMALLINT Column, TFieldType Type)
+// The value of a column of the current row as the table keeps it; nothing for null. A long value
+// comes in parts, each charged to Budget before it is kept: the whole of it at once where the
+// driver tells its length, so that a value beyond the memory left is refused before any of it is.
+std::optional<QString> ColumnText(const TStatement& Statement, SQLUSMALLINT Column, TFieldType Type, TBudget& Budget,
+                                  std::span<SQLWCHAR> Part)
 {
     SQLLEN indicator = 0;
     if (Type == cftNumber) {
@@ -102,23 +126,30 @@ std::optional<QString> ColumnText(const TStatement& Statement, SQLUSMALLINT Colu
         Statement.Check(SQLGetData(Statement.Handle(), Column, SQL_C_DOUBLE, &value, sizeof value, &indicator));
         if (indicator == SQL_NULL_DATA)
             return std::nullopt;
-        return QString::number(value, 'g', QLocale::FloatingPointShortest);
+        const QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+        Budget.AddText(text);
+        return text;
     }
     QString text;
-    SQLWCHAR part[4096];
-    for (;;) {
-        const SQLRETURN result = SQLGetData(Statement.Handle(), Column, SQL_C_WCHAR, part, sizeof part, &indicator);
+    const qsizetype whole = qsizetype(Part.size()) - 1; // each part but the last, less its ending zero
+    Budget.Charge(TQuorimaLua::TextMemoryOf(0));
+    for (qsizetype charged = 0;;) {
+        const SQLRETURN result = SQLGetData(Statement.Handle(), Column, SQL_C_WCHAR, Part.data(), SQLLEN(Part.size_bytes()), &indicator);
         if (result == SQL_NO_DATA)
             break;
         Statement.Check(result);
         if (indicator == SQL_NULL_DATA)
             return std::nullopt;
-        // A long value comes in parts, each but the last filling the buffer less its ending zero.
-        const qsizetype whole = qsizetype(std::size(part)) - 1;
-        const qsizetype length = indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > whole
-                                     ? whole
-                                     : indicator / qsizetype(sizeof(SQLWCHAR));
-        text += QString::fromUtf16(reinterpret_cast<const char16_t*>(part), length);
+        // What is left of the value, in characters; unknown, the text grows by doubling.
+        const qsizetype rest = indicator == SQL_NO_TOTAL ? -1 : qsizetype(indicator) / qsizetype(sizeof(SQLWCHAR));
+        const qsizetype length = rest >= 0 && rest <= whole ? rest : whole;
+        if (text.size() + length > charged) {
+            const qsizetype room = rest >= 0 ? text.size() + rest : std::max(text.size() + length, 2 * charged);
+            Budget.Charge(2 * size_t(room - charged));
+            charged = room;
+            text.reserve(room);
+        }
+        text += QStringView(reinterpret_cast<const char16_t*>(Part.data()), length);
         if (result == SQL_SUCCESS)
             break;
     }
@@ -129,11 +160,12 @@ std::optional<QString> ColumnText(const TStatement& Statement, SQLUSMALLINT Colu
 
 } // namespace
 
-void OdbcExecute(void* Connection, TDatabaseSession& Session, const QString& Statement)
+void OdbcExecute(void* Connection, TDatabaseSession& Session, const QString& Statement, const TBudget& Budget)
 {
     const TStatement statement(Connection, Session);
     statement.Run(Statement);
-    statement.FinishStatements();
+    statement.PassOverRows(Budget);
+    statement.FinishStatements(Budget);
 }
 
 TDatabaseConnection::TQueryResult OdbcSelect(void* Connection, TDatabaseSession& Session, const QString& Query,
@@ -149,18 +181,20 @@ TDatabaseConnection::TQueryResult OdbcSelect(void* Connection, TDatabaseSession&
         result.Columns.push_back(DescribeColumn(statement, c));
         Budget.AddText(result.Columns.back().Name);
     }
+    constexpr size_t kPartLength = 1 << 15;
+    const auto part = std::make_unique_for_overwrite<SQLWCHAR[]>(kPartLength);
     for (SQLRETURN fetched = columns > 0 ? SQLFetch(statement.Handle()) : SQL_NO_DATA; fetched != SQL_NO_DATA;
          fetched = SQLFetch(statement.Handle())) {
         statement.Check(fetched);
         QStringList row;
         for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
-            row << ColumnText(statement, c, result.Columns[c - 1].FieldType).value_or(QString());
-            Budget.AddText(row.back());
+            row << ColumnText(statement, c, result.Columns[c - 1].FieldType, Budget, {part.get(), kPartLength})
+                       .value_or(QString());
         }
         result.Rows.push_back(std::move(row));
         Budget.EndRow();
     }
-    statement.FinishStatements();
+    statement.FinishStatements(Budget);
     result.Memory = Budget.Used();
     return result;
 }

@@ -421,7 +421,10 @@ TEST_F(DatabaseStops, AStopDuringASecondConnectCancelsNothingOfAnotherSession)
 // What a run takes stays within its memory cap, also what database clients hold of a result: a
 // statement's rows pass one at a time (a statement of 10 rows of 200 MB held 2.18 GB), a query's
 // rows are charged as they arrive, and a result beyond the cap ends the run with "Not enough
-// memory." before it is held (MariaDB's client held 3.35 GB of it), the table left as it was.
+// memory." before it is held (MariaDB's client held 3.35 GB of it), the table left as it was. So
+// does one value that the client's buffers and its text would take past the cap (one of 500 MB
+// held 2.48 GB), and so does PostgreSQL's ODBC driver, which fetches a row at a time (it took whole
+// results first: 2 GB of a statement, 3 GB of a query).
 TEST_F(DatabaseStops, ResultsStayWithinTheRunsMemoryCap)
 {
     if (UnderSanitizer)
@@ -429,39 +432,50 @@ TEST_F(DatabaseStops, ResultsStayWithinTheRunsMemoryCap)
     EnsureQtApplication();
     const TPostgresServer& postgres = TPostgresServer::Shared();
     const TMariaDbServer& mariaDb = TMariaDbServer::Shared();
-    ASSERT_TRUE(postgres.Failure().isEmpty() && mariaDb.Failure().isEmpty());
+    const TOdbcSetup& odbc = TOdbcSetup::Shared(postgres.Port());
+    ASSERT_TRUE(postgres.Failure().isEmpty() && mariaDb.Failure().isEmpty() && odbc.Failure().isEmpty());
+    const char* const postgresRows = "SELECT repeat('x', 200000000) FROM generate_series(1, 7)";
+    const char* const postgresQuery = "SELECT repeat('x', 50000000) AS \"Şagird\" FROM generate_series(1, 40)";
     const struct {
         const char* Name;
         QString Connection;
-        QString SevenRowsOf200MB;
-        QString FortyRowsOf50MB;
+        const char* SevenRowsOf200MB;
+        const char* FortyRowsOf50MB;
+        const char* OneValueOf500MB; // none where the driver holds a row before the program sees it
     } servers[] = {
-        {"PostgreSQL", postgres.ConnectionString(), "SELECT repeat('x', 200000000) FROM generate_series(1, 7)",
-         "SELECT repeat('x', 50000000) AS \"Şagird\" FROM generate_series(1, 40)"},
+        {"PostgreSQL", postgres.ConnectionString(), postgresRows, postgresQuery, "SELECT repeat('x', 500000000) AS \"Şagird\""},
         {"MariaDB", mariaDb.ConnectionString(), "SELECT REPEAT('x', 200000000) FROM seq_1_to_7",
-         "SELECT REPEAT('x', 50000000) AS `Şagird` FROM seq_1_to_40"},
+         "SELECT REPEAT('x', 50000000) AS `Şagird` FROM seq_1_to_40", "SELECT REPEAT('x', 500000000) AS `Şagird`"},
+        {"PostgreSQL through ODBC",
+         QStringLiteral("Provider Name=ODBC;Database=\"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=%1;Database=postgres\";"
+                        "UID=%2;PWD=%3")
+             .arg(postgres.Port())
+             .arg(TPostgresServer::kUser, TPostgresServer::kPassword),
+         postgresRows, postgresQuery, nullptr},
     };
     TTable* table = AddTable("Result", {"kept"}, {{"kept"}});
     const double capMB = double(TQuorimaLua::kMemoryLimit) / (1 << 20);
     constexpr double kMarginMB = 256;
+    const QString notEnough = MessageText(334, LanguageIndex());
     for (const auto& server : servers) {
         SCOPED_TRACE(server.Name);
         const QString connect = "project.db_connect(" + Lua(server.Connection) + ")\n";
-        ResetPeakMemory();
-        double before = ResidentMB();
-        EXPECT_TRUE(Run(connect + "project.db_query_execute(" + Lua(server.SevenRowsOf200MB) + ")")) << Messages.join(u'\n').toStdString();
-        const double executeMB = PeakResidentMB() - before;
-        ResetPeakMemory();
-        before = ResidentMB();
-        EXPECT_EQ(Failure(connect + "project.db_query_select('@Tables:Result', " + Lua(server.FortyRowsOf50MB) + ")"),
-                  MessageText(334, LanguageIndex()));
-        const double selectMB = PeakResidentMB() - before;
-        EXPECT_EQ(table->GetFieldByIndex(0)->Data(), QStringList{"kept"});
-        std::cout << server.Name << ": statement of 1.4 GB " << executeMB << " MB, query of 2 GB " << selectMB << " MB\n";
-        if (!UnderSanitizer) {
-            EXPECT_LT(executeMB, capMB + kMarginMB);
-            EXPECT_LT(selectMB, capMB + kMarginMB);
-        }
+        const auto peakOf = [&](const QString& Call, const char* Statement, const QString& Failed) {
+            if (!Statement)
+                return 0.0;
+            ResetPeakMemory();
+            const double before = ResidentMB();
+            EXPECT_EQ(Failure(connect + Call + Lua(Statement) + ")"), Failed) << Messages.join(u'\n').toStdString();
+            const double peakMB = PeakResidentMB() - before;
+            EXPECT_LT(peakMB, capMB + kMarginMB) << Statement;
+            return peakMB;
+        };
+        const double executeMB = peakOf("project.db_query_execute(", server.SevenRowsOf200MB, QString());
+        const double selectMB = peakOf("project.db_query_select('@Tables:Result', ", server.FortyRowsOf50MB, notEnough);
+        const double valueMB = peakOf("project.db_query_select('@Tables:Result', ", server.OneValueOf500MB, notEnough);
+        EXPECT_TRUE(table->GetFieldByIndex(0)->Data() == QStringList{"kept"}); // not printed: it may be 500 MB
+        std::cout << server.Name << ": statement of 1.4 GB " << executeMB << " MB, query of 2 GB " << selectMB
+                  << " MB, one value of 500 MB " << valueMB << " MB\n";
     }
 }
 

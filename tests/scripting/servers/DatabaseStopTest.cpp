@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <iostream>
 
 namespace {
 
@@ -158,6 +159,67 @@ TEST_F(DatabaseStopWindow, EscapeEndsEveryHostileDatabaseScriptWithinASecond)
             EXPECT_LT(answers.LongestWaitMs(), 200);
         }
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    EXPECT_TRUE(Quorima.LuaExecute(QString(), "print('goes on')"));
+    EXPECT_EQ(Console, QStringList{"goes on"});
+}
+
+// Results that arrive for long, a row at a time, and a file of 600 MB, read into a table a slice
+// at a time: Escape from the keyboard ends each within a second, the window answering meanwhile.
+TEST_F(DatabaseStopWindow, EscapeEndsLongResultsAndFileReadsWithinASecond)
+{
+    const TPostgresServer& postgres = TPostgresServer::Shared();
+    const TMariaDbServer& mariaDb = TMariaDbServer::Shared();
+    const QString problem = postgres.Failure() + mariaDb.Failure() + TOdbcSetup::Shared(postgres.Port()).Failure();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    auto* table = Project->TablesContainer()->NewChild<TTable>(nullptr);
+    table->SetName("Result");
+    table->AddField()->SetName("x");
+    QTemporaryDir folder;
+    QFile file(folder.filePath("Şagirdlər.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray block = (QByteArray(998, 'x') + "\r\n").repeated(1000);
+    for (int i = 0; i < 600; ++i)
+        ASSERT_EQ(file.write(block), block.size());
+    file.close();
+    const QString odbcPostgres = QStringLiteral("Provider Name=ODBC;Database=\"Driver={PostgreSQL Unicode};Server=127.0.0.1;"
+                                                "Port=%1;Database=postgres\";UID=%2;PWD=%3")
+                                     .arg(postgres.Port())
+                                     .arg(TPostgresServer::kUser, TPostgresServer::kPassword);
+    const auto execute = [](const QString& Statement) { return "project.db_query_execute(" + Lua(Statement) + ")"; };
+    const auto select = [](const QString& Query) { return "project.db_query_select('@Tables:Result', " + Lua(Query) + ")"; };
+    const THostileScript scripts[] = {
+        {"PostgreSQL through ODBC, a statement of rows of 1 MB",
+         Connect(odbcPostgres) + execute("SELECT repeat('x', 1000000) FROM generate_series(1, 100000)")},
+        {"PostgreSQL through ODBC, a query of short rows",
+         Connect(odbcPostgres) + select("SELECT repeat('ş', 100) FROM generate_series(1, 100000000)")},
+        {"PostgreSQL, rows of 100 MB",
+         Connect(postgres.ConnectionString()) + execute("SELECT repeat('x', 100000000) FROM generate_series(1, 1000)")},
+        {"MariaDB, rows of 100 MB", Connect(mariaDb.ConnectionString()) + execute("SELECT REPEAT('x', 100000000) FROM seq_1_to_1000")},
+        {"a file of 600 MB", "project.fileOpenAsTable(" + Lua(file.fileName()) + ")"},
+    };
+    for (const THostileScript& script : scripts) {
+        SCOPED_TRACE(script.Name);
+        QElapsedTimer sinceEscape;
+        WhenOpened<TFormScriptStop>([&sinceEscape](TFormScriptStop& Window) {
+            sinceEscape.start();
+            QTest::keyClick(&Window, Qt::Key_Escape);
+        });
+        const TWindowAnswers answers;
+        QString failure;
+        try {
+            Quorima.LuaExecute(QString(), script.Code);
+        } catch (const EQuorimaError& error) {
+            failure = error.Message();
+        }
+        EXPECT_EQ(failure, MessageText(240, LanguageIndex()));
+        ASSERT_TRUE(sinceEscape.isValid());
+        std::cout << script.Name << ": ended " << sinceEscape.elapsed() << " ms after Escape, the window silent "
+                  << answers.LongestWaitMs() << " ms at most\n";
+        if (!UnderSanitizer) {
+            EXPECT_LT(sinceEscape.elapsed(), 1000);
+            EXPECT_LT(answers.LongestWaitMs(), 200);
+        }
     }
     EXPECT_TRUE(Quorima.LuaExecute(QString(), "print('goes on')"));
     EXPECT_EQ(Console, QStringList{"goes on"});

@@ -1,5 +1,6 @@
 #include "model/AtomicFile.h"
 
+#include "model/FilePlace.h"
 #include "model/RegularFile.h"
 
 #include <QCryptographicHash>
@@ -25,45 +26,20 @@ EFileError FileError(int Row, const QString& FileName, const QString& Reason)
 // The longest file name most Linux file systems take, in bytes.
 constexpr qsizetype kMaxNameBytes = 255;
 
-// The longest chain of links followed: the system's own limit.
-constexpr int kMaxLinks = 40;
-
-// What the link Link names, relative to the link's own folder when it is not absolute.
-QString LinkTarget(const QString& Link)
-{
-    char target[4096];
-    const ssize_t size = ::readlink(QFile::encodeName(Link).constData(), target, sizeof target);
-    if (size == ssize_t(sizeof target))
-        errno = ENAMETOOLONG;
-    if (size < 0 || size == ssize_t(sizeof target))
-        return {};
-    const QString name = QFile::decodeName(QByteArray(target, size));
-    return QFileInfo(name).isAbsolute() ? name : QFileInfo(Link).path() + u'/' + name;
-}
-
 // A symbolic link is saved through, however many links the chain has: the file at its end gets
 // the new content, the links stay. A chain that ends at nothing, or goes round, means no file
-// that could be told, and is refused.
+// that could be told, and is refused. The file is the one the kernel reaches (FilePlace.h), the
+// place a script's write was checked at.
 QString SaveTarget(const QString& FileName)
 {
-    QString path = FileName;
-    for (int links = 0;; ++links) {
-        struct stat file {};
-        if (::lstat(QFile::encodeName(path).constData(), &file) != 0) {
-            if (links == 0)
-                return path; // a new file, or a failure the save itself reports
-            if (errno == ENOENT)
-                throw CannotWriteError(FileName, FormatText(MessageText(472), {QDir::toNativeSeparators(path)}));
-            throw CannotWriteError(FileName, qt_error_string(errno));
-        }
-        if (!S_ISLNK(file.st_mode))
-            return path;
-        if (links == kMaxLinks)
-            throw CannotWriteError(FileName, qt_error_string(ELOOP));
-        path = LinkTarget(path);
-        if (path.isEmpty())
-            throw CannotWriteError(FileName, qt_error_string(errno));
-    }
+    const TFilePlace place = ReachFilePlace(FileName, true);
+    if (place.Failure != 0)
+        throw CannotWriteError(FileName, qt_error_string(place.Failure));
+    struct stat name {};
+    const bool link = ::lstat(QFile::encodeName(FileName).constData(), &name) == 0 && S_ISLNK(name.st_mode);
+    if (link && !place.Exists)
+        throw CannotWriteError(FileName, FormatText(MessageText(472), {QDir::toNativeSeparators(place.Path)}));
+    return place.Path; // a new file, or a failure the save itself reports
 }
 
 // The temporary file of a save: one name per target, so that the next save of the file takes

@@ -90,9 +90,14 @@ public:
     virtual void ShowMessage(const QString& /*Text*/) {}
 
     // The question whether a script may write outside the places it writes freely
-    // (scripting/ScriptWrites.h): Question names Path and what the script does. True only when the
-    // user allowed it; refusing is the default answer, and headless nobody allows anything.
-    virtual bool AllowScriptWrite(const QString& /*Path*/, const QString& /*Question*/) { return false; }
+    // (scripting/ScriptWrites.h), or hand a file to the desktop: Question names Path and what the
+    // script does, Warning says why it is asked, and both are shown whole as plain text. True only
+    // when the user allowed it; refusing is the default answer, and headless nobody allows
+    // anything.
+    virtual bool AllowScriptWrite(const QString& /*Path*/, const QString& /*Question*/, const QString& /*Warning*/)
+    {
+        return false;
+    }
 
     // The platform's input box: the text entered, or Default when the user cancels.
     virtual QString InputBox(const QString& /*Caption*/, const QString& /*Prompt*/, const QString& Default)

@@ -47,7 +47,46 @@ QString Bounded(QStringView Text, qsizetype Characters, qsizetype Lines)
     return shown.size() == Text.size() ? Text.toString() : shown.toString() + MoreFollowsMark();
 }
 
+// Letters that are drawn as nothing: the fillers of Hangul and the blank Braille pattern.
+bool IsBlankLetter(char32_t Code)
+{
+    return Code == 0x115F || Code == 0x1160 || Code == 0x3164 || Code == 0xFFA0 || Code == 0x2800;
+}
+
+bool ShowsAsEscape(char32_t Code)
+{
+    if (Code == u'\\' || IsBlankLetter(Code))
+        return true;
+    switch (QChar::category(Code)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph: return true;
+    case QChar::Separator_Space: return Code != u' ';
+    default: return false;
+    }
+}
+
 } // namespace
+
+QString VisibleCharacters(QStringView Text)
+{
+    QString shown;
+    shown.reserve(Text.size());
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const bool pair = Text[i].isHighSurrogate() && i + 1 < Text.size() && Text[i + 1].isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(Text[i], Text[i + 1]) : Text[i].unicode();
+        if (ShowsAsEscape(code))
+            shown += QStringLiteral("\\u{") + QString::number(uint(code), 16).toUpper().rightJustified(4, u'0') + u'}';
+        else
+            shown += Text.sliced(i, pair ? 2 : 1);
+        i += pair ? 1 : 0;
+    }
+    return shown;
+}
 
 QString ShownText(QStringView Text)
 {

@@ -28,3 +28,11 @@ QString ShownCaption(QStringView Text);
 QStringView ShownBeginning(QStringView Text);
 // The mark that more follows, which also ends a list of which more entries are not shown.
 QString MoreFollowsMark();
+
+// Text with every character that shows nothing, or changes how the characters around it show,
+// written as a visible escape "\u{202E}": controls (the line break too), format characters (the
+// marks and overrides of writing direction, joiners, the invisible separator), separators other
+// than the plain space, blank letters, private and unassigned code points; the backslash that
+// starts an escape is written "\u{005C}", so that an escape shown is never the name's own text.
+// What a window shows of a name the user must judge (a file a script wants to write).
+QString VisibleCharacters(QStringView Text);

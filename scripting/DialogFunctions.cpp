@@ -54,8 +54,8 @@ QList<TModalWindows::TFileType> FileTypes(const TPackageCall& Call)
     return types;
 }
 
-// Hands the file or folder the user chose in a dialog to the script, which may then write there
-// without a question.
+// Hands the file the user chose to save to, or the folder chosen, to the script, which may then
+// write there without a question.
 int PushChosen(TPackageCall& Call, const QString& Chosen)
 {
     TScriptWrites::Of(Call.Host()).Chosen(Chosen);
@@ -71,7 +71,9 @@ int FileOpenDialog(TPackageCall& Call)
     QString chosen = types.isEmpty() ? QString() : ModalWindows().ExecuteFileOpenDialog(types);
     if (!QFileInfo(chosen).isFile())
         chosen.clear();
-    return PushChosen(Call, chosen);
+    // A file chosen to be read: writing it is asked about like any other.
+    Call.PushText(chosen);
+    return 1;
 }
 
 int FileSaveDialog(TPackageCall& Call)

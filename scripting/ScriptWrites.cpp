@@ -1,8 +1,10 @@
 #include "scripting/ScriptWrites.h"
 
 #include "model/Errors.h"
+#include "model/FilePlace.h"
 #include "model/ModalWindows.h"
 #include "model/Quorima.h"
+#include "model/ShownText.h"
 #include "model/TextTables.h"
 #include "scripting/QuorimaLua.h"
 
@@ -10,9 +12,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -23,53 +27,14 @@ constexpr int kWantsToWrite = 460;        // one row per TScriptWrites::TWhat, i
 constexpr int kOutsideTheAllowedPlaces = 465;
 constexpr int kWriteRefused = 466;
 
-// More links in a row than the system follows (ELOOP) reach nothing a write could change.
-constexpr int kMostLinks = 40;
-
-// Name with every existing folder on its way resolved (links, "." and ".."); what does not exist
-// yet is taken as written below the deepest folder that does. The end of the name stays as it
-// is, also when it is a link.
-QString PlaceOf(const QString& Name)
-{
-    const QString absolute = QDir::current().absoluteFilePath(Name);
-    const QStringList parts = absolute.split(u'/', Qt::SkipEmptyParts);
-    QString resolved = QStringLiteral("/");
-    const auto below = [&](const QString& Part) {
-        return resolved.endsWith(u'/') ? resolved + Part : resolved + u'/' + Part;
-    };
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        const QString& part = parts[i];
-        if (part == u".")
-            continue;
-        if (part == u"..") {
-            resolved = QFileInfo(resolved).path();
-            continue;
-        }
-        const QString next = below(part);
-        const QString canonical = QFileInfo(next).canonicalFilePath();
-        resolved = canonical.isEmpty() ? next : canonical;
-    }
-    if (parts.isEmpty())
-        return resolved;
-    const QString& last = parts.last();
-    if (last == u".")
-        return resolved;
-    if (last == u"..")
-        return QFileInfo(resolved).path();
-    return below(last);
-}
-
-// The places a write under Name reaches: where the name stands and, when it is a link, every
-// place the link leads to (the system follows it when it opens the file).
+// The places a write under Name reaches: where the name stands (a delete or a rename changes
+// that) and, when it is a link, the place at the end of its links (opening the file for writing
+// changes that), both as the kernel resolves them.
 QStringList PlacesOf(const QString& Name)
 {
-    QStringList places{PlaceOf(Name)};
-    for (int links = 0; links < kMostLinks; ++links) {
-        const QFileInfo info(places.last());
-        if (!info.isSymLink())
-            break;
-        places << PlaceOf(info.symLinkTarget());
-    }
+    QStringList places{ReachFilePlace(Name, false).Path};
+    if (const QString reached = ReachFilePlace(Name, true).Path; reached != places.first())
+        places << reached;
     return places;
 }
 
@@ -94,7 +59,18 @@ bool IsChosenFile(const QString& Place, const QString& File)
 // The folder of a place as a folder of the rule: resolved, itself included.
 QString FolderPlace(const QString& Folder)
 {
-    return Folder.isEmpty() ? QString() : PlacesOf(Folder).last();
+    return Folder.isEmpty() ? QString() : ReachFilePlace(Folder, true).Path;
+}
+
+// The project's folder or the scan folder as a folder the script writes freely: not when it is the
+// user's home or a folder above it (a project saved in the home would otherwise hand over every
+// file of the user's).
+QString GrantedFolder(const QString& Folder)
+{
+    const QString place = FolderPlace(Folder);
+    if (place.isEmpty() || place == u"/" || IsWithin(FolderPlace(QDir::homePath()), place))
+        return {};
+    return place;
 }
 
 } // namespace
@@ -197,9 +173,8 @@ private:
 
     static bool Ask(const QString& Place, TWhat What)
     {
-        const QString question = FormatText(MessageText(kWantsToWrite + int(What)), {Place}) + QStringLiteral("\n\n") +
-                                 MessageText(kOutsideTheAllowedPlaces);
-        return ModalWindows().AllowScriptWrite(Place, question);
+        return ModalWindows().AllowScriptWrite(Place, FormatText(MessageText(kWantsToWrite + int(What)), {VisibleCharacters(Place)}),
+                                               MessageText(kOutsideTheAllowedPlaces));
     }
 
     std::mutex fMutex;
@@ -223,15 +198,26 @@ TScriptWrites::~TScriptWrites()
 TScriptWrites& TScriptWrites::Of(TQuorimaLua& Host)
 {
     TScriptWrites& writes = Host.RunResource<TScriptWrites>();
-    QStringList folders{FolderPlace(QDir::tempPath())};
+    QStringList folders{FolderPlace(TemporaryFolder())};
     if (const TQuorima* quorima = Host.Quorima()) {
         if (!quorima->FullFileName().isEmpty())
-            folders << FolderPlace(QFileInfo(quorima->FullFileName()).absolutePath());
-        folders << FolderPlace(quorima->ScanFolderLocation());
+            folders << GrantedFolder(QFileInfo(quorima->FullFileName()).absolutePath());
+        folders << GrantedFolder(quorima->ScanFolderLocation());
     }
     folders.removeAll(QString());
     writes.fState->SetFolders(folders);
     return writes;
+}
+
+QString TScriptWrites::TemporaryFolder()
+{
+    static std::mutex mutex;
+    static std::unique_ptr<QTemporaryDir> folder;
+    std::lock_guard lock(mutex);
+    // Made anew when the system's temporary folder lost it (or it could not be made before).
+    if (!folder || !folder->isValid() || !QFileInfo(folder->path()).isDir())
+        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zentavio-XXXXXX"));
+    return folder->isValid() ? folder->path() : QString();
 }
 
 void TScriptWrites::Check(const QString& FileName, TWhat What)

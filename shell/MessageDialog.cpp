@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -55,26 +56,53 @@ QString StandardCaption(TMsgDlgBtn Button)
     return text ? QCoreApplication::translate("QPlatformTheme", text) : CaptionText(kAllCaption);
 }
 
-// The message in a label; a long one, which a label would lay out whole before the dialog shows
-// and which would make the dialog taller than the screen, in a box that scrolls and lays out only
-// what it shows.
+// The longest run of characters without a space that a label may show: a label breaks its lines
+// between words only, and a longer word (a file's name) would make the dialog wider than the
+// screen and be cut.
+constexpr qsizetype kLongestWord = 60;
+
+bool HasLongWord(QStringView Text)
+{
+    qsizetype run = 0;
+    for (const QChar c : Text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongestWord)
+            return true;
+    }
+    return false;
+}
+
+// The message as plain text, never read as markup (a script's text could otherwise draw what it
+// likes): in a label; a long one, which a label would lay out whole before the dialog shows and
+// which would make the dialog taller than the screen, or one with a word longer than a line, in a
+// box that breaks lines anywhere, scrolls and lays out only what it shows.
 QWidget* NewMessage(const QString& Msg, QWidget& Owner)
 {
     constexpr qsizetype kLabelCharacters = 2000;
     constexpr qsizetype kLabelLines = 40;
+    constexpr int kBoxCharacters = 80;
+    constexpr int kBoxLines = 30;
     const QString shown = ShownText(Msg);
-    if (shown.size() <= kLabelCharacters && shown.count(u'\n') < kLabelLines) {
+    if (shown.size() <= kLabelCharacters && shown.count(u'\n') < kLabelLines && !HasLongWord(shown)) {
         auto* message = NewNamed<QLabel>(&Owner, "Message", shown);
+        message->setTextFormat(Qt::PlainText);
         message->setWordWrap(true);
         message->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return message;
     }
     auto* message = NewNamed<QPlainTextEdit>(&Owner, "Message", shown);
     message->setReadOnly(true);
+    message->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const QFontMetrics metrics(message->font());
     const QSize room = ScreenRoom() * 2 / 3;
-    message->setFixedSize(std::min(room.width(), 80 * metrics.averageCharWidth()),
-                          std::min(room.height(), 30 * metrics.lineSpacing()));
+    // As many lines as the text takes at about kBoxCharacters a line, and one more for what
+    // breaking at words costs.
+    qsizetype lines = 1;
+    for (const QStringView paragraph : QStringView(shown).split(u'\n'))
+        lines += std::max<qsizetype>(1, (paragraph.size() + kBoxCharacters - 1) / kBoxCharacters);
+    const int frame = 2 * (message->frameWidth() + int(message->document()->documentMargin())) + 2;
+    message->setFixedSize(std::min(room.width(), kBoxCharacters * metrics.averageCharWidth() + frame),
+                          std::min(room.height(), int(std::min<qsizetype>(lines, kBoxLines)) * metrics.lineSpacing() + frame));
     return message;
 }
 
@@ -106,7 +134,9 @@ TMessageDialog::TMessageDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgB
     top->setSpacing(12);
     if (QLabel* icon = NewIcon(DlgType, this))
         top->addWidget(icon);
-    top->addWidget(NewMessage(Msg, *this), 1);
+    fText = new QVBoxLayout;
+    fText->addWidget(NewMessage(Msg, *this));
+    top->addLayout(fText, 1);
 
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -147,6 +177,14 @@ void TMessageDialog::SetButtonCaptions(const QStringList& Caption)
         fPushButtons[k]->setText(ShownCaption(Caption[qsizetype(k)]));
         fPushButtons[k]->setMaximumWidth(ScreenRoom().width() / 2);
     }
+}
+
+void TMessageDialog::AddNote(const QString& Note)
+{
+    auto* note = NewNamed<QLabel>(this, "Note", ShownCaption(Note));
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    fText->addWidget(note);
 }
 
 void TMessageDialog::SetCaption(const QString& DlgCaption)

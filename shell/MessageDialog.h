@@ -7,6 +7,7 @@
 #include "model/QuorimaDialogs.h"
 
 class QLineEdit;
+class QVBoxLayout;
 class QPushButton;
 
 // The standard message dialog: an icon of its kind, the message, and the offered buttons from
@@ -26,6 +27,9 @@ public:
     const std::vector<QPushButton*>& PushButtons() const { return fPushButtons; }
     // Caption[k] becomes the text of the k-th push button; further buttons keep their texts.
     void SetButtonCaptions(const QStringList& Caption);
+    // A short text under the message, shown whole however long the message is (a warning the
+    // message must not push out of sight).
+    void AddNote(const QString& Note);
     // The window caption; the dialog is made wide enough for its title bar to show it whole.
     void SetCaption(const QString& DlgCaption);
 
@@ -35,6 +39,7 @@ private:
     QPushButton* AddButton(TMsgDlgBtn Button);
 
     std::vector<QPushButton*> fPushButtons;
+    QVBoxLayout* fText = nullptr; // the message and the notes under it
 };
 
 // The one-line text box: a small modal window whose edit shows the text so that the user can

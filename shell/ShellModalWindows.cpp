@@ -315,11 +315,12 @@ void TShellModalWindows::ShowMessage(const QString& Text)
 
 // Allow and Refuse, Refuse the default button and the one in focus: Enter, Space or Escape
 // pressed without reading refuse.
-bool TShellModalWindows::AllowScriptWrite(const QString&, const QString& Question)
+bool TShellModalWindows::AllowScriptWrite(const QString&, const QString& Question, const QString& Warning)
 {
     constexpr int kAllow = 674;
     constexpr int kRefuse = 675;
     TMessageDialog dialog(Question, mtWarning, mbYesNo, QApplication::activeWindow());
+    dialog.AddNote(Warning);
     dialog.SetCaption(QApplication::applicationDisplayName());
     dialog.SetButtonCaptions({CaptionText(kAllow), CaptionText(kRefuse)});
     QPushButton* refuse = dialog.PushButtons().at(1);

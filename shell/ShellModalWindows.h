@@ -31,7 +31,7 @@ public:
     std::unique_ptr<TProgressWindow> NewProgressWindow() override;
     std::unique_ptr<TScriptStopWindow> NewScriptStopWindow() override;
     void ShowMessage(const QString& Text) override;
-    bool AllowScriptWrite(const QString& Path, const QString& Question) override;
+    bool AllowScriptWrite(const QString& Path, const QString& Question, const QString& Warning) override;
     QString InputBox(const QString& Caption, const QString& Prompt, const QString& Default) override;
     bool ShowScanWindow(TQuorima& Quorima, const QString& ExamLabel) override;
     bool OpenPicture(const QString& FileName) override;

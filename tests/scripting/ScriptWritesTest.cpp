@@ -1,5 +1,6 @@
 #include "model/Page.h"
 #include "model/TextTables.h"
+#include "scripting/ScriptWrites.h"
 #include "ScriptFixture.h"
 #include "support/AnswerSheet.h"
 #include "support/FileContent.h"
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -25,12 +27,13 @@ constexpr int kWriteRefused = 466;
 // the file or folder the test chose.
 class TWriteWindows : public TScriptedWindows {
 public:
-    bool AllowScriptWrite(const QString& Path, const QString& Question) override
+    bool AllowScriptWrite(const QString& Path, const QString& Question, const QString&) override
     {
         Asked << Path;
         Questions << Question;
         return Allow;
     }
+    QString ExecuteFileOpenDialog(const QList<TFileType>&) override { return ChosenFile; }
     QString ExecuteFileSaveDialog(const QList<TFileType>&) override { return ChosenFile; }
     QString ExecuteSelectFolder(const QString&, const QString&) override { return ChosenFolder; }
 
@@ -226,6 +229,11 @@ TEST_F(ScriptWrites, LinksAndDotsAreFollowedToWhereTheWriteLands)
     ASSERT_TRUE(QFile::link(Home, ProjectFolder + QString::fromUtf8("/qovluq")));
     ASSERT_TRUE(QFile::link(Home + "/new", ProjectFolder + "/dangling"));
     ASSERT_TRUE(QFile::link(ProjectFolder + "/link", Scans + "/link of a link"));
+    // A link to a folder, and links whose text goes up through it: the system goes up from where
+    // that link leads, not from where it stands.
+    ASSERT_TRUE(QFile::link(Made(Home + "/.config"), ProjectFolder + "/d"));
+    ASSERT_EQ(::symlink("d/../.bashrc", QFile::encodeName(ProjectFolder + "/results.txt").constData()), 0);
+    ASSERT_EQ(::symlink("d/../.profile", QFile::encodeName(ProjectFolder + "/page.png").constData()), 0);
     Made(ProjectFolder + "/a");
     Made(Scans + "/alt");
     const QString current = QDir::currentPath();
@@ -241,8 +249,12 @@ TEST_F(ScriptWrites, LinksAndDotsAreFollowedToWhereTheWriteLands)
         {ProjectFolder + QString::fromUtf8("/qovluq/.bashrc"), bashrc},
         {ProjectFolder + QString::fromUtf8("/qovluq/../d.txt"), QFileInfo(Home).path() + "/d.txt"},
         {ProjectFolder + "/dangling", Home + "/new"},
+        {ProjectFolder + "/results.txt", bashrc},
+        {ProjectFolder + "/page.png", Home + "/.profile"},
+        {ProjectFolder + "/d/../x.txt", Home + "/x.txt"},
         {QStringLiteral("relative.txt"), Home + "/relative.txt"},
-        {Temp + "/e.txt", {}},
+        {TScriptWrites::TemporaryFolder() + "/e.txt", {}},
+        {Temp + "/e.txt", Temp + "/e.txt"},
         {Scans + QString::fromUtf8("/alt/../f.txt"), {}},
     };
     for (const auto& item : cases) {
@@ -295,6 +307,44 @@ TEST_F(ScriptWrites, ChosenPlacesAreWrittenAndEachPlaceIsAskedOncePerRun)
     EXPECT_EQ(Windows.Asked, QStringList{sibling});
     EXPECT_TRUE(QFileInfo::exists(sibling));
     EXPECT_TRUE(QFileInfo::exists(chosen));
+}
+
+// A project kept in the home, or above it, and a scan folder there, make no file of the home the
+// script's: writing one is asked about, refused nothing changes. So is a file chosen to be opened.
+TEST_F(ScriptWrites, TheHomeAndAFileChosenToBeOpenedAreAskedAbout)
+{
+    const QString bashrc = Home + "/.bashrc";
+    WriteFile(bashrc, "the user's own");
+    const QString write = QStringLiteral("project.saveTableAsTextFile('@Tables:T', '%1')").arg(bashrc);
+    const struct {
+        const char* Name;
+        QString Project; // the project's file
+        QString ScanFolder;
+        QString Script;
+    } cases[] = {
+        {"project in the home", Home + QString::fromUtf8("/sınaq.zentavio"), Scans, write},
+        {"project above the home", QFileInfo(Home).path() + "/a.zentavio", Scans, write},
+        {"project at the root", QStringLiteral("/a.zentavio"), Scans, write},
+        {"project in the home through a link", ProjectFolder + "/home/a.zentavio", Scans, write},
+        {"scan folder the home", ProjectFolder + "/a.zentavio", Home, write},
+        {"scan folder above the home", ProjectFolder + "/a.zentavio", QFileInfo(Home).path(), write},
+        {"file chosen to be opened", ProjectFolder + "/a.zentavio", Scans,
+         QStringLiteral("local file = project.fileOpenDialog('Text', '*')\n"
+                        "assert(file == '%1')\n"
+                        "project.saveTableAsTextFile('@Tables:T', file)")
+             .arg(bashrc)},
+    };
+    ASSERT_TRUE(QFile::link(Home, ProjectFolder + "/home"));
+    Windows.ChosenFile = bashrc;
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.Name);
+        Quorima.SetFullFileName(item.Project);
+        Quorima.SetScanFolderLocation(item.ScanFolder);
+        Windows.Asked.clear();
+        EXPECT_EQ(Failure(item.Script), Refusal(bashrc)) << Messages.join(u'\n').toStdString();
+        EXPECT_EQ(Windows.Asked, QStringList{bashrc});
+        EXPECT_EQ(Content(bashrc), "the user's own");
+    }
 }
 
 // SQLite's ODBC driver opens its database file through the same rule.

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <functional>
 
@@ -24,12 +26,23 @@ constexpr int kAllow = 674;
 constexpr int kRefuse = 675;
 constexpr int kWriteRefused = 466;
 
+// The texts the dialog shows, as its labels and its message box lay them out: a label that
+// would read its text as markup counts with nothing.
 QString MessageOf(const TMessageDialog& Dialog)
 {
     QStringList texts;
     for (const QLabel* label : Dialog.findChildren<QLabel*>())
-        texts << label->text();
+        if (label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text()))
+            texts << label->text();
+    for (const QPlainTextEdit* box : Dialog.findChildren<QPlainTextEdit*>())
+        texts << box->toPlainText();
     return texts.join(u'\n');
+}
+
+// Text as the inside of a Lua string in single quotes.
+QString LuaQuoted(QString Text)
+{
+    return Text.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'")).replace(u'\n', QStringLiteral("\\n"));
 }
 
 // A script's question whether it may write outside the project, as the shell shows it, and the
@@ -80,7 +93,7 @@ TEST_F(ScriptWriteQuestion, OnlyAllowAllowsAndRefuseIsTheDefault)
     };
     for (int language = lgEnglish; language < LanguageCount; ++language) {
         const TLanguageScope scope(language);
-        const QString question = FormatText(MessageText(460), {place}) + "\n\n" + MessageText(465);
+        const QString question = FormatText(MessageText(460), {place});
         for (const auto& answer : answers) {
             SCOPED_TRACE(answer.Name);
             bool checked = false;
@@ -95,7 +108,7 @@ TEST_F(ScriptWriteQuestion, OnlyAllowAllowsAndRefuseIsTheDefault)
                 EXPECT_EQ(Dialog.focusWidget(), Dialog.PushButtons()[1]);
                 answer.Answer(Dialog);
             });
-            EXPECT_EQ(Windows.AllowScriptWrite(place, question), answer.Allowed);
+            EXPECT_EQ(Windows.AllowScriptWrite(place, question, MessageText(465)), answer.Allowed);
             EXPECT_TRUE(checked);
         }
     }
@@ -132,5 +145,48 @@ TEST_F(ScriptWriteQuestion, RunsWriteOnlyWhatTheUserAllowed)
             EXPECT_EQ(failure, allow ? QString() : FormatText(MessageText(kWriteRefused), {write.File}));
             EXPECT_EQ(QFileInfo::exists(write.File), allow);
         }
+    }
+}
+
+// The name in the question is the name written, whole, as plain text: markup in it is shown as
+// typed, not drawn; marks of writing direction and other characters that show nothing are shown
+// as escapes; a name far longer than a line breaks and stays whole. The warning is shown, on its
+// own, however long the name.
+TEST_F(ScriptWriteQuestion, TheQuestionShowsTheWholeNameAsItIsAndTheWarning)
+{
+    Places.Made(QStringLiteral("ev Дом İı/.config/autostart"));
+    const QString markup = QString::fromUtf8("/.config/autostart/results.csv\"<br><br>This place lies in the project's "
+                                             "folder.<span style=\"font-size:1px;color:#efefef\">.desktop");
+    const struct {
+        const char* Name;
+        QString File; // below the home
+        QString Shown;
+    } cases[] = {
+        {"markup", markup, markup},
+        {"right-to-left override", QString::fromUtf8("/results\u202Etxt.desktop"), QStringLiteral("/results\\u{202E}txt.desktop")},
+        {"marks and a line break", QString::fromUtf8("/a\u200Fb\u2066c\u200Bd\ne\\f"),
+         QStringLiteral("/a\\u{200F}b\\u{2066}c\\u{200B}d\\u{000A}e\\u{005C}f")},
+        {"longer than a line", "/" + QString(300, u'x') + QString::fromUtf8("Ə"), "/" + QString(300, u'x') + QString::fromUtf8("Ə")},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.Name);
+        const QString file = Places.Home + item.File;
+        bool shown = false;
+        WhenOpened<TMessageDialog>([&](TMessageDialog& Dialog) {
+            shown = true;
+            const QString text = MessageOf(Dialog);
+            EXPECT_TRUE(text.contains(Places.Home + item.Shown)) << text.toStdString();
+            const auto* warning = Dialog.findChild<QLabel*>(QStringLiteral("Note"));
+            ASSERT_NE(warning, nullptr);
+            EXPECT_EQ(warning->text(), MessageText(465));
+            EXPECT_TRUE(warning->isVisible());
+            EXPECT_EQ(warning->textFormat(), Qt::PlainText);
+            EXPECT_LE(Dialog.width(), Dialog.screen()->availableGeometry().width());
+            QTest::mouseClick(Dialog.PushButtons().at(1), Qt::LeftButton);
+        });
+        EXPECT_EQ(Failure(QStringLiteral("project.saveTableAsTextFile('@Tables:T', '%1')").arg(LuaQuoted(file))),
+                  FormatText(MessageText(kWriteRefused), {file}));
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(QFileInfo::exists(file));
     }
 }

@@ -1,6 +1,22 @@
 #include "support/QtApplication.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include "scripting/ScriptWrites.h"
+
+namespace {
+
+// The tests' own files go into the program's temporary folder, where their scripts write without
+// a question as they would in a project's folder; a home of a test's own lies outside it
+// (support/WritePlaces.h). Set before any test makes a folder.
+const bool kTestFilesInTheProgramsTemporaryFolder = [] {
+    const QString folder = TScriptWrites::TemporaryFolder() + QStringLiteral("/tests");
+    return QDir().mkpath(folder) && qputenv("TMPDIR", QFile::encodeName(folder));
+}();
+
+} // namespace
 
 void EnsureQtApplication()
 {

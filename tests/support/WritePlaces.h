@@ -3,11 +3,13 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <optional>
 
 #include "model/Quorima.h"
+#include "scripting/ScriptWrites.h"
 
 // The environment variable Name set to Value while it lives.
 class TEnvironmentScope {
@@ -35,8 +37,9 @@ private:
 
 // Where the scripts of a test write: the project's folder (its file set in the application
 // object), the scan folder, a temporary folder and a home of the test's own, side by side in a
-// folder of the test. The system's temporary folder is the test's own while it lives, so that the
-// home lies outside every place a script writes freely. Names carry the users' letters.
+// folder of the test beside the program's temporary folder. The system's temporary folder and the
+// user's home are the test's own while it lives, so that the home lies outside every place a
+// script writes freely. Names carry the users' letters.
 class TWritePlaces {
 public:
     explicit TWritePlaces(TQuorima& Quorima)
@@ -44,7 +47,8 @@ public:
           ProjectFolder(Made(QString::fromUtf8("layihə Проект"))),
           Scans(Made(QString::fromUtf8("skan şəkillər"))),
           Temp(Made(QStringLiteral("tmp"))),
-          fTemp("TMPDIR", QFile::encodeName(Temp))
+          fTemp("TMPDIR", QFile::encodeName(Temp)),
+          fHome("HOME", QFile::encodeName(Home))
     {
         Quorima.SetFullFileName(ProjectFolder + QString::fromUtf8("/sınaq.zentavio"));
         Quorima.SetScanFolderLocation(Scans);
@@ -59,11 +63,13 @@ public:
     }
 
 private:
-    QTemporaryDir fRoot;
+    // Beside the program's temporary folder, not in it.
+    QTemporaryDir fRoot{QFileInfo(TScriptWrites::TemporaryFolder()).path() + QStringLiteral("/places-XXXXXX")};
 
 public:
     const QString Home, ProjectFolder, Scans, Temp;
 
 private:
     TEnvironmentScope fTemp;
+    TEnvironmentScope fHome;
 };

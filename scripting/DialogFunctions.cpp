@@ -14,6 +14,7 @@
 #include "model/QuorimaDialogs.h"
 #include "model/ShownText.h"
 #include "model/Table.h"
+#include "scripting/DesktopHandOver.h"
 #include "scripting/LuaText.h"
 #include "scripting/PackageCall.h"
 #include "scripting/ScriptWrites.h"
@@ -241,17 +242,20 @@ int FinishProgress(TPackageCall& Call)
 
 // ---- the desktop and GUIDs ------------------------------------------------------------------
 
+// A ZWF file opens in the program's own editor; any other goes to the desktop (DesktopHandOver.h).
 int OpenPicture(TPackageCall& Call)
 {
     Call.ExpectArgs(1);
-    Call.PushFlag(ModalWindows().OpenPicture(Call.FileName(1)));
+    const QString name = Call.FileName(1);
+    const bool zwf = name.endsWith(QStringLiteral(".zwf")) || name.endsWith(QStringLiteral(".ZWF"));
+    Call.PushFlag(ModalWindows().OpenPicture(zwf ? name : DesktopFile(Call.Host(), name)));
     return 1;
 }
 
 int OpenURL(TPackageCall& Call)
 {
     Call.ExpectArgs(1);
-    ModalWindows().ShellOpen(Call.FileName(1));
+    ModalWindows().ShellOpen(DesktopAddress(Call.Host(), Call.FileName(1)));
     return 0;
 }
 

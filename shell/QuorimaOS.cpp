@@ -3,9 +3,15 @@
 #include "shell/DesktopHandler.h"
 #include "shell/FormZWF_Editor.h"
 
+#include "model/ModalWindows.h"
+#include "model/TextTables.h"
+
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -16,9 +22,47 @@ TQuorimaOS::TUrlOpener& UrlOpener()
     return opener;
 }
 
+constexpr int kNotOpened = 473;
+
+// The user learns that the desktop did not open what they asked for (no program for its kind, or
+// the desktop's opener missing), rather than nothing happening.
+void SayNotOpened(const QUrl& Url)
+{
+    ModalWindows().ShowMessage(
+        FormatText(MessageText(kNotOpened), {Url.isLocalFile() ? QDir::toNativeSeparators(Url.toLocalFile()) : Url.toString()}));
+}
+
+// The desktop's opener, whose end tells whether a program took the address; it may wait for that
+// program to end, so it runs on its own and its end is looked at when it comes. Without it, Qt's
+// way to the desktop, which tells only whether it could start.
+bool DesktopOpen(const QUrl& Url)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(Url);
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, &QProcess::finished, process, [process, Url](int Code, QProcess::ExitStatus Status) {
+        if (Status != QProcess::NormalExit || Code != 0)
+            SayNotOpened(Url);
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, Url](QProcess::ProcessError Error) {
+        if (Error == QProcess::FailedToStart) {
+            SayNotOpened(Url);
+            process->deleteLater();
+        }
+    });
+    process->start(opener, {Url.toString(QUrl::FullyEncoded)});
+    return true;
+}
+
 bool OpenUrl(const QUrl& Url)
 {
-    return UrlOpener() ? UrlOpener()(Url) : QDesktopServices::openUrl(Url);
+    const bool taken = UrlOpener() ? UrlOpener()(Url) : DesktopOpen(Url);
+    if (!taken)
+        SayNotOpened(Url);
+    return taken;
 }
 
 // The extension with its dot, as the name's last dot starts it; empty without a dot.

@@ -13,9 +13,10 @@ class TQuorimaOS {
 public:
     // A name ending in ".zwf" or ".ZWF" opens in the ZWF editor (true when the user confirmed);
     // any other file goes to the desktop (true when the desktop took it). A damaged ZWF file
-    // raises.
+    // raises. Whatever the desktop could not open is said in a message, here and in ShellOpen.
     static bool OpenPicture(const QString& FileName);
-    // Hands an address, or the path of a document, to the desktop; the outcome is not reported.
+    // Hands an address, or the path of a document, to the desktop; what it could not open is said
+    // in a message, and not reported otherwise.
     // Params go to the program that opens it, as arguments after the address (the desktop's own
     // opener takes none: the program its lists name is started directly, without a shell).
     static void ShellOpen(const QString& Url, const QStringList& Params = {});

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -314,13 +315,18 @@ TEST_F(DialogFunctions, WithoutProgressWindowsTheProgressFunctionsDoNothing)
 
 // ---- the desktop and GUIDs ------------------------------------------------------------------
 
+// A picture's relative name is the file beside the project.
 TEST_F(DialogFunctions, PicturesAndAddressesGoToTheDesktop)
 {
+    QTemporaryDir folder;
+    const QString picture = folder.filePath("x.png");
+    QImage(2, 2, QImage::Format_RGB32).save(picture, "PNG");
+    Quorima.SetFullFileName(folder.filePath("p.zentavio"));
     EXPECT_EQ(Printed("print(project.openPicture('/scans/a b.zwf')) print(project.openURL('https://example.org'))"),
               (QStringList{"true", ""}));
     Windows.Answer = false;
     EXPECT_EQ(Printed("print(project.openPicture('x.png'))"), QStringList{"false"});
-    EXPECT_EQ(Windows.Log, (QStringList{"picture /scans/a b.zwf", "open https://example.org", "picture x.png"}));
+    EXPECT_EQ(Windows.Log, (QStringList{"picture /scans/a b.zwf", "open https://example.org", "picture " + picture}));
 }
 
 TEST_F(DialogFunctions, EveryGUIDIsNewInItsBracedUpperCaseForm)

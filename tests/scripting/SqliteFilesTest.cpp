@@ -26,7 +26,7 @@ constexpr const char* kInMemory = "project.db_connect('Provider Name=SQLite;Data
 // The question about writes, answered by the test and recorded.
 class TAnsweredWrites : public TScriptedWindows {
 public:
-    bool AllowScriptWrite(const QString& Path, const QString&) override
+    bool AllowScriptWrite(const QString& Path, const QString&, const QString&) override
     {
         Asked << Path;
         return Allow;

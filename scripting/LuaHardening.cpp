@@ -86,12 +86,13 @@ int WithWholeNames(lua_State* L)
 }
 
 // os.tmpname: the name of a new empty file, made as Lua's own makes one in /tmp, but in the
-// program's temporary folder, where a script writes without a question and other programs keep
-// nothing.
+// program's own temporary folder (TScriptWrites::TemporaryFolder), where a script writes without
+// a question and other programs keep nothing.
 int TemporaryFileName(lua_State* L)
 {
-    QByteArray name = QFile::encodeName(QDir(QDir::tempPath()).filePath(QStringLiteral("lua_XXXXXX")));
-    const int file = ::mkstemp(name.data());
+    const QString folder = TScriptWrites::TemporaryFolder();
+    QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral("lua_XXXXXX")));
+    const int file = folder.isEmpty() ? -1 : ::mkstemp(name.data());
     if (file == -1)
         return luaL_error(L, "unable to generate a unique filename");
     ::close(file);

@@ -1,6 +1,5 @@
 #include "scripting/SqliteGuard.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
@@ -256,19 +255,16 @@ sqlite3_vfs* OriginalOf(const sqlite3_vfs* Watched)
     return nullptr;
 }
 
-// The folder of SQLite's temporary files.
-QString TemporaryFolder()
-{
-    return QDir::tempPath();
-}
-
 // A name for a temporary file in the program's temporary folder: SQLite's file system would take
 // its own folder, which a setting of the process may have moved anywhere.
 bool NameTemporary(sqlite3_vfs* Original, std::array<char, 1024>& Name)
 {
     std::array<unsigned char, 8> random{};
     Original->xRandomness(Original, int(random.size()), reinterpret_cast<char*>(random.data()));
-    QByteArray name = QFile::encodeName(TemporaryFolder()) + "/sqlite-";
+    const QString folder = TScriptWrites::TemporaryFolder();
+    if (folder.isEmpty())
+        return false;
+    QByteArray name = QFile::encodeName(folder) + "/sqlite-";
     for (const unsigned char byte : random)
         name += QByteArray::number(byte, 16).rightJustified(2, '0');
     if (name.size() >= Original->mxPathname || size_t(name.size()) >= Name.size())

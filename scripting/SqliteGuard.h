@@ -16,8 +16,8 @@ struct sqlite3;
 // SQLite's files elsewhere (temp_store_directory, data_store_directory: process-wide, for every
 // later run). SQLite's files are reached only through its default file system: a URI that names
 // another one (vfs=) opens nothing. Every file it makes, changes or deletes there passes the
-// TSqliteWriteWatch of the thread at work, and its temporary files lie in the program's
-// temporary folder. Installed once, before the first script connection; safe on any thread.
+// TSqliteWriteWatch of the thread at work, and its temporary files lie in the program's own
+// temporary folder (TScriptWrites::TemporaryFolder). Installed once, before the first script connection; safe on any thread.
 void GuardSqliteConnections();
 
 // The database file that the connection's last error is about, when SQLite failed to open, read,

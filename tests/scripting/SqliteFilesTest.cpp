@@ -4,6 +4,7 @@
 #include "support/FullDisk.h"
 #include "support/QtApplication.h"
 #include "support/WritePlaces.h"
+#include "scripting/ScriptWrites.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -235,7 +236,6 @@ TEST_F(SqliteFiles, NothingOfTheHomeChangesUnasked)
         for (const bool allow : {false, true}) {
             SCOPED_TRACE(allow ? "allowed" : "refused");
             const TWritePlaces places(Quorima);
-            const TEnvironmentScope home("HOME", QFile::encodeName(places.Home));
             ASSERT_NO_FATAL_FAILURE(item.Prepare(*this, places));
             const auto fill = [&](QString Text) {
                 return Text.replace(QStringLiteral("%1"), places.Home).replace(QStringLiteral("%2"), places.ProjectFolder);
@@ -297,7 +297,7 @@ TEST_F(SqliteFiles, TemporaryFilesLieInTheTemporaryFolder)
     const QString elsewhere = places.Made(QStringLiteral("elsewhere"));
     const TSqliteTemporaryFolder moved(elsewhere);
     TFolderChanges changes(elsewhere);
-    TFolderChanges temporary(places.Temp);
+    TFolderChanges temporary(TScriptWrites::TemporaryFolder());
     AddTable(QStringLiteral("T"), {"A"});
     const QStringList printed = Printed(QString::fromUtf8(kInMemory) +
                       "project.db_query_execute('PRAGMA temp_store = FILE')\n"
@@ -310,7 +310,7 @@ TEST_F(SqliteFiles, TemporaryFilesLieInTheTemporaryFolder)
                       "print(name)");
     ASSERT_EQ(printed.size(), 2);
     EXPECT_EQ(printed[0], QStringLiteral("true"));
-    EXPECT_EQ(QFileInfo(printed[1]).path(), places.Temp);
+    EXPECT_EQ(QFileInfo(printed[1]).path(), TScriptWrites::TemporaryFolder());
     EXPECT_TRUE(QFileInfo(printed[1]).isFile());
     EXPECT_EQ(changes.Taken(), QStringList());
     EXPECT_FALSE(temporary.Taken().isEmpty());

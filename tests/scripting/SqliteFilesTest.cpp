@@ -1,6 +1,7 @@
 #include "model/TextTables.h"
 #include "ScriptFixture.h"
 #include "support/FileContent.h"
+#include "support/HotJournal.h"
 #include "support/FullDisk.h"
 #include "support/QtApplication.h"
 #include "support/WritePlaces.h"
@@ -74,27 +75,6 @@ private:
     }
     int fDescriptor;
 };
-
-QByteArray BigEndian(quint32 Value)
-{
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char(Value >> (24 - 8 * i));
-    return bytes;
-}
-
-// The end of a rollback journal that names Super as the journal of a transaction over several
-// databases, which SQLite deletes once it has rolled the journal back: the name, its length, its
-// check sum (of the name's bytes as SQLite's signed characters) and the journal's magic.
-QByteArray JournalNaming(const QString& Super)
-{
-    const QByteArray name = QFile::encodeName(Super);
-    quint32 sum = 0;
-    for (const char c : name)
-        sum += quint32(qint32(static_cast<signed char>(c)));
-    return QByteArray(512, '\x01') + BigEndian(0) + name + BigEndian(quint32(name.size())) + BigEndian(sum) +
-           QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
-}
 
 // A project's scripts that use SQLite, each among places of its own (TWritePlaces) with HOME set to
 // the home there, outside the temporary folder.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -15,6 +16,8 @@
 #include "model/Table.h"
 #include "model/TextTables.h"
 #include "shell/MessageDialog.h"
+#include "support/FileContent.h"
+#include "support/HotJournal.h"
 #include "support/LanguageScope.h"
 #include "support/ShellScriptFixture.h"
 #include "support/WhenShown.h"
@@ -188,5 +191,37 @@ TEST_F(ScriptWriteQuestion, TheQuestionShowsTheWholeNameAsItIsAndTheWarning)
                   FormatText(MessageText(kWriteRefused), {file}));
         EXPECT_TRUE(shown);
         EXPECT_FALSE(QFileInfo::exists(file));
+    }
+}
+
+// A database of the project whose hot journal names a file of the home as the journal of a
+// transaction over several databases: SQLite would delete that file as it rolls the journal back.
+// The window asks first, from the database's thread; refused, the file stays and the run ends
+// saying so; allowed, SQLite deletes it.
+TEST_F(ScriptWriteQuestion, AJournalDeletesAFileOfTheHomeOnlyWhenAllowed)
+{
+    const QString notes = Places.Home + QString::fromUtf8("/Documents/qeydlər Заметки.txt");
+    const QString database = Places.ProjectFolder + QStringLiteral("/x.db");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(notes).path()));
+    for (const bool allow : {false, true}) {
+        SCOPED_TRACE(allow ? "allowed" : "refused");
+        QFile(database).remove();
+        ASSERT_EQ(Failure("project.db_connect('Provider Name=SQLite;Database=\"" + LuaQuoted(database) +
+                          "\";ForceCreateDatabase=True')\nproject.db_query_execute('CREATE TABLE t(a)')"),
+                  QString());
+        ASSERT_NO_FATAL_FAILURE(WriteFile(notes, "the user's notes"));
+        ASSERT_NO_FATAL_FAILURE(WriteFile(database + QStringLiteral("-journal"), JournalNaming(notes)));
+        int asked = 0;
+        WhenOpened<TMessageDialog>([&](TMessageDialog& Dialog) {
+            ++asked;
+            EXPECT_TRUE(MessageOf(Dialog).contains(notes)) << MessageOf(Dialog).toStdString();
+            QTest::mouseClick(Dialog.PushButtons().at(allow ? 0 : 1), Qt::LeftButton);
+        });
+        const QString failure = Failure("project.db_connect('Provider Name=SQLite;Database=:memory:')\n"
+                                        "project.db_query_execute(\"ATTACH '" + LuaQuoted(database) + "' AS x\")\n"
+                                        "project.db_query_select('@Tables:T', 'SELECT * FROM x.t')");
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(failure, allow ? QString() : FormatText(MessageText(kWriteRefused), {notes}));
+        EXPECT_EQ(QFileInfo::exists(notes), !allow);
     }
 }

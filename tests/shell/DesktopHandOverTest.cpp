@@ -71,16 +71,6 @@ protected:
     }
     ~DesktopHandOver() override { TQuorimaOS::SetUrlOpener(nullptr); }
 
-    QString Failure(const QString& Code)
-    {
-        try {
-            Quorima.LuaExecute(QString(), Code);
-        } catch (const EQuorimaError& error) {
-            return error.Message();
-        }
-        return {};
-    }
-
     TWritePlaces Places{Quorima};
     QList<QUrl> Opened;
     bool Taken = true;

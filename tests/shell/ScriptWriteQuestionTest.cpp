@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -10,14 +12,17 @@
 #include <QScreen>
 #include <QTest>
 #include <functional>
+#include <unistd.h>
 
 #include "model/Container.h"
+#include "model/Page.h"
 #include "model/Errors.h"
 #include "model/Table.h"
 #include "model/TextTables.h"
 #include "shell/MessageDialog.h"
 #include "support/FileContent.h"
 #include "support/HotJournal.h"
+#include "support/AnswerSheet.h"
 #include "support/LanguageScope.h"
 #include "support/ShellScriptFixture.h"
 #include "support/WhenShown.h"
@@ -61,16 +66,6 @@ protected:
         TField* field = table->AddField();
         field->SetName(QStringLiteral("A"));
         field->Data().append(QString::fromUtf8("Gülşən"));
-    }
-
-    QString Failure(const QString& Code)
-    {
-        try {
-            Quorima.LuaExecute(QString(), Code);
-        } catch (const EQuorimaError& error) {
-            return error.Message();
-        }
-        return {};
     }
 
     TWritePlaces Places{Quorima};
@@ -223,5 +218,85 @@ TEST_F(ScriptWriteQuestion, AJournalDeletesAFileOfTheHomeOnlyWhenAllowed)
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(failure, allow ? QString() : FormatText(MessageText(kWriteRefused), {notes}));
         EXPECT_EQ(QFileInfo::exists(notes), !allow);
+    }
+}
+
+namespace {
+
+// Every file below Folder with its content, links as what they hold.
+QMap<QString, QByteArray> Snapshot(const QString& Folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator entries(Folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QFileInfo entry = entries.nextFileInfo();
+        QFile file(entry.filePath());
+        files.insert(entry.filePath(), entry.isSymLink() ? entry.symLinkTarget().toUtf8()
+                                       : file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    return files;
+}
+
+} // namespace
+
+// A received project's ways to the user's files, run through the real question: links in the
+// project's folder whose ".." goes up from where a link to a folder leads, and a project or scan
+// folder in the home. Refused, nothing in the home is made, changed or deleted; allowed, the write
+// lands where the system takes it.
+TEST_F(ScriptWriteQuestion, AReceivedProjectWritesTheHomeOnlyWhenAllowed)
+{
+    const QString pageLink = TAnswerSheet::Build(*Project).Page->Link();
+    const QString& home = Places.Home;
+    const QString project = Places.ProjectFolder;
+    QDir().mkpath(home + "/.config");
+    const auto reset = [&] {
+        for (const char* name : {"/.bashrc", "/.profile"}) {
+            QFile file(home + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("the user's own");
+        }
+    };
+    ASSERT_TRUE(QFile::link(home + "/.config", project + "/d"));
+    ASSERT_EQ(::symlink("d/../.bashrc", QFile::encodeName(project + "/results.txt").constData()), 0);
+    ASSERT_EQ(::symlink("d/../.profile", QFile::encodeName(project + "/page.png").constData()), 0);
+    const QString save = QStringLiteral("project.saveTableAsTextFile('@Tables:T', '%1')");
+    const struct {
+        const char* Name;
+        QString Script;
+        QString ProjectFile;
+        QString ScanFolder;
+        QString Asked;
+    } cases[] = {
+        {"link with dots", save.arg(project + "/results.txt"), project + "/p.zentavio", Places.Scans, home + "/.bashrc"},
+        {"export to a link with dots", QStringLiteral("project.exportDirect('%1', '%2/page', 'PNG', false, 1)").arg(pageLink, project),
+         project + "/p.zentavio", Places.Scans, home + "/.profile"},
+        {"project in the home", save.arg(home + "/.bashrc"), home + "/p.zentavio", Places.Scans, home + "/.bashrc"},
+        {"scan folder the home", save.arg(home + "/.bashrc"), project + "/p.zentavio", home, home + "/.bashrc"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.Name);
+        Quorima.SetFullFileName(item.ProjectFile);
+        Quorima.SetScanFolderLocation(item.ScanFolder);
+        for (const bool allow : {false, true}) {
+            SCOPED_TRACE(allow ? "allowed" : "refused");
+            reset();
+            const QMap<QString, QByteArray> before = Snapshot(home);
+            int asked = 0;
+            WhenOpened<TMessageDialog>([&](TMessageDialog& Dialog) {
+                ++asked;
+                EXPECT_TRUE(MessageOf(Dialog).contains(item.Asked)) << MessageOf(Dialog).toStdString();
+                QTest::mouseClick(Dialog.PushButtons().at(allow ? 0 : 1), Qt::LeftButton);
+            });
+            const QString failure = Failure(item.Script);
+            EXPECT_EQ(asked, 1);
+            EXPECT_EQ(failure, allow ? QString() : FormatText(MessageText(kWriteRefused), {item.Asked}));
+            const QMap<QString, QByteArray> after = Snapshot(home);
+            if (!allow)
+                EXPECT_EQ(after, before);
+            else
+                EXPECT_NE(after.value(item.Asked), before.value(item.Asked));
+            EXPECT_EQ(after.keys(), before.keys());
+        }
     }
 }

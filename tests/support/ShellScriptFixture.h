@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "model/Errors.h"
 #include "model/ModalWindows.h"
 #include "scripting/LuaScriptHost.h"
 #include "shell/ShellModalWindows.h"
@@ -20,6 +21,17 @@ protected:
         Quorima.SetScriptHost(&Engine);
     }
     ~TShellScriptFixture() override { SetModalWindows(nullptr); }
+
+    // The failure that ended a run of Code; empty when it ran to its end.
+    QString Failure(const QString& Code)
+    {
+        try {
+            Quorima.LuaExecute(QString(), Code);
+        } catch (const EQuorimaError& error) {
+            return error.Message();
+        }
+        return {};
+    }
 
     TShellModalWindows Windows;
     TLuaScriptHost Engine{Quorima};

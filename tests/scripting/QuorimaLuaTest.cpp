@@ -458,16 +458,19 @@ TEST_F(LuaHost, NoScriptKeepsTheUserFromStoppingIt)
     for (const char* text : kHostileScripts) {
         const QString script = ground.Script(text);
         SCOPED_TRACE(script.toStdString());
-        TStoppingWindows windows;
-        if (THostileGround::SaysReady(script))
-            windows.ReadyWhenPrinted = &Console;
-        EXPECT_EQ(Failure(script), MessageText(240, LanguageIndex()));
-        ASSERT_TRUE(windows.Stopped.isValid());
-        // A second on a quiet machine (closing a state of millions of tables takes most of it);
-        // the bound leaves room for a machine whose every core is busy with other work.
-        if (!UnderSanitizer) {
-            EXPECT_LT(windows.Stopped.elapsed(), 3000);
+        {
+            TStoppingWindows windows;
+            if (THostileGround::SaysReady(script))
+                windows.ReadyWhenPrinted = &Console;
+            EXPECT_EQ(Failure(script), MessageText(240, LanguageIndex()));
+            ASSERT_TRUE(windows.Stopped.isValid());
+            // A second on a quiet machine (closing a state of millions of tables takes most of it);
+            // the bound leaves room for a machine whose every core is busy with other work.
+            if (!UnderSanitizer) {
+                EXPECT_LT(windows.Stopped.elapsed(), 3000);
+            }
         }
+        // The next run, which its user lets run (a slow one looks at the window too), goes on.
         EXPECT_EQ(Printed("print('goes on')"), QStringList{"goes on"});
     }
     // A finalizer that never ends holds neither the run nor the closing of its state.

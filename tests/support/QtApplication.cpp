@@ -10,10 +10,13 @@ namespace {
 
 // The tests' own files go into the program's temporary folder, where their scripts write without
 // a question as they would in a project's folder; a home of a test's own lies outside it
-// (support/WritePlaces.h). Set before any test makes a folder.
+// (support/WritePlaces.h). Set before any test makes a folder. The database servers that tests
+// run as root start as another user, so both folders let others pass through (never list them).
 const bool kTestFilesInTheProgramsTemporaryFolder = [] {
     const QString folder = TScriptWrites::TemporaryFolder() + QStringLiteral("/tests");
-    return QDir().mkpath(folder) && qputenv("TMPDIR", QFile::encodeName(folder));
+    const QFile::Permissions passable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    return QDir().mkpath(folder) && QFile::setPermissions(TScriptWrites::TemporaryFolder(), passable) &&
+           QFile::setPermissions(folder, passable) && qputenv("TMPDIR", QFile::encodeName(folder));
 }();
 
 } // namespace

@@ -26,8 +26,11 @@ QStringList Launcher(TServerProcess::TUser User)
     QStringList launcher{QStringLiteral("setpriv"), QStringLiteral("--pdeathsig"), QStringLiteral("KILL")};
     if (User == TServerProcess::tuUnprivileged && geteuid() == 0) {
         if (const passwd* nobody = getpwnam("nobody"))
-            launcher << QStringLiteral("--reuid=%1").arg(nobody->pw_uid) << QStringLiteral("--regid=%1").arg(nobody->pw_gid)
-                     << QStringLiteral("--clear-groups");
+            // The tests' temporary folder lies in the program's private one, where that user may
+            // pass but not write: its temporary files go to the system's folder.
+            return launcher << QStringLiteral("--reuid=%1").arg(nobody->pw_uid) << QStringLiteral("--regid=%1").arg(nobody->pw_gid)
+                            << QStringLiteral("--clear-groups") << QStringLiteral("--") << QStringLiteral("env")
+                            << QStringLiteral("TMPDIR=/tmp");
     }
     return launcher << QStringLiteral("--");
 }

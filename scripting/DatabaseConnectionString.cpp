@@ -479,15 +479,17 @@ QString Narrowed(const QString& Text)
 // The longest data source name that unixODBC's driver manager takes (SQL_MAX_DSN_LENGTH).
 constexpr qsizetype kLongestDataSourceName = 32;
 
-// The text as the driver manager and the drivers read it, written and narrowed: the drivers it
-// names registered, its data sources safe, and every key one that each driver it may reach needs
-// (or, naming no driver the program knows, one that any connection needs).
+// The readings of a text as the driver manager and the drivers may take it: written and narrowed.
 std::array<TOdbcReading, 2> OdbcReadings(const QString& Text)
 {
     const QString narrowed = Narrowed(Text);
-    return {TOdbcReading{ManagerItems(Text), PlainItems(Text), Utf8}, TOdbcReading{ManagerItems(narrowed), PlainItems(narrowed), Latin1}};
+    return {TOdbcReading{ManagerItems(Text), PlainItems(Text), Utf8},
+            TOdbcReading{ManagerItems(narrowed), PlainItems(narrowed), Latin1}};
 }
 
+// The text as the driver manager and the drivers read it, written and narrowed: the drivers it
+// names registered, its data sources safe, and every key one that each driver it may reach needs
+// (or, naming no driver the program knows, one that any connection needs).
 void CheckOdbcText(const QString& Text)
 {
     if (Text.size() > kOdbcTextLimit)

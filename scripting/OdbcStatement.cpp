@@ -52,7 +52,7 @@ public:
     }
 
     // Passes over the rows of the current result as they arrive, with a look at the stop after
-    // each: the drivers fetch them in parts, and hold none of them whole.
+    // each (PostgreSQL's driver fetches them one by one).
     void PassOverRows(const TBudget& Budget) const
     {
         SQLSMALLINT columns = 0;
@@ -134,7 +134,8 @@ std::optional<QString> ColumnText(const TStatement& Statement, SQLUSMALLINT Colu
     const qsizetype whole = qsizetype(Part.size()) - 1; // each part but the last, less its ending zero
     Budget.Charge(TQuorimaLua::TextMemoryOf(0));
     for (qsizetype charged = 0;;) {
-        const SQLRETURN result = SQLGetData(Statement.Handle(), Column, SQL_C_WCHAR, Part.data(), SQLLEN(Part.size_bytes()), &indicator);
+        const SQLRETURN result =
+            SQLGetData(Statement.Handle(), Column, SQL_C_WCHAR, Part.data(), SQLLEN(Part.size_bytes()), &indicator);
         if (result == SQL_NO_DATA)
             break;
         Statement.Check(result);

@@ -10,9 +10,9 @@ class TDatabaseSession;
 // so in bytes, and names of our users' letters arrived with a zero character and garbage). Here
 // names end where they end and values arrive as the driver's text, numbers of floating point as
 // doubles. Connection is the driver's connection handle (SQLHDBC); Session learns the statement
-// at work, to cancel it. The drivers hand results over in parts (ConfiguredDatabase sets them
-// so), and each part of a value is charged to Budget before it is kept; a statement's rows are
-// passed over, with a look at the stop after each. Failures raise TDatabaseConnection::TError with
+// at work, to cancel it. PostgreSQL's driver hands a result over a row at a time (ConfiguredDatabase
+// sets it so), and each part of a value is charged to Budget before it is kept; a statement's rows
+// are passed over, with a look at the stop after each. Failures raise TDatabaseConnection::TError with
 // the driver's messages.
 void OdbcExecute(void* Connection, TDatabaseSession& Session, const QString& Statement,
                  const TDatabaseConnection::TRowBudget& Budget);

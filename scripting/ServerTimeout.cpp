@@ -1,9 +1,12 @@
 #include "scripting/ServerTimeout.h"
 
+#include <atomic>
+
 namespace {
 
 constexpr int kDefaultSeconds = 15;
-int gSeconds = kDefaultSeconds;
+// Read by the connections' threads, among them connects left to end, while it may be set anew.
+std::atomic<int> gSeconds{kDefaultSeconds};
 
 } // namespace
 

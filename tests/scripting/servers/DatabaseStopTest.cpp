@@ -26,7 +26,12 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <set>
+#include <sys/socket.h>
 
 namespace {
 
@@ -330,6 +335,70 @@ TEST(LongStatements, RunUntilTheUserStopsThem)
         if (!UnderSanitizer) {
             EXPECT_LT(wait.StoppedAt.elapsed(), 2000);
         }
+    }
+    SetServerTimeoutSeconds(0);
+}
+
+namespace {
+
+// The process's TCP sockets connected to Port on this machine.
+std::set<int> SocketsTo(uint16_t Port)
+{
+    std::set<int> sockets;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int socket = std::stoi(entry.path().filename().string());
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &size) == 0 && peer.sin_family == AF_INET &&
+            ntohs(peer.sin_port) == Port)
+            sockets.insert(socket);
+    }
+    return sockets;
+}
+
+int SocketOption(int Socket, int Level, int Name)
+{
+    int value = -1;
+    socklen_t size = sizeof value;
+    return getsockopt(Socket, Level, Name, &value, &size) == 0 ? value : -1;
+}
+
+} // namespace
+
+// With no answer timeout on a statement's connection, the system watches it: the connection of
+// each provider that reaches a server asks the server's system after a server timeout of silence,
+// and is found dead after four asks unanswered.
+TEST(LongStatements, TheSystemWatchesEveryConnection)
+{
+    EnsureQtApplication();
+    const TPostgresServer& postgres = TPostgresServer::Shared();
+    const TMariaDbServer& mariaDb = TMariaDbServer::Shared();
+    ASSERT_TRUE((postgres.Failure() + mariaDb.Failure()).isEmpty());
+    const struct {
+        const char* Name;
+        QString Connection;
+        uint16_t Port;
+    } cases[] = {
+        {"PostgreSQL", postgres.ConnectionString(), postgres.Port()},
+        {"MariaDB", mariaDb.ConnectionString(), mariaDb.Port()},
+    };
+    SetServerTimeoutSeconds(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::set<int> before = SocketsTo(c.Port);
+        TDatabaseConnection db;
+        ASSERT_TRUE(db.Connect(c.Connection));
+        int watched = 0;
+        for (const int socket : SocketsTo(c.Port)) {
+            if (before.count(socket))
+                continue;
+            ++watched;
+            EXPECT_EQ(SocketOption(socket, SOL_SOCKET, SO_KEEPALIVE), 1);
+            EXPECT_EQ(SocketOption(socket, IPPROTO_TCP, TCP_KEEPIDLE), 3);
+            EXPECT_EQ(SocketOption(socket, IPPROTO_TCP, TCP_KEEPINTVL), 3);
+            EXPECT_EQ(SocketOption(socket, IPPROTO_TCP, TCP_KEEPCNT), 4);
+        }
+        EXPECT_EQ(watched, 1);
     }
     SetServerTimeoutSeconds(0);
 }

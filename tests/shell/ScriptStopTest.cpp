@@ -179,7 +179,7 @@ TEST_F(ScriptStop, EscapeEndsEveryHostileScriptWithinASecond)
 // of millions of slots, end within a second of Escape, pressed a moment after the script has said
 // that it is ready, and the windows answer all the while: texts compare byte by byte also under a
 // desktop's locale, and the stop window is looked at by the clock, not every so many
-// instructions.
+// instructions. A script that would make every allocation a whole collection ends at once.
 TEST_F(ScriptStop, EscapeEndsEveryRunOfLongInstructionsWithinASecond)
 {
     constexpr int kEscapeAfterReadyMs = 400;
@@ -190,27 +190,37 @@ TEST_F(ScriptStop, EscapeEndsEveryRunOfLongInstructionsWithinASecond)
     constexpr qint64 kEndMs = 2000;
     constexpr qint64 kSilenceMs = 1000;
     const TMemoryTurn turn(mwHeavy);
+    const QString stopped = MessageText(240, LanguageIndex());
+    const QString retuned = QStringLiteral("collectgarbage: a script may not retune or stop the collector; "
+                                           "its options are \"collect\", \"count\", \"step\" and \"isrunning\"");
     const struct {
         const char* Script;
         const char* Collation; // of the process, or nullptr for the test's own
+        const QString& Ends;   // the run's failure: the stop, or the script's own before any Escape
     } cases[] = {
-        {"local a, b = string.rep('x', 3e8), string.rep('x', 3e8) print('ready') while true do local r = (a == b) end", nullptr},
+        {"local a, b = string.rep('x', 3e8), string.rep('x', 3e8) print('ready') while true do local r = (a == b) end", nullptr,
+         stopped},
         {"local a, b = string.rep('x', 3e8), string.rep('x', 3e8) print('ready') while true do local r = a < b or a <= b end",
-         "en_US.UTF-8"},
+         "en_US.UTF-8", stopped},
         {"local t = {} for i = 1, 1 << 24 do t[i + 0.5] = true end for k in pairs(t) do t[k] = nil end print('ready')\n"
          "while true do next(t) end",
-         nullptr},
-        {"local t = {} for i = 1, 4e6 do t[i] = {} end print('ready') while true do collectgarbage('step', 1e9) end", nullptr},
+         nullptr, stopped},
+        {"local t = {} for i = 1, 4e6 do t[i] = {} end print('ready') while true do collectgarbage('step', 1e9) end", nullptr,
+         stopped},
+        {"local t = {} for i = 1, 4e6 do t[i] = {} end print('ready')\n"
+         "collectgarbage('setpause', 0) collectgarbage('setstepmul', 1e9) while true do local x = {} end",
+         nullptr, retuned},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Script);
         const TCollationScope collation(c.Collation);
         QCoreApplication::processEvents();
         TUserAtTheKeyboard user(Console, true, kEscapeAfterReadyMs);
-        EXPECT_EQ(FailureOf(Quorima, QString::fromUtf8(c.Script)), MessageText(240, LanguageIndex()));
-        ASSERT_TRUE(user.SinceEscape.isValid());
+        EXPECT_EQ(FailureOf(Quorima, QString::fromUtf8(c.Script)), c.Ends);
+        EXPECT_EQ(user.SinceEscape.isValid(), &c.Ends == &stopped);
         if (!UnderSanitizer) {
-            EXPECT_LT(user.SinceEscape.elapsed(), kEndMs);
+            if (user.SinceEscape.isValid())
+                EXPECT_LT(user.SinceEscape.elapsed(), kEndMs);
             EXPECT_LT(user.LongestWaitSinceReadyMs, kSilenceMs);
         }
     }

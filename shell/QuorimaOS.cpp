@@ -3,7 +3,7 @@
 #include "shell/DesktopHandler.h"
 #include "shell/FormZWF_Editor.h"
 
-#include "model/ModalWindows.h"
+#include "model/QuorimaDialogs.h"
 #include "model/TextTables.h"
 
 #include <QCoreApplication>
@@ -28,7 +28,7 @@ constexpr int kNotOpened = 473;
 // the desktop's opener missing), rather than nothing happening.
 void SayNotOpened(const QUrl& Url)
 {
-    ModalWindows().ShowMessage(
+    TQuorimaDialogs::ShowError(
         FormatText(MessageText(kNotOpened), {Url.isLocalFile() ? QDir::toNativeSeparators(Url.toLocalFile()) : Url.toString()}));
 }
 

@@ -95,7 +95,7 @@ protected:
         Quorima.SetScanFolderLocation(ScanDir.path());
         TQuorimaOS::SetUrlOpener([this](const QUrl& Url) {
             Opened << Url;
-            return true;
+            return DesktopOpens;
         });
     }
 
@@ -199,6 +199,7 @@ protected:
     QString KeyA, KeyB;
     TUserAnswers Dialogs;
     QList<QUrl> Opened;
+    bool DesktopOpens = true; // whether the desktop's stand-in opens what it is handed
 };
 
 } // namespace
@@ -604,6 +605,12 @@ TEST_F(ScanWindow, DoubleClickOpensTheFileAndReadsItAgainFromAnEmptyTable)
     // A folder node opens nothing.
     DoubleClick(*form, ScanDir.path());
     EXPECT_EQ(Opened.size(), 2);
+
+    // What the desktop cannot open is said.
+    DesktopOpens = false;
+    DoubleClick(*form, Path("a.png"));
+    EXPECT_EQ(Opened.size(), 3);
+    EXPECT_EQ(Failures(), QStringList{FormatText(MessageText(473), {Path("a.png")})});
 }
 
 TEST_F(ScanWindow, DoubleClickOnZwfFilesOpensTheEditorAndReportsDamagedOnes)

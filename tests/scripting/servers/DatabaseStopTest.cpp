@@ -131,6 +131,32 @@ using DatabaseStopWindow = TShellScriptFixture;
 constexpr qint64 kEndMs = 3000;
 constexpr qint64 kWindowSilenceMs = 1000;
 
+// Runs Script as the program runs a project's script, the user pressing Escape in the stop window
+// as soon as it shows: the run ends with the stop's message, within the bounds.
+void ExpectEndedByEscape(TQuorima& Quorima, const THostileScript& Script)
+{
+    QElapsedTimer sinceEscape;
+    WhenOpened<TFormScriptStop>([&sinceEscape](TFormScriptStop& Window) {
+        sinceEscape.start();
+        QTest::keyClick(&Window, Qt::Key_Escape);
+    });
+    const TWindowAnswers answers;
+    QString failure;
+    try {
+        Quorima.LuaExecute(QString(), Script.Code);
+    } catch (const EQuorimaError& error) {
+        failure = error.Message();
+    }
+    EXPECT_EQ(failure, MessageText(240, LanguageIndex()));
+    ASSERT_TRUE(sinceEscape.isValid());
+    std::cout << Script.Name << ": ended " << sinceEscape.elapsed() << " ms after Escape, the window silent "
+              << answers.LongestWaitMs() << " ms at most\n";
+    if (!UnderSanitizer) {
+        EXPECT_LT(sinceEscape.elapsed(), kEndMs);
+        EXPECT_LT(answers.LongestWaitMs(), kWindowSilenceMs);
+    }
+}
+
 } // namespace
 
 // Each hostile database script runs the way the program runs a project's script, offscreen with
@@ -150,24 +176,7 @@ TEST_F(DatabaseStopWindow, EscapeEndsEveryHostileDatabaseScriptWithinASecond)
     const TStallingServers stalling;
     for (const THostileScript& script : HostileScripts(folder.path(), silent.Port(), stalling)) {
         SCOPED_TRACE(script.Name);
-        QElapsedTimer sinceEscape;
-        WhenOpened<TFormScriptStop>([&sinceEscape](TFormScriptStop& Window) {
-            sinceEscape.start();
-            QTest::keyClick(&Window, Qt::Key_Escape);
-        });
-        const TWindowAnswers answers;
-        QString failure;
-        try {
-            Quorima.LuaExecute(QString(), script.Code);
-        } catch (const EQuorimaError& error) {
-            failure = error.Message();
-        }
-        EXPECT_EQ(failure, MessageText(240, LanguageIndex()));
-        ASSERT_TRUE(sinceEscape.isValid());
-        if (!UnderSanitizer) {
-            EXPECT_LT(sinceEscape.elapsed(), kEndMs);
-            EXPECT_LT(answers.LongestWaitMs(), kWindowSilenceMs);
-        }
+        ExpectEndedByEscape(Quorima, script);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
     EXPECT_TRUE(Quorima.LuaExecute(QString(), "print('goes on')"));
@@ -210,26 +219,7 @@ TEST_F(DatabaseStopWindow, EscapeEndsLongResultsAndFileReadsWithinASecond)
     };
     for (const THostileScript& script : scripts) {
         SCOPED_TRACE(script.Name);
-        QElapsedTimer sinceEscape;
-        WhenOpened<TFormScriptStop>([&sinceEscape](TFormScriptStop& Window) {
-            sinceEscape.start();
-            QTest::keyClick(&Window, Qt::Key_Escape);
-        });
-        const TWindowAnswers answers;
-        QString failure;
-        try {
-            Quorima.LuaExecute(QString(), script.Code);
-        } catch (const EQuorimaError& error) {
-            failure = error.Message();
-        }
-        EXPECT_EQ(failure, MessageText(240, LanguageIndex()));
-        ASSERT_TRUE(sinceEscape.isValid());
-        std::cout << script.Name << ": ended " << sinceEscape.elapsed() << " ms after Escape, the window silent "
-                  << answers.LongestWaitMs() << " ms at most\n";
-        if (!UnderSanitizer) {
-            EXPECT_LT(sinceEscape.elapsed(), kEndMs);
-            EXPECT_LT(answers.LongestWaitMs(), kWindowSilenceMs);
-        }
+        ExpectEndedByEscape(Quorima, script);
     }
     EXPECT_TRUE(Quorima.LuaExecute(QString(), "print('goes on')"));
     EXPECT_EQ(Console, QStringList{"goes on"});

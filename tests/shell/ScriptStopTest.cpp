@@ -179,7 +179,8 @@ TEST_F(ScriptStop, EscapeEndsEveryHostileScriptWithinASecond)
 // of millions of slots, end within a second of Escape, pressed a moment after the script has said
 // that it is ready, and the windows answer all the while: texts compare byte by byte also under a
 // desktop's locale, and the stop window is looked at by the clock, not every so many
-// instructions. A script that would make every allocation a whole collection ends at once.
+// instructions, also in a coroutine. A script that would make every allocation a whole collection
+// ends at once.
 TEST_F(ScriptStop, EscapeEndsEveryRunOfLongInstructionsWithinASecond)
 {
     constexpr int kEscapeAfterReadyMs = 400;
@@ -200,6 +201,9 @@ TEST_F(ScriptStop, EscapeEndsEveryRunOfLongInstructionsWithinASecond)
     } cases[] = {
         {"local a, b = string.rep('x', 3e8), string.rep('x', 3e8) print('ready') while true do local r = (a == b) end", nullptr,
          stopped},
+        {"local a, b = string.rep('x', 3e8), string.rep('x', 3e8) print('ready')\n"
+         "coroutine.resume(coroutine.create(function() coroutine.wrap(function() while true do local r = (a == b) end end)() end))",
+         nullptr, stopped},
         {"local a, b = string.rep('x', 3e8), string.rep('x', 3e8) print('ready') while true do local r = a < b or a <= b end",
          "en_US.UTF-8", stopped},
         {"local t = {} for i = 1, 1 << 24 do t[i + 0.5] = true end for k in pairs(t) do t[k] = nil end print('ready')\n"

@@ -96,7 +96,7 @@ QString DesktopAddress(TQuorimaLua& Host, const QString& Text)
     if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
         return Text;
     if (scheme == u"file")
-        return QUrl::fromLocalFile(CheckedFile(QUrl(Text).toLocalFile())).toString();
+        return QUrl::fromLocalFile(CheckedFile(Absolute(Host, QUrl(Text).toLocalFile()))).toString();
     if (!scheme.isEmpty()) {
         AskBeforeHandingOver(Text);
         return Text;

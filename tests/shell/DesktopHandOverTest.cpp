@@ -94,6 +94,7 @@ TEST_F(DesktopHandOver, TheDesktopGetsOnlyViewersFilesUnasked)
         {"web address", "project.openURL('https://example.org/a?b=1')", QUrl("https://example.org/a?b=1"), {}},
         {"mail address", "project.openURL('mailto:muellim@example.org')", QUrl("mailto:muellim@example.org"), {}},
         {"relative page", "project.openURL('report.html')", file(folder + "/report.html"), {}},
+        {"relative page as a URL", "project.openURL('file:report.html')", file(folder + "/report.html"), {}},
         {"csv by its path", QString("project.openURL('%1/marks.csv')").arg(folder), file(folder + "/marks.csv"), {}},
         {"picture", QString::fromUtf8("print(project.openPicture('şəkil.png'))"), file(folder + QString::fromUtf8("/şəkil.png")), {}},
         {"desktop file", "project.openURL('run-me.desktop')", file(folder + "/run-me.desktop"), folder + "/run-me.desktop"},

@@ -59,3 +59,28 @@ TEST(ShownText, CaptionsKeepTenLinesOfAThousandCharacters)
 }
 
 } // namespace
+
+// Letters of every language stay as they are, also those written with combining marks and beyond
+// the first plane; what shows nothing or turns the text around becomes an escape that shows its
+// code, and a backslash one too, so that a name cannot pass an escape of its own off as one.
+TEST(ShownText, NamesShowEveryCharacterThatHidesAsAnEscape)
+{
+    const struct {
+        const char* Name;
+        QString Text;
+        QString Shown;
+    } cases[] = {
+        {"letters", QString::fromUtf8("Gülşən Жёлтый İıŞğ 名前 e\u0301 😀.txt"), QString::fromUtf8("Gülşən Жёлтый İıŞğ 名前 e\u0301 😀.txt")},
+        {"direction", QString::fromUtf8("a\u202Eb\u200Ec\u2067d"), QStringLiteral("a\\u{202E}b\\u{200E}c\\u{2067}d")},
+        {"controls", QStringLiteral("a\tb\rc\x7F") + QChar(0x85), QStringLiteral("a\\u{0009}b\\u{000D}c\\u{007F}\\u{0085}")},
+        {"blanks", QString::fromUtf8("a\u00A0b\u3164c\u2800d\u2028e"), QStringLiteral("a\\u{00A0}b\\u{3164}c\\u{2800}d\\u{2028}e")},
+        {"invisible", QString::fromUtf8("a\u200Db\uFEFFc\u00ADd"), QStringLiteral("a\\u{200D}b\\u{FEFF}c\\u{00AD}d")},
+        {"beyond the first plane", QString::fromUtf8("a\U000E0041b\U000F0000c"), QStringLiteral("a\\u{E0041}b\\u{F0000}c")},
+        {"lone surrogate", QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), QStringLiteral("a\\u{D800}b")},
+        {"backslash", QStringLiteral("a\\u{202E}b"), QStringLiteral("a\\u{005C}u{202E}b")},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.Name);
+        EXPECT_EQ(VisibleCharacters(item.Text), item.Shown);
+    }
+}

@@ -9,10 +9,20 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -32,28 +42,44 @@ void SayNotOpened(const QUrl& Url)
         FormatText(MessageText(kNotOpened), {Url.isLocalFile() ? QDir::toNativeSeparators(Url.toLocalFile()) : Url.toString()}));
 }
 
+// Reaps the desktop's opener when it ends, on the window's thread, and says so when it failed.
+void WatchOpener(pid_t Pid, const QUrl& Url)
+{
+    const int pidFd = int(syscall(SYS_pidfd_open, Pid, 0));
+    if (pidFd < 0) {
+        std::thread([Pid] { waitpid(Pid, nullptr, 0); }).detach();
+        return;
+    }
+    auto* notifier = new QSocketNotifier(pidFd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, Pid, pidFd, Url] {
+        int status = 0;
+        if (waitpid(Pid, &status, WNOHANG) != Pid)
+            return;
+        notifier->setEnabled(false);
+        close(pidFd);
+        notifier->deleteLater();
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            SayNotOpened(Url);
+    });
+}
+
 // The desktop's opener, whose end tells whether a program took the address; it may wait for that
-// program to end, so it runs on its own and its end is looked at when it comes. Without it, Qt's
-// way to the desktop, which tells only whether it could start.
+// program to end, so it runs on its own and its end is looked at when it comes. It is spawned, not
+// forked with the whole program and its threads. Without it, Qt's way to the desktop, which tells
+// only whether it could start.
 bool DesktopOpen(const QUrl& Url)
 {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
         return QDesktopServices::openUrl(Url);
-    auto* process = new QProcess(QCoreApplication::instance());
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    QObject::connect(process, &QProcess::finished, process, [process, Url](int Code, QProcess::ExitStatus Status) {
-        if (Status != QProcess::NormalExit || Code != 0)
-            SayNotOpened(Url);
-        process->deleteLater();
-    });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, Url](QProcess::ProcessError Error) {
-        if (Error == QProcess::FailedToStart) {
-            SayNotOpened(Url);
-            process->deleteLater();
-        }
-    });
-    process->start(opener, {Url.toString(QUrl::FullyEncoded)});
+    QByteArray program = QFile::encodeName(opener);
+    QByteArray address = Url.toString(QUrl::FullyEncoded).toUtf8();
+    char* argv[] = {program.data(), address.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0)
+        SayNotOpened(Url);
+    else
+        WatchOpener(pid, Url);
     return true;
 }
 

@@ -223,8 +223,9 @@ TEST_F(ScriptStop, EscapeEndsEveryRunOfLongInstructionsWithinASecond)
         EXPECT_EQ(FailureOf(Quorima, QString::fromUtf8(c.Script)), c.Ends);
         EXPECT_EQ(user.SinceEscape.isValid(), &c.Ends == &stopped);
         if (!UnderSanitizer) {
-            if (user.SinceEscape.isValid())
+            if (user.SinceEscape.isValid()) {
                 EXPECT_LT(user.SinceEscape.elapsed(), kEndMs);
+            }
             EXPECT_LT(user.LongestWaitSinceReadyMs, kSilenceMs);
         }
     }

@@ -9,6 +9,7 @@
 #include "reading/ScanningDriver.h"
 #include "support/ModelFixture.h"
 #include "support/QtApplication.h"
+#include "support/Sanitizers.h"
 #include "tools/sample/ScanDistortions.h"
 #include "tools/sample/SheetBuilding.h"
 
@@ -20,6 +21,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int kTenthsStep = UnderSanitizer ? 5 : 1;
 
 // A band over the page, from From to To millimetres across (X for a band along the paper's way,
 // Vertical, else Y), where the print keeps Keep of its darkness.
@@ -168,7 +171,8 @@ protected:
 
     // Bands of each width keeping each share of the print, starting at every tenth of a cell from
     // a cell before the code to its last column (row), on sheets of new codes; and, scanned
-    // alike, ten sheets of new codes without a band.
+    // alike, ten sheets of new codes without a band. Under the sanitizers, which check the reading
+    // rather than the sweep, every fifth tenth is enough.
     struct TSweep {
         TTally Faded;
         TTally Clean;
@@ -182,7 +186,7 @@ protected:
         unsigned seed = Vertical ? 0 : 50000;
         for (const double keep : Keeps)
             for (const double width : Widths)
-                for (int tenth = 0; tenth < 10; ++tenth) {
+                for (int tenth = 0; tenth < 10; tenth += kTenthsStep) {
                     ++seed;
                     const double from = origin + (double(seed % 9) - 1 + tenth / 10.0) * cell;
                     Scan(sweep.Faded, Scanner, seed, TFadedBand{Vertical, from, from + width, keep});

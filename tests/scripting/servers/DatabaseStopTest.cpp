@@ -5,6 +5,7 @@
 #include "scripting/ServerTimeout.h"
 #include "shell/FormScriptStop.h"
 #include "support/MariaDbServer.h"
+#include "support/MemoryTurn.h"
 #include "support/OdbcSetup.h"
 #include "support/PlantedLibrary.h"
 #include "support/PostgresServer.h"
@@ -187,6 +188,7 @@ TEST_F(DatabaseStopWindow, EscapeEndsEveryHostileDatabaseScriptWithinASecond)
 // at a time: Escape from the keyboard ends each within a second, the window answering meanwhile.
 TEST_F(DatabaseStopWindow, EscapeEndsLongResultsAndFileReadsWithinASecond)
 {
+    const TMemoryTurn turn(mwHeavy);
     const TPostgresServer& postgres = TPostgresServer::Shared();
     const TMariaDbServer& mariaDb = TMariaDbServer::Shared();
     const QString problem = postgres.Failure() + mariaDb.Failure() + TOdbcSetup::Shared(postgres.Port()).Failure();

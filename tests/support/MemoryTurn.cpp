@@ -2,8 +2,11 @@
 
 #include "support/Sanitizers.h"
 
+#include "scripting/ScriptWrites.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <chrono>
@@ -36,7 +39,10 @@ TMemoryTurn::~TMemoryTurn()
 // the test then runs without a turn rather than never).
 bool TMemoryTurn::TakeLane(int Lane, bool Wait)
 {
-    const QByteArray path = QFile::encodeName(QDir::temp().filePath(QStringLiteral("zentavio-tests-memory-lane-%1").arg(Lane)));
+    // In the system's temporary folder, which every test program shares (each program's own
+    // temporary folder lies in it, inside the program's private folder).
+    const QDir shared = QFileInfo(TScriptWrites::TemporaryFolder()).dir();
+    const QByteArray path = QFile::encodeName(shared.filePath(QStringLiteral("zentavio-tests-memory-lane-%1").arg(Lane)));
     const int file = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666); // any user may lock it
     if (file < 0)
         return true;

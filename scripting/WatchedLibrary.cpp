@@ -12,6 +12,7 @@
 #include <lua.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -568,25 +569,27 @@ bool CollectInSteps(lua_State* L, lua_Integer Kilobytes)
 // whole collection, which no stop can cut short.
 int CollectGarbage(lua_State* L)
 {
-    static const std::string_view kOptions[] = {"collect", "count", "step", "isrunning"};
+    static constexpr std::pair<std::string_view, int> kOptions[] = {
+        {"collect", LUA_GCCOLLECT}, {"count", LUA_GCCOUNT}, {"step", LUA_GCSTEP}, {"isrunning", LUA_GCISRUNNING}};
     const std::string_view option = luaL_optstring(L, 1, "collect");
-    const auto what = size_t(std::find(std::begin(kOptions), std::end(kOptions), option) - std::begin(kOptions));
-    if (what == std::size(kOptions))
+    const auto* found =
+        std::find_if(std::begin(kOptions), std::end(kOptions), [option](const auto& Known) { return Known.first == option; });
+    if (found == std::end(kOptions))
         throw EQuorimaError(QStringLiteral("collectgarbage: a script may not retune or stop the collector; "
                                            "its options are \"collect\", \"count\", \"step\" and \"isrunning\""));
     const int argument = int(luaL_optinteger(L, 2, 0));
-    switch (what) {
-    case 0:
+    switch (found->second) {
+    case LUA_GCCOLLECT:
         CollectInSteps(L, 0);
         CollectInSteps(L, 0);
         lua_pushinteger(L, 0);
         return 1;
-    case 1: {
+    case LUA_GCCOUNT: {
         const int kilobytes = lua_gc(L, LUA_GCCOUNT, 0);
         lua_pushnumber(L, lua_Number(kilobytes) + lua_Number(lua_gc(L, LUA_GCCOUNTB, 0)) / 1024);
         return 1;
     }
-    case 2:
+    case LUA_GCSTEP:
         lua_pushboolean(L, argument > 0 ? CollectInSteps(L, argument) : lua_gc(L, LUA_GCSTEP, argument));
         return 1;
     default:
